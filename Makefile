@@ -1,0 +1,48 @@
+# Thin wrapper around CMake so that a fresh machine needs only `make run`
+# or `make test`.
+BUILD   ?= build
+PREFIX  ?= /usr/local
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE   ?= cmake
+GEN_ARGS ?=
+
+.PHONY: all build run test bench asan fuzz install clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(GEN_ARGS)
+
+build: $(BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd examples && ../$(BUILD)/bin/sitcalc
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSITCALC_BENCH=ON -DSITCALC_TESTS=OFF
+	$(CMAKE) --build build-bench -j $(JOBS)
+	@set -e; for b in build-bench/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+asan:
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSITCALC_SANITIZE=ON
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+FUZZ_SECONDS ?= 60
+fuzz:
+	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSITCALC_FUZZ=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+	@set -e; for f in build-fuzz/fuzz/*; do \
+	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
+	  seeds=testdata/fuzz/$$n; [ -d $$seeds ] || seeds=; \
+	  echo "== $$n"; "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$n $$seeds; done
+
+install: build
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) build-bench build-asan build-fuzz

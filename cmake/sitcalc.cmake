@@ -1,0 +1,51 @@
+# sitcalc_library(NAME DEPS...)
+# Builds one static library from every *.cpp of the calling folder except
+# tests (*_test.cpp), fuzz targets (*_fuzz.cpp) and programs (*_main.cpp),
+# and one test executable from its *_test.cpp files.
+function(sitcalc_library name)
+  file(GLOB all_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_src "")
+  set(test_src "")
+  foreach(f IN LISTS all_src)
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND test_src ${f})
+    elseif(f MATCHES "_(fuzz|main)\\.cpp$")
+    else()
+      list(APPEND lib_src ${f})
+    endif()
+  endforeach()
+  if(lib_src)
+    add_library(${name} STATIC ${lib_src})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  if(lib_src)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+  if(SITCALC_TESTS AND test_src)
+    add_executable(${name}_test ${test_src})
+    target_link_libraries(${name}_test PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_test PRIVATE
+      SITCALC_TESTDATA="${PROJECT_SOURCE_DIR}/testdata"
+      SITCALC_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+      SITCALC_DATA_DIR="${SITCALC_DATA_DIR}")
+    set_target_properties(${name}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${name}_test WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# sitcalc_fuzz(NAME SOURCE DEPS...): a libFuzzer target, built only with clang
+# and SITCALC_FUZZ=ON.
+function(sitcalc_fuzz name src)
+  if(SITCALC_FUZZ)
+    add_executable(${name} ${src})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  endif()
+endfunction()

@@ -1,0 +1,52 @@
+#pragma once
+// Fixed-width, blank-padded character fields as the data files and the
+// variant file hold them: no terminator, trailing blanks count as padding.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace sitcalc {
+
+template <std::size_t N>
+struct FixedText {
+  char c[N];
+
+  FixedText() { clear(); }
+  FixedText(std::string_view s) { set(s); }  // NOLINT: implicit on purpose
+
+  void clear() { std::memset(c, ' ', N); }
+
+  // Copies s, cut to N characters, and pads with blanks.
+  void set(std::string_view s) {
+    clear();
+    std::memcpy(c, s.data(), std::min(N, s.size()));
+  }
+
+  static constexpr std::size_t size() { return N; }
+  std::string_view view() const { return {c, N}; }
+  std::string str() const { return std::string(c, N); }
+
+  // The text without trailing blanks (may be empty).
+  std::string_view trimmed() const {
+    std::size_t n = N;
+    while (n > 0 && (c[n - 1] == ' ' || c[n - 1] == '\0')) --n;
+    return {c, n};
+  }
+  // The text without trailing blanks, at least one character.
+  std::string_view cut() const {
+    auto t = trimmed();
+    return t.empty() ? std::string_view(c, N > 0 ? 1 : 0) : t;
+  }
+  bool blank() const { return trimmed().empty(); }
+
+  // Whole-field comparison: the other text is blank-padded to N first.
+  bool operator==(const FixedText& o) const { return std::memcmp(c, o.c, N) == 0; }
+  bool equals(std::string_view s) const { return *this == FixedText(s); }
+};
+
+using Name9 = FixedText<9>;
+
+}  // namespace sitcalc

@@ -1,0 +1,81 @@
+#include "model/message.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+namespace sitcalc {
+
+namespace {
+constexpr const char* kPrefix[4] = {"", " ? CHYBA: ", " ! CHYBA: ", "!! CHYBA: "};
+constexpr const char* kNumericText = "NUMERICKA CHYBA, PRAVDEPODOBNE CHYBA V DATECH.";
+}  // namespace
+
+std::string_view FormatMessageLine(const Network& net, int severity, char (&buf)[81]) {
+  if (severity < 0 || severity > 3) severity = 0;
+  const char* prefix = kPrefix[severity];
+  std::size_t plen = std::strlen(prefix);
+  std::size_t take = severity == 0 ? 80 : 70;
+  std::memcpy(buf, prefix, plen);
+  std::memcpy(buf + plen, net.c.message.c, take);
+  std::size_t n = plen + take;
+  while (n > 1 && (buf[n - 1] == ' ' || buf[n - 1] == '\0')) --n;
+  return {buf, n};
+}
+
+void ShowMessage(Network& net, int severity, int kind) {
+  if (severity >= 2) net.c.warning_mark = 'A';
+  if (severity >= 3) net.c.error = 1;
+  char buf[81];
+  std::string_view line = FormatMessageLine(net, severity, buf);
+  MessageSink* sink = net.sink;
+  if (sink == nullptr) return;
+  if ((kind & kToReport) && !sink->ReportIsScreen()) {
+    char out[82];
+    out[0] = ' ';
+    std::memcpy(out + 1, line.data(), line.size());
+    sink->ReportLine({out, line.size() + 1});
+  }
+  if ((kind & kToLog) && sink->LogOn()) {
+    char out[82];
+    out[0] = ' ';
+    std::memcpy(out + 1, line.data(), line.size());
+    sink->LogLine({out, line.size() + 1});
+  }
+  if (kind & kToScreen) sink->ScreenLine(line);
+}
+
+void ShowMessage(Network& net, int severity, int kind, std::string_view text) {
+  net.c.message.set(text);
+  ShowMessage(net, severity, kind);
+}
+
+void ClearNumericFailure() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+static bool Failed() {
+  return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+}
+
+static void ReportNumericFailure(Network& net) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (net.c.numeric_reported) {
+    net.c.error = 1;
+    return;
+  }
+  net.c.numeric_reported = 1;
+  ShowMessage(net, 3, kToScreen | kToReport, kNumericText);
+}
+
+bool CheckNumericFailure(Network& net) {
+  if (!Failed()) return false;
+  ReportNumericFailure(net);
+  return true;
+}
+
+bool CheckNumericFailure(Network& net, double value) {
+  if (!Failed() && std::isfinite(value)) return false;
+  ReportNumericFailure(net);
+  return true;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,55 @@
+#pragma once
+// The message routine every phase reports through. The text is taken from
+// the control block's message line; the kind bits say where it goes.
+
+#include <string_view>
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Kind bits.
+inline constexpr int kToLog = 1;     // change log (only while it is on)
+inline constexpr int kToReport = 2;  // report (only when it is not the screen)
+inline constexpr int kToScreen = 4;
+
+// Where the lines go. The program installs one (the screen window, the report
+// channel and the change log); batch runs install one that writes the screen
+// lines to standard error. Without a sink nothing is written, but the flags
+// are still set.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // A line for the working window of the screen.
+  virtual void ScreenLine(std::string_view line) = 0;
+  // A line for the report, already in the (1X,A) form.
+  virtual void ReportLine(std::string_view line) = 0;
+  // A line for the change log, already in the (1X,A) form.
+  virtual void LogLine(std::string_view line) = 0;
+  // True while the report goes to the screen (kind 2 is then dropped).
+  virtual bool ReportIsScreen() const = 0;
+  // True while the change log is open and switched on.
+  virtual bool LogOn() const = 0;
+};
+
+// Severity prefixes: 0 none, 1 " ? CHYBA: ", 2 " ! CHYBA: " (sets the warning
+// mark), 3 "!! CHYBA: " (sets the computation error flag).
+void ShowMessage(Network& net, int severity, int kind);
+
+// Puts text into the message line first, then shows it.
+void ShowMessage(Network& net, int severity, int kind, std::string_view text);
+
+// The line ShowMessage writes for the current message text (without the
+// leading blank of the report form).
+std::string_view FormatMessageLine(const Network& net, int severity, char (&buf)[81]);
+
+// Arithmetic failures: clears the floating-point exception flags.
+void ClearNumericFailure();
+// Tests the floating-point exception flags (and the given value when it is
+// not finite). The first failure is reported as "NUMERICKA CHYBA,
+// PRAVDEPODOBNE CHYBA V DATECH." with severity 3; later ones stay silent
+// until the numeric-reported flag is cleared. Returns true on a failure.
+bool CheckNumericFailure(Network& net);
+bool CheckNumericFailure(Network& net, double value);
+
+}  // namespace sitcalc

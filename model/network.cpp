@@ -1,0 +1,99 @@
+#include "model/network.h"
+
+#include <cstring>
+
+namespace sitcalc {
+
+void ReportSelection::SelectAll() {
+  std::memset(node, 1, sizeof node);
+  std::memset(line, 1, sizeof line);
+  std::memset(trafo2, 1, sizeof trafo2);
+  std::memset(trafo3, 1, sizeof trafo3);
+  for (auto& m : mask) m.set("******");
+  for (auto& v : level_filter) v = 0;
+  for (auto& v : band) v = 0;
+  for (auto& v : area_filter) v = 0;
+}
+
+void Network::Reset() {
+  ControlBlock& k = c;
+  k.n_load_chars = 0;
+  k.NUZ = k.NNODES = 0;
+  k.conn_counts[0] = k.conn_counts[1] = 0;
+  k.NAP = k.n_delivery = k.NEQ = k.n_short_imp = k.n_joined = 0;
+  k.n_fict = k.n_fict_lines = k.n_fict_trafo2 = k.n_fict_trafo3 = 0;
+  k.n_fict_reserved[0] = k.n_fict_reserved[1] = 0;
+  k.n_levels = k.n_short_rating = 0;
+  k.NOBL = k.n_branches = k.NVED = 0;
+  k.NVAZ = k.NT2 = k.NTW = k.NSR = k.NT3 = k.NGN = k.NMT = 0;
+  k.n_line_own = k.n_trafo2_own = k.n_trafo3_own = 0;
+  k.n_line_types = k.n_trafo2_types = k.n_trafo3_types = 0;
+  k.type_count3 = k.type_count5 = k.type_count6 = k.type_count7 = 0;
+  k.load_char_limit = 0;
+
+  for (int i = 0; i < kMaxCompNodes; ++i) {
+    Node& n = nodes[i];
+    if (i < kMaxNodes) {
+      n.name.clear();
+      n.group = 0;
+      n.supply = 0;
+      n.short_imp = 0;
+      n.short_rating = 0;
+    }
+    n.state = kNodeIsolated;
+    n.auto_isolated = 0;
+    n.delivery = 0;
+    n.level = 0;
+    n.area = 1;
+    n.U = 1.0;
+    n.angle = 0.0;
+  }
+  for (auto& a : areas) a.connected = 0;
+  for (auto& l : lines) l.STAV = l.saved_state = 0;
+  for (auto& t : trafo2s) t.STAV = t.saved_state = 0;
+  for (auto& t : trafo3s) t.STAV = t.saved_state = 0;
+  selection.SelectAll();
+}
+
+int FindName(const Network& net, ElementKind kind, std::string_view name) {
+  const Name9 key(name);
+  switch (kind) {
+    case ElementKind::Node:
+      for (int i = 1; i <= net.c.NUZ; ++i)
+        if (net.node(i).name == key) return i;
+      break;
+    case ElementKind::Line:
+      for (int i = 1; i <= net.c.NVED; ++i)
+        if (net.line(i).name == key) return i;
+      break;
+    case ElementKind::Trafo2:
+      for (int i = 1; i <= net.c.NT2; ++i)
+        if (net.trafo2(i).name == key) return i;
+      break;
+    case ElementKind::Trafo3:
+      for (int i = 1; i <= net.c.NT3; ++i)
+        if (net.trafo3(i).name == key) return i;
+      break;
+  }
+  return 0;
+}
+
+int JoinedNode(const Network& net, int node_index) {
+  if (node_index < 1 || node_index > kMaxCompNodes) return node_index;
+  int s = net.node(node_index).state;
+  return s > 0 ? s : node_index;
+}
+
+bool NodeInComputation(const Network& net, int node_index) {
+  if (node_index < 1 || node_index > net.c.NNODES) return false;
+  const Node& n = net.node(node_index);
+  return n.state == kNodeConnected && !n.auto_isolated;
+}
+
+char AreaChar(int area) {
+  if (area >= 0 && area <= 9) return static_cast<char>('0' + area);
+  if (area >= 10 && area <= 35) return static_cast<char>('A' + area - 10);
+  return '*';
+}
+
+}  // namespace sitcalc

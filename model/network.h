@@ -1,0 +1,426 @@
+#pragma once
+// The network model: one set of fixed-capacity tables holding the whole
+// network, its type tables, the control block and the computation's working
+// areas. Created once and passed by reference; nothing here allocates.
+//
+// Tables are numbered from 1 through the accessors below; index 0 means
+// "none". The field widths are those of the variant file, which stores these
+// tables field by field (see model/variant_file.*), so keep them exact.
+
+#include <cassert>
+#include <cstdint>
+#include <string_view>
+
+#include "model/fixed_text.h"
+
+namespace sitcalc {
+
+// ---- capacities -----------------------------------------------------------
+inline constexpr int kMaxNodes = 40;          // network nodes (UZEL)
+inline constexpr int kMaxFictitious = 5;      // open branch ends
+inline constexpr int kMaxCompNodes = 45;      // nodes + fictitious nodes
+inline constexpr int kMaxLevels = 5;          // voltage levels
+inline constexpr int kMaxSupply = 5;          // supply records (supply nodes)
+inline constexpr int kMaxDelivery = 10;       // delivery records
+inline constexpr int kMaxLoadChars = 5;       // load characteristics
+inline constexpr int kMaxShortImp = 5;        // short-circuit impedance records
+inline constexpr int kMaxShortRating = 5;     // short-circuit rating records
+inline constexpr int kMaxAreas = 9;           // areas (OBLAST)
+inline constexpr int kMaxLines = 30;          // lines (VEDENI)
+inline constexpr int kMaxLineOwn = 15;        // lines with own parameters
+inline constexpr int kMaxTrafo2 = 15;         // two-winding transformers
+inline constexpr int kMaxTrafo2Own = 5;       // ... with own parameters
+inline constexpr int kMaxTrafo3 = 5;          // three-winding transformers
+inline constexpr int kMaxTrafo3Own = 5;       // ... with own parameters
+inline constexpr int kMaxLineTypes = 10;
+inline constexpr int kMaxTrafo2Types = 8;
+inline constexpr int kMaxTrafo3Types = 5;
+// Network matrix block.
+inline constexpr int kMaxOffDiag = 120;       // admittance / factor positions
+inline constexpr int kOrderSlots = 46;        // row pointers, elimination order
+
+// Limits shown in the banner.
+inline constexpr int kBannerNodes = 40;
+inline constexpr int kBannerLines = 30;
+inline constexpr int kBannerTrafos = 20;
+
+// ---- shared encodings -----------------------------------------------------
+inline constexpr int16_t kNodeConnected = -126;
+inline constexpr int16_t kNodeIsolated = -127;
+
+// Switching state bits (STAV).
+inline constexpr int8_t kEnd1 = 1;
+inline constexpr int8_t kEnd2 = 2;
+inline constexpr int8_t kEnd3 = 4;     // tertiary of a three-winding trafo
+inline constexpr int8_t kBranchOn = 3;  // line / two-winding, both ends
+inline constexpr int8_t kTrafo3On = 7;
+
+// A pair (re, im) stored as two R32, real part first.
+struct PairF {
+  float re = 0.0f;
+  float im = 0.0f;
+};
+
+// ---- control block ----------------------------------------------------------
+// Field order follows the variant file's records 1 and 2; fields that are not
+// stored there come after them.
+struct ControlBlock {
+  // record 1: reals
+  float EDP = 0, EDQ = 0, EDS = 0, EPSU = 0;
+  float reserved_r = 0;
+  int16_t n_load_chars = 0;  // load characteristics in use (<= 5)
+  float RKP = 0, RKQ = 0;
+  // record 1: the 66 I16 fields from NTM to VERSE
+  int16_t NTM = 0, NIMX = 0, NIMN = 0;
+  int16_t NUZ = 0;            // nodes
+  int16_t NNODES = 0;         // computational nodes (nodes + fictitious)
+  int16_t conn_counts[2] = {0, 0};  // node counts of the connectivity check
+  int16_t NAP = 0;            // supply records
+  int16_t n_delivery = 0;     // delivery records
+  int16_t NEQ = 0;            // eliminated nodes
+  int16_t n_short_imp = 0;
+  int16_t n_joined = 0;       // nodes joined into other nodes
+  int16_t n_fict = 0;         // fictitious nodes in use
+  int16_t n_fict_lines = 0;
+  int16_t n_fict_trafo2 = 0;
+  int16_t n_fict_reserved[2] = {0, 0};  // always 0, enter the numbering
+  int16_t n_fict_trafo3 = 0;
+  int16_t n_levels = 0;       // voltage levels
+  int16_t n_short_rating = 0;
+  int16_t work1 = 0;
+  int16_t NOBL = 0;           // areas = highest area number used
+  int16_t ref_node = 0;       // reference (slack) node
+  int16_t n_branches = 0;     // lines + transformers
+  int16_t NVED = 0;           // lines
+  int16_t work2 = 0;
+  int16_t NVAZ = 0;           // carried counts of the 'C' record
+  int16_t NT2 = 0;            // two-winding transformers
+  int16_t NTW = 0, NSR = 0;   // carried
+  int16_t NT3 = 0;            // three-winding transformers
+  int16_t NGN = 0, NMT = 0;   // carried
+  int16_t n_line_own = 0;     // own-parameter records
+  int16_t n_trafo2_own = 0;
+  int16_t n_trafo3_own = 0;
+  int16_t work6[6] = {0, 0, 0, 0, 0, 0};
+  int16_t n_line_types = 0;   // counts line of the type table
+  int16_t n_trafo2_types = 0;
+  int16_t type_count5 = 0, type_count6 = 0;  // carried
+  int16_t n_trafo3_types = 0;
+  int16_t type_count3 = 0, type_count7 = 0;  // carried
+  int16_t load_char_limit = 0;  // upper limit of CZODB
+  int16_t CZV = 0;
+  int16_t name_width = 9;
+  int16_t error = 0;          // computation error flag
+  int16_t input_unit = 0, report_unit = 0, output_unit = 0, log_unit = 0;
+  int16_t end_nodes[3] = {0, 0, 0};  // ends of the branch being read/edited
+  int16_t line_counter = 0;   // printed lines on the current page
+  int16_t screen_work[4] = {0, 0, 0, 0};  // screen rows (row, restart row, ...)
+  int16_t VERSE = 0;          // current variant number
+  // record 2
+  int16_t page_state = 0;
+  int16_t NRS = 0;            // lines per printed page
+  int16_t NZR = 0;            // characters per wide line
+  uint8_t check_request = 0;   // connection check requested
+  uint8_t order_request = 0;   // elimination ordering requested
+  uint8_t config_request = 0;  // admittance matrix requested
+  uint8_t PJAK = 0;            // new Jacobian in every iteration
+  // Report and change-log switches.
+  uint8_t echo_input = 0;          // echo data lines while reading
+  uint8_t log_on = 0;              // change log switched on
+  uint8_t numeric_reported = 0;    // first arithmetic failure reported
+  uint8_t header_pending = 0;      // report header still to be written
+  uint8_t flags_more[3] = {0, 0, 0};
+  FixedText<60> type_title;
+  FixedText<60> network_name;  // JMENO SITE
+  FixedText<60> version_name;  // JMENO VERSE
+  FixedText<12> date_text;
+  FixedText<8> time_text;
+  FixedText<300> message;      // text of the message being built
+  FixedText<60> base_file;
+  FixedText<60> report_file;
+  FixedText<60> type_file;
+  FixedText<60> output_file;
+  FixedText<60> other_file;
+  char warning_mark = 'N';     // 'A' after a message of severity >= 2
+  char answer = ' ';           // last one-letter prompt answer
+  char record_letter = ' ';
+  char start_mode = 'N';       // 'P', 'N' or 'J'
+  char qlimit_mode = 'O';      // 'O', 'Z', 'D' or 'H'
+  char JEDV = 'M';             // 'M' MW, 'K' kW
+  char flag_chars[2] = {' ', ' '};
+  Name9 ref_name;              // VZTAZNY UZEL
+  // not stored in the variant file
+  FixedText<4> heading_filler{"    "};
+  Name9 element_name;          // element being read, edited or reported
+  Name9 end_names[3];          // ends of the branch being read or edited
+  Name9 second_name;
+  Name9 printed_end_names[3];
+  int8_t winding_areas[3] = {0, 0, 0};
+  char work_chars[3] = {' ', ' ', ' '};
+  Name9 type_name;             // type of the branch in the working record
+};
+
+// ---- nodes ------------------------------------------------------------------
+// One entry per computational node. Fields marked "node" are used for the
+// network nodes 1..NUZ only (the variant file stores 40 of them); the others
+// also describe the fictitious nodes NUZ+1..NNODES (45 stored).
+struct Node {
+  Name9 name;                  // node
+  float PODB = 0, QODB = 0;    // node: load
+  double U = 1.0;              // per unit of the level's UJMEN
+  double angle = 0.0;          // radians
+  int16_t state = kNodeIsolated;  // -126 connected, -127 isolated, k>0 joined
+  int16_t QKOMP = 0;           // node: compensation at 1 p.u.
+  uint8_t auto_isolated = 0;   // isolated by the connectivity check itself
+  int8_t group = 0;            // node: joined group this node heads
+  int16_t delivery = 0;        // node: delivery record index
+  int16_t supply = 0;          // node: supply record index
+  int8_t level = 0;            // voltage level index
+  int8_t load_char = 0;        // node: load characteristic index
+  int16_t short_imp = 0;       // node: short-circuit impedance index
+  int8_t short_rating = 0;     // node: short-circuit rating index
+  int8_t area = 1;             // OBLAST 1..9
+};
+
+struct Delivery { float PDOD = 0, QDOD = 0; };
+struct Supply {
+  float EZAD = 0;
+  int16_t QMIN = -9999;        // lower reactive limit
+  int16_t QMAX = 9999;         // upper limit: QDOD rounded
+  int8_t source_state = 0;     // set by the load flow
+};
+struct Level { float UJMEN = 0; };
+struct LoadChar { float KP = 0, KQ = 0; };
+struct ShortImp { PairF z1, z0; };        // (RN1,XN1), (RN0,XN0) ohms
+struct ShortRating { int16_t S3MAX = 0, S1MAX = 0; };
+struct Area {
+  float exchange_p = 0, exchange_q = 0;   // accumulated by the load flow
+  uint8_t connected = 0;
+};
+
+// ---- lines ------------------------------------------------------------------
+struct Line {
+  Name9 name;
+  float DELKA = 0;             // km
+  int16_t from = 0, to = 0;    // POC.UZ, KON.UZ
+  int8_t STAV = 0;
+  uint8_t check_mark = 0;      // working flag of the connectivity check
+  int8_t type = 0;             // k>0 line type k, -k own record k
+  int8_t saved_state = 0;      // state to restore on reconnection
+};
+struct LineOwn {
+  PairF z;                     // (R, X) of the whole line, ohms
+  float B = 0;                 // charging of the whole line, uS
+  int16_t IMAX = 0;            // A
+  PairF ratio0;                // (R0/R1, X0/X1)
+};
+
+// ---- two-winding transformers ----------------------------------------------
+struct Trafo2 {
+  Name9 name;
+  int16_t to = 0;              // secondary side node
+  int8_t STAV = 0;
+  float PREVOD = 1.0f;         // off-nominal ratio
+  int16_t NODB = 0;            // tap position
+  char letter = 'T';           // 'T' impedance data, 't' nameplate data
+  int8_t type = 0;             // k>0 type k, -k own record k
+  int8_t saved_state = 0;
+  int16_t from = 0;            // primary side node
+};
+struct Trafo2Own {
+  PairF z;                     // series impedance, ohms
+  char zap1 = ' ', zap2 = ' '; // connection letters
+  PairF ratio0, earth1, earth2;
+  float SN = 0, UN1 = 0, UN2 = 0, Ek = 0, Pk = 0, P0 = 0, I0 = 0, EOD = 0;
+  int16_t IN1 = 0, IN2 = 0;
+  char REG = ' ';
+};
+
+// ---- three-winding transformers --------------------------------------------
+struct Trafo3 {
+  Name9 name;
+  int8_t STAV = 0;             // bits 1, 2, 4
+  int16_t node[3] = {0, 0, 0}; // primary, secondary, tertiary
+  int8_t NODB = 0;
+  int8_t type = 0;
+  int8_t saved_state = 0;
+};
+struct Trafo3Own {
+  float SN[3] = {0, 0, 0}, UN[3] = {0, 0, 0};
+  float Pk[3] = {0, 0, 0};     // Pk12, Pk13, Pk23
+  float Ek[3] = {0, 0, 0};     // Ek12, Ek13, Ek23
+  float P0 = 0, I0 = 0;
+  int16_t IM[3] = {0, 0, 0};
+  float EODB = 0;
+  char REG = ' ';
+  char zap[3] = {' ', ' ', ' '};
+  PairF ratio0;
+  PairF earth[3];
+};
+
+// ---- type tables ------------------------------------------------------------
+struct LineType {
+  Name9 name;
+  PairF z;                     // ohm/km
+  float B = 0;                 // uS/km
+  int16_t IMAX = 0;
+  PairF ratio0;
+};
+struct Trafo2Type {
+  PairF z;
+  Name9 name;
+  char letter = 'T';
+  float SN = 0, UN1 = 0, UN2 = 0, Ek = 0, Pk = 0, P0 = 0, I0 = 0, EOD = 0;
+  int16_t IN1 = 0, IN2 = 0;
+  char REG = ' ', zap1 = ' ', zap2 = ' ';
+  PairF ratio0, earth1, earth2;
+};
+struct Trafo3Type {
+  Name9 name;
+  float SN[3] = {0, 0, 0}, UN[3] = {0, 0, 0};
+  float Pk[3] = {0, 0, 0}, Ek[3] = {0, 0, 0};
+  float P0 = 0, I0 = 0;
+  int16_t IN[3] = {0, 0, 0};
+  float EOD = 0;
+  char REG = ' ';
+  char zap[3] = {' ', ' ', ' '};
+  PairF ratio0;
+  PairF earth[3];
+};
+
+// ---- report selection ---------------------------------------------------------
+struct ReportSelection {
+  int16_t level_filter[3] = {0, 0, 0};  // nodes, lines, transformers
+  uint8_t node[kMaxNodes];
+  uint8_t line[kMaxLines];
+  uint8_t trafo2[kMaxTrafo2];
+  int16_t band[6] = {0, 0, 0, 0, 0, 0};  // node min,max, line min,max, trafo min,max
+  FixedText<6> mask[3];                  // nodes, lines, transformers
+  int16_t area_filter[3] = {0, 0, 0};
+  uint8_t trafo3[kMaxTrafo3];
+  ReportSelection() { SelectAll(); }
+  // All elements selected, masks "******", settings 0.
+  void SelectAll();
+};
+
+// ---- network matrix block ---------------------------------------------------------
+// Admittance matrix in compact row storage with its factor structure and the
+// elimination order. Off-diagonal positions are shared by the matrix (g, b)
+// and the factor pattern (fill-ins included).
+struct MatrixBlock {
+  double diag_g[kMaxCompNodes] = {};
+  double diag_b[kMaxCompNodes] = {};
+  double off_g[kMaxOffDiag] = {};
+  double off_b[kMaxOffDiag] = {};
+  // NEQ is ControlBlock::NEQ; the variant file stores it here.
+  int16_t n_factor = 0;                 // factor positions in use
+  int16_t adm_row[kOrderSlots] = {};    // row pointers of the admittance structure
+  int16_t fac_row[kOrderSlots] = {};    // row pointers of the factor structure
+  int16_t adm_col[kMaxOffDiag] = {};    // neighbour of each admittance position
+  int16_t fac_col[kMaxOffDiag] = {};    // neighbour of each factor position
+  int16_t order[kOrderSlots] = {};      // elimination order
+};
+
+class MessageSink;
+
+// ---- the model --------------------------------------------------------------------
+struct Network {
+  ControlBlock c;
+
+  Node nodes[kMaxCompNodes];
+  Delivery deliveries[kMaxDelivery];
+  Supply supplies[kMaxSupply];
+  Level levels[kMaxLevels];
+  LoadChar load_chars[kMaxLoadChars];
+  ShortImp short_imps[kMaxShortImp];
+  ShortRating short_ratings[kMaxShortRating];
+  Area areas[kMaxAreas];
+
+  Line lines[kMaxLines];
+  LineOwn line_own[kMaxLineOwn];
+  Trafo2 trafo2s[kMaxTrafo2];
+  Trafo2Own trafo2_own[kMaxTrafo2Own];
+  Trafo3 trafo3s[kMaxTrafo3];
+  Trafo3Own trafo3_own[kMaxTrafo3Own];
+
+  LineType line_types[kMaxLineTypes];
+  Trafo2Type trafo2_types[kMaxTrafo2Types];
+  Trafo3Type trafo3_types[kMaxTrafo3Types];
+
+  ReportSelection selection;
+  MatrixBlock matrix;
+
+  // Where ShowMessage sends its lines; not part of the stored model.
+  MessageSink* sink = nullptr;
+
+  // 1-based accessors; index 0 is "none" and must not be dereferenced.
+  Node& node(int i) { return at(nodes, i); }
+  const Node& node(int i) const { return at(nodes, i); }
+  Delivery& delivery(int i) { return at(deliveries, i); }
+  Supply& supply(int i) { return at(supplies, i); }
+  const Supply& supply(int i) const { return at(supplies, i); }
+  Level& level(int i) { return at(levels, i); }
+  const Level& level(int i) const { return at(levels, i); }
+  LoadChar& load_char(int i) { return at(load_chars, i); }
+  ShortImp& short_imp(int i) { return at(short_imps, i); }
+  ShortRating& short_rating(int i) { return at(short_ratings, i); }
+  Area& area(int i) { return at(areas, i); }
+  const Area& area(int i) const { return at(areas, i); }
+  Line& line(int i) { return at(lines, i); }
+  const Line& line(int i) const { return at(lines, i); }
+  LineOwn& line_own_rec(int i) { return at(line_own, i); }
+  const LineOwn& line_own_rec(int i) const { return at(line_own, i); }
+  Trafo2& trafo2(int i) { return at(trafo2s, i); }
+  const Trafo2& trafo2(int i) const { return at(trafo2s, i); }
+  Trafo2Own& trafo2_own_rec(int i) { return at(trafo2_own, i); }
+  const Trafo2Own& trafo2_own_rec(int i) const { return at(trafo2_own, i); }
+  Trafo3& trafo3(int i) { return at(trafo3s, i); }
+  const Trafo3& trafo3(int i) const { return at(trafo3s, i); }
+  Trafo3Own& trafo3_own_rec(int i) { return at(trafo3_own, i); }
+  const Trafo3Own& trafo3_own_rec(int i) const { return at(trafo3_own, i); }
+  LineType& line_type(int i) { return at(line_types, i); }
+  const LineType& line_type(int i) const { return at(line_types, i); }
+  Trafo2Type& trafo2_type(int i) { return at(trafo2_types, i); }
+  const Trafo2Type& trafo2_type(int i) const { return at(trafo2_types, i); }
+  Trafo3Type& trafo3_type(int i) { return at(trafo3_types, i); }
+  const Trafo3Type& trafo3_type(int i) const { return at(trafo3_types, i); }
+
+  // Nominal voltage of a computational node (kV), 0 when it has no level.
+  float UJMEN(int node_index) const {
+    int l = node(node_index).level;
+    return l > 0 ? level(l).UJMEN : 0.0f;
+  }
+
+  // The model's state before a formatted read.
+  void Reset();
+
+ private:
+  template <typename T, int N>
+  static T& at(T (&a)[N], int i) {
+    assert(i >= 1 && i <= N);
+    return a[i - 1];
+  }
+  template <typename T, int N>
+  static const T& at(const T (&a)[N], int i) {
+    assert(i >= 1 && i <= N);
+    return a[i - 1];
+  }
+};
+
+// ---- lookups and small helpers ----------------------------------------------------
+enum class ElementKind { Node, Line, Trafo2, Trafo3 };
+
+// First element of the kind whose whole 9-character name equals name
+// (blank-padded), or 0.
+int FindName(const Network& net, ElementKind kind, std::string_view name);
+
+// Joined-node mapping: the node a branch end really sits at.
+int JoinedNode(const Network& net, int node_index);
+
+// True while a computational node takes part in the computation.
+bool NodeInComputation(const Network& net, int node_index);
+
+// Area number -> "0".."9", "A".."Z"; anything else "*".
+char AreaChar(int area);
+
+}  // namespace sitcalc

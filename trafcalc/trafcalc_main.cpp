@@ -1,0 +1,7 @@
+// trafcalc: transformer series parameters from the nameplate.
+#include <cstdio>
+
+int main() {
+  std::puts("trafcalc");
+  return 0;
+}
