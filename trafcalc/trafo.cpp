@@ -13,8 +13,18 @@ constexpr std::string_view kResultLabels[4] = {
     "                     Poměrná reaktance  [-]: ",
     "                     Reaktance        [Ohm]: "};
 
-// Factor from the entered unit (kV, MVA, kW, %) to the held one.
-constexpr double kUnitFactor[kFieldCount] = {1e3, 1e6, 1e3, 1e-2};
+// Entered unit (kV, MVA, kW, %) to the held one. The percentage is divided
+// (not multiplied by 0.01) so that uk equal to the relative resistance
+// gives exactly zero reactance instead of a rounding error below zero.
+double ToHeldUnit(Field field, double entered) {
+  switch (field) {
+    case kVoltage: return entered * 1e3;
+    case kPower: return entered * 1e6;
+    case kLosses: return entered * 1e3;
+    case kShortCircuit: return entered / 100;
+  }
+  return entered;
+}
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) {
@@ -79,7 +89,7 @@ InputError AcceptField(Field field, std::string_view text, Nameplate* plate) {
   if (!ParseNumber(text, &entered)) return InputError::kNotNumber;
   if (entered < 0) return InputError::kNegative;
   if (entered == 0) entered = 0;  // "-0" would print as -0.0000
-  const double held = entered * kUnitFactor[field];
+  const double held = ToHeldUnit(field, entered);
   if (!std::isfinite(held)) return InputError::kOutOfRange;
   Nameplate trial = *plate;
   double* slot[kFieldCount] = {&trial.un, &trial.sn, &trial.pk, &trial.uk};
