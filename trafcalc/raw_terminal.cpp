@@ -86,13 +86,29 @@ bool WaitReadable() {
   }
 }
 
-// The rest of an escape sequence arrives at once; a lone Esc has nothing
-// after it.
-void SkipSequenceTail() {
+// Next byte of an escape sequence, which follows its Esc at once; -1 when
+// nothing comes within a short time (a lone Esc).
+int SequenceByte() {
   pollfd pfd{STDIN_FILENO, POLLIN, 0};
   unsigned char c;
-  while (poll(&pfd, 1, 30) > 0 && read(STDIN_FILENO, &c, 1) == 1) {
+  if (poll(&pfd, 1, 30) > 0 && read(STDIN_FILENO, &c, 1) == 1) return c;
+  return -1;
+}
+
+// Consumes the rest of a sequence after Esc: CSI (Esc [ ... final byte) or
+// SS3 (Esc O x). Any other byte is a key of its own typed after a lone Esc
+// and is returned to be read again (-1 if none).
+int SkipSequenceTail() {
+  const int first = SequenceByte();
+  if (first != '[' && first != 'O') return first;
+  if (first == 'O') {
+    SequenceByte();
+  } else if (first == '[') {
+    for (int c = SequenceByte(); c >= 0 && !(c >= 0x40 && c <= 0x7e);
+         c = SequenceByte()) {
+    }
   }
+  return -1;
 }
 
 }  // namespace
@@ -144,6 +160,11 @@ void RawTerminal::Close() {
 }
 
 int RawTerminal::ReadKey() {
+  if (pushback_ >= 0) {
+    const int key = pushback_;
+    pushback_ = -1;
+    return key;
+  }
   for (;;) {
     if (!WaitReadable()) return kKeySignal;
     unsigned char c;
@@ -151,7 +172,7 @@ int RawTerminal::ReadKey() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return kKeyEnd;
     if (c != 0x1b) return c;
-    SkipSequenceTail();
+    pushback_ = SkipSequenceTail();
     return kKeySequence;
   }
 }

@@ -42,6 +42,7 @@ class RawTerminal {
 
  private:
   bool open_ = false;
+  int pushback_ = -1;  // key read while looking for an escape sequence
 };
 
 // The interactive screen: title, prompts one under another, the results

@@ -13,9 +13,8 @@ constexpr std::string_view kResultLabels[4] = {
     "                     Poměrná reaktance  [-]: ",
     "                     Reaktance        [Ohm]: "};
 
-// Entered unit (kV, MVA, kW, %) to the held one. The percentage is divided
-// (not multiplied by 0.01) so that uk equal to the relative resistance
-// gives exactly zero reactance instead of a rounding error below zero.
+// Entered unit (kV, MVA, kW, %) to the held one; the percentage is divided
+// by 100 (correctly rounded, unlike a multiplication by 0.01).
 double ToHeldUnit(Field field, double entered) {
   switch (field) {
     case kVoltage: return entered * 1e3;
