@@ -10,18 +10,12 @@
 
 #include <cstdint>
 
+#include "model/branch_record.h"
 #include "model/fixed_text.h"
 #include "model/network.h"
 
 namespace sitcalc {
 
-#if __has_include("model/branch_record.h")
-}  // namespace sitcalc
-#include "model/branch_record.h"
-namespace sitcalc {
-#else
-enum class BranchKind : int8_t { Line = 1, Trafo2 = 2, Trafo3 = 5 };
-#endif
 
 // Scaled pi-equivalent of one section: series y = g + jb, shunts
 // y10 = g1 + jb1 at the first end and y20 = g2 + jb2 at the second. With
@@ -53,6 +47,7 @@ struct BranchInput {
   int terminal_node[3] = {0, 0, 0};   // computational node of each terminal
   int8_t terminal_area[3] = {1, 1, 1};
   Name9 terminal_name[3];      // as printed ('-' + 8 characters when open)
+  Name9 stored_name[3];        // the stored end nodes' names
   int imax[3] = {0, 0, 0};     // current limit: branch (index 0) or per winding
   double noload = 0;           // transformer no-load losses at these voltages
 };

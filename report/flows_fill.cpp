@@ -2,7 +2,6 @@
 // record so that the report sees the branches exactly as the load flow did.
 #include "report/flows.h"
 
-#if __has_include("model/branch_record.h")
 #include "model/branch_record.h"
 
 namespace sitcalc {
@@ -31,6 +30,7 @@ void FillTwoEnded(Network& net, const BranchRecord& rec, BranchInput& in) {
     in.terminal_node[k] = rec.end_node[k];
     in.terminal_area[k] = rec.end_area[k];
     in.terminal_name[k] = net.c.printed_end_names[k];
+    in.stored_name[k] = net.c.end_names[k];
   }
   in.imax[0] = rec.IMAX;
   in.noload = rec.noload_losses;
@@ -46,6 +46,7 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
     FillThreeWindingRecord(net, k, kFillShow, rec);
     in.terminal_node[w - 1] = rec.winding_node;
     in.terminal_name[w - 1] = net.c.printed_end_names[0];
+    in.stored_name[w - 1] = net.c.end_names[w - 1];
     in.terminal_area[w - 1] = net.c.winding_areas[w - 1];
     in.imax[w - 1] = rec.IMAX;
   }
@@ -96,15 +97,3 @@ void FillBranchInput(Network& net, BranchKind kind, int index, BranchInput& in) 
 }
 
 }  // namespace sitcalc
-
-#else
-
-namespace sitcalc {
-void FillBranchInput(Network&, BranchKind kind, int index, BranchInput& in) {
-  in = BranchInput{};
-  in.kind = kind;
-  in.index = index;
-}
-}  // namespace sitcalc
-
-#endif
