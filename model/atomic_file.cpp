@@ -1,0 +1,116 @@
+#include "model/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace sitcalc {
+
+namespace {
+
+// The file a write to path really replaces: a symbolic link is followed so
+// that the link itself survives.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf) != nullptr) return buf;
+  }
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string Failure(const char* what, const std::string& path, int err,
+                    bool existed) {
+  std::string s = what;
+  s += path;
+  s += " (";
+  s += std::strerror(err);
+  s += ")";
+  if (existed) s += ", PUVODNI SOUBOR ZUSTAL BEZE ZMENY";
+  return s;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         std::string& error) {
+  const std::string target = ResolveTarget(path);
+  struct stat st;
+  const bool existed = stat(target.c_str(), &st) == 0;
+  std::string tmp = target + ".XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) {
+    error = Failure("NELZE ZAPSAT SOUBOR ", path, errno, existed);
+    return false;
+  }
+  mode_t mode = existed ? (st.st_mode & 07777) : NewFileMode();
+  bool ok = WriteAll(fd, bytes);
+  int err = errno;
+  if (ok && fchmod(fd, mode) != 0) {
+    // Keeping the permissions is not worth losing the data over.
+  }
+  if (ok && fsync(fd) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    unlink(tmp.c_str());
+    error = Failure("CHYBA ZAPISU SOUBORU ", path, err, existed);
+    return false;
+  }
+  // Make the rename itself durable.
+  int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,347 @@
+#include "model/format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace sitcalc {
+
+namespace {
+
+void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
+
+// Right-aligns text of length n in w columns; false when it does not fit.
+bool RightAlign(char* out, int w, const char* text, int n) {
+  if (n > w) return false;
+  std::memset(out, ' ', static_cast<std::size_t>(w - n));
+  std::memcpy(out + (w - n), text, static_cast<std::size_t>(n));
+  return true;
+}
+
+// Tries the text as it is, then without the optional leading zero of
+// "0.xxx" / "-0.xxx".
+void RightAlignNumber(char* out, int w, char* text, int n) {
+  if (RightAlign(out, w, text, n)) return;
+  if (n >= 2 && text[0] == '0' && text[1] == '.') {
+    if (RightAlign(out, w, text + 1, n - 1)) return;
+  } else if (n >= 3 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
+    text[1] = '-';
+    if (RightAlign(out, w, text + 1, n - 1)) return;
+  }
+  Stars(out, w);
+}
+
+int ParseNumber(std::string_view s, std::size_t& p, int fallback) {
+  if (p >= s.size() || !std::isdigit(static_cast<unsigned char>(s[p]))) return fallback;
+  int v = 0;
+  while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) {
+    if (v < 100000) v = v * 10 + (s[p] - '0');
+    ++p;
+  }
+  return v;
+}
+
+void SkipBlanks(std::string_view s, std::size_t& p) {
+  while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+}
+
+// Position just after the ')' matching the '(' at s[open]; npos if none.
+std::size_t MatchingParen(std::string_view s, std::size_t open) {
+  int depth = 0;
+  for (std::size_t p = open; p < s.size(); ++p) {
+    char ch = s[p];
+    if (ch == '\'' || ch == '"') {
+      char q = ch;
+      for (++p; p < s.size(); ++p) {
+        if (s[p] == q) {
+          if (p + 1 < s.size() && s[p + 1] == q) {
+            ++p;
+            continue;
+          }
+          break;
+        }
+      }
+      continue;
+    }
+    if (ch == '(') ++depth;
+    if (ch == ')' && --depth == 0) return p + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void FormatInt(char* out, int w, long long v, int min_digits) {
+  char text[48];
+  int n = std::snprintf(text, sizeof text, "%.*lld", min_digits > 40 ? 40 : min_digits, v);
+  if (n < 0 || !RightAlign(out, w, text, n)) Stars(out, w);
+}
+
+void FormatFixed(char* out, int w, int d, double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
+  char text[80];
+  int n = std::snprintf(text, sizeof text, "%.*f", d > 30 ? 30 : d, v);
+  if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
+  RightAlignNumber(out, w, text, n);
+}
+
+void FormatExp(char* out, int w, int d, double v) {
+  if (!std::isfinite(v) || d < 1 || d > 30) return Stars(out, w);
+  char text[80];
+  int mant_digits = 0;
+  int exponent = 0;
+  char digits[40];
+  bool negative = std::signbit(v) && v != 0.0;
+  if (v == 0.0) {
+    std::memset(digits, '0', static_cast<std::size_t>(d));
+    mant_digits = d;
+  } else {
+    // "%.{d-1}e" gives d significant digits: D.DDDe+XX -> 0.DDDD E+(XX+1)
+    char sci[64];
+    std::snprintf(sci, sizeof sci, "%.*e", d - 1, std::fabs(v));
+    const char* q = sci;
+    while (*q && *q != 'e') {
+      if (std::isdigit(static_cast<unsigned char>(*q))) digits[mant_digits++] = *q;
+      ++q;
+    }
+    if (*q == 'e') exponent = std::atoi(q + 1) + 1;
+  }
+  int n = 0;
+  if (negative) text[n++] = '-';
+  text[n++] = '0';
+  text[n++] = '.';
+  std::memcpy(text + n, digits, static_cast<std::size_t>(mant_digits));
+  n += mant_digits;
+  int mag = exponent < 0 ? -exponent : exponent;
+  char sign = exponent < 0 ? '-' : '+';
+  if (mag <= 99) {
+    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "E%c%02d", sign, mag);
+  } else {
+    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%c%03d", sign, mag);
+  }
+  RightAlignNumber(out, w, text, n);
+}
+
+// Interprets one layout against its values, line by line.
+class LayoutWriter {
+ public:
+  LayoutWriter(FormattedLines& out, const FmtArg* args, std::size_t n)
+      : out_(out), args_(args), n_args_(n) {}
+
+  void Run(std::string_view layout) {
+    std::size_t p = 0;
+    SkipBlanks(layout, p);
+    std::string_view list = layout;
+    if (p < layout.size() && layout[p] == '(') {
+      std::size_t close = MatchingParen(layout, p);
+      if (close == std::string_view::npos) return Fail();
+      list = layout.substr(p + 1, close - p - 2);
+    }
+    RunList(list, true);
+    while (!stopped_ && next_ < n_args_) {
+      if (!used_value_) break;  // a layout without value items
+      used_value_ = false;
+      NewLine();
+      RunList(list.substr(revert_at_), false);
+    }
+    NewLine();
+  }
+
+ private:
+  void Fail() {
+    out_.ok_ = false;
+    stopped_ = true;
+  }
+
+  void Put(const char* text, int n) {
+    if (pos_ + n > FormattedLines::kMaxWidth) {
+      out_.ok_ = false;
+      n = FormattedLines::kMaxWidth - pos_;
+      if (n <= 0) return;
+    }
+    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
+    std::memcpy(line_ + pos_, text, static_cast<std::size_t>(n));
+    pos_ += n;
+    if (pos_ > len_) len_ = pos_;
+  }
+
+  void NewLine() {
+    int start = out_.start_[out_.n_];
+    if (out_.n_ >= FormattedLines::kMaxLines ||
+        start + len_ > static_cast<int>(FormattedLines::kCapacity)) {
+      out_.ok_ = false;
+    } else {
+      std::memcpy(out_.buf_ + start, line_, static_cast<std::size_t>(len_));
+      out_.start_[out_.n_ + 1] = static_cast<uint16_t>(start + len_);
+      ++out_.n_;
+    }
+    pos_ = len_ = 0;
+  }
+
+  const FmtArg* NextValue() {
+    if (next_ >= n_args_) {
+      stopped_ = true;
+      return nullptr;
+    }
+    used_value_ = true;
+    return &args_[next_++];
+  }
+
+  void PutText(const FmtArg& a, int w) {
+    char num[48];
+    std::string_view s = a.s;
+    if (a.kind == FmtArg::Kind::Int) {
+      s = {num, static_cast<std::size_t>(std::snprintf(num, sizeof num, "%lld", a.i))};
+    } else if (a.kind == FmtArg::Kind::Real) {
+      s = {num, static_cast<std::size_t>(std::snprintf(num, sizeof num, "%g", a.d))};
+    }
+    if (w < 0) return Put(s.data(), static_cast<int>(s.size()));
+    int n = static_cast<int>(s.size());
+    if (n >= w) return Put(s.data(), w);
+    pos_ += w - n;  // right-aligned; the skipped columns fill with blanks
+    Put(s.data(), n);
+  }
+
+  void PutNumber(char letter, const FmtArg& a, int w, int d) {
+    if (w <= 0 || w > FormattedLines::kMaxWidth) return Fail();
+    char field[FormattedLines::kMaxWidth];
+    double real = a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d;
+    switch (letter) {
+      case 'I':
+        if (a.kind == FmtArg::Kind::Int) {
+          FormatInt(field, w, a.i, d);
+        } else if (a.kind == FmtArg::Kind::Real && std::isfinite(a.d) && std::fabs(a.d) < 9e18) {
+          FormatInt(field, w, std::llround(a.d), d);
+        } else {
+          Stars(field, w);
+        }
+        break;
+      case 'F':
+        if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatFixed(field, w, d, real);
+        break;
+      default:
+        if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatExp(field, w, d, real);
+        break;
+    }
+    Put(field, w);
+  }
+
+  void Literal(std::string_view s, std::size_t& p, int repeat) {
+    char q = s[p++];
+    std::size_t begin = p;
+    char text[FormattedLines::kMaxWidth];
+    int n = 0;
+    for (; p < s.size(); ++p) {
+      if (s[p] == q) {
+        if (p + 1 < s.size() && s[p + 1] == q) {
+          if (n < FormattedLines::kMaxWidth) text[n++] = q;
+          ++p;
+          continue;
+        }
+        break;
+      }
+      if (n < FormattedLines::kMaxWidth) text[n++] = s[p];
+    }
+    if (p >= s.size()) return Fail();
+    ++p;  // closing quote
+    (void)begin;
+    for (int k = 0; k < repeat && !stopped_; ++k) Put(text, n);
+  }
+
+  // Runs a comma-separated list of items.
+  void RunList(std::string_view s, bool top) {
+    std::size_t p = 0;
+    while (!stopped_) {
+      while (p < s.size() && (s[p] == ' ' || s[p] == ',' || s[p] == '\t')) ++p;
+      if (p >= s.size()) return;
+      std::size_t item_start = p;
+      int repeat = ParseNumber(s, p, -1);
+      SkipBlanks(s, p);
+      if (p >= s.size()) return Fail();
+      char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(s[p])));
+      int r = repeat < 0 ? 1 : repeat;
+      if (ch == '\'' || ch == '"') {
+        Literal(s, p, r);
+      } else if (ch == '(') {
+        std::size_t close = MatchingParen(s, p);
+        if (close == std::string_view::npos) return Fail();
+        if (top) revert_at_ = item_start;
+        std::string_view inner = s.substr(p + 1, close - p - 2);
+        for (int k = 0; k < r && !stopped_; ++k) RunList(inner, false);
+        p = close;
+      } else if (ch == '/') {
+        ++p;
+        for (int k = 0; k < r; ++k) NewLine();
+      } else if (ch == ':') {
+        ++p;
+        if (next_ >= n_args_) stopped_ = true;
+      } else if (ch == 'X') {
+        ++p;
+        pos_ += r;
+        if (pos_ > FormattedLines::kMaxWidth) Fail();
+      } else if (ch == 'T') {
+        ++p;
+        char dir = p < s.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[p]))) : ' ';
+        if (dir == 'L' || dir == 'R') ++p;
+        int c = ParseNumber(s, p, 1);
+        if (dir == 'L') pos_ = pos_ > c ? pos_ - c : 0;
+        else if (dir == 'R') pos_ += c;
+        else pos_ = c > 0 ? c - 1 : 0;
+        if (pos_ > FormattedLines::kMaxWidth) Fail();
+      } else if (ch == 'A') {
+        ++p;
+        int w = ParseNumber(s, p, -1);
+        for (int k = 0; k < r && !stopped_; ++k)
+          if (const FmtArg* a = NextValue()) PutText(*a, w);
+      } else if (ch == 'I' || ch == 'F' || ch == 'E' || ch == 'D' || ch == 'G') {
+        ++p;
+        int w = ParseNumber(s, p, -1);
+        int d = 0;
+        if (p < s.size() && s[p] == '.') {
+          ++p;
+          d = ParseNumber(s, p, 0);
+        }
+        if (w < 0) return Fail();
+        char letter = ch == 'D' || ch == 'G' ? 'E' : ch;
+        for (int k = 0; k < r && !stopped_; ++k)
+          if (const FmtArg* a = NextValue()) PutNumber(letter, *a, w, d);
+      } else {
+        return Fail();
+      }
+    }
+  }
+
+  FormattedLines& out_;
+  const FmtArg* args_;
+  std::size_t n_args_;
+  std::size_t next_ = 0;
+  bool stopped_ = false;
+  bool used_value_ = false;
+  std::size_t revert_at_ = 0;
+  char line_[FormattedLines::kMaxWidth];
+  int pos_ = 0;
+  int len_ = 0;
+};
+
+FormattedLines Format(std::string_view layout, const FmtArg* args, std::size_t n_args) {
+  FormattedLines out;
+  LayoutWriter writer(out, args, n_args);
+  writer.Run(layout);
+  return out;
+}
+
+FormattedLines Format(std::string_view layout, std::initializer_list<FmtArg> args) {
+  return Format(layout, args.begin(), args.size());
+}
+
+std::string FormattedLines::joined() const {
+  std::string s;
+  for (int i = 0; i < n_; ++i) {
+    if (i) s += '\n';
+    s += line(i);
+  }
+  return s;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,100 @@
+#include "model/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace sitcalc {
+namespace {
+
+struct Case {
+  const char* layout;
+  std::vector<FmtArg> args;
+  const char* want;  // lines joined with '\n'
+};
+
+TEST(Format, LayoutItems) {
+  const Case cases[] = {
+      {"(1X,A)", {"ABC"}, " ABC"},
+      {"(A5)", {"AB"}, "   AB"},
+      {"(A2)", {"ABCD"}, "AB"},
+      {"(I4)", {42}, "  42"},
+      {"(I4)", {-42}, " -42"},
+      {"(I2)", {123}, "**"},
+      {"(I2.2,':',I2.2)", {7, 5}, "07:05"},
+      {"(F8.3)", {3.14159}, "   3.142"},
+      {"(F6.2)", {-0.004}, " -0.00"},
+      {"(F4.3)", {0.5}, ".500"},
+      {"(F5.3)", {-0.5}, "-.500"},
+      {"(F4.1)", {123.4}, "****"},
+      {"(F6.1)", {std::nan("")}, "******"},
+      {"(E12.4)", {1234.6}, "  0.1235E+04"},
+      {"(E10.3)", {-0.00123}, "-0.123E-02"},
+      {"(E10.3)", {0.0}, " 0.000E+00"},
+      {"(I3,2X,I3)", {1, 2}, "  1    2"},
+      {"(T5,A,T2,A)", {"X", "Y"}, " Y  X"},
+      {"(A,5X)", {"AB"}, "AB"},
+      {"(3I3)", {1, 2, 3}, "  1  2  3"},
+      {"(1X,62('-'))", {}, " --------------------------------------------------------------"},
+      {"('A''B')", {}, "A'B"},
+      {"(/,1X,A,/)", {"X"}, "\n X\n"},
+      {"(1X,A,I3)", {"N"}, " N"},          // stops at the first item without a value
+      {"(I3,:,' after')", {1}, "  1"},     // ':' stops before the literal
+      {"(I3,' after')", {1}, "  1 after"},  // without ':' the literal is written
+      {"(1X,2(A,I2))", {"a", 1, "b", 2}, " a 1b 2"},
+      {"(1X,I2)", {1, 2, 3}, "  1\n  2\n  3"},            // reuse from the start
+      {"('H',(I2))", {1, 2}, "H 1\n 2"},                   // reuse from the last group
+      {"(I4)", {2.6}, "   3"},                             // a real in an integer field
+      {"(F5.1)", {7}, "  7.0"},                            // an integer in a real field
+  };
+  for (const auto& c : cases) {
+    FormattedLines out = Format(c.layout, c.args.data(), c.args.size());
+    EXPECT_TRUE(out.ok()) << c.layout;
+    EXPECT_EQ(out.joined(), c.want) << c.layout;
+  }
+}
+
+TEST(Format, EndOfVariantBlock) {
+  FormattedLines out = Format(
+      "(/,/,1X,62('-'),/,' KONEC VERSE :',I3,2X,A,/,15X,A,5X,A,/,1X,62('-'))",
+      {1, "ZAKLADNI STAV", "DD.MM.YYYY.", "HH:MM:SS"});
+  ASSERT_EQ(out.count(), 6);
+  EXPECT_EQ(out.line(0), "");
+  EXPECT_EQ(out.line(3), " KONEC VERSE :  1  ZAKLADNI STAV");
+  EXPECT_EQ(out.line(4), "               DD.MM.YYYY.     HH:MM:SS");
+  int n = 0;
+  for (std::string_view l : out) n += l.empty();
+  EXPECT_EQ(n, 2);
+}
+
+TEST(Format, OverflowNeverShiftsColumns) {
+  FormattedLines out = Format("(I3,F6.2,E6.2,I3)", {1234, 12345.678, 1e200, 5});
+  EXPECT_EQ(out.joined(), "***************  5");
+  // a three-digit exponent drops the letter, as printed reals always did
+  EXPECT_EQ(Format("(E9.2)", {1e200}).joined(), " 0.10+201");
+}
+
+TEST(Format, FixedTextValues) {
+  const FixedText<4> name("AB");
+  EXPECT_EQ(Format("(A,'|')", {name}).joined(), "AB  |");
+}
+
+TEST(Format, MalformedLayoutsAreRefusedNotOverrun) {
+  const char* bad[] = {"(1X,Q)", "('open", "((I3)", "(I)"};
+  for (const char* l : bad) EXPECT_FALSE(Format(l, {1}).ok()) << l;
+  EXPECT_FALSE(Format("(600X,A)", {"x"}).ok());
+}
+
+TEST(Format, SingleFields) {
+  char f[8];
+  FormatFixed(f, 7, 2, 12.345);
+  EXPECT_EQ(std::string_view(f, 7), "  12.35");
+  FormatInt(f, 3, 1000);
+  EXPECT_EQ(std::string_view(f, 3), "***");
+  FormatExp(f, 8, 1, 5.0);
+  EXPECT_EQ(std::string_view(f, 8), " 0.5E+01");
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,393 @@
+#include "model/variant_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "model/message.h"
+
+namespace sitcalc {
+namespace {
+
+// ---- helpers -----------------------------------------------------------------
+
+// The data bytes of each record, taken apart by this test's own reading of
+// the framing.
+std::vector<std::vector<unsigned char>> Records(const VariantImage& img) {
+  std::vector<std::vector<unsigned char>> recs(1);
+  std::size_t p = 1;
+  for (int r = 1; r <= kVariantRecords; ++r) {
+    std::vector<unsigned char> rec;
+    for (;;) {
+      unsigned char l = img[p];
+      std::size_t n = l == 0x81 ? 128 : l;
+      rec.insert(rec.end(), img.begin() + static_cast<long>(p) + 1,
+                 img.begin() + static_cast<long>(p + 1 + n));
+      p += n + 2;
+      if (l != 0x81) break;
+    }
+    recs.push_back(rec);
+  }
+  return recs;
+}
+
+int16_t I16At(const std::vector<unsigned char>& r, std::size_t o) {
+  return static_cast<int16_t>(r[o] | (r[o + 1] << 8));
+}
+float F32At(const std::vector<unsigned char>& r, std::size_t o) {
+  uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | r[o + static_cast<std::size_t>(i)];
+  return std::bit_cast<float>(u);
+}
+double F64At(const std::vector<unsigned char>& r, std::size_t o) {
+  uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | r[o + static_cast<std::size_t>(i)];
+  return std::bit_cast<double>(u);
+}
+std::string TextAt(const std::vector<unsigned char>& r, std::size_t o, std::size_t n) {
+  return std::string(r.begin() + static_cast<long>(o), r.begin() + static_cast<long>(o + n));
+}
+
+// A model with every byte random, then counts and indices put back within
+// the tables, so that every stored field holds something distinctive.
+std::unique_ptr<Network> RandomNetwork(unsigned seed) {
+  static_assert(std::is_trivially_copyable_v<Network>);
+  auto net = std::make_unique<Network>();
+  std::mt19937 gen(seed);
+  auto* bytes = reinterpret_cast<unsigned char*>(net.get());
+  for (std::size_t i = 0; i < sizeof(Network); ++i) bytes[i] = static_cast<unsigned char>(gen());
+  net->sink = nullptr;
+  auto pick = [&](int lo, int hi) {
+    return static_cast<int16_t>(lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)));
+  };
+  ControlBlock& c = net->c;
+  c.NUZ = pick(0, kMaxNodes);
+  c.NNODES = pick(0, kMaxCompNodes);
+  c.NAP = pick(0, kMaxSupply);
+  c.n_delivery = pick(0, kMaxDelivery);
+  c.NEQ = pick(0, kMaxCompNodes);
+  c.n_short_imp = pick(0, kMaxShortImp);
+  c.n_joined = pick(0, kMaxNodes);
+  c.n_fict = pick(0, 5);
+  c.n_fict_lines = pick(0, 5);
+  c.n_fict_trafo2 = pick(0, 5);
+  c.n_fict_trafo3 = pick(0, 5);
+  c.n_levels = pick(0, kMaxLevels);
+  c.n_short_rating = pick(0, kMaxShortRating);
+  c.n_load_chars = pick(0, kMaxLoadChars);
+  c.NOBL = pick(0, kMaxAreas);
+  c.n_branches = pick(0, 50);
+  c.NVED = pick(0, kMaxLines);
+  c.NT2 = pick(0, kMaxTrafo2);
+  c.NT3 = pick(0, kMaxTrafo3);
+  c.n_line_own = pick(0, kMaxLineOwn);
+  c.n_trafo2_own = pick(0, kMaxTrafo2Own);
+  c.n_trafo3_own = pick(0, kMaxTrafo3Own);
+  c.n_line_types = pick(0, kMaxLineTypes);
+  c.n_trafo2_types = pick(0, kMaxTrafo2Types);
+  c.n_trafo3_types = pick(0, kMaxTrafo3Types);
+  c.ref_node = pick(0, kMaxNodes);
+  for (auto& e : c.end_nodes) e = pick(0, kMaxCompNodes);
+  for (auto& n : net->nodes) {
+    n.state = pick(-127, kMaxNodes);
+    if (n.state < 1 && n.state > -126) n.state = kNodeConnected;
+    n.level = static_cast<int8_t>(pick(0, kMaxLevels));
+    n.area = static_cast<int8_t>(pick(0, kMaxAreas));
+    n.delivery = pick(0, kMaxDelivery);
+    n.supply = pick(0, kMaxSupply);
+    n.load_char = static_cast<int8_t>(pick(0, kMaxLoadChars));
+    n.short_imp = pick(0, kMaxShortImp);
+    n.short_rating = static_cast<int8_t>(pick(0, kMaxShortRating));
+  }
+  for (auto& l : net->lines) {
+    l.from = pick(0, kMaxCompNodes);
+    l.to = pick(0, kMaxCompNodes);
+    l.type = static_cast<int8_t>(pick(-kMaxLineOwn, kMaxLineTypes));
+  }
+  for (auto& t : net->trafo2s) {
+    t.from = pick(0, kMaxCompNodes);
+    t.to = pick(0, kMaxCompNodes);
+    t.type = static_cast<int8_t>(pick(-kMaxTrafo2Own, kMaxTrafo2Types));
+  }
+  for (auto& t : net->trafo3s) {
+    for (auto& x : t.node) x = pick(0, kMaxCompNodes);
+    t.type = static_cast<int8_t>(pick(-kMaxTrafo3Own, kMaxTrafo3Types));
+  }
+  MatrixBlock& m = net->matrix;
+  m.n_factor = pick(0, kMaxOffDiag);
+  for (auto& v : m.adm_row) v = pick(0, kMaxOffDiag + 1);
+  for (auto& v : m.fac_row) v = pick(0, kMaxOffDiag + 1);
+  for (auto& v : m.order) v = pick(0, kMaxCompNodes);
+  for (auto& v : m.adm_col) v = pick(0, kMaxCompNodes);
+  for (auto& v : m.fac_col) v = pick(0, kMaxCompNodes);
+  return net;
+}
+
+std::string TempDir() {
+  char tmpl[] = "/tmp/sitcalc_variant_XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  return d ? d : "/tmp";
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class CollectingSink : public MessageSink {
+ public:
+  void ScreenLine(std::string_view l) override { screen += std::string(l) + "\n"; }
+  void ReportLine(std::string_view l) override { report += std::string(l) + "\n"; }
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return false; }
+  bool LogOn() const override { return false; }
+  std::string screen, report;
+};
+
+// ---- size and framing -----------------------------------------------------------
+
+TEST(VariantFraming, RecordsAreSplitInto128ByteBlocks) {
+  struct Case {
+    int n;
+    std::vector<std::pair<unsigned char, int>> blocks;  // (L, data bytes)
+  };
+  const Case cases[] = {
+      {1, {{1, 1}}},
+      {127, {{127, 127}}},
+      {128, {{0x80, 128}}},
+      {129, {{0x81, 128}, {1, 1}}},
+      {256, {{0x81, 128}, {0x80, 128}}},
+      {257, {{0x81, 128}, {0x81, 128}, {1, 1}}},
+      {3400, {}},  // filled in below: 26 full blocks and one of 72
+  };
+  for (Case cs : cases) {
+    if (cs.n == 3400) {
+      for (int i = 0; i < 26; ++i) cs.blocks.push_back({0x81, 128});
+      cs.blocks.push_back({72, 72});
+    }
+    std::vector<unsigned char> data(static_cast<std::size_t>(cs.n));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
+    std::vector<unsigned char> out(data.size() + 2 * cs.blocks.size() + 16, 0xEE);
+    std::size_t written = FrameVariantRecord(data.data(), cs.n, out.data());
+    ASSERT_EQ(written, data.size() + 2 * cs.blocks.size()) << "n=" << cs.n;
+    std::size_t p = 0, d = 0;
+    for (auto [len, bytes] : cs.blocks) {
+      EXPECT_EQ(out[p], len) << "n=" << cs.n << " at " << p;
+      EXPECT_EQ(0, std::memcmp(out.data() + p + 1, data.data() + d, static_cast<std::size_t>(bytes)));
+      EXPECT_EQ(out[p + 1 + static_cast<std::size_t>(bytes)], len) << "n=" << cs.n;
+      p += static_cast<std::size_t>(bytes) + 2;
+      d += static_cast<std::size_t>(bytes);
+    }
+  }
+}
+
+TEST(VariantFraming, EveryNetworkGivesTheSameFileSize) {
+  auto empty = std::make_unique<Network>();
+  empty->Reset();
+  auto random = RandomNetwork(7);
+  for (const Network* net : {empty.get(), random.get()}) {
+    VariantImage img = EncodeVariant(*net);
+    EXPECT_EQ(img.size(), 10951u);
+    EXPECT_EQ(img.front(), 'K');
+    EXPECT_EQ(img.back(), 0x82);
+    auto recs = Records(img);
+    ASSERT_EQ(recs.size(), 36u);
+    std::size_t total = 0;
+    for (int r = 1; r <= 35; ++r) {
+      EXPECT_EQ(recs[static_cast<std::size_t>(r)].size(),
+                static_cast<std::size_t>(kVariantRecordBytes[static_cast<std::size_t>(r)]))
+          << "record " << r;
+      total += recs[static_cast<std::size_t>(r)].size();
+    }
+    EXPECT_EQ(total, 10737u);
+  }
+}
+
+// Spot checks of where fields sit, so that two swapped fields cannot pass
+// the round trip unnoticed.
+TEST(VariantLayout, FieldsSitWhereTheFormatPutsThem) {
+  auto net = std::make_unique<Network>();
+  net->Reset();
+  ControlBlock& c = net->c;
+  c.EDP = 0.25f;
+  c.n_load_chars = 4;
+  c.RKP = 1.5f;
+  c.NTM = 2;
+  c.NUZ = 17;
+  c.NVED = 21;
+  c.NT3 = 3;
+  c.n_trafo3_types = 2;
+  c.VERSE = 12;
+  c.NRS = 60;
+  c.PJAK = 1;
+  c.header_pending = 1;
+  c.network_name.set("SIT ZAPAD");
+  c.JEDV = 'K';
+  c.ref_name.set("VZTAZ");
+  net->node(1).U = 1.0375;
+  net->node(45).state = 7;
+  net->node(40).QKOMP = -33;
+  net->supply(5).source_state = -1;
+  net->node(45).area = 9;
+  c.NEQ = 14;
+  net->matrix.order[0] = 31;
+  net->matrix.diag_b[44] = -12.5;
+  net->line(30).saved_state = 3;
+  net->trafo2(1).to = 5;
+  net->trafo2(15).letter = 't';
+  net->trafo3(1).node[1] = 9;
+  net->trafo3_own_rec(1).Ek[0] = 11.5f;
+  net->trafo3_own_rec(5).zap[2] = 'D';
+  net->trafo2_type(1).name.set("T40");
+  net->selection.mask[0].set("AB*");
+  net->selection.trafo3[4] = 0;
+
+  auto r = Records(EncodeVariant(*net));
+  EXPECT_EQ(F32At(r[1], 0), 0.25f);
+  EXPECT_EQ(I16At(r[1], 20), 4);
+  EXPECT_EQ(F32At(r[1], 22), 1.5f);
+  EXPECT_EQ(I16At(r[1], 30), 2);     // NTM, first of the 66 I16
+  EXPECT_EQ(I16At(r[1], 36), 17);    // NUZ, fourth
+  EXPECT_EQ(I16At(r[1], 30 + 2 * 24), 21);  // NVED, 25th
+  EXPECT_EQ(I16At(r[1], 30 + 2 * 30), 3);   // NT3, 31st
+  EXPECT_EQ(I16At(r[1], 30 + 2 * 46), 2);   // three-winding type count, 47th
+  EXPECT_EQ(I16At(r[1], 160), 12);   // VERSE, last
+  EXPECT_EQ(I16At(r[2], 2), 60);
+  EXPECT_EQ(r[2][9], 1);             // PJAK, fourth flag
+  EXPECT_EQ(r[2][13], 1);            // eighth flag
+  EXPECT_EQ(TextAt(r[2], 77, 9), "SIT ZAPAD");
+  EXPECT_EQ(r[2][822], 'K');         // JEDV, sixth C1
+  EXPECT_EQ(TextAt(r[2], 825, 9), "VZTAZ    ");
+  EXPECT_EQ(F64At(r[3], 680), 1.0375);
+  EXPECT_EQ(I16At(r[3], 1400 + 88), 7);
+  EXPECT_EQ(I16At(r[3], 1490 + 78), -33);
+  EXPECT_EQ(static_cast<int8_t>(r[6][429]), -1);
+  EXPECT_EQ(r[8][44], 9);
+  EXPECT_EQ(I16At(r[11], 2640), 14);
+  EXPECT_EQ(I16At(r[11], 3308), 31);
+  EXPECT_EQ(F64At(r[11], 360 + 44 * 8), -12.5);
+  EXPECT_EQ(r[15][29], 3);
+  EXPECT_EQ(I16At(r[16], 135), 5);
+  EXPECT_EQ(r[16][284], 't');
+  EXPECT_EQ(I16At(r[22], 60), 9);
+  EXPECT_EQ(F32At(r[22], 85 + 9 * 20), 11.5f);
+  EXPECT_EQ(r[22][434], 'D');
+  EXPECT_EQ(TextAt(r[28], 64, 9), "T40      ");
+  EXPECT_EQ(TextAt(r[33], 97, 6), "AB*   ");
+  EXPECT_EQ(r[35][4], 0);
+}
+
+// ---- round trip -------------------------------------------------------------------------
+
+TEST(VariantRoundTrip, RestoresEveryStoredFieldBitForBit) {
+  for (unsigned seed : {1u, 2u, 3u, 42u}) {
+    auto original = RandomNetwork(seed);
+    VariantImage img = EncodeVariant(*original);
+    auto loaded = std::make_unique<Network>();
+    std::string why;
+    ASSERT_TRUE(DecodeVariant(img.data(), img.size(), *loaded, why)) << why;
+    EXPECT_EQ(EncodeVariant(*loaded), img) << "seed " << seed;
+    // A few fields compared directly as well, NaN patterns included.
+    EXPECT_EQ(0, std::memcmp(&loaded->matrix.off_g, &original->matrix.off_g, sizeof original->matrix.off_g));
+    EXPECT_EQ(0, std::memcmp(&loaded->c.message, &original->c.message, 300));
+    for (int i = 1; i <= kMaxCompNodes; ++i) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(loaded->node(i).U), std::bit_cast<uint64_t>(original->node(i).U));
+      EXPECT_EQ(std::bit_cast<uint64_t>(loaded->node(i).angle), std::bit_cast<uint64_t>(original->node(i).angle));
+    }
+  }
+}
+
+TEST(VariantRoundTrip, FieldsOutsideTheFileKeepTheirValues) {
+  auto net = std::make_unique<Network>();
+  net->Reset();
+  net->c.element_name.set("PRAVE");
+  net->c.heading_filler.set("    ");
+  CollectingSink sink;
+  net->sink = &sink;
+  VariantImage img = EncodeVariant(*RandomNetwork(5));
+  std::string why;
+  ASSERT_TRUE(DecodeVariant(img.data(), img.size(), *net, why)) << why;
+  EXPECT_EQ(net->c.element_name.trimmed(), "PRAVE");
+  EXPECT_EQ(net->sink, &sink);
+}
+
+TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
+  const std::string dir = TempDir();
+  const std::string path = dir + "/v.bin";
+  auto original = RandomNetwork(11);
+  std::string error;
+  ASSERT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kOk) << error;
+  EXPECT_EQ(ReadBytes(path).size(), 10951u);
+  EXPECT_TRUE(IsVariantFile(path));
+  auto loaded = std::make_unique<Network>();
+  ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
+  EXPECT_EQ(EncodeVariant(*loaded), EncodeVariant(*original));
+  unlink(path.c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+}
+
+TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndSetsNimn) {
+  auto net = std::make_unique<Network>();
+  net->c.check_request = net->c.order_request = net->c.config_request = 1;
+  net->c.NIMN = 5;
+  FinishVariantLoad(*net);
+  EXPECT_EQ(net->c.check_request, 0);
+  EXPECT_EQ(net->c.order_request, 0);
+  EXPECT_EQ(net->c.config_request, 0);
+  EXPECT_EQ(net->c.NIMN, 1);
+}
+
+TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  const std::string dir = TempDir();
+  const std::string path = dir + "/v.bin";
+  { std::ofstream(path) << "old contents"; }
+  chmod(dir.c_str(), 0555);  // no new file can be created next to it
+  std::string error;
+  EXPECT_EQ(SaveVariantFile(*RandomNetwork(3), path, &error), VariantStatus::kCannotWrite);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(error.find("PUVODNI SOUBOR ZUSTAL BEZE ZMENY"), std::string::npos) << error;
+  chmod(dir.c_str(), 0755);
+  auto bytes = ReadBytes(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
+  unlink(path.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
+  // A file size limit makes write() fail part way, as a full disk does.
+  const std::string dir = TempDir();
+  const std::string path = dir + "/v.bin";
+  { std::ofstream(path) << "old contents"; }
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  VariantStatus st = SaveVariantFile(*RandomNetwork(3), path, &error);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(st, VariantStatus::kCannotWrite);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  auto bytes = ReadBytes(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
+  unlink(path.c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+}
+
+}  // namespace
+}  // namespace sitcalc
