@@ -10,6 +10,7 @@
 #include "model/message.h"
 #include "model/node_join.h"
 #include "model/type_table.h"
+#include "model/variant_file.h"
 
 namespace sitcalc {
 
@@ -773,15 +774,6 @@ void BaseDataReader::JoinRecord() {
 
 bool NominalVoltageUsable(float ujmen) { return ujmen > 0.0f && std::isfinite(ujmen); }
 
-bool IsVariantFile(const std::string& path) {
-  if (!ReadableFile(path)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  int ch = std::getc(f);
-  std::fclose(f);
-  return ch == 'K';
-}
-
 void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]) {
   const ControlBlock& c = net.c;
   const std::string rule = " " + std::string(53, '-');
@@ -851,12 +843,8 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   if (exists && IsVariantFile(src.base_path)) {
     out.kind = BaseDataKind::Variant;
     ShowMessage(net, 0, kToScreen, "VSTUP BINARNICH DAT ZE SOUBORU : " + src.base_path);
-    if (src.load_variant == nullptr || !src.load_variant(net, src.base_path)) {
-      if (src.load_variant == nullptr)
-        log.Say(3, "VARIANTNI SOUBOR NELZE NACIST : " + src.base_path);
-      else if (c.error == 0)
-        log.Say(3, "CHYBA VE VARIANTNIM SOUBORU : " + src.base_path);
-    } else {
+    if (LoadVariantFile(net, src.base_path) == VariantStatus::kOk) {
+      FinishVariantLoad(net);
       ShowInputSummary(net, kSummaryVariant, src.base_path, src.type_path);
     }
     out.worst_severity = std::max(log.worst(), c.error ? 3 : 0);

@@ -12,16 +12,12 @@
 
 namespace sitcalc {
 
-// Reads a variant file (first byte 'K') into the network; true on success.
-// The variant file module provides it; the reader only hands the file over.
-using VariantLoader = bool (*)(Network& net, const std::string& path);
 // Interactive entry of a new network when the base-data file does not exist.
 using NewNetworkEntry = void (*)(Network& net);
 
 struct BaseDataSources {
   std::string base_path;  // formatted base-data file or variant file
   std::string type_path;  // type table file
-  VariantLoader load_variant = nullptr;
   NewNetworkEntry enter_new_network = nullptr;
 };
 
@@ -33,13 +29,11 @@ struct BaseDataOutcome {
   bool error = false;      // the error flag after the read
 };
 
-// Reads the network named by `src` into `net`. The control block's base-data
+// Reads the network named by `src` into `net`. A file whose first byte is 'K'
+// is a variant file and is handed to the variant file reader. The control block's base-data
 // and type table file names are set from the paths (cut to their 60
 // columns); the error flag is set when the data are not usable.
 BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src);
-
-// True when the file starts with the variant file's mark 'K'.
-bool IsVariantFile(const std::string& path);
 
 // ---- input summary and variant header ------------------------------------------
 

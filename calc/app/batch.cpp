@@ -11,6 +11,7 @@
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "model/network.h"
+#include "model/variant_file.h"
 
 namespace sitcalc {
 
@@ -94,8 +95,6 @@ int ReadNetwork(Network& net, const BatchOptions& o, const std::string& types) {
   BaseDataSources src;
   src.base_path = o.base;
   src.type_path = types;
-  // The variant loader is handed over here once the variant file module is in.
-  src.load_variant = nullptr;
   net.c.VERSE = 1;
   BaseDataOutcome r = ReadBaseData(net, src);
   if (r.error) return kExitDataErrors;
