@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "model/branch_record.h"
 #include "model/network.h"
 
 namespace sitcalc {
 
 // One in-service branch or three-winding sub-branch as a pi-equivalent
-// between computational nodes a and b, scaled to the power unit.
-enum class BranchKind : int8_t { Line, Trafo2, Trafo3 };
+// between computational nodes a and b, scaled to the power unit (kinds as
+// in model/branch_record.h).
 
 struct PiBranch {
   Name9 name;
