@@ -81,8 +81,10 @@ char AskQuestion(Network& net, CheckReport& report, std::string_view question,
   if (report.dialog != nullptr) return report.dialog->Ask(net, question, answers);
   if (report.show) {
     ShowHeading(net, report);
-    // question ? [NA] : N  -- as the prompt would show it with its preset answer
-    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {question, answers, answers.substr(0, 1)});
+    // As the prompt shows it, with its preset answer taken.
+    std::string_view q = question;
+    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
+    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {q, answers, answers.substr(0, 1)});
     if (l.count() > 0) ScreenLine(net, l.line(0));
   }
   return answers.empty() ? ' ' : answers[0];

@@ -174,7 +174,7 @@ TEST(CheckConnectivity, ManuallyIsolatedNodeIsAskedAbout) {
     } else {
       ASSERT_GE(g.sink.screen.size(), 2u);
       EXPECT_EQ(g.sink.screen[0], "                 ----- KONTROLA ZAPOJENI SITE -----");
-      EXPECT_EQ(g.sink.screen[1], "PRIPOJIT MANUALNE ISOLOVANY UZEL A         ? [NA] : N");
+      EXPECT_EQ(g.sink.screen[1], "PRIPOJIT MANUALNE ISOLOVANY UZEL A ? [NA] : N");
     }
   }
 }
