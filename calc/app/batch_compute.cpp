@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "calc/admittance.h"
+#include "calc/connectivity.h"
 #include "calc/nodes_csv.h"
 #include "calc/ordering.h"
 #include "model/atomic_file.h"
@@ -16,12 +17,6 @@ namespace {
 void ErrLine(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
-}
-
-// The reference node by its name, when no check has resolved it yet.
-void ResolveReferenceNode(Network& net) {
-  if (net.c.ref_node == 0)
-    net.c.ref_node = static_cast<int16_t>(FindName(net, ElementKind::Node, net.c.ref_name.view()));
 }
 
 }  // namespace
@@ -47,7 +42,8 @@ void BatchLoadFlowConsole::IntermediateLine(std::string_view line) {
 
 int ComputeBatch(Network& net, LoadFlowWork& work) {
   if (net.c.error) return 1;
-  ResolveReferenceNode(net);
+  CheckConnectivity(net, 1);
+  if (net.c.error) return 1;
   if (!BuildAdmittanceMatrix(net) || net.c.error) return 1;
   if (!OrderElimination(net) || net.c.error) return 1;
   BatchLoadFlowConsole console(net);

@@ -1,5 +1,5 @@
-// The reference networks of testdata/ computed end to end (read, matrix,
-// ordering, load flow) against the results of an independent solver of the
+// The reference networks of testdata/ computed end to end (read,
+// connectivity check, matrix, ordering, load flow) against the results of an independent solver of the
 // same network model. Tolerances: 0.005 kV, 0.005 degrees, 0.01 MW/Mvar.
 
 #include "calc/app/batch_compute.h"
@@ -90,6 +90,32 @@ const AreaExpect kZatezAreas[] = {
     {1, 0.000000, 0.000000},
 };
 
+// ODPOJ
+const NodeExpect kOdpojNodes[] = {
+    {"NACHOD", 112.200000, 0.000000, 43.285103, 13.290617},
+    {"KRCIN", 111.604119, -0.455750, 0.000000, 0.000000},
+    {"HRONOV", 111.916841, -0.208550, 0.000000, 0.000000},
+    {"BELOVES", kIsolated, 0, 0, 0},
+    {"KRCIN35", 37.085350, -1.570175, 0.000000, 0.000000},
+    {"KRCIN22", 21.709270, -2.309916, 0.000000, 0.000000},
+    {"ZLICE22", 22.126280, -1.635764, 0.000000, 0.000000},
+    {"STUDNICE", kIsolated, 0, 0, 0},
+    {"PROVODOV", kIsolated, 0, 0, 0},
+    {"RYZBURK", kIsolated, 0, 0, 0},
+};
+const AreaExpect kOdpojAreas[] = {
+    {1, 0.000000, 0.000000},
+};
+// BAD_TYP
+const NodeExpect kBadTypNodes[] = {
+    {"ZDAR", 110.000000, 0.000000, 10.021397, 2.384403},
+    {"VELKEMEZ", 109.584419, -0.350886, 0.000000, 0.000000},
+    {"BYSTRICE", kIsolated, 0, 0, 0},
+};
+const AreaExpect kBadTypAreas[] = {
+    {1, 0.000000, 0.000000},
+};
+
 struct CaseExpect {
   const char* file;
   const NodeExpect* nodes;
@@ -106,6 +132,8 @@ const CaseExpect kCases[] = {
     CASE("RADIAL22.DAT", Radial22),
     CASE("TROJVIN.DAT", Trojvin),
     CASE("ZATEZ.DAT", Zatez),
+    CASE("ODPOJ.DAT", Odpoj),
+    CASE("BAD_TYP.DAT", BadTyp),
 };
 
 std::unique_ptr<Network> ReadCase(const char* file) {
