@@ -11,7 +11,8 @@
 namespace sitcalc {
 
 // One in-service branch or three-winding sub-branch as a pi-equivalent
-// between computational nodes a and b, scaled to the power unit.
+// between computational nodes a and b, scaled to the power unit (kinds as
+// in model/branch_record.h).
 struct PiBranch {
   Name9 name;
   bool params_ok = true;

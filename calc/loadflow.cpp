@@ -407,6 +407,7 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole& con, bool e
 bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
 
 LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, char page_control) {
+  net.c.results_valid = 0;  // the reports wait for a converged state
   if (net.c.error) return LoadFlowResult::Failed;
   if (!ReferenceUsable(net)) return LoadFlowResult::Failed;
   SaveState(net, w);
@@ -455,6 +456,7 @@ LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, 
     if (CheckNumericFailure(net)) result = LoadFlowResult::Failed;
   }
   if (result != LoadFlowResult::Converged) RestoreState(net, w);
+  net.c.results_valid = result == LoadFlowResult::Converged;
   return result;
 }
 
