@@ -74,7 +74,9 @@ std::size_t MatchingParen(std::string_view s, std::size_t open) {
 
 void FormatInt(char* out, int w, long long v, int min_digits) {
   char text[48];
-  int n = std::snprintf(text, sizeof text, "%.*lld", min_digits > 40 ? 40 : min_digits, v);
+  // At least one digit: a zero prints as "0", not as an empty field.
+  const int digits = min_digits < 1 ? 1 : (min_digits > 40 ? 40 : min_digits);
+  int n = std::snprintf(text, sizeof text, "%.*lld", digits, v);
   if (n < 0 || !RightAlign(out, w, text, n)) Stars(out, w);
 }
 

@@ -30,6 +30,7 @@ void Network::Reset() {
   k.n_line_types = k.n_trafo2_types = k.n_trafo3_types = 0;
   k.type_count3 = k.type_count5 = k.type_count6 = k.type_count7 = 0;
   k.load_char_limit = 0;
+  k.results_valid = 0;
 
   for (int i = 0; i < kMaxCompNodes; ++i) {
     Node& n = nodes[i];

@@ -158,6 +158,9 @@ struct ControlBlock {
   int8_t winding_areas[3] = {0, 0, 0};
   char work_chars[3] = {' ', ' ', ' '};
   Name9 type_name;             // type of the branch in the working record
+  // Set by a converged load flow, cleared when a network is read or the
+  // computation fails: the node voltages belong to the current network.
+  uint8_t results_valid = 0;
 };
 
 // ---- nodes ------------------------------------------------------------------

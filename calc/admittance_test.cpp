@@ -1,0 +1,63 @@
+#include "calc/admittance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calc/lf_test_support.h"
+
+namespace sitcalc {
+namespace {
+
+using testing::SmallNetwork;
+
+TEST(Admittance, ParallelBranchesShareOnePositionPair) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0), b = t.AddNode("B", 1, 0), c = t.AddNode("C", 1, 0);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 2, 8, 40);
+  t.AddLine(b, a, 2, 8, 40);  // written the other way round
+  t.AddLine(b, c, 4, 10);
+  ASSERT_TRUE(AssembleAdmittance(*t.net, t.branches.data(), 3));
+  const MatrixBlock& m = t.net->matrix;
+  EXPECT_EQ(m.adm_row[0], 1);
+  EXPECT_EQ(m.adm_row[1], 2);  // A: B
+  EXPECT_EQ(m.adm_row[2], 4);  // B: A, C
+  EXPECT_EQ(m.adm_row[3], 5);  // C: B
+  EXPECT_EQ(m.adm_col[0], b);
+  EXPECT_EQ(m.adm_col[1], a);
+  EXPECT_EQ(m.adm_col[2], c);
+  const PiBranch& l = t.branches[0];
+  EXPECT_DOUBLE_EQ(m.off_g[0], 2 * l.g);
+  EXPECT_DOUBLE_EQ(m.off_b[1], 2 * l.b_series);
+  EXPECT_DOUBLE_EQ(m.diag_b[0], 2 * (l.b_series + l.b1));
+  EXPECT_DOUBLE_EQ(m.diag_g[1], 2 * l.g + t.branches[2].g);
+}
+
+TEST(Admittance, BranchOnOneNodeAddsOnlyItsShunts) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0), b = t.AddNode("B", 1, 0);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 2, 8);
+  t.AddLine(b, b, 2, 8, 100);  // both ends joined into B
+  ASSERT_TRUE(AssembleAdmittance(*t.net, t.branches.data(), 2));
+  const MatrixBlock& m = t.net->matrix;
+  EXPECT_EQ(m.adm_row[2] - m.adm_row[1], 1);
+  EXPECT_DOUBLE_EQ(m.diag_b[1], t.branches[0].b_series + 2 * t.branches[1].b1);
+}
+
+TEST(Admittance, NonFiniteBranchIsRefusedByName) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0), b = t.AddNode("B", 1, 0);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 0, 0);  // zero impedance
+  EXPECT_FALSE(AssembleAdmittance(*t.net, t.branches.data(), 1));
+  EXPECT_EQ(t.net->c.error, 1);
+  EXPECT_TRUE(t.sink.ScreenHas("NEPLATNE PARAMETRY VETVE L1"));
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,463 @@
+#include "calc/loadflow.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "calc/area_exchange.h"
+#include "calc/jacobian.h"
+#include "model/format.h"
+#include "model/message.h"
+
+namespace sitcalc {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.2958;  // as the reports print angles
+constexpr float kHeldVoltage = 0.01f;           // EZAD above this holds the voltage
+
+constexpr std::string_view kTitleScreen =
+    "----- VYPOCET NAPETI USTALENEHO CHODU - ESC KONCI ITERACE -----";
+constexpr std::string_view kTitleReport = "----- VYPOCET NAPETI USTALENEHO CHODU -----";
+
+bool ReportIsFile(const Network& net) {
+  return net.sink != nullptr && !net.sink->ReportIsScreen();
+}
+
+std::string_view FirstLine(const FormattedLines& f) {
+  return f.count() > 0 ? f.line(0) : std::string_view();
+}
+
+int SourceState(const Network& net, int i) {
+  if (i > net.c.NUZ || net.node(i).supply == 0) return 3;
+  return net.supply(net.node(i).supply).source_state;
+}
+
+const Supply* HeldSupply(const Network& net, int i) {
+  if (i > net.c.NUZ || net.node(i).supply == 0) return nullptr;
+  const Supply& s = net.supply(net.node(i).supply);
+  return s.EZAD > kHeldVoltage ? &s : nullptr;
+}
+
+struct Exponents {
+  double kp, kq;
+};
+Exponents LoadExponents(const Network& net, int i) {
+  const int lc = net.node(i).load_char;
+  if (lc >= 1 && lc <= kMaxLoadChars) return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
+  return {net.c.RKP, net.c.RKQ};
+}
+
+// Load at voltage u; an exponent of exactly 0 keeps it constant.
+double LoadAt(double base, double u, double k) { return k == 0.0 ? base : base * std::pow(u, k); }
+
+Delivery* DeliveryOf(Network& net, int i) {
+  if (i > net.c.NUZ) return nullptr;
+  const int d = net.node(i).delivery;
+  return d >= 1 && d <= kMaxDelivery ? &net.delivery(d) : nullptr;
+}
+
+// Complex power S = V conj(I) injected at node i when its voltage is
+// (ei, fi) and the neighbours have their current voltages.
+void NodePower(const Network& net, const LoadFlowWork& w, int i, double ei, double fi,
+               double& p, double& q) {
+  const MatrixBlock& m = net.matrix;
+  double ire = m.diag_g[i - 1] * ei - m.diag_b[i - 1] * fi;
+  double iim = m.diag_g[i - 1] * fi + m.diag_b[i - 1] * ei;
+  for (int k = m.adm_row[i - 1] - 1; k < m.adm_row[i] - 1; ++k) {
+    const int n = m.adm_col[k] - 1;
+    const double g = m.off_g[k], b = m.off_b[k];
+    ire -= g * w.e[n] - b * w.f[n];
+    iim -= g * w.f[n] + b * w.e[n];
+  }
+  p = ei * ire + fi * iim;
+  q = fi * ire - ei * iim;
+}
+
+void RefreshVoltages(Network& net, LoadFlowWork& w) {
+  for (int i = 1; i <= net.c.NNODES; ++i) {
+    Node& n = net.node(i);
+    if (SourceState(net, i) == 0) {
+      if (const Supply* s = HeldSupply(net, i)) n.U = s->EZAD;
+    }
+    w.e[i - 1] = n.U * std::cos(n.angle);
+    w.f[i - 1] = n.U * std::sin(n.angle);
+    w.has_u[i - 1] = SourceState(net, i) != 0;
+  }
+}
+
+// ---- reactive limits of the supply nodes --------------------------------
+
+bool LimitEnabled(char mode, bool lower) {
+  if (mode == 'O') return true;
+  return lower ? mode == 'D' : mode == 'H';
+}
+
+void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
+  const Node& node = net.node(n);
+  const double ez = sp.EZAD;
+  double p, q;
+  NodePower(net, w, n, ez * std::cos(node.angle), ez * std::sin(node.angle), p, q);
+  const Exponents ex = LoadExponents(net, n);
+  const double qg = q - node.QKOMP * ez * ez + LoadAt(node.QODB, ez, ex.kq);
+  const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
+  const char mode = net.c.qlimit_mode;
+  Delivery* d = DeliveryOf(net, n);
+  if (lo > qg && LimitEnabled(mode, true)) {
+    sp.source_state = -1;
+    if (d) d->QDOD = static_cast<float>(old == 1 ? (lo + hi) / 2 : lo);
+  } else if (hi < qg && LimitEnabled(mode, false)) {
+    sp.source_state = 1;
+    if (d) d->QDOD = static_cast<float>(old == -1 ? (lo + hi) / 2 : hi);
+  } else {
+    sp.source_state = 0;
+    net.node(n).U = ez;
+    w.e[n - 1] = ez * std::cos(node.angle);
+    w.f[n - 1] = ez * std::sin(node.angle);
+  }
+  w.has_u[n - 1] = sp.source_state != 0;
+  if ((old == 0) != (sp.source_state == 0)) w.new_jacobian = true;
+}
+
+void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
+  if (w.iter < w.nimn || net.c.NAP < 2 || net.c.qlimit_mode == 'Z') return;
+  for (int n = 1; n <= net.c.NUZ; ++n) {
+    const int s = net.node(n).supply;
+    if (s < 1 || s > kMaxSupply) continue;
+    Supply& sp = net.supply(s);
+    if (sp.EZAD <= kHeldVoltage) {
+      sp.source_state = 3;
+      continue;
+    }
+    if (n == net.c.ref_node || !w.in_service[n - 1]) continue;
+    CheckReactiveLimit(net, w, n, sp);
+  }
+}
+
+// ---- node equations -------------------------------------------------------
+
+struct NodeFigures {
+  double p, q;            // injected by the network
+  double p_spec, q_spec;  // specified generation
+  double p_load, q_load, q_comp;
+  int state;
+};
+
+NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
+  NodeFigures nf{};
+  Node& node = net.node(i);
+  const int k = i - 1;
+  const double u = node.U, u2 = u * u;
+  double dpl = 0, dql = 0;
+  if (i <= net.c.NUZ) {
+    const Exponents ex = LoadExponents(net, i);
+    nf.p_load = LoadAt(node.PODB, u, ex.kp);
+    nf.q_load = LoadAt(node.QODB, u, ex.kq);
+    dpl = ex.kp == 0.0 ? 0.0 : ex.kp * nf.p_load;
+    dql = ex.kq == 0.0 ? 0.0 : ex.kq * nf.q_load;
+    nf.q_comp = node.QKOMP * u2;
+  }
+  NodePower(net, w, i, w.e[k], w.f[k], nf.p, nf.q);
+  const double qg = nf.q - nf.q_comp + nf.q_load;
+  const double gii = net.matrix.diag_g[k], bii = net.matrix.diag_b[k];
+  if (w.new_jacobian) w.dh[k] = -nf.q - bii * u2;
+  Delivery* d = DeliveryOf(net, i);
+  nf.state = SourceState(net, i);
+  if (nf.state == 0) {
+    if (d) d->QDOD = static_cast<float>(qg);
+    nf.q_spec = qg;
+    w.dq[k] = 0.0f;
+    if (w.new_jacobian) w.dn[k] = w.dj[k] = w.dl[k] = 0.0;
+  } else {
+    nf.q_spec = d ? d->QDOD : 0.0;
+    w.dq[k] = static_cast<float>(nf.q_spec - qg);
+    if (std::fabs(w.dq[k]) > w.dqmax) w.dqmax = std::fabs(w.dq[k]);
+    if (w.new_jacobian) {
+      w.dn[k] = nf.p + gii * u2 + dpl;
+      w.dj[k] = nf.p - gii * u2;
+      w.dl[k] = nf.q - bii * u2 + dql;
+    }
+  }
+  if (i == net.c.ref_node) {
+    if (d) d->PDOD = static_cast<float>(nf.p + nf.p_load);
+    nf.p_spec = nf.p + nf.p_load;
+    w.dp[k] = 0.0f;
+  } else {
+    nf.p_spec = d ? d->PDOD : 0.0;
+    w.dp[k] = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
+    if (std::fabs(w.dp[k]) > w.dpmax) w.dpmax = std::fabs(w.dp[k]);
+  }
+  return nf;
+}
+
+// ---- intermediate results -------------------------------------------------
+
+void PrintNodeRecord(Network& net, const LoadFlowWork& w, LoadFlowConsole& con, int i,
+                     const NodeFigures& nf) {
+  const Node& node = net.node(i);
+  Name9 name;
+  if (i <= net.c.NUZ) name = node.name;
+  FormattedLines f =
+      Format("(I4,1X,2A,I2,F7.3,3F9.1,9X,F9.3,/,14X,A,F8.3,4F9.1,F9.3)",
+             {i, name, "   ", nf.state, node.U, nf.p, nf.p_spec, -nf.p_load, w.dp[i - 1],
+              net.c.heading_filler, node.angle * kDegreesPerRadian, nf.q, nf.q_spec, -nf.q_load,
+              nf.q_comp, w.dq[i - 1]});
+  for (std::string_view line : f) con.IntermediateLine(line);
+}
+
+void PrintIsolatedNode(Network& net, LoadFlowConsole& con, int i) {
+  Name9 name;
+  if (i <= net.c.NUZ) name = net.node(i).name;
+  con.IntermediateLine(FirstLine(Format("(I5,1X,2A,' ISOLOVAN')", {i, name, "   "})));
+}
+
+bool WantRecord(const Network& net, const LoadFlowWork& w, int i) {
+  const int ntm = net.c.NTM;
+  if (ntm >= 3) return true;
+  if (ntm != 2 || w.iter < w.nimn) return false;
+  return std::fabs(w.dp[i - 1]) > net.c.EDP || std::fabs(w.dq[i - 1]) > net.c.EDQ;
+}
+
+// ---- one evaluation ----------------------------------------------------------
+
+void EvaluateNodes(Network& net, LoadFlowWork& w, LoadFlowConsole& con) {
+  const int ntm = net.c.NTM;
+  const bool full = ntm >= 3;
+  bool paging = ntm >= 2;
+  Name9 search;
+  if (net.c.NUZ >= 1) search = net.node(1).name;
+  if (full) paging = con.IntermediateTable(1, search) != 2 && paging;
+  bool searching = false;
+  for (int i = 1; i <= net.c.NNODES; ++i) {
+    if (searching && i <= net.c.NUZ && net.node(i).name == search) {
+      searching = false;
+      paging = true;
+    }
+    if (!w.in_service[i - 1]) {
+      if (full && paging) PrintIsolatedNode(net, con, i);
+    } else {
+      const NodeFigures nf = EvaluateNode(net, w, i);
+      if (paging && WantRecord(net, w, i)) PrintNodeRecord(net, w, con, i, nf);
+    }
+    if (!full) continue;
+    const int r = con.IntermediateTable(i, search);
+    if (r == 2) paging = false;
+    if (r == 1) {
+      w.dpmax = w.dqmax = 0.0f;
+      paging = false;
+      searching = true;
+      i = 0;
+    }
+  }
+}
+
+void Evaluate(Network& net, LoadFlowWork& w, LoadFlowConsole& con) {
+  w.dpmax = w.dqmax = 0.0f;
+  RefreshVoltages(net, w);
+  EnforceReactiveLimits(net, w);
+  EvaluateNodes(net, w, con);
+}
+
+// ---- protocol -----------------------------------------------------------------
+
+void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole& con) {
+  FormattedLines f = Format("(' ITER.',I2,' DPMAX=',F10.3,' DQMAX=',F10.3,:,' DOMAX=',F10.3)",
+                            {w.iter, w.dpmax, w.dqmax});
+  const std::string_view line = FirstLine(f);
+  const bool to_file = ReportIsFile(net);
+  const int ntm = net.c.NTM;
+  if (!(to_file && ntm == 0)) con.ProtocolLine(line, ntm == 3 && !to_file);
+  if (to_file && ntm >= 1) {
+    if (w.iter == 1) net.sink->ReportLine(" ");
+    ShowMessage(net, 0, kToReport, line);
+  }
+}
+
+void ShowStart(Network& net, LoadFlowConsole& con, char page_control) {
+  con.Begin(kTitleScreen);
+  if (ReportIsFile(net) && net.c.NTM >= 1) {
+    char line[64];
+    line[0] = page_control;
+    std::memset(line + 1, ' ', 10);
+    std::memcpy(line + 11, kTitleReport.data(), kTitleReport.size());
+    net.sink->ReportLine(std::string_view(line, 11 + kTitleReport.size()));
+    net.sink->ReportLine(" ");
+  }
+}
+
+// ---- start and update ------------------------------------------------------------
+
+void StartMessage(Network& net, LoadFlowConsole& con, std::string_view text) {
+  con.ProtocolLine(text, false);
+  if (ReportIsFile(net) && net.c.NTM >= 1) ShowMessage(net, 0, kToReport, text);
+}
+
+void SetStartVoltages(Network& net, LoadFlowConsole& con) {
+  const int ref = net.c.ref_node;
+  const Supply& ref_supply = net.supply(net.node(ref).supply);
+  double start = 1.0;
+  switch (net.c.start_mode) {
+    case 'J': StartMessage(net, con, " POCATECNI NAPETI JMENOVITA"); break;
+    case 'P': StartMessage(net, con, " POCATECNI NAPETI VYSLEDKY Z PREDESLE VERZE"); break;
+    default:
+      StartMessage(net, con, " POCATECNI NAPETI NAPAJECE");
+      start = ref_supply.EZAD;
+      break;
+  }
+  if (net.c.start_mode != 'P') {
+    for (Node& n : net.nodes) {
+      n.U = start;
+      n.angle = 0.0;
+    }
+  }
+  for (Supply& s : net.supplies) s.source_state = 3;
+  for (int i = 1; i <= net.c.NUZ; ++i) {
+    if (const Supply* s = HeldSupply(net, i)) {
+      net.supply(net.node(i).supply).source_state = 0;
+      net.node(i).U = s->EZAD;
+    }
+  }
+  Node& r = net.node(ref);
+  r.U = ref_supply.EZAD;
+  r.angle = 0.0;
+  net.supply(r.supply).source_state = 0;
+}
+
+void ReportOutOfBand(Network& net, int i) {
+  Name9 name;
+  if (i <= net.c.NUZ) name = net.node(i).name;
+  ShowMessage(net, 3, kToScreen | kToReport,
+              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})));
+}
+
+void UpdateVoltages(Network& net, LoadFlowWork& w) {
+  const int ref = net.c.ref_node;
+  w.dtheta[ref - 1] = 0.0f;
+  w.du[ref - 1] = 0.0f;
+  const bool band = w.iter >= net.c.NIMN;
+  const double lo = 1.0 - net.c.EPSU, hi = 1.0 + net.c.EPSU;
+  for (int s = 0; s <= net.c.NEQ; ++s) {
+    const int i = net.matrix.order[s];
+    Node& n = net.node(i);
+    n.angle += w.dtheta[i - 1];
+    if (!w.has_u[i - 1]) continue;
+    n.U *= 1.0 + w.du[i - 1];
+    if (band && (n.U < lo || n.U > hi)) ReportOutOfBand(net, i);
+  }
+}
+
+// ---- failure ------------------------------------------------------------------------
+
+void SaveState(const Network& net, LoadFlowWork& w) {
+  for (int i = 0; i < kMaxCompNodes; ++i) {
+    w.saved_u[i] = net.nodes[i].U;
+    w.saved_angle[i] = net.nodes[i].angle;
+  }
+  std::memcpy(w.saved_delivery, net.deliveries, sizeof w.saved_delivery);
+  for (int s = 0; s < kMaxSupply; ++s) w.saved_source_state[s] = net.supplies[s].source_state;
+  std::memcpy(w.saved_area, net.areas, sizeof w.saved_area);
+}
+
+void RestoreState(Network& net, const LoadFlowWork& w) {
+  for (int i = 0; i < kMaxCompNodes; ++i) {
+    net.nodes[i].U = w.saved_u[i];
+    net.nodes[i].angle = w.saved_angle[i];
+  }
+  std::memcpy(net.deliveries, w.saved_delivery, sizeof w.saved_delivery);
+  for (int s = 0; s < kMaxSupply; ++s) net.supplies[s].source_state = w.saved_source_state[s];
+  std::memcpy(net.areas, w.saved_area, sizeof w.saved_area);
+}
+
+bool ReferenceUsable(Network& net) {
+  const int ref = net.c.ref_node;
+  if (ref < 1 || ref > net.c.NUZ || !NodeInComputation(net, ref)) {
+    ShowMessage(net, 3, kToScreen | kToReport,
+                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})));
+    return false;
+  }
+  if (HeldSupply(net, ref) == nullptr) {
+    ShowMessage(net, 3, kToScreen | kToReport,
+                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})));
+    return false;
+  }
+  return true;
+}
+
+enum class Step { Next, Done, Stop };
+
+// Steps 4 and 5 of an iteration: convergence and the iteration limit.
+Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole& con, bool esc) {
+  if (w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ) {
+    if (w.iter >= w.nimn) return Step::Done;
+    w.nimn = 0;  // enforce the limits and test again before stopping
+    return Step::Next;
+  }
+  if (w.iter >= w.limit || esc) {
+    if (!con.ContinueIterating()) {
+      net.c.error = 1;
+      return Step::Stop;
+    }
+    w.nimn = 0;
+    w.limit += net.c.NIMX;
+  }
+  return Step::Next;
+}
+
+}  // namespace
+
+bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
+
+LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, char page_control) {
+  net.c.results_valid = 0;  // the reports wait for a converged state
+  if (net.c.error) return LoadFlowResult::Failed;
+  if (!ReferenceUsable(net)) return LoadFlowResult::Failed;
+  SaveState(net, w);
+  for (int i = 1; i <= kMaxCompNodes; ++i) w.in_service[i - 1] = NodeInComputation(net, i);
+  ClearNumericFailure();
+  ShowStart(net, con, page_control);
+  SetStartVoltages(net, con);
+  w.nimn = net.c.NIMN;
+  w.limit = net.c.NIMX;
+  w.iter = 0;
+  LoadFlowResult result = LoadFlowResult::Failed;
+  for (;;) {
+    ++w.iter;
+    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK;
+    Evaluate(net, w, con);
+    ShowIterationLine(net, w, con);
+    if (CheckNumericFailure(net, w.dpmax + w.dqmax)) break;
+    const bool esc = con.EscPressed();
+    const bool was_converged = w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ;
+    const Step step = TestConvergence(net, w, con, esc);
+    if (step == Step::Done) {
+      result = LoadFlowResult::Converged;
+      break;
+    }
+    if (step == Step::Stop) {
+      result = LoadFlowResult::Stopped;
+      break;
+    }
+    if (was_converged) continue;  // the limits were enforced: evaluate again
+    if (w.new_jacobian) {
+      BuildOffDiagonalJacobian(net, w);
+      if (!FactoriseJacobian(net, w)) {
+        ShowMessage(net, 3, kToScreen | kToReport,
+                    FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
+                                     {net.matrix.n_factor, kMaxOffDiag, kMaxFactorEntries,
+                                      kMaxFactorEntries})));
+        break;
+      }
+    }
+    SolveCorrections(net, w);
+    UpdateVoltages(net, w);
+    if (CheckNumericFailure(net) || net.c.error) break;
+  }
+  if (result == LoadFlowResult::Converged) {
+    ComputeAreaExchange(net);
+    if (CheckNumericFailure(net)) result = LoadFlowResult::Failed;
+  }
+  if (result != LoadFlowResult::Converged) RestoreState(net, w);
+  net.c.results_valid = result == LoadFlowResult::Converged;
+  return result;
+}
+
+}  // namespace sitcalc

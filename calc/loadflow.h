@@ -1,0 +1,105 @@
+#pragma once
+// Newton-Raphson load flow in polar form with relative voltage corrections.
+//
+// The unknowns of each node are the angle change and the relative magnitude
+// change (dθ, dU/U); the Jacobian is kept as 2x2 blocks per node pair in the
+// factor structure the elimination ordering prepared. Diagonal blocks are
+// double, off-diagonal blocks, factors, mismatches and corrections single
+// precision. All working arrays live in LoadFlowWork, created once by the
+// caller: the iteration allocates nothing.
+
+#include <cstdint>
+#include <string_view>
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
+
+// 2x2 block [h n; j l] of the Jacobian or of a factor.
+struct Block2F {
+  float h = 0, n = 0, j = 0, l = 0;
+};
+
+struct LoadFlowWork {
+  // Jacobian diagonal blocks per computational node (index node - 1).
+  double dh[kMaxCompNodes], dn[kMaxCompNodes], dj[kMaxCompNodes], dl[kMaxCompNodes];
+  // Off-diagonal blocks per factor position (index position - 1); after the
+  // factorisation the normalised upper rows.
+  Block2F off[kMaxOffDiag];
+  // Lower factors (multipliers), filled in elimination order.
+  Block2F lower[kMaxFactorEntries];
+  int16_t lower_start[kOrderSlots];
+  // Right-hand sides and solution.
+  float dp[kMaxCompNodes], dq[kMaxCompNodes];
+  float dtheta[kMaxCompNodes], du[kMaxCompNodes];
+  // True when the node has a magnitude variable (not voltage-held).
+  bool has_u[kMaxCompNodes];
+  // True when the node takes part in the computation (fixed for one run).
+  bool in_service[kMaxCompNodes];
+  // Rectangular voltages of the current evaluation.
+  double e[kMaxCompNodes], f[kMaxCompNodes];
+
+  // Iteration state.
+  int iter = 0;
+  int nimn = 0;     // working copy of NIMN
+  int limit = 0;    // working iteration limit
+  bool new_jacobian = false;
+  float dpmax = 0, dqmax = 0;
+
+  // What the computation found at its start, put back when it fails.
+  double saved_u[kMaxCompNodes], saved_angle[kMaxCompNodes];
+  Delivery saved_delivery[kMaxDelivery];
+  int8_t saved_source_state[kMaxSupply];
+  Area saved_area[kMaxAreas];
+};
+
+// The screen side of the iteration: the interactive program draws into its
+// working window and polls the keyboard; a batch run writes to stderr and
+// never stops early.
+class LoadFlowConsole {
+ public:
+  virtual ~LoadFlowConsole() = default;
+  // Clears the working window and shows the centred title line.
+  virtual void Begin(std::string_view title) = 0;
+  // One protocol line on the next row of the window, or on the window's
+  // last row when at_bottom is set.
+  virtual void ProtocolLine(std::string_view line, bool at_bottom) = 0;
+  // Polls without waiting: true when Esc (or the right mouse button) came
+  // since the previous poll.
+  virtual bool EscPressed() = 0;
+  // "pokracovat v iteracich Ano/Ne" with N preset; true for A.
+  virtual bool ContinueIterating() = 0;
+  // Intermediate results (NTM >= 2): the paging step of their table (report
+  // kind 'M', table kind 'U'): mode 1 starts it with its headings, then one
+  // call per node with the node number. Returns 0 to go on, 1 to restart the
+  // node loop and print again from the node named search_name, 2 to print
+  // nothing more in this iteration.
+  virtual int IntermediateTable(int mode, Name9& search_name) {
+    (void)mode;
+    (void)search_name;
+    return 0;
+  }
+  // One line of the intermediate results, for the report.
+  virtual void IntermediateLine(std::string_view line) { ProtocolLine(line, false); }
+};
+
+// Outcome of one computation (the error flag is the authority).
+enum class LoadFlowResult { Converged, Stopped, Failed };
+
+// Runs the load flow on the admittance matrix and elimination order already
+// built in net.matrix. On success the node voltages, the deliveries of the
+// reference and the supply nodes, the source states and the area exchange
+// are updated. On failure (user stop, voltage band, arithmetic failure) the
+// error flag is set and the voltages and powers found at the start are put
+// back, so no report sees a half-iterated or non-finite state.
+// page_control is the report's first-of-page character (used only when the
+// report is a printer or file and NTM >= 1).
+LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole& console,
+                           char page_control = ' ');
+
+// Exposed for tests: true when node i (1-based) has a magnitude variable.
+bool NodeHasVoltageVariable(const Network& net, int i);
+
+}  // namespace sitcalc

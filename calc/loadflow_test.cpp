@@ -1,0 +1,514 @@
+#include "calc/loadflow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calc/jacobian.h"
+#include "calc/admittance.h"
+#include "calc/lf_full_network.h"
+#include "calc/lf_test_support.h"
+#include "calc/ordering.h"
+
+namespace sitcalc {
+namespace {
+
+using testing::ScriptedConsole;
+using testing::SmallNetwork;
+
+// Slack A, loads B, C, D; a ring A-B-C-D-A with a parallel pair A-B.
+void BuildRing(SmallNetwork& t, bool pv_node) {
+  const int a = t.AddNode("A", 5, 2);
+  const int b = t.AddNode("B", 40, 15);
+  const int c = t.AddNode("C", 30, 10, 2);
+  const int d = t.AddNode("D", 20, -5, 2);
+  t.MakeSupply(a, 1.03, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  if (pv_node) t.MakeSupply(c, 1.01, -9999, 9999, 25, 0);
+  t.AddLine(a, b, 2.4, 7.8, 50);
+  t.AddLine(a, b, 2.4, 7.8, 50);
+  t.AddLine(b, c, 4.0, 12.0, 80);
+  t.AddLine(c, d, 1.5, 5.0, 30);
+  t.AddLine(d, a, 5.0, 15.0, 90);
+}
+
+struct ConvergingCase {
+  const char* name;
+  bool pv;
+  char start_mode;
+  uint8_t pjak;
+};
+
+class Converging : public ::testing::TestWithParam<ConvergingCase> {};
+
+TEST_P(Converging, NodeBalancesHoldAtTheSolution) {
+  const ConvergingCase& k = GetParam();
+  SmallNetwork t;
+  BuildRing(t, k.pv);
+  t.net->c.start_mode = k.start_mode;
+  t.net->c.PJAK = k.pjak;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(t.net->c.error, 0);
+  EXPECT_LT(t.WorstMismatch(), 0.002);
+  EXPECT_DOUBLE_EQ(t.net->node(1).U, 1.03f);
+  EXPECT_DOUBLE_EQ(t.net->node(1).angle, 0.0);
+  if (k.pv) {
+    EXPECT_DOUBLE_EQ(t.net->node(3).U, 1.01f);
+  }
+  // The slack covers loads and losses: more than the net load.
+  const double net_load = 95.0 - (k.pv ? 25.0 : 0.0);
+  EXPECT_GT(t.net->delivery(1).PDOD, net_load);
+  EXPECT_LT(t.net->delivery(1).PDOD, net_load + 5.0);
+  EXPECT_EQ(con.title, "----- VYPOCET NAPETI USTALENEHO CHODU - ESC KONCI ITERACE -----");
+  ASSERT_GE(con.lines.size(), 2u);
+  EXPECT_EQ(con.lines[1].substr(0, 9), " ITER. 1 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ring, Converging,
+                         ::testing::Values(ConvergingCase{"pq_flat", false, 'J', 1},
+                                           ConvergingCase{"pq_supply_start", false, 'N', 0},
+                                           ConvergingCase{"pv_node", true, 'N', 1},
+                                           ConvergingCase{"pv_reused_factors", true, 'J', 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadFlowStart, StartModeMessages) {
+  struct Row {
+    char mode;
+    const char* text;
+  } rows[] = {{'J', " POCATECNI NAPETI JMENOVITA"},
+              {'N', " POCATECNI NAPETI NAPAJECE"},
+              {'P', " POCATECNI NAPETI VYSLEDKY Z PREDESLE VERZE"}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.net->c.start_mode = r.mode;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    RunLoadFlow(*t.net, *work, con);
+    ASSERT_FALSE(con.lines.empty());
+    EXPECT_EQ(con.lines[0], r.text) << r.mode;
+  }
+}
+
+TEST(LoadFlowStart, PreviousResultsConvergeAtOnce) {
+  SmallNetwork t;
+  BuildRing(t, true);
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole first;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, first), LoadFlowResult::Converged);
+  const double u2 = t.net->node(2).U;
+  t.net->c.start_mode = 'P';
+  t.net->c.NIMN = 1;
+  ScriptedConsole second;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, second), LoadFlowResult::Converged);
+  EXPECT_EQ(work->iter, 1);
+  EXPECT_NEAR(t.net->node(2).U, u2, 1e-6);
+}
+
+// A radial feeder: slack, then a chain of loads, solved against the
+// two-node closed form for the first section.
+TEST(LoadFlowAccuracy, TwoNodeClosedForm) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0);
+  const int b = t.AddNode("B", 50, 20);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 3.0, 10.0);
+  t.net->c.EDP = t.net->c.EDQ = 1e-4f;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  // Losses I^2 R with I = S* / V* at the load node.
+  const std::complex<double> vb = t.Voltage(b);
+  const std::complex<double> i = std::conj(std::complex<double>(50, 20) / vb);
+  const std::complex<double> z(3.0 / SmallNetwork::kScale, 10.0 / SmallNetwork::kScale);
+  const std::complex<double> va = vb + z * i;
+  EXPECT_NEAR(std::abs(va), 1.0, 1e-6);
+  EXPECT_NEAR(std::arg(va), 0.0, 1e-6);
+  const std::complex<double> sa = va * std::conj(i);
+  EXPECT_NEAR(t.net->delivery(1).PDOD, sa.real(), 1e-3);
+  EXPECT_NEAR(t.net->delivery(1).QDOD, sa.imag(), 1e-3);
+}
+
+TEST(LoadFlowAccuracy, OffNominalRatioBranch) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0);
+  const int b = t.AddNode("B", 20, 8);
+  const int c = t.AddNode("C", 10, 3);
+  t.MakeSupply(a, 1.02, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddRatioBranch(a, b, 1.0, 30.0, 1.05);
+  t.AddLine(b, c, 6.0, 9.0, 0);
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_LT(t.WorstMismatch(), 0.002);
+}
+
+TEST(LoadCharacteristics, ExponentsShapeTheLoad) {
+  // Constant impedance (KP = KQ = 2) on one node, defaults RKP/RKQ 1 on the
+  // other, exact constant power where the exponent is 0.
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0);
+  const int b = t.AddNode("B", 60, 25);
+  const int c = t.AddNode("C", 30, 10);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 6.0, 20.0);
+  t.AddLine(b, c, 6.0, 20.0);
+  t.net->c.n_load_chars = 1;
+  t.net->load_char(1).KP = 2;
+  t.net->load_char(1).KQ = 2;
+  t.net->node(b).load_char = 1;
+  t.net->c.RKP = 1;
+  t.net->c.RKQ = 0;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_LT(t.WorstMismatch(), 0.002);
+  EXPECT_LT(t.net->node(b).U, 1.0);
+}
+
+TEST(LoadCharacteristics, CompensationIsInjected) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0);
+  const int b = t.AddNode("B", 20, 0);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 3.0, 12.0);
+  t.net->node(b).QKOMP = 10;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_LT(t.WorstMismatch(), 0.002);
+  EXPECT_GT(t.net->node(b).U, 1.0);  // the compensation lifts the voltage
+  EXPECT_LT(t.net->delivery(1).QDOD, 0.0);
+}
+
+// ---- supply nodes with reactive limits -------------------------------------
+
+struct LimitCase {
+  const char* name;
+  char mode;       // PNAP
+  int qmin, qmax;  // limits of the supply node C
+  int8_t state;    // expected source state
+  double qdod;     // expected QDOD (NaN: whatever holds the voltage)
+};
+
+class ReactiveLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ReactiveLimits, SupplyNodeEndsInItsState) {
+  const LimitCase& k = GetParam();
+  SmallNetwork t;
+  BuildRing(t, true);  // C is a supply node at 1.01 that absorbs about 9.4 Mvar
+  t.net->supply(2).QMIN = static_cast<int16_t>(k.qmin);
+  t.net->supply(2).QMAX = static_cast<int16_t>(k.qmax);
+  t.net->c.qlimit_mode = k.mode;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(t.net->supply(2).source_state, k.state);
+  if (!std::isnan(k.qdod)) {
+    EXPECT_FLOAT_EQ(t.net->delivery(2).QDOD, k.qdod);
+  }
+  if (k.state == 0) {
+    EXPECT_DOUBLE_EQ(t.net->node(3).U, 1.01f);
+  } else {
+    EXPECT_NE(t.net->node(3).U, 1.01f);
+  }
+  EXPECT_LT(t.WorstMismatch(), 0.002);
+}
+
+constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Ring, ReactiveLimits,
+    ::testing::Values(LimitCase{"within", 'O', -50, 50, 0, kAny},
+                      LimitCase{"upper_hit", 'O', -50, -20, 1, -20.0},
+                      LimitCase{"upper_hit_H", 'H', -50, -20, 1, -20.0},
+                      LimitCase{"upper_ignored_D", 'D', -50, -20, 0, kAny},
+                      LimitCase{"upper_ignored_Z", 'Z', -50, -20, 0, kAny},
+                      LimitCase{"lower_hit", 'O', -2, 60, -1, -2.0},
+                      LimitCase{"lower_hit_D", 'D', -2, 60, -1, -2.0},
+                      LimitCase{"lower_ignored_H", 'H', -2, 60, 0, kAny}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReactiveLimitsSingleSupply, OnlyTheReferenceIsNeverLimited) {
+  SmallNetwork t;
+  BuildRing(t, false);
+  t.net->supply(1).QMIN = -1;
+  t.net->supply(1).QMAX = 1;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(t.net->supply(1).source_state, 0);
+  EXPECT_GT(t.net->delivery(1).QDOD, 1.0);
+}
+
+// ---- stopping, failures ------------------------------------------------------
+
+TEST(IterationLimit, QuestionAfterNimxAndMoreOnYes) {
+  struct Row {
+    int nimx, answers_yes;
+    LoadFlowResult result;
+    int asked;
+  } rows[] = {{1, 0, LoadFlowResult::Stopped, 1},
+              {1, 10, LoadFlowResult::Converged, -1},
+              {2, 0, LoadFlowResult::Stopped, 1}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, true);
+    t.net->c.NIMX = static_cast<int16_t>(r.nimx);
+    t.net->c.start_mode = 'J';
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    con.continue_answers = r.answers_yes;
+    const double u_before = t.net->node(2).U;
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), r.result);
+    if (r.asked >= 0) {
+      EXPECT_EQ(con.asked, r.asked);
+    }
+    if (r.result == LoadFlowResult::Stopped) {
+      EXPECT_EQ(t.net->c.error, 1);
+      EXPECT_EQ(t.net->node(2).U, u_before);  // previous voltages kept
+      EXPECT_EQ(work->iter, r.nimx);
+    } else {
+      EXPECT_EQ(t.net->c.error, 0);
+      EXPECT_GE(con.asked, 1);
+    }
+  }
+}
+
+TEST(IterationLimit, EscAsksAtOnce) {
+  SmallNetwork t;
+  BuildRing(t, false);
+  t.net->c.start_mode = 'J';
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  con.esc_at = 1;
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Stopped);
+  EXPECT_EQ(con.asked, 1);
+  EXPECT_EQ(work->iter, 1);
+}
+
+TEST(VoltageBand, OutsideEpsuStopsFromNimnOn) {
+  struct Row {
+    float epsu;
+    int16_t nimn;
+    bool fails;
+  } rows[] = {{0.3f, 3, false}, {0.0f, 3, true}, {0.01f, 1, true}, {0.01f, 12, false}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.net->c.EPSU = r.epsu;
+    t.net->c.NIMN = r.nimn;
+    t.net->c.NIMX = 20;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    const LoadFlowResult res = RunLoadFlow(*t.net, *work, con);
+    EXPECT_EQ(res != LoadFlowResult::Converged, r.fails) << r.epsu << " " << r.nimn;
+    EXPECT_EQ(t.sink.ScreenHas(" MIMO MEZ ,U="), r.fails);
+    if (r.fails) {
+      EXPECT_EQ(t.net->c.error, 1);
+      EXPECT_EQ(t.net->node(2).U, 1.0);
+    }
+  }
+}
+
+TEST(NumericFailure, UnconnectedByZeroAdmittanceIsReportedNotPropagated) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0);
+  const int b = t.AddNode("B", 10, 5);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 3.0, 10.0);
+  t.branches[0].g = t.branches[0].b_series = 0;  // nothing carries power to B
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+  EXPECT_EQ(t.net->c.error, 1);
+  EXPECT_TRUE(t.sink.ScreenHas("NUMERICKA CHYBA, PRAVDEPODOBNE CHYBA V DATECH."));
+  EXPECT_TRUE(std::isfinite(t.net->node(b).U));
+  EXPECT_EQ(t.net->node(b).U, 1.0);
+  EXPECT_TRUE(std::isfinite(t.net->delivery(1).PDOD));
+}
+
+TEST(Divergence, OverloadedFeederEndsWithErrorAndKeepsVoltages) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0);
+  const int b = t.AddNode("B", 3000, 1500);  // far beyond what the line carries
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 5.0, 20.0);
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  EXPECT_NE(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(t.net->c.error, 1);
+  EXPECT_EQ(t.net->node(b).U, 1.0);
+  EXPECT_EQ(t.net->node(b).angle, 0.0);
+  EXPECT_EQ(t.net->delivery(1).PDOD, 0.0f);
+}
+
+TEST(ReferenceNode, MissingOrNotSupplyingIsRefused) {
+  struct Row {
+    bool isolate;
+    float ezad;
+    const char* text;
+  } rows[] = {{true, 1.0f, "VZTAZNY UZEL NENI ZADAN/ISOLOVAN A"},
+              {false, 0.0f, "VZTAZNY UZEL NENI NAPAJECI A"}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    ASSERT_TRUE(t.Prepare());
+    if (r.isolate) t.net->node(1).state = kNodeIsolated;
+    t.net->supply(1).EZAD = r.ezad;
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+    EXPECT_EQ(t.net->c.error, 1);
+    EXPECT_TRUE(t.sink.ScreenHas(r.text)) << r.text;
+  }
+}
+
+TEST(ReferenceNode, ErrorFlagBlocksTheComputation) {
+  SmallNetwork t;
+  BuildRing(t, false);
+  ASSERT_TRUE(t.Prepare());
+  t.net->c.error = 1;
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+  EXPECT_TRUE(con.title.empty());
+}
+
+// ---- protocol --------------------------------------------------------------------
+
+TEST(Protocol, IterationLinesGoToScreenAndReport) {
+  struct Row {
+    bool report_file;
+    int16_t ntm;
+    bool screen_lines;
+    bool report_lines;
+  } rows[] = {{false, 0, true, false}, {true, 0, false, false}, {true, 1, true, true}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.sink.report_is_screen = !r.report_file;
+    t.net->c.NTM = r.ntm;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, con, '1'), LoadFlowResult::Converged);
+    int screen_iters = 0;
+    for (const auto& l : con.lines) screen_iters += l.rfind(" ITER.", 0) == 0;
+    EXPECT_EQ(screen_iters > 0, r.screen_lines);
+    int report_iters = 0;
+    for (const auto& l : t.sink.report) report_iters += l.rfind("  ITER.", 0) == 0;
+    EXPECT_EQ(report_iters, r.report_lines ? work->iter : 0);
+    if (r.report_lines) {
+      ASSERT_GE(t.sink.report.size(), 2u);
+      EXPECT_EQ(t.sink.report[0], "1          ----- VYPOCET NAPETI USTALENEHO CHODU -----");
+      EXPECT_EQ(t.sink.report[2], "  POCATECNI NAPETI NAPAJECE");
+      EXPECT_EQ(t.sink.report[3], " ");
+      EXPECT_EQ(t.sink.report[4].substr(0, 10), "  ITER. 1 ");
+    }
+  }
+}
+
+TEST(Protocol, IterationLineLayout) {
+  SmallNetwork t;
+  BuildRing(t, false);
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  const std::string& l = con.lines[1];
+  ASSERT_EQ(l.size(), 42u);
+  EXPECT_EQ(l.substr(0, 16), " ITER. 1 DPMAX= ");
+  EXPECT_EQ(l.substr(21, 1), ".");
+  EXPECT_EQ(l.substr(25, 7), " DQMAX=");
+}
+
+class IntermediateConsole : public ScriptedConsole {
+ public:
+  std::vector<std::string> records;
+  int tables = 0;
+  int IntermediateTable(int, Name9&) override {
+    ++tables;
+    return 0;
+  }
+  void IntermediateLine(std::string_view l) override { records.emplace_back(l); }
+};
+
+TEST(Protocol, IntermediateResultsByNtm) {
+  struct Row {
+    int16_t ntm;
+    bool some;
+    bool every;
+  } rows[] = {{1, false, false}, {2, true, false}, {3, true, true}, {5, true, true}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.net->c.NTM = r.ntm;
+    t.net->node(4).state = kNodeIsolated;
+    t.branches.pop_back();
+    t.branches.pop_back();
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    IntermediateConsole con;
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+    EXPECT_EQ(!con.records.empty(), r.some) << r.ntm;
+    if (r.every) {
+      // Three nodes in service (two lines each), one isolated line, per iteration.
+      EXPECT_EQ(con.records.size(), static_cast<size_t>(work->iter * 7));
+      EXPECT_EQ(con.tables, work->iter * 5);  // the start and one per node
+      EXPECT_EQ(con.records[6], "    4 D            ISOLOVAN");
+      EXPECT_EQ(con.records[0].substr(0, 17), "   1 A           ");
+    }
+  }
+}
+
+// ---- a network at full capacity, through the branch working record ----------
+
+TEST(FullCapacity, BuildsOrdersAndConverges) {
+  auto net = testing::FullCapacityNetwork();
+  testing::RecordingSink sink;
+  net->sink = &sink;
+  EXPECT_EQ(net->c.NUZ, 40);
+  EXPECT_EQ(net->c.NVED, 30);
+  EXPECT_EQ(net->c.NT2, 15);
+  EXPECT_EQ(net->c.NT3, 5);
+  ASSERT_TRUE(BuildAdmittanceMatrix(*net));
+  ASSERT_TRUE(OrderElimination(*net)) << (sink.screen.empty() ? "" : sink.screen.back());
+  EXPECT_EQ(net->c.NEQ, 39);
+  EXPECT_LE(net->matrix.n_factor, kMaxOffDiag);
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(net->c.error, 0);
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_GT(net->node(i).U, 0.9) << i;
+    EXPECT_LT(net->node(i).U, 1.1) << i;
+  }
+  // Two areas: what one exports the other imports.
+  EXPECT_NE(net->area(1).exchange_p, 0.0f);
+  EXPECT_LT(std::fabs(net->area(1).exchange_p + net->area(2).exchange_p), 1e-3f);
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,889 @@
+#include "model/base_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "model/branch_ends.h"
+#include "model/line_reader.h"
+#include "model/message.h"
+#include "model/node_join.h"
+#include "model/type_table.h"
+#include "model/variant_file.h"
+
+namespace sitcalc {
+
+namespace {
+
+constexpr int kAreaLimit = kMaxAreas;
+
+// Expected counts of the count record ('C').
+struct ExpectedCounts {
+  int nodes = 0, lines = 0, trafo2 = 0, trafo3 = 0, areas = 0;
+};
+
+// State of one end of a branch while its record is read.
+struct EndMark {
+  bool open = false;
+};
+
+std::string Str(const Name9& n) { return n.str(); }
+
+class BaseDataReader {
+ public:
+  BaseDataReader(Network& net, ReadLog& log) : net_(net), c_(net.c), log_(log) {}
+
+  void Read(const std::string& path);
+
+ private:
+  // Lines.
+  bool NextLine();
+  bool NextNonComment();
+  bool ContinuationLine();
+  void DataError();
+
+  // Passes.
+  bool FindReferenceNode(const std::string& path);
+  bool ReadHeaderLines();
+  void CountRecord();
+  void Dispatch();
+  void Finish();
+
+  // Records.
+  void ParameterRecord();
+  void NodeRecord();
+  void LineRecord();
+  void Trafo2Record();
+  void Trafo3Record();
+  void JoinRecord();
+
+  // Node record parts.
+  bool NodeOverflow(const Name9& name, int count, int limit, const char* what);
+  int NodeLevel(const Name9& name, float ujmen);
+  int NodeLoadChar(const Name9& name, float kp, float kq);
+  int NodeShortRating(const Name9& name, int s3, int s1);
+
+  // Branch record parts.
+  Name9 EndName(FieldScanner& s, int end, EndMark& mark);
+  bool OwnTableFull(int count, int limit, const char* prefix);
+  void OneSidedMessage(const char* what, const Name9& name, int n_ends, int stav);
+  void AddLineLoad(int stav, float p, float q);
+
+  Network& net_;
+  ControlBlock& c_;
+  ReadLog& log_;
+  LineReader in_;
+  ExpectedCounts expected_;
+  int highest_area_ = 0;
+  bool stop_ = false;
+};
+
+// ---- lines ----------------------------------------------------------------------
+
+bool BaseDataReader::NextLine() {
+  if (!in_.Next()) {
+    if (in_.failed()) DataError();
+    return false;
+  }
+  const TextLine& line = in_.last();
+  if (c_.echo_input) ShowMessage(net_, 0, ReadLog::kKind, line.trimmed());
+  log_.BeginRecord(in_.path(), in_.line_number(), line);
+  return true;
+}
+
+bool BaseDataReader::NextNonComment() {
+  do {
+    if (!NextLine()) return false;
+  } while (in_.last().comment());
+  return true;
+}
+
+// The continuation lines of 't' and 'k' records are read as they come.
+bool BaseDataReader::ContinuationLine() {
+  if (NextLine()) {
+    in_.last().BlankComment();
+    return true;
+  }
+  if (!stop_) {
+    std::string text = "CHYBI DATA ZA: ";
+    text.append(in_.last().columns(1, 285));
+    log_.Say(3, text);
+  }
+  return false;
+}
+
+void BaseDataReader::DataError() {
+  if (stop_) return;
+  log_.EndRecord();
+  log_.Say(3, "CHYBA V DATECH");
+  stop_ = true;
+}
+
+// ---- passes ---------------------------------------------------------------------
+
+bool BaseDataReader::FindReferenceNode(const std::string& path) {
+  if (!in_.Open(path)) {
+    log_.Say(3, "NELZE CIST SOUBOR : " + path);
+    stop_ = true;
+    return false;
+  }
+  while (NextLine()) {
+    if (in_.last().letter() != 'C') continue;
+    FieldScanner s(log_, in_.last());
+    c_.ref_name = s.Name();
+    in_.Close();
+    log_.EndRecord();
+    return true;
+  }
+  DataError();
+  in_.Close();
+  return false;
+}
+
+bool BaseDataReader::ReadHeaderLines() {
+  for (int k = 0; k < 3; ++k) {
+    if (!NextNonComment()) {
+      DataError();
+      return false;
+    }
+    if (k == 0) c_.network_name.set(in_.last().columns(3, 60));
+    if (k == 1) c_.version_name.set(in_.last().columns(3, 60));
+  }
+  CountRecord();
+  log_.EndRecord();
+  return true;
+}
+
+void BaseDataReader::CountRecord() {
+  FieldScanner s(log_, in_.last());
+  c_.ref_name = s.Name();
+  expected_.nodes = s.Integer("NUZ", 0, kMaxNodes);
+  s.Integer("NUZN", 0, kMaxFictitious);
+  expected_.lines = s.Integer("NVED", 0, kMaxLines);
+  expected_.trafo2 = s.Integer("NT2", 0, kMaxTrafo2);
+  expected_.trafo3 = s.Integer("NT3", 0, kMaxTrafo3);
+  c_.NGN = static_cast<int16_t>(s.Integer("NGN", 0, 0));
+  c_.NMT = static_cast<int16_t>(s.Integer("NMT", 0, 0));
+  expected_.areas = s.Integer("NOBL", 0, kAreaLimit);
+  c_.NSR = static_cast<int16_t>(s.Integer("NSR", 0, 0));
+  c_.NTW = static_cast<int16_t>(s.Integer("NTW", 0, 0));
+  c_.NVAZ = static_cast<int16_t>(s.Integer("NVZ", 0, 0));
+  s.Integer("NBO", 0, 0);
+  s.Integer("NKQ", 0, 0);
+}
+
+void BaseDataReader::Dispatch() {
+  TextLine& line = in_.last();
+  c_.warning_mark = 'N';
+  c_.record_letter = line.letter();
+  switch (line.letter()) {
+    case 'P': ParameterRecord(); break;
+    case 'U': NodeRecord(); break;
+    case 'V': LineRecord(); break;
+    case 'T':
+    case 't': Trafo2Record(); break;
+    case 'k': Trafo3Record(); break;
+    case 'S': JoinRecord(); break;
+    // Records of other programs sharing this format.
+    case 'D': case 'G': case 'H': case 'L': case 'O':
+    case 'Q': case 'R': case 'W': case 'Z': case 'E': break;
+    default: {
+      std::string text = "NEPRIPUSTNY TYP VETY: ";
+      text.append(line.columns(1, 50));
+      log_.Say(1, text);
+    }
+  }
+  log_.EndRecord();
+}
+
+void BaseDataReader::Finish() {
+  if (highest_area_ > kAreaLimit)
+    log_.Sayf(3, "PREKROCEN POCET OBLASTI   MAXIMUM :%5d", kAreaLimit);
+  c_.NOBL = static_cast<int16_t>(std::min(highest_area_, kAreaLimit));
+  c_.NNODES = c_.NUZ;
+  if (c_.error != 0) return;
+  struct { const char* kind; int counted, given; } counts[] = {
+      {"UZLU", c_.NUZ, expected_.nodes},      {"VEDENI", c_.NVED, expected_.lines},
+      {"TRAF", c_.NT2, expected_.trafo2},     {"OBLASTI", c_.NOBL, expected_.areas},
+      {"3-V.TRAF", c_.NT3, expected_.trafo3},
+  };
+  for (const auto& k : counts) {
+    if (k.counted == k.given) continue;
+    // The counts start in column 30 of the message.
+    std::string kind = std::string(" NESOUHLASI POCET ") + k.kind;
+    if (kind.size() < 29) kind.resize(29, ' ');
+    char counts[64];
+    std::snprintf(counts, sizeof counts, " NAPOCTENO :%5d   ZADANO :%5d", k.counted, k.given);
+    log_.Say(1, kind + counts);
+  }
+}
+
+void BaseDataReader::Read(const std::string& path) {
+  if (!FindReferenceNode(path)) return;
+  ShowMessage(net_, 0, kToScreen, "VSTUP ZAKLADNICH DAT ZE SOUBORU : " + path);
+  if (!in_.Open(path)) {
+    log_.Say(3, "NELZE CIST SOUBOR : " + path);
+    return;
+  }
+  if (!ReadHeaderLines()) return;
+  while (!stop_ && NextLine()) {
+    if (in_.last().comment()) continue;
+    Dispatch();
+  }
+  in_.Close();
+  log_.EndRecord();
+  Finish();
+}
+
+// ---- parameter record -------------------------------------------------------------
+
+void BaseDataReader::ParameterRecord() {
+  in_.last().BlankComment(3);
+  FieldScanner s(log_, in_.last());
+  c_.EDP = s.Real("EDP", 0, 20);
+  c_.EDQ = s.Real("EDQ", 0, 20);
+  c_.EDS = s.Real("EDS", 0, 50);
+  c_.EPSU = s.Real("EPSU", 0, 0.5);
+  c_.NTM = static_cast<int16_t>(s.Integer("NTM", 0, 3));
+  c_.NIMN = static_cast<int16_t>(s.Integer("NIMN", 0, 7));
+  c_.NIMX = static_cast<int16_t>(s.Integer("NIMX", 0, 12));
+  c_.NRS = static_cast<int16_t>(s.Integer("NRS", 0, 99));
+  c_.NZR = static_cast<int16_t>(s.Integer("NZR", 0, 200));
+  c_.CZV = static_cast<int16_t>(s.Integer("CZV", 0, 30));
+  c_.PJAK = s.Integer("PJAK", 0, 1) == 1 ? 1 : 0;
+  switch (s.Integer("PNAP", 0, 3)) {
+    case 1: c_.qlimit_mode = 'Z'; break;
+    case 2: c_.qlimit_mode = 'D'; break;
+    case 3: c_.qlimit_mode = 'H'; break;
+    default: c_.qlimit_mode = 'O';
+  }
+  // The unit letter stands in the column after a 6-column field.
+  s.Skip(6);
+  char jedv = s.LetterAt(0);
+  c_.JEDV = (jedv == 'K' || jedv == 'M') ? jedv : 'M';
+  s.set_column(s.column() + 1);
+  c_.RKP = s.Real("RKP", 0, 13);
+  c_.RKQ = s.Real("RKQ", 0, 13);
+}
+
+// ---- node record ----------------------------------------------------------------
+
+bool BaseDataReader::NodeOverflow(const Name9& name, int count, int limit, const char* what) {
+  if (count < limit) return false;
+  log_.Sayf(3, "UZLEM %s PREKROCEN PRIPUSTNY POCET %s%5d", Str(name).c_str(), what, limit);
+  return true;
+}
+
+int BaseDataReader::NodeLevel(const Name9& name, float ujmen) {
+  for (int l = 1; l <= c_.n_levels; ++l)
+    if (std::fabs(net_.level(l).UJMEN - ujmen) <= 0.1f + 1e-6f) return l;
+  if (c_.n_levels < kMaxLevels) {
+    if (c_.warning_mark != 'N') return 0;
+    net_.level(++c_.n_levels).UJMEN = ujmen;
+    return c_.n_levels;
+  }
+  NodeOverflow(name, c_.n_levels, kMaxLevels, "NAPETOVYCH HLADIN");
+  return 0;
+}
+
+int BaseDataReader::NodeLoadChar(const Name9& name, float kp, float kq) {
+  bool needed = (kp != c_.RKP && kp != 0.0f) || (kq != c_.RKQ && kq != 0.0f);
+  if (!needed) return 0;
+  for (int i = 1; i <= c_.n_load_chars; ++i)
+    if (net_.load_char(i).KP == kp && net_.load_char(i).KQ == kq) return i;
+  if (NodeOverflow(name, c_.n_load_chars, kMaxLoadChars, "NAPET.ZAVISLOSTI ODBERU")) return 0;
+  if (c_.warning_mark != 'N') return 0;
+  net_.load_char(++c_.n_load_chars) = LoadChar{kp, kq};
+  return c_.n_load_chars;
+}
+
+int BaseDataReader::NodeShortRating(const Name9& name, int s3, int s1) {
+  if (s3 == 0 && s1 == 0) return 0;
+  for (int i = 1; i <= c_.n_short_rating; ++i)
+    if (net_.short_rating(i).S3MAX == s3 && net_.short_rating(i).S1MAX == s1) return i;
+  if (NodeOverflow(name, c_.n_short_rating, kMaxShortRating, "ZKRATOVYCH DIMENSOVANI")) return 0;
+  if (c_.warning_mark != 'N') return 0;
+  ShortRating& r = net_.short_rating(++c_.n_short_rating);
+  r.S3MAX = static_cast<int16_t>(s3);
+  r.S1MAX = static_cast<int16_t>(s1);
+  return c_.n_short_rating;
+}
+
+void BaseDataReader::NodeRecord() {
+  TextLine& line = in_.last();
+  FieldScanner s(log_, line);
+  const Name9 name = s.Name();
+  c_.element_name = name;
+  line.BlankComment(s.column());
+  const int area = s.Integer("IOBL", 0, 9);
+  const float ujmen = s.Real("UJMEN", 0.1, 1000);
+  const float ezad = s.Real("EZAD", 0, 1.2);
+  const float pdod = s.Real("PDOD", -10000, 10000);
+  const float qdod = s.Real("QDOD", -10000, 10000);
+  const bool qdod_given = s.given();
+  const float podb = s.Real("PODB", -10000, 10000);
+  const float qodb = s.Real("QODB", -10000, 10000);
+  const int qmin = s.Integer("IQMIN", -10000, 10000);
+  const bool qmin_given = s.given();
+  const int qkomp = s.Integer("IQKOMP", -10000, 10000);
+  const float kp = s.Real("RKPU", -12.7, 12.7);
+  const float kq = s.Real("RKQU", -12.7, 12.7);
+  const float rn1 = s.Real("ZR1UZL", 0, 500);
+  const float xn1 = s.Real("ZX1UZL", 0, 5000);
+  const float rn0 = s.Real("ZR0UZL", 0, 500);
+  const float xn0 = s.Real("ZX0UZL", 0, 5000);
+  const int s3 = s.Integer("S3MAX", 0, 10000);
+  const int s1 = s.Integer("S1MAX", 0, 10000);
+  s.Integer("ICZO", 0, c_.load_char_limit);
+
+  const std::string n = Str(name);
+  if (FindName(net_, ElementKind::Node, name.view()) != 0)
+    log_.Say(2, "UZEL " + n + " JIZ EXISTUJE");
+  if (NodeOverflow(name, c_.NUZ, kMaxNodes, "UZLU")) return;
+  // An area outside the area table or a nominal voltage that scales nothing
+  // would make a network that cannot be computed.
+  if (area < 0) log_.Say(3, "NEPRIPUSTNA OBLAST UZLU " + n);
+  if (!NominalVoltageUsable(ujmen)) log_.Say(3, "NEPRIPUSTNE JMENOVITE NAPETI UZLU " + n);
+
+  const int level = NodeLevel(name, ujmen);
+  int supply = 0;
+  if (ezad > 0.001f && !NodeOverflow(name, c_.NAP, kMaxSupply, "NAPAJECICH UZLU") &&
+      c_.warning_mark == 'N')
+    supply = ++c_.NAP;
+  int delivery = 0;
+  if ((pdod != 0.0f || qdod != 0.0f || supply != 0) &&
+      !NodeOverflow(name, c_.n_delivery, kMaxDelivery, "UZLU S DODAVKOU") &&
+      c_.warning_mark == 'N')
+    delivery = ++c_.n_delivery;
+  const int load_char = NodeLoadChar(name, kp, kq);
+  const int rating = NodeShortRating(name, s3, s1);
+  int short_imp = 0;
+  if ((rn1 != 0.0f || xn1 != 0.0f || rn0 != 0.0f || xn0 != 0.0f) &&
+      !NodeOverflow(name, c_.n_short_imp, kMaxShortImp, "ZKRATOVYCH REAKTANCI") &&
+      c_.warning_mark == 'N') {
+    short_imp = ++c_.n_short_imp;
+    // Only the reactances are kept.
+    net_.short_imp(short_imp) = ShortImp{PairF{0.0f, xn1}, PairF{0.0f, xn0}};
+  }
+  if (c_.warning_mark != 'N') return;
+
+  const int k = ++c_.NUZ;
+  Node& node = net_.node(k);
+  node = Node{};
+  node.name = name;
+  node.state = kNodeConnected;
+  if (line.at(2) == '-') {
+    node.state = kNodeIsolated;
+    if (name == c_.ref_name) {
+      std::string text = "* ISOLOVAN UZEL  : " + n;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      log_.Say(3, text + "  ! VZTAZNY UZEL !");
+    } else {
+      log_.Say(0, "* ISOLOVAN UZEL  : " + n);
+    }
+  }
+  node.auto_isolated = 0;
+  node.PODB = podb;
+  node.QODB = qodb;
+  node.QKOMP = static_cast<int16_t>(qkomp);
+  // Areas beyond the table are reported at the end of the file; the stored
+  // number stays an index of the table.
+  highest_area_ = std::max(highest_area_, area);
+  node.area = static_cast<int8_t>(std::clamp(area, 0, kAreaLimit));
+  node.level = static_cast<int8_t>(level);
+  node.load_char = static_cast<int8_t>(load_char);
+  node.short_rating = static_cast<int8_t>(rating);
+  node.short_imp = static_cast<int16_t>(short_imp);
+  node.supply = static_cast<int16_t>(supply);
+  node.delivery = static_cast<int16_t>(delivery);
+  if (supply != 0) {
+    Supply& sp = net_.supply(supply);
+    sp = Supply{};
+    sp.EZAD = ezad;
+    sp.QMIN = static_cast<int16_t>(qmin_given ? qmin : -9999);
+    sp.QMAX = static_cast<int16_t>(qdod_given ? std::lround(qdod) : 9999);
+    node.U = ezad;
+  } else {
+    node.U = 1.0;
+  }
+  if (delivery != 0) net_.delivery(delivery) = Delivery{pdod, qdod};
+  node.angle = 0.0;
+  if (node.state == kNodeConnected && node.area >= 1) net_.area(node.area).connected = 1;
+}
+
+// ---- branch records -------------------------------------------------------------
+
+// An end node name written with a leading '-' means the branch is open at
+// that end; the '-' is removed and the name shifted left.
+Name9 BaseDataReader::EndName(FieldScanner& s, int end, EndMark& mark) {
+  Name9 n = s.Name();
+  mark.open = n.c[0] == '-';
+  if (mark.open) {
+    const std::string rest(n.view().substr(1));
+    n.set(rest);
+  }
+  c_.end_names[end] = n;
+  return n;
+}
+
+bool BaseDataReader::OwnTableFull(int count, int limit, const char* prefix) {
+  if (count < limit) return false;
+  log_.Sayf(3, "%s%s PREKROCEN PRIPUSTNY POCET :%3d", prefix, Str(c_.element_name).c_str(),
+            limit);
+  return true;
+}
+
+void BaseDataReader::OneSidedMessage(const char* what, const Name9& name, int n_ends,
+                                     int stav) {
+  std::string text = what + Str(name) + "  U UZLU :";
+  if (n_ends == 2) text += ' ';
+  for (int e = 0; e < n_ends; ++e) {
+    if (stav & (1 << e)) continue;
+    if (n_ends == 3) text += ' ';
+    text += Str(c_.end_names[e]);
+  }
+  log_.Say(0, text);
+}
+
+void BaseDataReader::AddLineLoad(int stav, float p, float q) {
+  const bool first = stav & kEnd1, second = stav & kEnd2;
+  if (!first && !second) return;
+  const float share = (first && second) ? 0.5f : 1.0f;
+  for (int e = 0; e < 2; ++e) {
+    if (!(stav & (1 << e))) continue;
+    Node& n = net_.node(c_.end_nodes[e]);
+    n.PODB += share * p;
+    n.QODB += share * q;
+  }
+}
+
+void BaseDataReader::LineRecord() {
+  TextLine& line = in_.last();
+  const char col2 = line.at(2);
+  FieldScanner s(log_, line);
+  const Name9 name = s.Name();
+  c_.element_name = name;
+  line.BlankComment(s.column());
+  EndMark marks[2];
+  EndName(s, 0, marks[0]);
+  EndName(s, 1, marks[1]);
+  const int typ = s.Integer("TYPVD", 0, 0);
+  const float delka = s.Real("LVD", 0, 999);
+  const std::string n = Str(name);
+  LineOwn own;
+  if (typ <= 0) {
+    own.z.re = s.Real("RVD", 0, 100);
+    own.z.im = s.Real("XVD", 0, 10000);
+    own.B = s.Real("BVD", 0, 10000);
+    own.IMAX = s.RealAsInteger("INVD", 0, 32000);
+    own.ratio0.re = s.Real("R01VD", 0, 10);
+    own.ratio0.im = s.Real("X01VD", 0, 10);
+    if (own.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE VEDENI " + n);
+    if (own.ratio0.im == 0.0f) log_.Say(1, "NULOVA NETOCIVA REAKTANCE VEDENI " + n);
+    if (own.ratio0.re == 0.0f) own.ratio0.re = 3.0f;
+    if (own.ratio0.im == 0.0f) own.ratio0.im = 3.0f;
+  }
+  float load_p = 0.0f, load_q = 0.0f;
+  bool has_load = false;
+  if (!s.RestBlank()) {
+    s.SkipBlanks();
+    load_p = s.Real("PODVD", 0, 10000);
+    load_q = s.Real("QODVD", 0, 10000);
+    has_load = true;
+  }
+  if (FindName(net_, ElementKind::Line, name.view()) != 0)
+    log_.Say(2, "VEDENI " + n + " JIZ EXISTUJE");
+  int stav = 0;
+  if (!marks[0].open && col2 != '<') stav |= kEnd1;
+  if (!marks[1].open && col2 != '>') stav |= kEnd2;
+  if (col2 == '-') stav = 0;
+  std::string findings = BranchEndFindings(net_, ElementKind::Line, name.view());
+  if (!findings.empty()) log_.Say(3, findings);
+  if (findings.empty() &&
+      net_.node(c_.end_nodes[0]).level != net_.node(c_.end_nodes[1]).level)
+    log_.Say(1, "RUZNA JMENOVITA NAPETI NA VEDENI " + n);
+  if (typ < 0 || typ > c_.n_line_types) log_.Say(2, "NEPRIPUSTNY TYP VEDENI " + n);
+  if (!(delka > 0.001f)) log_.Say(3, "NEPRIPUSTNA DELKA VEDENI " + n);
+  if (c_.NVED >= kMaxLines) OwnTableFull(c_.NVED, kMaxLines, "VEDENIM ");
+  // A line whose own parameters have no place is left out, so that no type
+  // reference points outside the table.
+  if (c_.warning_mark == 'N' && typ == 0)
+    OwnTableFull(c_.n_line_own, kMaxLineOwn, "NETYP.VEDENIM ");
+  if (c_.warning_mark != 'N') return;
+
+  const int k = ++c_.NVED;
+  Line& l = net_.line(k);
+  l = Line{};
+  l.name = name;
+  l.from = c_.end_nodes[0];
+  l.to = c_.end_nodes[1];
+  l.saved_state = 0;
+  l.DELKA = delka;
+  l.STAV = static_cast<int8_t>(stav);
+  if (typ > 0) {
+    l.type = static_cast<int8_t>(typ);
+  } else {
+    const int r = ++c_.n_line_own;
+    net_.line_own_rec(r) = own;
+    l.type = static_cast<int8_t>(-r);
+  }
+  if (col2 == '-' || stav == 0)
+    log_.Say(0, "* VYPNUTO VEDENI : " + n);
+  else if (stav != kBranchOn)
+    OneSidedMessage("* JEDNOSTRANNE VYPNUTO VEDENI : ", name, 2, stav);
+  if (has_load) AddLineLoad(stav, load_p, load_q);
+}
+
+void BaseDataReader::Trafo2Record() {
+  TextLine& line = in_.last();
+  const char letter = line.letter();
+  const char col2 = line.at(2);
+  FieldScanner s(log_, line);
+  const Name9 name = s.Name();
+  c_.element_name = name;
+  line.BlankComment(s.column());
+  EndMark marks[2];
+  EndName(s, 0, marks[0]);
+  EndName(s, 1, marks[1]);
+  const int typ = s.Integer("TYPT2", 0, 0);
+  float prevod = 1.0f;
+  int nodb = 0;
+  if (letter == 'T')
+    prevod = s.Real("PREVT2", 0.8, 1.2);
+  else
+    nodb = s.Integer("NodbTr", -11, 11);
+  const std::string n = Str(name);
+  Trafo2Own own;
+  if (typ == 0) {
+    if (letter == 'T') {
+      own.z.re = s.Real("RT2", 0, 100);
+      own.z.im = s.Real("XT2", 0, 10000);
+      own.P0 = s.Real("P0T2", 0, 1500);
+      own.IN2 = s.RealAsInteger("IN2T2", 0, 32000);
+      own.ratio0.re = s.Real("R01T2", 0, 100);
+      own.ratio0.im = s.Real("X01T2", 0, 10000);
+      own.zap1 = ConnectionLetter(s.LetterAt(1));
+      own.zap2 = ConnectionLetter(s.LetterAt(3));
+      s.set_column(s.column() + 4);
+    } else {
+      own.SN = s.Real("SNT2", 0, 1000);
+      own.UN1 = s.Real("UN1T2", 0, 500);
+      own.UN2 = s.Real("UN2T2", 0, 500);
+      own.Ek = s.Real("EkT2", 1, 30);
+      own.Pk = s.Real("PkT2", 0, 1500);
+      own.P0 = s.Real("P0T2", 0, 1500);
+      own.I0 = s.Real("I0T2", 0, 10);
+      own.IN1 = s.RealAsInteger("IN1T2", 0, 32000);
+      own.IN2 = s.RealAsInteger("IN2T2", 0, 32000);
+      own.EOD = s.Real("E/OT2", 0, 10);
+      own.REG = RegulationLetter(s.LetterAt(3), false);
+      own.zap1 = ConnectionLetter(s.LetterAt(5));
+      own.zap2 = ConnectionLetter(s.LetterAt(7));
+    }
+    // 't' records go on in a continuation line; 'T' records on the same one.
+    FieldScanner* rest = &s;
+    FieldScanner cont(log_, in_.last());
+    if (letter == 't') {
+      if (!ContinuationLine()) return;
+      rest = &cont;
+      own.ratio0.re = cont.Real("R01T2", 0, 100);
+      own.ratio0.im = cont.Real("X01T2", 0, 10000);
+    }
+    own.earth1.re = rest->Real("R-0Z1T2", 0, 100);
+    own.earth1.im = rest->Real("X-0Z1T2", 0, 100);
+    own.earth2.re = rest->Real("R-0Z2T2", 0, 100);
+    own.earth2.im = rest->Real("X-0Z2T2", 0, 100);
+    if (own.zap1 != 'y') own.earth1 = PairF{};
+    if (own.zap2 != 'y') own.earth2 = PairF{};
+    if (letter == 'T' && own.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE TRAFA " + n);
+    if (own.ratio0.im == 0.0f) log_.Say(1, "NULOVA NETOCIVA REAKTANCE TRAFA " + n);
+    if (own.ratio0.re == 0.0f) own.ratio0.re = 1.0f;
+    if (own.ratio0.im == 0.0f) own.ratio0.im = 1.0f;
+  }
+  if (FindName(net_, ElementKind::Trafo2, name.view()) != 0)
+    log_.Say(2, "TRANSFORMATOR" + n + " JIZ EXISTUJE");
+  // Column 2 names the connected end as written; fold it into the end marks
+  // before a swap so that it travels with its node.
+  if (col2 == '>') marks[1].open = true;
+  if (col2 == '<') marks[0].open = true;
+  std::string findings = BranchEndFindings(net_, ElementKind::Trafo2, name.view());
+  if (!findings.empty()) log_.Say(3, findings);
+  if (findings.empty() && c_.warning_mark == 'N' &&
+      net_.UJMEN(c_.end_nodes[0]) < net_.UJMEN(c_.end_nodes[1])) {
+    // The first end of a stored transformer is its higher-voltage side.
+    std::swap(c_.end_nodes[0], c_.end_nodes[1]);
+    std::swap(c_.end_names[0], c_.end_names[1]);
+    std::swap(marks[0], marks[1]);
+  }
+  if (findings.empty() &&
+      net_.node(c_.end_nodes[0]).level == net_.node(c_.end_nodes[1]).level)
+    log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
+  if (typ < 0 || typ > c_.n_trafo2_types) log_.Say(2, "NEPRIPUSTNY TYP TRAFA " + n);
+  if (c_.NT2 >= kMaxTrafo2) OwnTableFull(c_.NT2, kMaxTrafo2, "TRAFEM ");
+  if (c_.warning_mark == 'N' && typ == 0)
+    OwnTableFull(c_.n_trafo2_own, kMaxTrafo2Own, "NETYP.TRAFEM ");
+  if (c_.warning_mark != 'N') return;
+
+  int stav = 0;
+  if (!marks[0].open) stav |= kEnd1;
+  if (!marks[1].open) stav |= kEnd2;
+  if (col2 == '-') stav = 0;
+  const int k = ++c_.NT2;
+  Trafo2& t = net_.trafo2(k);
+  t = Trafo2{};
+  t.name = name;
+  t.from = c_.end_nodes[0];
+  t.to = c_.end_nodes[1];
+  t.STAV = static_cast<int8_t>(stav);
+  t.saved_state = 0;
+  t.letter = letter;
+  t.PREVOD = prevod;
+  t.NODB = static_cast<int16_t>(nodb);
+  if (typ > 0) {
+    t.type = static_cast<int8_t>(typ);
+  } else {
+    const int r = ++c_.n_trafo2_own;
+    net_.trafo2_own_rec(r) = own;
+    t.type = static_cast<int8_t>(-r);
+  }
+  if (stav == 0)
+    log_.Say(0, "* VYPNUTO TRAFO  : " + n);
+  else if (stav != kBranchOn)
+    OneSidedMessage("* JEDNOSTRANNE VYPNUTO TRAFO  : ", name, 2, stav);
+}
+
+void BaseDataReader::Trafo3Record() {
+  TextLine& line = in_.last();
+  const char col2 = line.at(2);
+  FieldScanner s(log_, line);
+  const Name9 name = s.Name();
+  c_.element_name = name;
+  line.BlankComment(s.column());
+  EndMark marks[3];
+  for (int e = 0; e < 3; ++e) EndName(s, e, marks[e]);
+  const int typ = s.Integer("TYPT3", 0, 0);
+  const int nodb = s.Integer8("NODB", -10, 10);
+  const std::string n = Str(name);
+  Trafo3Own own;
+  if (typ == 0) {
+    if (!ContinuationLine()) return;
+    FieldScanner s1(log_, in_.last());
+    own.SN[0] = s1.Real("SN1T3", 0.1, 600);
+    own.SN[1] = s1.Real("SN2T3", 0.1, 600);
+    own.SN[2] = s1.Real("SN3T3", 0.1, 400);
+    own.UN[0] = s1.Real("UN1T3", 1, 400);
+    own.UN[1] = s1.Real("UN2T3", 1, 250);
+    own.UN[2] = s1.Real("UN3T3", 1, 100);
+    own.IM[0] = static_cast<int16_t>(s1.Integer("IN1T3", 0, 5000));
+    own.IM[1] = static_cast<int16_t>(s1.Integer("IN2T3", 0, 5000));
+    own.IM[2] = static_cast<int16_t>(s1.Integer("IN3T3", 0, 10000));
+    if (!ContinuationLine()) return;
+    FieldScanner s2(log_, in_.last());
+    own.Ek[0] = s2.Real("Ek12T3", 1, 70);
+    own.Ek[1] = s2.Real("Ek13T3", 1, 70);
+    own.Ek[2] = s2.Real("Ek23T3", 1, 70);
+    own.Pk[0] = s2.Real("Pk12T3", 0, 1200);
+    own.Pk[1] = s2.Real("Pk13T3", 0, 600);
+    own.Pk[2] = s2.Real("Pk23T3", 0, 600);
+    own.P0 = s2.Real("P0T3", 0, 1000);
+    own.I0 = s2.Real("I0T3", 0, 10);
+    own.EODB = s2.Real("EODT3", 0, 10);
+    own.REG = RegulationLetter(s2.LetterAt(3), true);
+    for (int w = 0; w < 3; ++w) own.zap[w] = ConnectionLetter(s2.LetterAt(5 + 2 * w));
+    if (!ContinuationLine()) return;
+    FieldScanner s3(log_, in_.last());
+    own.ratio0.re = s3.Real("R01T3", 0, 10);
+    own.ratio0.im = s3.Real("X01T3", 0, 10);
+    static const char* const kEarth[3][2] = {
+        {"R-0Z1T3", "X-0Z1T3"}, {"R-0Z2T3", "X-0Z2T3"}, {"R-0Z3T3", "X-0Z3T3"}};
+    for (int w = 0; w < 3; ++w) {
+      own.earth[w].re = s3.Real(kEarth[w][0], 0, 100);
+      own.earth[w].im = s3.Real(kEarth[w][1], 0, 100);
+      if (own.zap[w] != 'y') own.earth[w] = PairF{};
+    }
+    if (own.ratio0.im == 0.0f) {
+      log_.Say(1, "NULOVA NETOCIVA REAKTANCE 3V-TRAFA " + n);
+      if (own.ratio0.re == 0.0f) own.ratio0.re = 1.0f;
+      own.ratio0.im = 1.0f;
+    }
+  }
+  if (FindName(net_, ElementKind::Trafo3, name.view()) != 0)
+    log_.Say(2, "3-VIN.TRANSFORMATOR" + n + " JIZ EXISTUJE");
+  std::string findings = BranchEndFindings(net_, ElementKind::Trafo3, name.view());
+  if (!findings.empty()) log_.Say(3, findings);
+  if (findings.empty()) {
+    const int l1 = net_.node(c_.end_nodes[0]).level, l2 = net_.node(c_.end_nodes[1]).level,
+              l3 = net_.node(c_.end_nodes[2]).level;
+    if (l1 == l2 || l1 == l3 || l2 == l3) log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
+  }
+  if (typ < 0 || typ > c_.n_trafo3_types) log_.Say(2, "NEPRIPUSTNY TYP 3V-TRAFA " + n);
+  if (c_.NT3 >= kMaxTrafo3) OwnTableFull(c_.NT3, kMaxTrafo3, "3-VIN.TRAFEM ");
+  if (c_.warning_mark == 'N' && typ == 0)
+    OwnTableFull(c_.n_trafo3_own, kMaxTrafo3Own, "3-V.NETYP.TRAFEM ");
+  if (c_.warning_mark != 'N') return;
+
+  int stav = 0;
+  for (int e = 0; e < 3; ++e)
+    if (!marks[e].open) stav |= 1 << e;
+  if (col2 == '-') stav = 0;
+  const int k = ++c_.NT3;
+  Trafo3& t = net_.trafo3(k);
+  t = Trafo3{};
+  t.name = name;
+  for (int e = 0; e < 3; ++e) t.node[e] = c_.end_nodes[e];
+  t.STAV = static_cast<int8_t>(stav);
+  t.saved_state = 0;
+  t.NODB = static_cast<int8_t>(nodb);
+  if (typ > 0) {
+    t.type = static_cast<int8_t>(typ);
+  } else {
+    const int r = ++c_.n_trafo3_own;
+    net_.trafo3_own_rec(r) = own;
+    t.type = static_cast<int8_t>(-r);
+  }
+  if (stav == 0)
+    log_.Say(0, "* VYPNUTO 3-VIN.TRAFO: " + n);
+  else if (stav != kTrafo3On)
+    OneSidedMessage("* JEDNOSTRANNE VYPNUTO 3TRAFO : ", name, 3, stav);
+}
+
+void BaseDataReader::JoinRecord() {
+  TextLine& line = in_.last();
+  FieldScanner s(log_, line);
+  const Name9 head_name = s.Name();
+  c_.element_name = head_name;
+  line.BlankComment(s.column());
+  const Name9 member_name = s.Name();
+  const int head = FindName(net_, ElementKind::Node, head_name.view());
+  const int member = FindName(net_, ElementKind::Node, member_name.view());
+  std::string full;
+  if (JoinNode(net_, head, member, &full) != JoinResult::Joined) {
+    const Name9& bad = (head == 0 || (member != 0 && net_.node(head).state > 0)) ? head_name
+                                                                                : member_name;
+    log_.Say(2, "NEXISTUJICI/SPOJENY UZEL : " + Str(bad));
+    return;
+  }
+  log_.Say(0, "* SPOJENY UZLY : " + Str(head_name) + "  " + Str(member_name));
+  if (!full.empty()) log_.Say(3, full);
+}
+
+}  // namespace
+
+// ---- public -----------------------------------------------------------------------
+
+bool NominalVoltageUsable(float ujmen) { return ujmen > 0.0f && std::isfinite(ujmen); }
+
+void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]) {
+  const ControlBlock& c = net.c;
+  const std::string rule = " " + std::string(53, '-');
+  auto text = [](auto& f) { return std::string(f.trimmed()); };
+  char verse[8];
+  std::snprintf(verse, sizeof verse, "%3d", static_cast<int>(c.VERSE));
+  lines[0] = rule;
+  lines[1] = "  VSTUPNI SOUBOR : " + text(c.base_file);
+  lines[2] = "  TYPOVA TABULKA : " + text(c.type_file);
+  lines[3] = std::string(13, ' ') + "SIT : " + text(c.network_name);
+  lines[4] = std::string(9, ' ') + "TABULKA : " + text(c.type_title);
+  lines[5] = std::string(11, ' ') + "VERSE : " + text(c.version_name);
+  lines[6] = std::string(5, ' ') + "CISLO VERSE : " + verse;
+  lines[7] = rule;
+}
+
+namespace {
+
+// Columns 3 to 62 of the first and second lines that are not comments.
+void NamesFromBaseFile(Network& net, const std::string& path) {
+  LineReader in;
+  if (!in.Open(path)) return;
+  int k = 0;
+  while (k < 2 && in.Next()) {
+    if (in.last().comment()) continue;
+    (k == 0 ? net.c.network_name : net.c.version_name).set(in.last().columns(3, 60));
+    ++k;
+  }
+}
+
+}  // namespace
+
+void ShowInputSummary(Network& net, char mode, const std::string& base_path,
+                      const std::string& type_path) {
+  ControlBlock& c = net.c;
+  if (mode == kSummaryExisting) {
+    c.network_name.clear();
+    c.version_name.clear();
+    NamesFromBaseFile(net, base_path);
+  } else if (mode == kSummaryNew) {
+    c.network_name.set("Zadavani vstupnich dat : ");
+    c.version_name.set("Vychozi verze");
+  }
+  if (mode != kSummaryVariant) c.type_title.set(TypeTableTitle(type_path));
+  std::string lines[kSummaryLines];
+  InputSummaryLines(net, lines);
+  for (const std::string& l : lines) ShowMessage(net, 0, kToScreen | kToReport, l);
+}
+
+void WriteVariantHeader(Network& net) {
+  std::string lines[kSummaryLines];
+  InputSummaryLines(net, lines);
+  for (const std::string& l : lines) ShowMessage(net, 0, kToReport, l);
+}
+
+BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
+  ControlBlock& c = net.c;
+  BaseDataOutcome out;
+  ReadLog log(net);
+  log.set_echo(c.echo_input != 0);
+  c.warning_mark = 'N';
+  c.error = 0;
+  c.base_file.set(src.base_path);
+  c.type_file.set(src.type_path);
+  const bool exists = ReadableFile(src.base_path);
+
+  if (exists && IsVariantFile(src.base_path)) {
+    out.kind = BaseDataKind::Variant;
+    ShowMessage(net, 0, kToScreen, "VSTUP BINARNICH DAT ZE SOUBORU : " + src.base_path);
+    if (LoadVariantFile(net, src.base_path) == VariantStatus::kOk) {
+      FinishVariantLoad(net);
+      ShowInputSummary(net, kSummaryVariant, src.base_path, src.type_path);
+    }
+    out.worst_severity = std::max(log.worst(), c.error ? 3 : 0);
+    out.error = c.error != 0;
+    return out;
+  }
+
+  c.start_mode = 'N';
+  ShowInputSummary(net, exists ? kSummaryExisting : kSummaryNew, src.base_path, src.type_path);
+  // The model is rebuilt before the type table is read, so that the type
+  // counts the table sets are the ones the records are checked against.
+  const FixedText<60> network_name = c.network_name, version_name = c.version_name;
+  const FixedText<60> title = c.type_title;
+  net.Reset();
+  c.ref_node = 0;
+  c.network_name = network_name;
+  c.version_name = version_name;
+  ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
+  ReadTypeTable(net, log, src.type_path);
+  ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  if (c.type_title.blank()) c.type_title = title;
+  const bool type_error = c.error != 0;
+  c.error = 0;
+
+  if (!exists) {
+    out.kind = BaseDataKind::New;
+    if (src.enter_new_network != nullptr) {
+      src.enter_new_network(net);
+    } else {
+      log.Say(3, "NELZE CIST SOUBOR : " + src.base_path);
+    }
+  } else {
+    BaseDataReader reader(net, log);
+    reader.Read(src.base_path);
+  }
+  if (type_error) c.error = 1;
+  out.worst_severity = log.worst();
+  out.error = c.error != 0;
+  return out;
+}
+
+}  // namespace sitcalc

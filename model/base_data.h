@@ -1,0 +1,65 @@
+#pragma once
+// Reader of the formatted base-data file: the text form of a network with
+// its general data, computation parameters, nodes, lines, two- and
+// three-winding transformers and joined nodes. Reading always reads the type
+// table first and rebuilds the network model from scratch; every bad record
+// is reported and left out, and reading goes on to the end of the file.
+
+#include <string>
+
+#include "model/field_scanner.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Interactive entry of a new network when the base-data file does not exist.
+using NewNetworkEntry = void (*)(Network& net);
+
+struct BaseDataSources {
+  std::string base_path;  // formatted base-data file or variant file
+  std::string type_path;  // type table file
+  NewNetworkEntry enter_new_network = nullptr;
+};
+
+enum class BaseDataKind { Formatted, Variant, New };
+
+struct BaseDataOutcome {
+  BaseDataKind kind = BaseDataKind::Formatted;
+  int worst_severity = 0;  // of all messages of the read
+  bool error = false;      // the error flag after the read
+};
+
+// Reads the network named by `src` into `net`. A file whose first byte is 'K'
+// is a variant file and is handed to the variant file reader. The control block's base-data
+// and type table file names are set from the paths (cut to their 60
+// columns); the error flag is set when the data are not usable.
+BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src);
+
+// ---- input summary and variant header ------------------------------------------
+
+inline constexpr int kSummaryLines = 8;
+inline constexpr char kSummaryExisting = 'E';  // names from the base-data file
+inline constexpr char kSummaryNew = 'N';       // a network entered from the keyboard
+inline constexpr char kSummaryVariant = 'B';   // names as the variant file gave them
+
+// The eight lines of the input summary from the control block's names and
+// file names (each line as shown on the screen; the report adds one blank).
+void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]);
+
+// Sets the names for the summary mode (for 'E' from the files themselves,
+// for 'N' the texts of a new network; for 'B' they are left as they are),
+// then shows the summary on the screen and writes it to the report.
+void ShowInputSummary(Network& net, char mode, const std::string& base_path,
+                      const std::string& type_path);
+
+// Writes the summary of the current network to the report only.
+void WriteVariantHeader(Network& net);
+
+// ---- checks of element data ----------------------------------------------------
+// Checks made on the element data right after a record is scanned. They sit
+// apart so that the element parameter conversion can share them.
+
+// A node's nominal voltage that cannot scale anything (not above 0).
+bool NominalVoltageUsable(float ujmen);
+
+}  // namespace sitcalc

@@ -1,0 +1,53 @@
+#include "model/branch_ends.h"
+
+#include "model/message.h"
+
+namespace sitcalc {
+
+int BranchEndCount(ElementKind kind) { return kind == ElementKind::Trafo3 ? 3 : 2; }
+
+namespace {
+
+// Appends a further finding two blanks after the last non-blank character.
+void AppendFinding(std::string& text, std::string_view more) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  text += "  ";
+  text.append(more);
+}
+
+}  // namespace
+
+std::string BranchEndFindings(Network& net, ElementKind kind, std::string_view branch_name) {
+  ControlBlock& c = net.c;
+  const int n = BranchEndCount(kind);
+  const std::string head = "VE VETVI " + std::string(Name9(branch_name).view());
+  std::string text;
+  for (int e = 0; e < n; ++e) {
+    c.end_nodes[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, c.end_names[e].view()));
+    if (c.end_nodes[e] != 0) continue;
+    if (text.empty())
+      text = head + " NENI DEFINOVAN UZEL : " + c.end_names[e].str();
+    else
+      AppendFinding(text, c.end_names[e].view());
+  }
+  bool equal = false;
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      if (c.end_names[a] == c.end_names[b]) equal = true;
+  if (equal) {
+    if (text.empty())
+      text = head + " ZADANY SHODNE UZLY";
+    else
+      AppendFinding(text, "! SHODNE UZLY");
+  }
+  return text;
+}
+
+bool ResolveBranchEnds(Network& net, ElementKind kind, std::string_view branch_name) {
+  std::string text = BranchEndFindings(net, kind, branch_name);
+  if (text.empty()) return true;
+  ShowMessage(net, 3, kToScreen | kToReport, text);
+  return false;
+}
+
+}  // namespace sitcalc

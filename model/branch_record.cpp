@@ -1,0 +1,280 @@
+#include "model/branch_record.h"
+
+#include <algorithm>
+
+#include "model/element_params.h"
+
+namespace sitcalc {
+
+namespace {
+
+int Clamp(int count, int capacity) { return std::clamp(count, 0, capacity); }
+
+bool OneSided(int stav) { return stav == kEnd1 || stav == kEnd2; }
+
+// Windings of a three-winding transformer left open while it is in service.
+int OpenWindings(int stav) {
+  stav &= kTrafo3On;
+  if (stav == 0 || stav == kTrafo3On) return 0;
+  int on = ((stav & kEnd1) != 0) + ((stav & kEnd2) != 0) + ((stav & kEnd3) != 0);
+  return 3 - on;
+}
+
+constexpr int kWindingBit[3] = {kEnd1, kEnd2, kEnd3};
+constexpr int kSubBranchWindings[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+
+bool IsParameterMode(char mode) { return mode != kFillTopology && mode != kFillCheck; }
+
+// A stored node as the computation sees it: its head when it is joined into
+// another node; 0 for anything outside the node table.
+int16_t ComputationalNode(const Network& net, int stored) {
+  if (stored < 1 || stored > kMaxNodes) return 0;
+  int n = JoinedNode(net, stored);
+  return static_cast<int16_t>(n >= 1 && n <= kMaxCompNodes ? n : 0);
+}
+
+// A fictitious node number is only handed out while that node exists.
+int16_t ExistingFictitious(const Network& net, int number) {
+  const int last = std::min<int>(net.c.NNODES, kMaxCompNodes);
+  return static_cast<int16_t>(number > net.c.NUZ && number <= last ? number : 0);
+}
+
+const Name9& NodeName(const Network& net, int stored) {
+  static const Name9 kBlank;
+  if (stored < 1 || stored > kMaxNodes) return kBlank;
+  return net.node(stored).name;
+}
+
+int8_t NodeArea(const Network& net, int stored) {
+  if (stored < 1 || stored > kMaxNodes) return 0;
+  return net.node(stored).area;
+}
+
+// "-" and the first 8 characters of the name for an open end.
+Name9 PrintedEndName(const Name9& name, bool connected) {
+  if (connected) return name;
+  Name9 out;
+  out.c[0] = '-';
+  std::copy(name.c, name.c + 8, out.c + 1);
+  return out;
+}
+
+// The switching state this filling uses; true when it is the element's own
+// state (then the fictitious nodes of the check belong to it).
+int UsedState(char mode, int stav, int saved, bool& own) {
+  own = !(mode == kFillCheck && saved != 0);
+  return own ? stav : saved;
+}
+
+// Common part of lines and two-winding transformers.
+void FillTwoEnded(Network& net, char mode, int stav, int saved, int from, int to, int fict,
+                  BranchRecord& rec) {
+  bool own = true;
+  const int used = UsedState(mode, stav, saved, own);
+  rec.n_windings = rec.n_subbranches = 1;
+  rec.reserved = 0;
+  rec.STAV = static_cast<int16_t>(used);
+  rec.saved_state = static_cast<int16_t>(saved);
+  rec.end_connected[0] = (used & kEnd1) != 0;
+  rec.end_connected[1] = (used & kEnd2) != 0;
+  rec.in_service = rec.end_connected[0] || rec.end_connected[1];
+  rec.fully_connected = rec.end_connected[0] && rec.end_connected[1];
+  rec.stored_node[0] = static_cast<int16_t>(from);
+  rec.stored_node[1] = static_cast<int16_t>(to);
+  const bool partial = rec.in_service && !rec.fully_connected;
+  for (int e = 0; e < 2; ++e) {
+    rec.fict_node[e] = 0;
+    rec.end_node[e] = ComputationalNode(net, rec.stored_node[e]);
+    if (partial && !rec.end_connected[e]) {
+      rec.fict_node[e] = own ? ExistingFictitious(net, fict) : 0;
+      rec.end_node[e] = rec.fict_node[e];
+    }
+  }
+  net.c.end_names[0] = NodeName(net, from);
+  net.c.end_names[1] = NodeName(net, to);
+}
+
+void SetTypeName(Network& net, int type_ref, const Name9* type_name) {
+  if (type_ref > 0 && type_name != nullptr)
+    net.c.type_name = *type_name;
+  else
+    net.c.type_name.clear();
+}
+
+// Printed texts of a line or a two-winding transformer (mode S).
+void FillPrintedTwoEnded(Network& net, BranchRecord& rec) {
+  rec.state_mark = rec.STAV == 0 ? '-' : ' ';
+  for (int e = 0; e < 2; ++e) {
+    net.c.printed_end_names[e] =
+        PrintedEndName(NodeName(net, rec.stored_node[e]), rec.end_connected[e]);
+  }
+  for (int e = 0; e < 2; ++e) {
+    const int other = 1 - e;
+    const int node = rec.fict_node[e] != 0 ? rec.stored_node[other] : rec.stored_node[e];
+    rec.end_area[e] = NodeArea(net, node);
+  }
+}
+
+}  // namespace
+
+// ---- fictitious node numbering ----------------------------------------------
+
+int LineFictitiousNode(const Network& net, int k) {
+  if (k < 1 || k > kMaxLines || !OneSided(net.line(k).STAV)) return 0;
+  int before = 0;
+  for (int i = 1; i < k; ++i) before += OneSided(net.line(i).STAV);
+  return net.c.NUZ + before + 1;
+}
+
+int TransformerFictitiousNode(const Network& net, int k) {
+  if (k < 1 || k > kMaxTrafo2 || !OneSided(net.trafo2(k).STAV)) return 0;
+  int before = 0;
+  for (int i = 1; i < k; ++i) before += OneSided(net.trafo2(i).STAV);
+  return net.c.NUZ + net.c.n_fict_lines + before + 1;
+}
+
+int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
+  if (k < 1 || k > kMaxTrafo3 || w < 1 || w > 3) return 0;
+  const int stav = net.trafo3(k).STAV;
+  if (OpenWindings(stav) == 0 || (stav & kWindingBit[w - 1]) != 0) return 0;
+  int base = net.c.NUZ + net.c.n_fict_lines + net.c.n_fict_trafo2 + net.c.n_fict_reserved[0] +
+             net.c.n_fict_reserved[1];
+  for (int i = 1; i < k; ++i) base += OpenWindings(net.trafo3(i).STAV);
+  for (int v = 0; v < w - 1; ++v) base += (stav & kWindingBit[v]) == 0;
+  return base + 1;
+}
+
+// ---- fill operations ------------------------------------------------------------
+
+void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
+  const Line& ln = net.line(k);
+  rec.kind = BranchKind::Line;
+  rec.element = static_cast<int16_t>(k);
+  rec.name = ln.name;
+  rec.print_selected = net.selection.line[k - 1] != 0;
+  FillTwoEnded(net, mode, ln.STAV, ln.saved_state, ln.from, ln.to, LineFictitiousNode(net, k),
+               rec);
+  if (!IsParameterMode(mode)) return;
+  const bool typed = ln.type > 0 && ln.type <= Clamp(net.c.n_line_types, kMaxLineTypes);
+  SetTypeName(net, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
+  LineParameters(net, k, rec);
+  if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
+}
+
+void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
+  const Trafo2& tr = net.trafo2(k);
+  rec.kind = BranchKind::Trafo2;
+  rec.element = static_cast<int16_t>(k);
+  rec.name = tr.name;
+  rec.print_selected = net.selection.trafo2[k - 1] != 0;
+  FillTwoEnded(net, mode, tr.STAV, tr.saved_state, tr.from, tr.to,
+               TransformerFictitiousNode(net, k), rec);
+  if (!IsParameterMode(mode)) return;
+  const bool typed = tr.type > 0 && tr.type <= Clamp(net.c.n_trafo2_types, kMaxTrafo2Types);
+  SetTypeName(net, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
+  TwoWindingParameters(net, k, rec);
+  if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
+}
+
+namespace {
+
+// Area of winding w for the reports: its node's, or for an open winding
+// that of the first other winding that is connected (else the last other).
+int8_t WindingArea(const Network& net, const Trafo3& tr, int used, bool has_fict, int w) {
+  if (!has_fict) return NodeArea(net, tr.node[w]);
+  int others[2], n = 0;
+  for (int v = 0; v < 3; ++v)
+    if (v != w) others[n++] = v;
+  const int pick = (used & kWindingBit[others[0]]) != 0 ? others[0] : others[1];
+  return NodeArea(net, tr.node[pick]);
+}
+
+void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
+                              BranchRecord& rec) {
+  bool own = true;
+  const int used = UsedState(mode, tr.STAV, tr.saved_state, own) & kTrafo3On;
+  rec.n_windings = rec.n_subbranches = 3;
+  rec.reserved = 0;
+  rec.STAV = static_cast<int16_t>(used);
+  rec.saved_state = tr.saved_state;
+  const int open = OpenWindings(used);
+  rec.in_service = used != 0;
+  rec.fully_connected = used != 0 && open <= 1;
+  bool connected[3], has_fict[3];
+  for (int w = 0; w < 3; ++w) {
+    connected[w] = (used & kWindingBit[w]) != 0;
+    rec.winding_nodes[w] = ComputationalNode(net, tr.node[w]);
+    has_fict[w] = open > 0 && !connected[w];
+    if (has_fict[w])
+      rec.winding_nodes[w] =
+          own ? ExistingFictitious(net, ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
+    net.c.end_nodes[w] = rec.winding_nodes[w];
+    net.c.end_names[w] = NodeName(net, tr.node[w]);
+  }
+  for (int w = 0; w < 3; ++w) net.c.winding_areas[w] = WindingArea(net, tr, used, has_fict[w], w);
+  const int m = rec.subbranch - 1;
+  for (int e = 0; e < 2; ++e) {
+    const int w = kSubBranchWindings[m][e];
+    rec.stored_node[e] = tr.node[w];
+    rec.end_connected[e] = connected[w];
+    rec.end_node[e] = rec.winding_nodes[w];
+    rec.fict_node[e] = has_fict[w] ? rec.winding_nodes[w] : 0;
+  }
+  rec.winding_node = rec.winding_nodes[rec.winding - 1];
+  rec.winding_connected = connected[rec.winding - 1];
+}
+
+}  // namespace
+
+void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
+  const Trafo3& tr = net.trafo3(k);
+  if (rec.winding < 1 || rec.winding > 3) rec.winding = 1;
+  if (rec.subbranch < 1 || rec.subbranch > 3) rec.subbranch = 1;
+  rec.kind = BranchKind::Trafo3;
+  rec.element = static_cast<int16_t>(k);
+  rec.name = tr.name;
+  rec.print_selected = net.selection.trafo3[k - 1] != 0;
+  FillThreeWindingTopology(net, tr, k, mode, rec);
+  if (!IsParameterMode(mode)) return;
+  const bool typed = tr.type > 0 && tr.type <= Clamp(net.c.n_trafo3_types, kMaxTrafo3Types);
+  SetTypeName(net, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
+  ThreeWindingParameters(net, k, rec.subbranch, rec);
+  if (mode != kFillShow) return;
+  rec.state_mark = rec.STAV == 0 ? '-' : ' ';
+  for (int w = 0; w < 3; ++w) {
+    net.c.printed_end_names[w] =
+        PrintedEndName(NodeName(net, tr.node[w]), (rec.STAV & kWindingBit[w]) != 0);
+  }
+  // The selected winding's name, area and limit come first.
+  net.c.printed_end_names[0] = PrintedEndName(NodeName(net, tr.node[rec.winding - 1]),
+                                              rec.winding_connected);
+  rec.end_area[0] = net.c.winding_areas[rec.winding - 1];
+  rec.end_area[1] = 0;
+}
+
+// ---- all branches in one sequence -----------------------------------------------
+
+int SubBranchCount(const Network& net) {
+  return Clamp(net.c.NVED, kMaxLines) + Clamp(net.c.NT2, kMaxTrafo2) +
+         3 * Clamp(net.c.NT3, kMaxTrafo3);
+}
+
+void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
+  const int lines = Clamp(net.c.NVED, kMaxLines);
+  const int trafos = Clamp(net.c.NT2, kMaxTrafo2);
+  if (index <= lines) {
+    FillLineRecord(net, index, mode, rec);
+    return;
+  }
+  index -= lines;
+  if (index <= trafos) {
+    FillTransformerRecord(net, index, mode, rec);
+    return;
+  }
+  index -= trafos + 1;
+  rec.subbranch = static_cast<int16_t>(index % 3 + 1);
+  rec.winding = static_cast<int16_t>(kSubBranchWindings[index % 3][0] + 1);
+  FillThreeWindingRecord(net, index / 3 + 1, mode, rec);
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,64 @@
+#include "model/line_reader.h"
+
+#include <sys/stat.h>
+
+namespace sitcalc {
+
+bool LineReader::Open(const std::string& path) {
+  Close();
+  path_ = path;
+  line_.clear();
+  line_number_ = 0;
+  failed_ = false;
+  if (!ReadableFile(path)) return false;
+  file_ = std::fopen(path.c_str(), "rb");
+  return file_ != nullptr;
+}
+
+void LineReader::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool LineReader::Next() {
+  if (file_ == nullptr) return false;
+  char buf[kLineColumns];
+  int n = 0;
+  int ch = 0;
+  bool any = false;
+  while ((ch = std::getc(file_)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    if (n < kLineColumns) {
+      unsigned char u = static_cast<unsigned char>(ch);
+      buf[n++] = (u < 0x20 || u == 0x7f) ? (u == '\r' ? '\r' : ' ') : static_cast<char>(u);
+    }
+  }
+  if (std::ferror(file_)) {
+    failed_ = true;
+    return false;
+  }
+  if (!any) return false;
+  // A carriage return before the newline belongs to the line ending; one
+  // elsewhere is junk like any other control character.
+  if (ch == '\n' || ch == EOF) {
+    if (n > 0 && buf[n - 1] == '\r') --n;
+  }
+  for (int i = 0; i < n; ++i)
+    if (buf[i] == '\r') buf[i] = ' ';
+  line_.set({buf, static_cast<std::size_t>(n)});
+  ++line_number_;
+  return true;
+}
+
+bool ReadableFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,45 @@
+#pragma once
+// Sequential reading of a text data file line by line: LF or CRLF endings,
+// a last line without a newline, lines longer than 300 columns cut, control
+// characters (tabs, NULs, junk) read as blanks so that columns stay where
+// they were.
+
+#include <cstdio>
+#include <string>
+
+#include "model/field_scanner.h"
+
+namespace sitcalc {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader() { Close(); }
+
+  bool Open(const std::string& path);
+  void Close();
+  bool is_open() const { return file_ != nullptr; }
+
+  // Reads the next line; false at the end of the file or on a read error
+  // (then failed() is true). The last line read stays in last().
+  bool Next();
+  const TextLine& last() const { return line_; }
+  TextLine& last() { return line_; }
+  int line_number() const { return line_number_; }
+  bool failed() const { return failed_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  TextLine line_;
+  int line_number_ = 0;
+  bool failed_ = false;
+};
+
+// True when the path names a regular file that can be opened for reading.
+bool ReadableFile(const std::string& path);
+
+}  // namespace sitcalc

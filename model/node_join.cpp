@@ -1,0 +1,95 @@
+#include "model/node_join.h"
+
+#include <algorithm>
+#include <complex>
+#include <cstdio>
+
+namespace sitcalc {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+Complex Admittance(PairF z) {
+  Complex zc(z.re, z.im);
+  return std::abs(zc) > 0.0 ? 1.0 / zc : Complex(0.0, 0.0);
+}
+
+PairF Impedance(Complex y) {
+  if (std::abs(y) == 0.0) return PairF{};
+  Complex z = 1.0 / y;
+  return PairF{static_cast<float>(z.real()), static_cast<float>(z.imag())};
+}
+
+int16_t AddI16(int a, int b) {
+  return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
+}
+
+std::string Full(const char* what, int limit) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "PREKROCEN POCET %s : %5d", what, limit);
+  return buf;
+}
+
+void JoinDelivery(Network& net, Node& h, const Node& m, std::string* full) {
+  if (m.delivery == 0) return;
+  const Delivery& d = net.delivery(m.delivery);
+  if (h.delivery != 0) {
+    net.delivery(h.delivery).PDOD += d.PDOD;
+    net.delivery(h.delivery).QDOD += d.QDOD;
+    return;
+  }
+  if (net.c.n_delivery >= kMaxDelivery) {
+    if (full) *full = Full("UZLU S DODAVKOU", kMaxDelivery);
+    return;
+  }
+  h.delivery = ++net.c.n_delivery;
+  net.delivery(h.delivery) = d;
+}
+
+void JoinShortImpedance(Network& net, Node& h, const Node& m, std::string* full) {
+  if (m.short_imp == 0) return;
+  const ShortImp s = net.short_imp(m.short_imp);
+  if (h.short_imp != 0) {
+    ShortImp& t = net.short_imp(h.short_imp);
+    t.z1 = Impedance(Admittance(t.z1) + Admittance(s.z1));
+    t.z0 = Impedance(Admittance(t.z0) + Admittance(s.z0));
+    return;
+  }
+  if (net.c.n_short_imp >= kMaxShortImp) {
+    if (full) *full = Full("ZKRATOVYCH REAKTANCI", kMaxShortImp);
+    return;
+  }
+  h.short_imp = ++net.c.n_short_imp;
+  net.short_imp(h.short_imp) = s;
+}
+
+}  // namespace
+
+JoinResult JoinNode(Network& net, int head, int member, std::string* table_full) {
+  const int n = net.c.NUZ;
+  if (head < 1 || head > n || member < 1 || member > n || head == member)
+    return JoinResult::Refused;
+  Node& h = net.node(head);
+  Node& m = net.node(member);
+  if (h.state > 0 || m.state > 0 || m.group != 0) return JoinResult::Refused;
+  if (h.group == 0) {
+    ++net.c.n_joined;
+    h.group = static_cast<int8_t>(std::min<int>(net.c.n_joined, 127));
+  }
+  m.state = static_cast<int16_t>(head);
+  h.PODB += m.PODB;
+  h.QODB += m.QODB;
+  h.QKOMP = AddI16(h.QKOMP, m.QKOMP);
+  if (h.supply != 0 && m.supply != 0) {
+    Supply& hs = net.supply(h.supply);
+    const Supply& ms = net.supply(m.supply);
+    hs.QMIN = AddI16(hs.QMIN, ms.QMIN);
+    hs.QMAX = AddI16(hs.QMAX, ms.QMAX);
+  }
+  JoinDelivery(net, h, m, table_full);
+  JoinShortImpedance(net, h, m, table_full);
+  return JoinResult::Joined;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,23 @@
+#pragma once
+// Joining a node into the node that heads its group: the head takes over the
+// joined node's loads, compensation, power supply, reactive limits and
+// short-circuit impedances; the joined node's state points at the head.
+
+#include <string>
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+enum class JoinResult {
+  Joined,
+  Refused,  // a node that does not exist, is already joined, or the same node
+};
+
+// Joins node `member` into node `head` (node numbers). When the head needs a
+// new delivery or short-circuit impedance entry and its table is full, the
+// node is still joined, that quantity is not carried over, and `table_full`
+// receives the message text ("PREKROCEN POCET ... : " + limit).
+JoinResult JoinNode(Network& net, int head, int member, std::string* table_full);
+
+}  // namespace sitcalc

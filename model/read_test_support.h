@@ -1,0 +1,41 @@
+#pragma once
+// Test helpers shared by the reader tests: a sink that records every line and
+// a way to read fixtures from testdata/.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/message.h"
+#include "model/network.h"
+
+namespace sitcalc::testing_support {
+
+struct RecordingSink : MessageSink {
+  std::vector<std::string> screen, report;
+  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
+  void ReportLine(std::string_view l) override { report.emplace_back(l); }
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return false; }
+  bool LogOn() const override { return false; }
+
+  // The reader's messages: lines with a severity prefix and the "* " state
+  // messages, without trailing blanks.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const std::string& l : screen) {
+      std::string_view v = l;
+      if (v.substr(0, 10) == " ? CHYBA: " || v.substr(0, 10) == " ! CHYBA: " ||
+          v.substr(0, 10) == "!! CHYBA: " || v.substr(0, 2) == "* ")
+        out.emplace_back(v.substr(0, v.find_last_not_of(' ') + 1));
+    }
+    return out;
+  }
+};
+
+inline std::string TestData(std::string_view name) {
+  return std::string(SITCALC_TESTDATA) + "/" + std::string(name);
+}
+
+}  // namespace sitcalc::testing_support

@@ -1,0 +1,23 @@
+#pragma once
+// Reader of the type table file (VNTYPY.TAB): catalogue data of line types,
+// two-winding and three-winding transformer types that branch records refer
+// to by number.
+
+#include <string>
+
+#include "model/field_scanner.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Reads the type table at `path` into the three type tables and the eight
+// counts of the control block, reporting through `log`. Leaves the error flag
+// set when the table is unusable. The type table title is set from the first
+// line that is not a comment.
+void ReadTypeTable(Network& net, ReadLog& log, const std::string& path);
+
+// The title of a type table file: columns 3 to 62 of its first line that is
+// not a comment; empty when the file cannot be read or has no such line.
+std::string TypeTableTitle(const std::string& path);
+
+}  // namespace sitcalc

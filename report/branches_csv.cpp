@@ -1,0 +1,87 @@
+#include "report/branches_csv.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace sitcalc {
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+namespace {
+
+void Number(std::string& row, double v) {
+  row += ',';
+  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
+  row += buf;
+}
+
+void Empty(std::string& row, int n) { row.append(static_cast<size_t>(n), ','); }
+
+void Head(std::string& row, const BranchInput& in, const char* kind, int winding,
+          const Name9& from, const Name9* to) {
+  row += CsvField(in.name.trimmed());
+  row += ',';
+  row += kind;
+  row += ',';
+  row += std::to_string(winding);
+  row += ',';
+  row += CsvField(from.trimmed());
+  row += ',';
+  if (to) row += CsvField(to->trimmed());
+}
+
+void TwoEnded(std::string& out, const BranchInput& in, const BranchResult& r, const char* kind) {
+  std::string row;
+  Head(row, in, kind, 0, in.stored_name[0], &in.stored_name[1]);
+  if (!r.in_service) {
+    Empty(row, 8);
+  } else {
+    const TerminalResult& a = r.t[0];
+    const TerminalResult& b = r.t[1];
+    for (double v : {a.p, a.q, a.current_a, b.p, b.q, b.current_a, r.losses, r.loading}) Number(row, v);
+  }
+  out += row;
+  out += "\n";
+}
+
+void ThreeWinding(std::string& out, const BranchInput& in, const BranchResult& r) {
+  for (int w = 0; w < 3; ++w) {
+    std::string row;
+    Head(row, in, "trafo3", w + 1, in.stored_name[w], nullptr);
+    if (!r.in_service) {
+      Empty(row, 8);
+    } else {
+      const TerminalResult& t = r.t[w];
+      for (double v : {t.p, t.q, t.current_a}) Number(row, v);
+      Empty(row, 3);
+      Number(row, r.losses);
+      Number(row, t.loading);
+    }
+    out += row;
+    out += "\n";
+  }
+}
+
+}  // namespace
+
+std::string BranchesCsv(const FlowTable& f) {
+  std::string out =
+      "name,kind,winding,from,to,p_from,q_from,i_from_a,p_to,q_to,i_to_a,losses,loading_pct\n";
+  for (int k = 0; k < f.n_lines; ++k) TwoEnded(out, f.line_in[k], f.line[k], "line");
+  for (int k = 0; k < f.n_trafo2; ++k) TwoEnded(out, f.trafo2_in[k], f.trafo2[k], "trafo2");
+  for (int k = 0; k < f.n_trafo3; ++k) ThreeWinding(out, f.trafo3_in[k], f.trafo3[k]);
+  return out;
+}
+
+}  // namespace sitcalc

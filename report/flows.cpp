@@ -1,0 +1,108 @@
+#include "report/flows.h"
+
+#include <cmath>
+
+namespace sitcalc {
+
+SectionFlow SectionFlows(const PiSection& s, double u1, double th1, double u2, double th2) {
+  const double e1 = u1 * std::cos(th1), f1 = u1 * std::sin(th1);
+  const double e2 = u2 * std::cos(th2), f2 = u2 * std::sin(th2);
+  SectionFlow out;
+  // I1 = (y + y10) V1 - y V2
+  double ire = (s.g + s.g1) * e1 - (s.b + s.b1) * f1 - s.g * e2 + s.b * f2;
+  double iim = (s.g + s.g1) * f1 + (s.b + s.b1) * e1 - s.g * f2 - s.b * e2;
+  out.p1 = e1 * ire + f1 * iim;
+  out.q1 = f1 * ire - e1 * iim;
+  // I2 = (y + y20) V2 - y V1
+  ire = (s.g + s.g2) * e2 - (s.b + s.b2) * f2 - s.g * e1 + s.b * f1;
+  iim = (s.g + s.g2) * f2 + (s.b + s.b2) * e2 - s.g * f1 - s.b * e1;
+  out.p2 = e2 * ire + f2 * iim;
+  out.q2 = f2 * ire - e2 * iim;
+  return out;
+}
+
+double CurrentFactor(char jedv) {
+  const double f = 1.0 / std::sqrt(3.0);
+  return jedv == 'K' ? f : 1000.0 * f;
+}
+
+namespace {
+
+// Adds the flows of every section to the terminals it joins. A section
+// joins the terminals whose nodes it ends in: windings (1,2), (1,3), (2,3)
+// of a three-winding transformer, terminals (1,2) otherwise.
+void SumSectionFlows(const Network& net, const BranchInput& in, BranchResult& out) {
+  static constexpr int kEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int m = 0; m < in.n_sections; ++m) {
+    const PiSection& s = in.section[m];
+    const Node& a = net.node(s.node1);
+    const Node& b = net.node(s.node2);
+    const SectionFlow f = SectionFlows(s, a.U, a.angle, b.U, b.angle);
+    out.section[m] = f;
+    TerminalResult& t1 = out.t[kEnds[m][0]];
+    TerminalResult& t2 = out.t[kEnds[m][1]];
+    t1.p += f.p1;
+    t1.q += f.q1;
+    t2.p += f.p2;
+    t2.q += f.q2;
+  }
+}
+
+double Current(double factor, double p, double q, double u_kv) {
+  return u_kv > 0 ? factor * std::sqrt(p * p + q * q) / u_kv : 0.0;
+}
+
+double Loading(double current, int imax) { return imax != 0 ? current / imax * 100.0 : 0.0; }
+
+}  // namespace
+
+void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out) {
+  out = BranchResult{};
+  if (!in.in_service) return;
+  out.in_service = true;
+  SumSectionFlows(net, in, out);
+  const double factor = CurrentFactor(net.c.JEDV);
+  double psum = 0, imax_end = 0;
+  for (int k = 0; k < in.n_terminals; ++k) {
+    TerminalResult& t = out.t[k];
+    const int node = in.terminal_node[k];
+    const Node& n = net.node(node);
+    t.u_kv = n.U * net.UJMEN(node);
+    t.angle_deg = n.angle * kDegreesPerRadian;
+    t.current_a = Current(factor, t.p, t.q, t.u_kv);
+    psum += t.p;
+    if (t.current_a > imax_end) imax_end = t.current_a;
+  }
+  out.losses = std::fabs(psum);
+  if (in.kind == BranchKind::Trafo3) {
+    for (int k = 0; k < in.n_terminals; ++k) out.t[k].loading = Loading(out.t[k].current_a, in.imax[k]);
+    return;
+  }
+  out.loading = Loading(imax_end, in.imax[0]);
+  if (in.kind == BranchKind::Line) {
+    const PiSection& s = in.section[0];
+    out.t[0].charging = s.b1 * net.node(s.node1).U * net.node(s.node1).U;
+    out.t[1].charging = s.b2 * net.node(s.node2).U * net.node(s.node2).U;
+    out.charging = out.t[0].charging + out.t[1].charging;
+  }
+}
+
+void ComputeAllFlows(Network& net, FlowTable& table) {
+  table.n_lines = net.c.NVED;
+  table.n_trafo2 = net.c.NT2;
+  table.n_trafo3 = net.c.NT3;
+  for (int k = 1; k <= table.n_lines; ++k) {
+    FillBranchInput(net, BranchKind::Line, k, table.line_in[k - 1]);
+    EvaluateBranch(net, table.line_in[k - 1], table.line[k - 1]);
+  }
+  for (int k = 1; k <= table.n_trafo2; ++k) {
+    FillBranchInput(net, BranchKind::Trafo2, k, table.trafo2_in[k - 1]);
+    EvaluateBranch(net, table.trafo2_in[k - 1], table.trafo2[k - 1]);
+  }
+  for (int k = 1; k <= table.n_trafo3; ++k) {
+    FillBranchInput(net, BranchKind::Trafo3, k, table.trafo3_in[k - 1]);
+    EvaluateBranch(net, table.trafo3_in[k - 1], table.trafo3[k - 1]);
+  }
+}
+
+}  // namespace sitcalc
