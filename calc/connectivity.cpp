@@ -47,13 +47,11 @@ void PutMessage(Network& net, const FormattedLines& lines) {
 }
 
 // Text followed by a 9-character name in the message line.
-void PutTextAndName(Network& net, std::string_view text, const Name9& name,
-                    std::string_view tail = {}) {
+void PutTextAndName(Network& net, std::string_view text, const Name9& name) {
   net.c.message.clear();
   char* out = net.c.message.c;
   std::memcpy(out, text.data(), text.size());
   std::memcpy(out + text.size(), name.c, Name9::size());
-  std::memcpy(out + text.size() + Name9::size(), tail.data(), tail.size());
 }
 
 // Without a dialogue the heading and the questions go to the screen
@@ -81,8 +79,10 @@ char AskQuestion(Network& net, CheckReport& report, std::string_view question,
   if (report.dialog != nullptr) return report.dialog->Ask(net, question, answers);
   if (report.show) {
     ShowHeading(net, report);
-    // question ? [NA] : N  -- as the prompt would show it with its preset answer
-    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {question, answers, answers.substr(0, 1)});
+    // As the prompt shows it, with its preset answer taken.
+    std::string_view q = question;
+    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
+    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {q, answers, answers.substr(0, 1)});
     if (l.count() > 0) ScreenLine(net, l.line(0));
   }
   return answers.empty() ? ' ' : answers[0];

@@ -5,50 +5,60 @@
 namespace sitcalc {
 
 namespace {
-constexpr int kDataScheme = 1, kTitleScheme = 3, kOverloadScheme = 8;
-}
+// Colour schemes of the report window.
+constexpr int kDataColour = 1;
+constexpr int kTitleColour = 3;
+constexpr int kOverloadColour = 8;
+constexpr int kBalanceClearColour = 0;
+}  // namespace
 
-int ChannelTarget::TableHeader(int mode, char report_kind, char table_kind, bool& paging, int& width) {
+int ChannelTarget::TableHeader(int mode, char report_kind, char table_kind, bool& paging,
+                               int& width) {
   int16_t w = static_cast<int16_t>(width);
-  int r = ch_.Header(mode, report_kind, table_kind, paging, w);
+  const int r = ch_.Header(mode, report_kind, table_kind, paging, w);
   width = w;
   return r;
 }
 
 void ChannelTarget::HighlightLastLine(int first, int last) {
   if (!ch_.is_screen() || screen_ == nullptr) return;
-  int row = screen_->state().window_row - 1;
-  if (row < 0 || row >= screen_->state().message_row) return;
-  screen_->SetScheme(kOverloadScheme);
-  screen_->Recolour(row, first - 1, row, last - 1);
-  screen_->SetScheme(kDataScheme);
+  ui::ScreenState& st = screen_->state();
+  const int row = st.window_row - 1;
+  if (row < st.top_row || row >= st.message_row) return;
+  const uint8_t keep = screen_->attr();
+  screen_->SetScheme(kOverloadColour);
+  screen_->Recolour(row, st.left_col + first - 1, row, st.left_col + last - 1);
+  screen_->set_attr(keep);
 }
 
 void ChannelTarget::BeginBlock() {
-  if (ch_.is_screen()) {
-    if (screen_ != nullptr) screen_->ClearWindow(kDataScheme);
+  if (!ch_.is_screen()) {
+    const char pc = ch_.page_control();
+    ch_.WriteLine(1, std::string_view(&pc, 1));
     return;
   }
-  ch_.PageStart();
+  if (screen_ == nullptr) return;
+  screen_->ClearWindow(kBalanceClearColour);
+  screen_->SetScheme(kTitleColour);
 }
 
 void ChannelTarget::BlockLine(std::string_view line, bool heading) {
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  if (ch_.is_screen()) {
-    if (line.empty() || screen_ == nullptr) return;
-    if (heading) screen_->SetScheme(kTitleScheme);
+  const std::size_t end = line.find_last_not_of(' ');
+  line = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+  if (!ch_.is_screen()) {
+    if (line.empty()) line = " ";
     ch_.WriteLine(static_cast<int>(line.size()), line);
-    if (heading) screen_->SetScheme(kDataScheme);
     return;
   }
-  if (line.empty()) line = " ";
+  if (line.empty() || screen_ == nullptr) return;
+  screen_->SetScheme(heading ? kTitleColour : kDataColour);
   ch_.WriteLine(static_cast<int>(line.size()), line);
 }
 
-void ChannelTarget::ContinuePrompt() {
+void ChannelTarget::ContinuePrompt(bool clear) {
   if (!ch_.is_screen() || screen_ == nullptr) return;
   screen_->MessageBox();
-  screen_->ClearWindow(kDataScheme);
+  if (clear) screen_->ClearWindow(kDataColour);
 }
 
 }  // namespace sitcalc

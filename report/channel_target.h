@@ -1,17 +1,21 @@
 #pragma once
-// The program's report channel as the reports see it (ReportTarget).
+// The results report written through the program's report channel.
 
 #include "report/channel.h"
 #include "report/report_target.h"
 
 namespace sitcalc {
+namespace ui {
+class Screen;
+}
 
 class ChannelTarget : public ReportTarget {
  public:
+  // screen: the program's screen, or null when there is none (batch runs).
   ChannelTarget(ReportChannel& channel, ui::Screen* screen) : ch_(channel), screen_(screen) {}
 
   bool IsScreen() const override { return ch_.is_screen(); }
-  bool Wide() const override { return ch_.wide(); }
+  bool Wide() const override { return !ch_.is_screen() && ch_.wide(); }
   bool PrintSwitchedOff() const override { return ch_.print_switched_off(); }
   int TableHeader(int mode, char report_kind, char table_kind, bool& paging, int& width) override;
   void WriteLine(int n, std::string_view line) override { ch_.WriteLine(n, line); }
@@ -20,7 +24,7 @@ class ChannelTarget : public ReportTarget {
   bool& Paging() override { return paging_; }
   void BeginBlock() override;
   void BlockLine(std::string_view line, bool heading) override;
-  void ContinuePrompt() override;
+  void ContinuePrompt(bool clear) override;
 
  private:
   ReportChannel& ch_;
