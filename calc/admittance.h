@@ -5,16 +5,17 @@
 
 #include <cstdint>
 
+#include "model/branch_record.h"
 #include "model/network.h"
 
 namespace sitcalc {
 
 // One in-service branch or three-winding sub-branch as a pi-equivalent
-// between computational nodes a and b, scaled to the power unit.
-enum class BranchKind : int8_t { Line, Trafo2, Trafo3 };
-
+// between computational nodes a and b, scaled to the power unit (kinds as
+// in model/branch_record.h).
 struct PiBranch {
   Name9 name;
+  bool params_ok = true;
   BranchKind kind = BranchKind::Line;
   int16_t element = 0;  // line or transformer number
   int8_t sub = 0;       // three-winding sub-branch 1 (1-2), 2 (1-3), 3 (2-3)

@@ -42,7 +42,7 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
       ShowFormatted(net, Format("('CHYBNY UZEL VETVE ',A)", {br[k].name}));
       return false;
     }
-    if (!Finite(br[k])) {
+    if (!br[k].params_ok || !Finite(br[k])) {
       ShowFormatted(net, Format("('NEPLATNE PARAMETRY VETVE ',A)", {br[k].name}));
       return false;
     }

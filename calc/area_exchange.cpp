@@ -82,10 +82,53 @@ void AccumulateAreaExchange(Network& net, const PiBranch* br, int count) {
   }
 }
 
+namespace {
+
+int AreaOf(const Network& net, int node) { return node >= 1 ? net.node(node).area : 0; }
+
+// True when the (sub-)branch in rec joins nodes of different areas; for a
+// three-winding transformer when its windings do.
+bool IsTie(const Network& net, const BranchRecord& rec) {
+  if (rec.kind != BranchKind::Trafo3)
+    return AreaOf(net, rec.end_node[0]) != AreaOf(net, rec.end_node[1]);
+  const int a = AreaOf(net, rec.winding_nodes[0]);
+  return AreaOf(net, rec.winding_nodes[1]) != a || AreaOf(net, rec.winding_nodes[2]) != a;
+}
+
+PiBranch ToPi(const BranchRecord& rec) {
+  PiBranch br;
+  br.name = rec.name;
+  br.kind = rec.kind;
+  br.element = rec.element;
+  br.sub = static_cast<int8_t>(rec.kind == BranchKind::Trafo3 ? rec.subbranch : 0);
+  br.a = rec.end_node[0];
+  br.b = rec.end_node[1];
+  br.g = rec.g;
+  br.b_series = rec.b;
+  br.g1 = rec.g1;
+  br.b1 = rec.b1;
+  br.g2 = rec.g2;
+  br.b2 = rec.b2;
+  return br;
+}
+
+}  // namespace
+
 void ComputeAreaExchange(Network& net) {
-  PiBranch branches[kMaxSubBranches];
-  const int n = CollectBranches(net, branches);
-  AccumulateAreaExchange(net, branches, n);
+  // Only the tie branches carry exchange: their parameters are computed,
+  // the others are seen by topology alone.
+  PiBranch ties[kMaxSubBranches];
+  int n = 0;
+  BranchRecord rec;
+  const int total = SubBranchCount(net);
+  for (int i = 1; i <= total && n < kMaxSubBranches; ++i) {
+    FillBranch(net, i, kFillTopology, rec);
+    if (!rec.in_service || !IsTie(net, rec)) continue;
+    FillBranch(net, i, kFillValues, rec);
+    if (rec.end_node[0] < 1 || rec.end_node[1] < 1) continue;
+    ties[n++] = ToPi(rec);
+  }
+  AccumulateAreaExchange(net, ties, n);
 }
 
 }  // namespace sitcalc

@@ -57,17 +57,15 @@ void BuildOffDiagonalJacobian(Network& net, LoadFlowWork& work) {
   const int ref = net.c.ref_node;
   for (int k = 0; k < m.n_factor; ++k) m.fac_col[k] = 0;
   for (int i = 1; i <= nn; ++i) {
-    if (i == ref || !NodeInComputation(net, i)) continue;
-    const Node& ni = net.node(i);
-    const double ei = ni.U * std::cos(ni.angle), fi = ni.U * std::sin(ni.angle);
+    if (i == ref || !work.in_service[i - 1]) continue;
+    const double ei = work.e[i - 1], fi = work.f[i - 1];
     int slot = FactorRow(m, i).first;
     const int slot_end = FactorRow(m, i).last;
     const RowRange ar = AdmittanceRow(m, i);
     for (int p = ar.first; p < ar.last && slot < slot_end; ++p) {
       const int k = m.adm_col[p];
-      if (k == ref || !NodeInComputation(net, k)) continue;
-      const Node& nk = net.node(k);
-      const double ek = nk.U * std::cos(nk.angle), fk = nk.U * std::sin(nk.angle);
+      if (k == ref || !work.in_service[k - 1]) continue;
+      const double ek = work.e[k - 1], fk = work.f[k - 1];
       m.fac_col[slot] = static_cast<int16_t>(k);
       work.off[slot] = OffBlock(m.off_g[p], m.off_b[p], ei, fi, ek, fk, work.has_u[i - 1],
                                 work.has_u[k - 1]);

@@ -9,7 +9,8 @@ namespace sitcalc {
 
 // Fills the off-diagonal blocks and rebuilds the neighbour lists of the
 // factor structure from the admittance rows (the factorisation consumes
-// them). Needs work.has_u and the current voltages.
+// them). Uses work.in_service, work.has_u and the voltages work.e, work.f of the last
+// evaluation.
 void BuildOffDiagonalJacobian(Network& net, LoadFlowWork& work);
 
 // Eliminates the nodes in the order of net.matrix.order. Returns false when

@@ -111,7 +111,10 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
   } else {
     sp.source_state = 0;
     net.node(n).U = ez;
+    w.e[n - 1] = ez * std::cos(node.angle);
+    w.f[n - 1] = ez * std::sin(node.angle);
   }
+  w.has_u[n - 1] = sp.source_state != 0;
   if ((old == 0) != (sp.source_state == 0)) w.new_jacobian = true;
 }
 
@@ -125,7 +128,7 @@ void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
       sp.source_state = 3;
       continue;
     }
-    if (n == net.c.ref_node || !NodeInComputation(net, n)) continue;
+    if (n == net.c.ref_node || !w.in_service[n - 1]) continue;
     CheckReactiveLimit(net, w, n, sp);
   }
 }
@@ -167,7 +170,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   } else {
     nf.q_spec = d ? d->QDOD : 0.0;
     w.dq[k] = static_cast<float>(nf.q_spec - qg);
-    w.dqmax = std::fmax(w.dqmax, std::fabs(w.dq[k]));
+    if (std::fabs(w.dq[k]) > w.dqmax) w.dqmax = std::fabs(w.dq[k]);
     if (w.new_jacobian) {
       w.dn[k] = nf.p + gii * u2 + dpl;
       w.dj[k] = nf.p - gii * u2;
@@ -181,7 +184,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   } else {
     nf.p_spec = d ? d->PDOD : 0.0;
     w.dp[k] = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
-    w.dpmax = std::fmax(w.dpmax, std::fabs(w.dp[k]));
+    if (std::fabs(w.dp[k]) > w.dpmax) w.dpmax = std::fabs(w.dp[k]);
   }
   return nf;
 }
@@ -229,7 +232,7 @@ void EvaluateNodes(Network& net, LoadFlowWork& w, LoadFlowConsole& con) {
       searching = false;
       paging = true;
     }
-    if (!NodeInComputation(net, i)) {
+    if (!w.in_service[i - 1]) {
       if (full && paging) PrintIsolatedNode(net, con, i);
     } else {
       const NodeFigures nf = EvaluateNode(net, w, i);
@@ -251,7 +254,6 @@ void Evaluate(Network& net, LoadFlowWork& w, LoadFlowConsole& con) {
   w.dpmax = w.dqmax = 0.0f;
   RefreshVoltages(net, w);
   EnforceReactiveLimits(net, w);
-  RefreshVoltages(net, w);
   EvaluateNodes(net, w, con);
 }
 
@@ -405,9 +407,11 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole& con, bool e
 bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
 
 LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, char page_control) {
+  net.c.results_valid = 0;  // the reports wait for a converged state
   if (net.c.error) return LoadFlowResult::Failed;
   if (!ReferenceUsable(net)) return LoadFlowResult::Failed;
   SaveState(net, w);
+  for (int i = 1; i <= kMaxCompNodes; ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   ClearNumericFailure();
   ShowStart(net, con, page_control);
   SetStartVoltages(net, con);
@@ -452,6 +456,7 @@ LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, 
     if (CheckNumericFailure(net)) result = LoadFlowResult::Failed;
   }
   if (result != LoadFlowResult::Converged) RestoreState(net, w);
+  net.c.results_valid = result == LoadFlowResult::Converged;
   return result;
 }
 

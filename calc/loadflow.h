@@ -36,6 +36,8 @@ struct LoadFlowWork {
   float dtheta[kMaxCompNodes], du[kMaxCompNodes];
   // True when the node has a magnitude variable (not voltage-held).
   bool has_u[kMaxCompNodes];
+  // True when the node takes part in the computation (fixed for one run).
+  bool in_service[kMaxCompNodes];
   // Rectangular voltages of the current evaluation.
   double e[kMaxCompNodes], f[kMaxCompNodes];
 

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "calc/jacobian.h"
+#include "calc/admittance.h"
+#include "calc/lf_full_network.h"
 #include "calc/lf_test_support.h"
+#include "calc/ordering.h"
 
 namespace sitcalc {
 namespace {
@@ -478,6 +481,33 @@ TEST(Protocol, IntermediateResultsByNtm) {
       EXPECT_EQ(con.records[0].substr(0, 17), "   1 A           ");
     }
   }
+}
+
+// ---- a network at full capacity, through the branch working record ----------
+
+TEST(FullCapacity, BuildsOrdersAndConverges) {
+  auto net = testing::FullCapacityNetwork();
+  testing::RecordingSink sink;
+  net->sink = &sink;
+  EXPECT_EQ(net->c.NUZ, 40);
+  EXPECT_EQ(net->c.NVED, 30);
+  EXPECT_EQ(net->c.NT2, 15);
+  EXPECT_EQ(net->c.NT3, 5);
+  ASSERT_TRUE(BuildAdmittanceMatrix(*net));
+  ASSERT_TRUE(OrderElimination(*net)) << (sink.screen.empty() ? "" : sink.screen.back());
+  EXPECT_EQ(net->c.NEQ, 39);
+  EXPECT_LE(net->matrix.n_factor, kMaxOffDiag);
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(net->c.error, 0);
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_GT(net->node(i).U, 0.9) << i;
+    EXPECT_LT(net->node(i).U, 1.1) << i;
+  }
+  // Two areas: what one exports the other imports.
+  EXPECT_NE(net->area(1).exchange_p, 0.0f);
+  EXPECT_LT(std::fabs(net->area(1).exchange_p + net->area(2).exchange_p), 1e-3f);
 }
 
 }  // namespace

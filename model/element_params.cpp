@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string_view>
 
 #include "model/message.h"
 
@@ -439,10 +440,18 @@ void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec)
 
 // ---- reporting unusable elements ---------------------------------------------
 
+void PutUnusableBranchMessage(Network& net, const BranchRecord& rec) {
+  static constexpr std::string_view kText[3] = {"NEPRIPUSTNE PARAMETRY VEDENI ",
+                                                "NEPRIPUSTNE PARAMETRY TRAFA ",
+                                                "NEPRIPUSTNE PARAMETRY 3V-TRAFA "};
+  const std::string_view text = rec.kind == BranchKind::Line     ? kText[0]
+                                : rec.kind == BranchKind::Trafo2 ? kText[1]
+                                                                 : kText[2];
+  net.c.message.set(text);
+  std::copy(rec.name.c, rec.name.c + Name9::size(), net.c.message.c + text.size());
+}
+
 int CheckBranchParameters(Network& net, int kind) {
-  static constexpr const char* kText[3] = {"NEPRIPUSTNE PARAMETRY VEDENI ",
-                                           "NEPRIPUSTNE PARAMETRY TRAFA ",
-                                           "NEPRIPUSTNE PARAMETRY 3V-TRAFA "};
   BranchRecord rec;
   int bad = 0;
   const int n = SubBranchCount(net);
@@ -450,13 +459,7 @@ int CheckBranchParameters(Network& net, int kind) {
     FillBranch(net, index, kFillValues, rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
-    const char* text = rec.kind == BranchKind::Line     ? kText[0]
-                       : rec.kind == BranchKind::Trafo2 ? kText[1]
-                                                        : kText[2];
-    net.c.message.clear();
-    const std::size_t len = std::char_traits<char>::length(text);
-    std::copy(text, text + len, net.c.message.c);
-    std::copy(rec.name.c, rec.name.c + Name9::size(), net.c.message.c + len);
+    PutUnusableBranchMessage(net, rec);
     ShowMessage(net, 3, kind);
     ++bad;
   }

@@ -51,9 +51,14 @@ void TwoWindingParameters(const Network& net, int k, BranchRecord& rec);
 // any order. IMAX is the limit of the selected winding rec.winding.
 void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec);
 
-// Reports every branch (switched on or not) whose data give no usable
-// pi-equivalent, with severity 3 and the element's name, so that the
-// network is not computed. Returns the number of such elements.
+// Puts the message for a branch without a usable pi-equivalent into the
+// message line: "NEPRIPUSTNE PARAMETRY VEDENI ", "... TRAFA " or
+// "... 3V-TRAFA " followed by the element name.
+void PutUnusableBranchMessage(Network& net, const BranchRecord& rec);
+
+// Reports every branch in service whose data give no usable pi-equivalent
+// with severity 3 and the kind bits given, so that the network is not
+// computed. Returns the number of such elements.
 int CheckBranchParameters(Network& net, int kind);
 
 }  // namespace sitcalc

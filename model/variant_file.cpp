@@ -617,6 +617,13 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, i
   return true;
 }
 
+// The file name as it fits into a message line of the given room: a long
+// path keeps its end, where the name is.
+std::string FitName(const std::string& path, std::size_t room) {
+  if (path.size() <= room) return path;
+  return "..." + path.substr(path.size() - (room - 3));
+}
+
 }  // namespace
 
 VariantImage EncodeVariant(const Network& net) {
@@ -682,13 +689,14 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path) {
   std::vector<unsigned char> bytes;
   int err = 0;
   if (!ReadWholeFile(path, bytes, err)) {
-    ShowMessage(net, 3, kToScreen | kToReport,
-                "NELZE CIST SOUBOR " + path + " (" + std::strerror(err) + ")");
+    ShowMessage(net, 3, kToScreen | kToReport, "NELZE CIST SOUBOR " + FitName(path, 52));
+    ShowMessage(net, 0, kToScreen | kToReport, std::string("  ") + std::strerror(err));
     return VariantStatus::kCannotOpen;
   }
   std::string why;
   if (!DecodeVariant(bytes.data(), bytes.size(), net, why)) {
-    ShowMessage(net, 3, kToScreen | kToReport, "VARIANTNI SOUBOR " + path + " NELZE NACIST:");
+    ShowMessage(net, 3, kToScreen | kToReport,
+                "NELZE NACIST VARIANTNI SOUBOR " + FitName(path, 40));
     ShowMessage(net, 0, kToScreen | kToReport, "  " + why);
     return VariantStatus::kDamaged;
   }

@@ -389,5 +389,88 @@ TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
+// ---- stored files -----------------------------------------------------------------
+
+const std::string kFixtures = std::string(SITCALC_TESTDATA) + "/variant/";
+
+// A variant file of a small network, kept so that the format stays what
+// files already on disk hold.
+TEST(VariantFixture, TheStoredFileLoadsAndWritesBackUnchanged) {
+  auto net = std::make_unique<Network>();
+  ASSERT_EQ(LoadVariantFile(*net, kFixtures + "small.var"), VariantStatus::kOk);
+  EXPECT_EQ(net->c.NUZ, 3);
+  EXPECT_EQ(net->c.NVED, 1);
+  EXPECT_EQ(net->c.NT2, 1);
+  EXPECT_EQ(net->c.network_name.trimmed(), "MALA ZKUSEBNI SIT");
+  EXPECT_EQ(net->node(3).name.trimmed(), "UZEL3");
+  EXPECT_EQ(net->node(3).PODB, 12.5f);
+  EXPECT_EQ(net->node(2).U, 1.0312);
+  EXPECT_EQ(net->UJMEN(3), 22.0f);
+  EXPECT_EQ(net->line_own_rec(1).B, 33.0f);
+  EXPECT_EQ(net->trafo2(1).letter, 't');
+  EXPECT_EQ(net->trafo2_type(1).UN1, 115.0f);
+  EXPECT_EQ(net->matrix.order[0], 3);
+  VariantImage img = EncodeVariant(*net);
+  auto file = ReadBytes(kFixtures + "small.var");
+  EXPECT_TRUE(std::equal(img.begin(), img.end(), file.begin(), file.end()));
+}
+
+TEST(VariantFixture, DamagedFilesAreRefusedAndTheModelStays) {
+  struct Case {
+    const char* file;
+    const char* reason;
+    VariantStatus status;
+  };
+  const Case cases[] = {
+      {"truncated.var", "SOUBOR JE ZKRACEN (ZAZNAM 11)", VariantStatus::kDamaged},
+      {"padded.var", "ZA ZNACKOU KONCE SOUBORU JSOU DALSI DATA", VariantStatus::kDamaged},
+      {"no_end_mark.var", "CHYBI ZNACKA KONCE SOUBORU", VariantStatus::kDamaged},
+      {"early_end_mark.var", "PREDCASNA ZNACKA KONCE SOUBORU (ZAZNAM 20)", VariantStatus::kDamaged},
+      {"bad_trailing_length.var", "NESOUHLASI DELKOVE BAJTY BLOKU (ZAZNAM 11)", VariantStatus::kDamaged},
+      {"bad_length_byte.var", "CHYBNY DELKOVY BAJT BLOKU (ZAZNAM 6)", VariantStatus::kDamaged},
+      {"short_record.var", "ZAZNAM JE KRATSI NEZ MA BYT (ZAZNAM 4)", VariantStatus::kDamaged},
+      {"long_record.var", "ZAZNAM JE DELSI NEZ MA BYT (ZAZNAM 4)", VariantStatus::kDamaged},
+      {"too_many_nodes.var", "POCET UZLU = 41 MIMO ROZSAH 0..40", VariantStatus::kDamaged},
+      {"level_out_of_range.var", "UZEL 1: HLADINA NAPETI = 6 MIMO ROZSAH 0..5", VariantStatus::kDamaged},
+      {"line_end_out_of_range.var", "VEDENI 1: POC.UZ = 300 MIMO ROZSAH 0..45", VariantStatus::kDamaged},
+      {"order_out_of_range.var", "PORADI 1: UZEL = 46 MIMO ROZSAH 0..45", VariantStatus::kDamaged},
+      {"no_mark.var", "NENI TO VARIANTNI SOUBOR", VariantStatus::kDamaged},
+      {"empty.var", "NENI TO VARIANTNI SOUBOR", VariantStatus::kDamaged},
+      {"no_such_file.var", "NELZE CIST SOUBOR", VariantStatus::kCannotOpen},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.file);
+    auto net = RandomNetwork(99);
+    CollectingSink sink;
+    net->sink = &sink;
+    auto before = std::make_unique<Network>(*net);
+    const std::string path = kFixtures + cs.file;
+    EXPECT_EQ(LoadVariantFile(*net, path), cs.status);
+    EXPECT_NE(sink.screen.find(cs.reason), std::string::npos) << sink.screen;
+    EXPECT_NE(sink.screen.find(cs.file), std::string::npos) << sink.screen;
+    EXPECT_NE(sink.report.find(cs.reason), std::string::npos) << sink.report;
+    EXPECT_EQ(net->c.error, 1);
+    // Apart from the message the refusal itself leaves, nothing changed.
+    before->c.message = net->c.message;
+    before->c.error = net->c.error;
+    before->c.warning_mark = net->c.warning_mark;
+    EXPECT_EQ(EncodeVariant(*net), EncodeVariant(*before));
+  }
+}
+
+// Every way of cutting a sound file short is refused.
+TEST(VariantDecode, EveryTruncationIsRefused) {
+  VariantImage img = EncodeVariant(*RandomNetwork(4));
+  auto net = std::make_unique<Network>();
+  net->Reset();
+  const VariantImage before = EncodeVariant(*net);
+  for (std::size_t n = 0; n < img.size(); ++n) {
+    std::string why;
+    ASSERT_FALSE(DecodeVariant(img.data(), n, *net, why)) << n;
+    ASSERT_FALSE(why.empty());
+  }
+  EXPECT_EQ(EncodeVariant(*net), before);
+}
+
 }  // namespace
 }  // namespace sitcalc

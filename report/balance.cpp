@@ -165,9 +165,9 @@ void WriteBalance(const Network& net, const BalanceSums& sums, ReportTarget& out
   const int nobl = net.c.NOBL < kMaxAreas ? net.c.NOBL : kMaxAreas;
   if (nobl < 1) return;
   WriteActiveAreas(sums, nobl, out);
-  if (out.IsScreen() && nobl >= 8) out.ContinuePrompt();
+  if (out.IsScreen() && nobl >= 8) out.ContinuePrompt(true);
   WriteReactiveAreas(sums, nobl, out);
-  if (out.IsScreen()) out.ContinuePrompt();
+  if (out.IsScreen()) out.ContinuePrompt(false);
 }
 
 }  // namespace sitcalc

@@ -80,7 +80,7 @@ class CaptureTarget : public ReportTarget {
     }
     lines.push_back(std::move(s));
   }
-  void ContinuePrompt() override { ++prompts; }
+  void ContinuePrompt(bool) override { ++prompts; }
 
  private:
   Name9 last_name_;

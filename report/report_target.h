@@ -43,8 +43,9 @@ class ReportTarget {
   // colour.
   virtual void BeginBlock() = 0;
   virtual void BlockLine(std::string_view line, bool heading) = 0;
-  // Screen only: "POKRACUJTE <ENTER>" and wait; then the window is cleared.
-  virtual void ContinuePrompt() = 0;
+  // Screen only: "POKRACUJTE <ENTER>" and wait; then, when clear is set, the
+  // window is cleared for the next block.
+  virtual void ContinuePrompt(bool clear) = 0;
 };
 
 }  // namespace sitcalc

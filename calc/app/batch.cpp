@@ -1,4 +1,7 @@
 #include "calc/app/batch.h"
+#include "calc/app/batch_compute.h"
+
+#include "calc/app/batch_outputs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,9 +66,6 @@ bool RefuseUnavailable(const BatchOptions& o, std::string& error) {
   if (o.report != "-") missing = "--report";
   else if (o.wide) missing = "--wide";
   else if (o.select != 'U') missing = "--select";
-  else if (!o.csv_dir.empty()) missing = "--csv";
-  else if (!o.write_data.empty()) missing = "--write-data";
-  else if (!o.save_variant.empty()) missing = "--save-variant";
   if (missing == nullptr) return true;
   error = std::string(missing) + " is not available yet";
   return false;
@@ -220,6 +220,22 @@ int RunBatch(int argc, char** argv) {
   BatchSink sink(stdout);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
+  if (rc != kExitDataErrors) {
+    auto work = std::make_unique<LoadFlowWork>();
+    const int computed = ComputeBatch(*net, *work);
+    if (computed == 1) rc = kExitDataErrors;
+    if (computed == 2) rc = kExitNotConverged;
+    if (!opts.csv_dir.empty() && computed != 1 &&
+        !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
+      rc = kExitCannotWrite;
+  }
+  // The files are written from the network as the run leaves it (after the
+  // computation, so that a variant file holds the checked network with its
+  // matrix and order); a network whose data had errors is not written.
+  if (rc != kExitDataErrors) {
+    int out = WriteBatchOutputs(*net, opts);
+    if (out != kExitComputed) rc = out;
+  }
   std::fflush(stdout);
   if (std::ferror(stdout)) return kExitCannotWrite;
   return rc;

@@ -1,0 +1,39 @@
+#pragma once
+// The compute step of a batch run: connectivity check, admittance matrix,
+// elimination ordering and load flow, with the iteration protocol on
+// standard error and the questions answered by their defaults.
+
+#include <string>
+
+#include "calc/loadflow.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Console of a batch load flow: protocol lines to standard error, no Esc,
+// "pokracovat v iteracich Ano/Ne" answered N; intermediate results go to the
+// report.
+class BatchLoadFlowConsole : public LoadFlowConsole {
+ public:
+  explicit BatchLoadFlowConsole(Network& net) : net_(net) {}
+  void Begin(std::string_view title) override;
+  void ProtocolLine(std::string_view line, bool at_bottom) override;
+  bool EscPressed() override { return false; }
+  bool ContinueIterating() override;
+  void IntermediateLine(std::string_view line) override;
+
+ private:
+  Network& net_;
+};
+
+// Runs the chain on a network just read. Returns 0 when the load flow
+// converged, 1 when an earlier step found errors (nothing computed), 2 when
+// the load flow did not converge, left the voltage band or failed.
+int ComputeBatch(Network& net, LoadFlowWork& work);
+
+// Writes nodes.csv into dir (created when missing); computed false leaves
+// the result fields empty. False with the reason on standard error when it
+// cannot be written.
+bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed);
+
+}  // namespace sitcalc

@@ -1,0 +1,87 @@
+#include "calc/app/batch_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "model/atomic_file.h"
+#include "report/branches_csv.h"
+#include "report/channel_target.h"
+
+namespace sitcalc {
+
+namespace {
+constexpr const char* kStandardOutput = "/dev/stdout";
+}
+
+BatchReport::BatchReport(Network& net)
+    : net_(net), channel_(net, nullptr), work_(std::make_unique<ResultsWork>()) {
+  channel_.Init();
+}
+
+BatchReport::~BatchReport() { channel_.Close(); }
+
+void BatchReport::Open(const BatchOptions& o) {
+  std::string error;
+  channel_.set_wide(o.wide);
+  if (o.report != "-") {
+    if (channel_.UseFile(o.report, FileMode::kReplace, error)) return;
+    std::fprintf(stderr, "sitcalc: %s; the report goes to standard output\n", error.c_str());
+    failed_ = true;
+  }
+  // Standard output is appended to, so a redirected file is never truncated
+  // behind the shell's back.
+  if (!channel_.UseFile(kStandardOutput, FileMode::kAppend, error)) {
+    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+    failed_ = true;
+  }
+  channel_.set_wide(o.wide);
+}
+
+void BatchReport::Line(std::string_view line) {
+  if (channel_.is_screen()) return;
+  channel_.WriteLine(static_cast<int>(line.size()), line);
+}
+
+int BatchReport::Results(const BatchOptions& o, bool computed) {
+  ChannelTarget target(channel_, nullptr);
+  if (computed) {
+    ResultsReport(net_, o.select, target, *work_);
+  } else {
+    // Says so in the report and on standard error.
+    net_.c.results_valid = 0;
+    ResultsReport(net_, o.select, target, *work_);
+    ComputeAllFlows(net_, work_->flows);
+    for (BranchResult& r : work_->flows.line) r = BranchResult{};
+    for (BranchResult& r : work_->flows.trafo2) r = BranchResult{};
+    for (BranchResult& r : work_->flows.trafo3) r = BranchResult{};
+  }
+  if (o.csv_dir.empty()) return 0;
+  std::string error;
+  if (WriteBranchesCsv(work_->flows, o.csv_dir, error)) return 0;
+  std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+  return kExitCannotWrite;
+}
+
+int BatchReport::Close() {
+  channel_.EndOfReport();
+  const bool bad = channel_.write_failed();
+  channel_.Close();
+  if (bad) std::fprintf(stderr, "sitcalc: the report could not be written completely\n");
+  return failed_ || bad ? kExitCannotWrite : 0;
+}
+
+bool WriteBranchesCsv(const FlowTable& flows, const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  return WriteFileAtomically((std::filesystem::path(dir) / "branches.csv").string(),
+                             BranchesCsv(flows), error);
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,465 @@
+#include "calc/connectivity.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/branch_record.h"
+#include "model/element_params.h"
+#include "model/format.h"
+#include "model/message.h"
+#include "ui/screen.h"
+
+namespace sitcalc {
+
+// ---- the screen dialogue ------------------------------------------------------
+
+int ScreenCheckDialog::ShowHeading(Network& net, std::string_view heading) {
+  screen_.ClearWindow(1);
+  ui::ScreenState& st = screen_.state();
+  screen_.WriteAt(st.window_row, 17, heading);
+  ++st.window_row;
+  st.window_col = 0;
+  net.c.screen_work[0] = st.window_row;
+  net.c.screen_work[1] = st.window_row;
+  return st.window_row;
+}
+
+char ScreenCheckDialog::Ask(Network&, std::string_view question, std::string_view answers) {
+  return screen_.ChoicePrompt(question, answers);
+}
+
+void ScreenCheckDialog::Pause(Network&) {
+  screen_.MessageBox();
+  screen_.ClearWindow(1);
+}
+
+namespace {
+
+constexpr int kAllChannels = kToScreen | kToReport | kToLog;  // 7
+constexpr int kScreenAndReport = kToScreen | kToReport;      // 6
+constexpr int kWindingBit[3] = {kEnd1, kEnd2, kEnd3};
+
+int Clamp(int count, int capacity) { return std::clamp(count, 0, capacity); }
+
+// Puts a formatted line into the message line.
+void PutMessage(Network& net, const FormattedLines& lines) {
+  net.c.message.set(lines.count() > 0 ? lines.line(0) : std::string_view{});
+}
+
+// Text followed by a 9-character name in the message line.
+void PutTextAndName(Network& net, std::string_view text, const Name9& name,
+                    std::string_view tail = {}) {
+  net.c.message.clear();
+  char* out = net.c.message.c;
+  std::memcpy(out, text.data(), text.size());
+  std::memcpy(out + text.size(), name.c, Name9::size());
+  std::memcpy(out + text.size() + Name9::size(), tail.data(), tail.size());
+}
+
+// Without a dialogue the heading and the questions go to the screen
+// channel of the message sink (standard error in batch runs).
+void ScreenLine(Network& net, std::string_view line) {
+  if (net.sink != nullptr) net.sink->ScreenLine(line);
+}
+
+void ShowHeading(Network& net, CheckReport& report) {
+  if (report.heading_shown != 0) return;
+  if (report.dialog != nullptr) {
+    report.restart_row = report.dialog->ShowHeading(net, kCheckHeading);
+  } else {
+    char line[17 + kCheckHeading.size()];
+    std::memset(line, ' ', 17);
+    std::memcpy(line + 17, kCheckHeading.data(), kCheckHeading.size());
+    ScreenLine(net, {line, sizeof line});
+    report.restart_row = 1;
+  }
+  report.heading_shown = 1;
+}
+
+char AskQuestion(Network& net, CheckReport& report, std::string_view question,
+                 std::string_view answers) {
+  if (report.dialog != nullptr) return report.dialog->Ask(net, question, answers);
+  if (report.show) {
+    ShowHeading(net, report);
+    // As the prompt shows it, with its preset answer taken.
+    std::string_view q = question;
+    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
+    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {q, answers, answers.substr(0, 1)});
+    if (l.count() > 0) ScreenLine(net, l.line(0));
+  }
+  return answers.empty() ? ' ' : answers[0];
+}
+
+// ---- step 2: limits --------------------------------------------------------------
+
+bool WithinLimits(Network& net, CheckReport& report) {
+  struct Limit {
+    const char* word;
+    int count, max;
+  };
+  const Limit limits[] = {{"UZLU", net.c.NUZ, kMaxNodes},
+                          {"VEDENI", net.c.NVED, kMaxLines},
+                          {"TRAF", net.c.NT2, kMaxTrafo2},
+                          {"3-V.TRAF", net.c.NT3, kMaxTrafo3}};
+  for (const Limit& l : limits) {
+    if (l.count <= l.max && l.count >= 0) continue;
+    PutMessage(net, Format("('PREKROCEN POCET ',A,' :',I4,'   MAX=',I4)", {l.word, l.count, l.max}));
+    ReportCheck(net, report, 3, kScreenAndReport);
+  }
+  return net.c.error == 0;
+}
+
+// ---- step 3: reference node ------------------------------------------------------
+
+bool ReferenceNodeUsable(Network& net, CheckReport& report) {
+  const int ref = FindName(net, ElementKind::Node, net.c.ref_name.view());
+  net.c.ref_node = static_cast<int16_t>(ref);
+  if (ref == 0 || net.node(ref).state != kNodeConnected) {
+    PutMessage(net, Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name}));
+    ReportCheck(net, report, 3, kScreenAndReport);
+    return false;
+  }
+  const int s = net.node(ref).supply;
+  if (s < 1 || s > Clamp(net.c.NAP, kMaxSupply) || net.supply(s).EZAD <= 0.01f) {
+    PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
+    ReportCheck(net, report, 3, kScreenAndReport);
+  }
+  return true;
+}
+
+// ---- steps 4, 5, 10: fictitious nodes -----------------------------------------------
+
+bool OneSided(int stav) { return stav == kEnd1 || stav == kEnd2; }
+
+bool CreateFictitiousNodes(Network& net, CheckReport& report) {
+  ControlBlock& c = net.c;
+  c.n_fict = c.n_fict_lines = c.n_fict_trafo2 = c.n_fict_trafo3 = 0;
+  c.n_fict_reserved[0] = c.n_fict_reserved[1] = 0;
+  for (int k = 1; k <= Clamp(c.NVED, kMaxLines); ++k) {
+    const Line& ln = net.line(k);
+    if (!OneSided(ln.STAV)) continue;
+    c.element_name = ln.name;
+    if (AddFictitiousNode(net, ElementKind::Line, k, ln.STAV, report) == 0) return false;
+  }
+  for (int k = 1; k <= Clamp(c.NT2, kMaxTrafo2); ++k) {
+    const Trafo2& tr = net.trafo2(k);
+    if (!OneSided(tr.STAV)) continue;
+    c.element_name = tr.name;
+    if (AddFictitiousNode(net, ElementKind::Trafo2, k, tr.STAV, report) == 0) return false;
+  }
+  for (int k = 1; k <= Clamp(c.NT3, kMaxTrafo3); ++k) {
+    const Trafo3& tr = net.trafo3(k);
+    const int stav = tr.STAV & kTrafo3On;
+    if (stav == 0 || stav == kTrafo3On) continue;
+    c.element_name = tr.name;
+    for (int w = 1; w <= 3; ++w) {
+      if ((stav & kWindingBit[w - 1]) != 0) continue;
+      if (AddFictitiousNode(net, ElementKind::Trafo3, k, w, report) == 0) return false;
+    }
+  }
+  c.NNODES = static_cast<int16_t>(c.NUZ + c.n_fict);
+  return true;
+}
+
+// ---- step 6: reachability -----------------------------------------------------------
+
+// Marks every computational node reached from the reference node through
+// branches that are on or carry a saved state (mode 'O' sees the saved one).
+// With through_isolated the walk also goes on from isolated nodes (so that a
+// node the user isolated is found and asked about); without it only
+// connected nodes pass the walk on.
+void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_isolated) {
+  std::fill(std::begin(reached), std::end(reached), false);
+  reached[net.c.ref_node] = true;
+  auto passes_on = [&](int node) {
+    return through_isolated || net.node(node).state == kNodeConnected;
+  };
+  BranchRecord rec;
+  const int n = SubBranchCount(net);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 1; i <= n; ++i) {
+      FillBranch(net, i, kFillCheck, rec);
+      if (!rec.in_service) continue;
+      const int a = rec.end_node[0], b = rec.end_node[1];
+      if (a == 0 || b == 0 || reached[a] == reached[b]) continue;
+      const int from = reached[a] ? a : b;
+      if (!passes_on(from)) continue;
+      reached[from == a ? b : a] = true;
+      changed = true;
+    }
+  }
+}
+
+// ---- step 7: nodes ----------------------------------------------------------------------
+
+// Returns true when the node stays isolated.
+bool AskAboutManualNode(Network& net, int i, CheckReport& report) {
+  char text[kManualNodeQuestion.size() + 1 + Name9::size()];
+  std::memcpy(text, kManualNodeQuestion.data(), kManualNodeQuestion.size());
+  text[kManualNodeQuestion.size()] = ' ';
+  std::memcpy(text + kManualNodeQuestion.size() + 1, net.node(i).name.c, Name9::size());
+  net.c.message.set({text, sizeof text});
+  const char answer = AskQuestion(net, report, {text, sizeof text}, "NA");
+  net.c.answer = answer;
+  if (answer != 'A') return true;
+  SwitchElement(net, "UZ", i, net.node(i).name, 'Z', report);
+  return false;
+}
+
+void IsolateUnreached(Network& net, const bool (&reached)[kMaxCompNodes + 1],
+                      CheckReport& report) {
+  for (int i = 1; i <= net.c.NNODES; ++i)
+    if (!reached[i] && net.node(i).state == kNodeConnected)
+      SwitchElement(net, "UZ", i, net.node(i).name, 'V', report);
+}
+
+void UpdateNodes(Network& net, CheckReport& report) {
+  bool reached[kMaxCompNodes + 1];
+  MarkReached(net, reached, true);
+  bool kept_isolated = false;
+  for (int i = 1; i <= net.c.NNODES; ++i) {
+    const Node& node = net.node(i);
+    if (reached[i] && node.state == kNodeIsolated) {
+      if (node.auto_isolated)
+        SwitchElement(net, "UZ", i, node.name, 'Z', report);
+      else
+        kept_isolated |= AskAboutManualNode(net, i, report);
+    } else if (!reached[i] && node.state == kNodeConnected) {
+      SwitchElement(net, "UZ", i, node.name, 'V', report);
+    }
+  }
+  if (!kept_isolated) return;
+  // Nodes reached only through a node that stays isolated have no supply:
+  // they are isolated as well.
+  MarkReached(net, reached, false);
+  IsolateUnreached(net, reached, report);
+}
+
+// ---- step 8: lines and two-winding transformers --------------------------------------------
+
+bool NodeConnected(const Network& net, int node) {
+  return node >= 1 && node <= kMaxCompNodes && net.node(node).state == kNodeConnected;
+}
+
+// An end of an element switched on (bit set in stav) whose node is gone.
+bool LostAnEnd(const Network& net, const BranchRecord& rec) {
+  for (int e = 0; e < 2; ++e)
+    if (rec.end_connected[e] && !NodeConnected(net, rec.end_node[e])) return true;
+  return false;
+}
+
+// Every end that the saved state switches on has its node connected again.
+bool SavedEndsBack(const Network& net, const BranchRecord& rec) {
+  bool any = false;
+  for (int e = 0; e < 2; ++e) {
+    if ((rec.saved_state & (e == 0 ? kEnd1 : kEnd2)) == 0) continue;
+    const int node = JoinedNode(net, rec.stored_node[e]);
+    if (!NodeConnected(net, node)) return false;
+    any = true;
+  }
+  return any;
+}
+
+void UpdateTwoEnded(Network& net, std::string_view code, const BranchRecord& rec,
+                    CheckReport& report) {
+  if (rec.STAV > 0) {
+    if (LostAnEnd(net, rec)) SwitchElement(net, code, rec.element, rec.name, 'V', report);
+  } else if (rec.saved_state != 0 && SavedEndsBack(net, rec)) {
+    SwitchElement(net, code, rec.element, rec.name, 'Z', report);
+  }
+}
+
+void UpdateLinesAndTransformers(Network& net, CheckReport& report) {
+  BranchRecord rec;
+  for (int k = 1; k <= Clamp(net.c.NVED, kMaxLines); ++k) {
+    FillLineRecord(net, k, kFillTopology, rec);
+    UpdateTwoEnded(net, "VD", rec, report);
+  }
+  for (int k = 1; k <= Clamp(net.c.NT2, kMaxTrafo2); ++k) {
+    FillTransformerRecord(net, k, kFillTopology, rec);
+    UpdateTwoEnded(net, "T2", rec, report);
+  }
+}
+
+// ---- step 9: three-winding transformers ------------------------------------------------------
+
+void UpdateThreeWinding(Network& net, int k, CheckReport& report) {
+  BranchRecord rec;
+  rec.winding = 1;
+  rec.subbranch = 1;
+  FillThreeWindingRecord(net, k, kFillCheck, rec);
+  int mask = 0, count = 0;
+  for (int w = 0; w < 3; ++w) {
+    if ((rec.STAV & kWindingBit[w]) == 0) continue;
+    const int node = rec.winding_nodes[w];
+    if (node < 1 || net.node(node).state == kNodeIsolated) continue;
+    mask |= kWindingBit[w];
+    ++count;
+  }
+  const Trafo3& tr = net.trafo3(k);
+  const int stav = tr.STAV & kTrafo3On;
+  const int saved = tr.saved_state & kTrafo3On;
+  if (stav > 0) {
+    if (count == 0) {
+      SwitchElement(net, "T3", k, tr.name, 'V', report);
+    } else if (stav != mask) {
+      // mask lies within the saved state when one is kept, else within STAV:
+      // windings whose nodes came back are switched on again.
+      if (saved != 0 && mask == saved)
+        SwitchElement(net, "T3", k, tr.name, 'Z', report);
+      else
+        SwitchElement(net, "T3", k, tr.name, 'C', report, mask);
+    }
+  } else if (saved != 0 && count > 0) {
+    if (saved != mask)
+      SwitchElement(net, "T3", k, tr.name, 'C', report, mask);
+    else
+      SwitchElement(net, "T3", k, tr.name, 'Z', report);
+  }
+}
+
+// ---- after the switching: branches without a usable equivalent -----------------------------------
+
+void ReportUnusableBranches(Network& net, CheckReport& report) {
+  BranchRecord rec;
+  const int n = SubBranchCount(net);
+  for (int i = 1; i <= n; ++i) {
+    FillBranch(net, i, kFillValues, rec);
+    if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
+    if (!rec.in_service || rec.params_ok) continue;
+    PutUnusableBranchMessage(net, rec);
+    ReportCheck(net, report, 3, kScreenAndReport);
+  }
+}
+
+void Finish(Network& net, CheckReport& report) {
+  if (report.heading_shown != 0 && report.dialog != nullptr) report.dialog->Pause(net);
+}
+
+}  // namespace
+
+// ---- public operations ------------------------------------------------------------------------------
+
+void ReportCheck(Network& net, CheckReport& report, int severity, int kind) {
+  if (report.show) {
+    ShowHeading(net, report);
+    ShowMessage(net, severity, kind);
+    return;
+  }
+  if (severity >= 2) net.c.warning_mark = 'A';
+  if (severity >= 3) net.c.error = 1;
+}
+
+int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report) {
+  ControlBlock& c = net.c;
+  if (c.n_fict >= kMaxFictitious || c.NUZ + c.n_fict >= kMaxCompNodes) {
+    PutTextAndName(net, "NELZE DOPLNIT DALSI UZEL: ", c.element_name);
+    ReportCheck(net, report, 3, kScreenAndReport);
+    return 0;
+  }
+  int open_end_node = 0;
+  switch (kind) {
+    case ElementKind::Line:
+      open_end_node = end == kEnd1 ? net.line(k).to : net.line(k).from;
+      ++c.n_fict_lines;
+      break;
+    case ElementKind::Trafo2:
+      open_end_node = end == kEnd1 ? net.trafo2(k).to : net.trafo2(k).from;
+      ++c.n_fict_trafo2;
+      break;
+    case ElementKind::Trafo3:
+      open_end_node = end >= 1 && end <= 3 ? net.trafo3(k).node[end - 1] : 0;
+      ++c.n_fict_trafo3;
+      break;
+    case ElementKind::Node:
+      break;
+  }
+  const int number = c.NUZ + (++c.n_fict);
+  Node& f = net.node(number);
+  f.name.clear();
+  f.PODB = f.QODB = 0;
+  f.QKOMP = 0;
+  f.group = 0;
+  f.delivery = f.supply = f.short_imp = 0;
+  f.load_char = f.short_rating = 0;
+  f.level = open_end_node >= 1 && open_end_node <= kMaxNodes ? net.node(open_end_node).level : 0;
+  f.state = kNodeConnected;
+  f.auto_isolated = 0;
+  f.U = 1.0;
+  f.angle = 0.0;
+  f.area = static_cast<int8_t>(c.NOBL);
+  return number;
+}
+
+void SwitchElement(Network& net, std::string_view code, int k, const Name9& name, char op,
+                   CheckReport& report, int new_stav) {
+  int severity = 0;
+  bool quiet = false;
+  if (code == "UZ") {
+    Node& node = net.node(k);
+    const bool connect = op == 'Z';
+    node.state = connect ? kNodeConnected : kNodeIsolated;
+    node.auto_isolated = connect ? 0 : 1;
+    const char* word = connect ? "PRIPOJEN" : "IZOLOVAN";
+    if (k > net.c.NUZ) {
+      PutMessage(net, Format("('  ',A,' VOLNY UZEL',I4)", {word, k - net.c.NUZ}));
+      quiet = net.c.NTM != 3;
+    } else if (!connect && k == net.c.ref_node) {
+      PutMessage(net, Format("('  ',A,' UZEL    : ',A,'! VZTAZNY UZEL !')", {word, name}));
+      severity = 3;
+    } else {
+      PutMessage(net, Format("('  ',A,' UZEL    : ',A)", {word, name}));
+    }
+  } else {
+    int8_t* stav = nullptr;
+    int8_t* saved = nullptr;
+    const char* what = "VEDENI   ";
+    if (code == "VD") {
+      stav = &net.line(k).STAV, saved = &net.line(k).saved_state;
+    } else if (code == "T2") {
+      stav = &net.trafo2(k).STAV, saved = &net.trafo2(k).saved_state;
+      what = "TRAFO    ";
+    } else {
+      stav = &net.trafo3(k).STAV, saved = &net.trafo3(k).saved_state;
+      what = "3V.TRAFO ";
+    }
+    if (op == 'C') {
+      *stav = static_cast<int8_t>(new_stav);
+      PutTextAndName(net, "  PREPNUTO 3V.TRAFO : ", name);
+    } else if (op == 'Z') {
+      *stav = *saved;
+      *saved = 0;
+      PutMessage(net, Format("('  ZAPNUTO ',A,': ',A)", {what, name}));
+    } else {
+      // A state saved before (a three-winding transformer partly restored)
+      // is the more complete one and is kept.
+      if (*saved == 0) *saved = *stav;
+      *stav = 0;
+      PutMessage(net, Format("('  VYPNUTO ',A,': ',A)", {what, name}));
+    }
+  }
+  if (!quiet) ReportCheck(net, report, severity, kAllChannels);
+}
+
+void CheckConnectivity(Network& net, int show, CheckDialog* dialog) {
+  CheckReport report;
+  report.show = show != 0;
+  report.dialog = dialog;
+  ControlBlock& c = net.c;
+  c.n_branches = static_cast<int16_t>(Clamp(c.NVED, kMaxLines) + Clamp(c.NT2, kMaxTrafo2) +
+                                      Clamp(c.NT3, kMaxTrafo3));
+  if (!WithinLimits(net, report) || !ReferenceNodeUsable(net, report)) {
+    Finish(net, report);
+    return;
+  }
+  if (!CreateFictitiousNodes(net, report)) return;
+  UpdateNodes(net, report);
+  UpdateLinesAndTransformers(net, report);
+  for (int k = 1; k <= Clamp(c.NT3, kMaxTrafo3); ++k) UpdateThreeWinding(net, k, report);
+  if (!CreateFictitiousNodes(net, report)) return;
+  ReportUnusableBranches(net, report);
+  Finish(net, report);
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,90 @@
+#pragma once
+// The connectivity check ("KONTROLA ZAPOJENI SITE"), run before every load
+// flow: element counts, the reference node, a fictitious node at every open
+// end of a branch switched on at one end only, the nodes the reference node
+// reaches through branches that are on (or were switched off by an earlier
+// check), isolation of the unreachable nodes and reconnection of those this
+// check isolated before, switching off branches that lost a node and back
+// on those it switched off earlier, reconfiguring three-winding
+// transformers, and the count of computational nodes NNODES.
+//
+// Every change is reported (screen, report and change log) under the
+// heading, which is shown before the first message of a run. The check
+// allocates nothing.
+//
+// Interaction goes through a CheckDialog. Without one (batch runs, tests)
+// the question about a node the user isolated takes its preset answer N, its
+// text is shown on the screen channel with that answer, and nothing waits.
+
+#include <string_view>
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+namespace ui {
+class Screen;
+}
+
+class CheckDialog {
+ public:
+  virtual ~CheckDialog() = default;
+  // Clears the working window and shows the heading on its current row;
+  // returns the row after it (the restart row of the screen messages).
+  virtual int ShowHeading(Network& net, std::string_view heading) = 0;
+  // Asks the question; answers are letters, the first is the preset one.
+  // Returns one of them.
+  virtual char Ask(Network& net, std::string_view question, std::string_view answers) = 0;
+  // The message box " POKRACUJTE <ENTER> "; then clears the working window.
+  virtual void Pause(Network& net) = 0;
+};
+
+// The dialogue on the program's screen.
+class ScreenCheckDialog : public CheckDialog {
+ public:
+  explicit ScreenCheckDialog(ui::Screen& screen) : screen_(screen) {}
+  int ShowHeading(Network& net, std::string_view heading) override;
+  char Ask(Network& net, std::string_view question, std::string_view answers) override;
+  void Pause(Network& net) override;
+
+ private:
+  ui::Screen& screen_;
+};
+
+// Reporting state of one run of the check.
+struct CheckReport {
+  bool show = true;          // show the messages (else only raise the flags)
+  int heading_shown = 0;     // 1 once the heading is on the screen
+  int restart_row = 0;       // row after the heading
+  CheckDialog* dialog = nullptr;
+};
+
+inline constexpr std::string_view kCheckHeading = "----- KONTROLA ZAPOJENI SITE -----";
+inline constexpr std::string_view kManualNodeQuestion = "PRIPOJIT MANUALNE ISOLOVANY UZEL";
+
+// The whole check; show = 1 shows the messages. The error flag is set on a
+// count above its table, a missing, isolated or unsupplied reference node,
+// too many open branch ends and branches without a usable pi-equivalent.
+void CheckConnectivity(Network& net, int show, CheckDialog* dialog = nullptr);
+
+// A new fictitious node for element k of the kind (Line, Trafo2, Trafo3):
+// for a line or a two-winding transformer `end` is its STAV (1 or 2, the end
+// that is on), for a three-winding transformer the open winding 1..3. It
+// takes the voltage level of the node at the open end, area NOBL, U = 1,
+// angle 0, connected. Returns its number, or 0 (reported, severity 3) when
+// five exist already.
+int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report);
+
+// Switching operations of the check, each reported with kind 7:
+// code "UZ" node, "VD" line, "T2" two-winding, "T3" three-winding
+// transformer; op 'Z' connect / switch on, 'V' isolate / switch off,
+// 'C' (three-winding only) set STAV to new_stav.
+void SwitchElement(Network& net, std::string_view code, int k, const Name9& name, char op,
+                   CheckReport& report, int new_stav = 0);
+
+// Shows the heading first when needed, then the message in the message
+// line with severity and kind; with show clear only raises the warning mark
+// (severity >= 2) and the error flag (severity >= 3).
+void ReportCheck(Network& net, CheckReport& report, int severity, int kind);
+
+}  // namespace sitcalc

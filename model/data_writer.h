@@ -1,0 +1,39 @@
+#pragma once
+// The formatted data writer: turns the network model back into a base-data
+// text file that the reader accepts, so that a network entered or corrected
+// in the program can be kept as text, edited by hand and read again. It
+// writes the current state (switching states, parameters, type references)
+// with the data of joined nodes separated again; load-flow results and
+// fictitious nodes are not written.
+
+#include <string>
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+// One 7-column numeric field of the data file for value v with (at most
+// usually) d decimals: blank for 0, the exponent form without its decimal
+// point for very large or very small values, else a fixed or an integer
+// form. More decimals than d are written when d would change the value and
+// the field has room for them, so that the file reads back to the same
+// number. out receives exactly 7 characters.
+void WriteNumber(char* out, double v, int d);
+
+// The whole file as text, lines ended by '\n'. The identification lines
+// carry the date and time texts of the control block.
+std::string FormatBaseData(const Network& net);
+
+// Stamps the control block with today's date and time, then writes the file
+// through a temporary file that replaces path only when complete (an old
+// file is left as it was when anything fails). No dialogue: the caller has
+// asked for the name and confirmed an overwrite. On failure error (when
+// given) holds a message naming the file.
+bool WriteDataFile(Network& net, const std::string& path, std::string* error = nullptr);
+
+// The date and time texts as the control block keeps them ("dd.mm.yyyy.",
+// "hh:mm:ss"), for the given local time.
+void StampDateTime(Network& net, int year, int month, int day, int hour, int minute,
+                   int second);
+
+}  // namespace sitcalc

@@ -1,0 +1,407 @@
+#include "report/channel.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "ui/screen.h"
+
+extern char** environ;
+
+namespace sitcalc {
+
+namespace {
+
+constexpr std::string_view kWidthWarning = "PRI VYSTUPU BUDE PREKROCENA MAXIMALNI DELKA RADKU !";
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (a.empty() || b.empty() || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string DirOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The program of that name on PATH (or the name itself when it has a '/').
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
+  while (!dirs.empty()) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Runs program with the file as its only argument, input and output on
+// /dev/null; true when it exits with status 0.
+bool RunPrinter(const std::string& program, const std::string& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd <= 2; ++fd)
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  std::string arg0 = program, arg1 = file;
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+void HeaderBlock::Clear() {
+  std::memset(text, ' ', sizeof text);
+  for (int i = 0; i < kLines; ++i) {
+    length[i] = 0;
+    blanks_after[i] = 0;
+    colour[i] = 3;
+  }
+  first_heading = 0;
+  last_line = -1;
+  lines_per_element = 1;
+  element_count = 0;
+}
+
+ReportChannel::ReportChannel(Network& net, ui::Screen* screen) : net_(net), screen_(screen) {
+  header_.Clear();
+}
+
+ReportChannel::~ReportChannel() { Close(); }
+
+void ReportChannel::Init() {
+  net_.c.output_unit = screen_unit_;
+  net_.c.output_file.set("CON");
+  wide_ = 0;
+  if (net_.c.NRS == 0) net_.c.NRS = 66;
+  if (net_.c.NZR == 0) net_.c.NZR = 132;
+  line_count() = 0;
+  last_name_.clear();
+  print_switched_off_ = false;
+  SetPageControl();
+  CheckWidth();
+}
+
+void ReportChannel::set_wide(bool w) { wide_ = w ? 1 : 0; }
+
+int ReportChannel::line_limit() const {
+  if (is_screen()) return screen_ != nullptr ? screen_->state().screen_width : 80;
+  return wide_ ? net_.c.NZR : 80;
+}
+
+void ReportChannel::SetPageControl() {
+  if (is_screen()) page_control_ = ' ';
+  else if (net_.c.output_unit == kUnitPrinter) page_control_ = net_.c.NRS >= 1 ? '1' : '0';
+  else page_control_ = net_.c.NRS >= 1 ? '\f' : '\n';
+}
+
+// ---- devices ------------------------------------------------------------------
+
+void ReportChannel::UseScreen() {
+  Close();
+  net_.c.output_unit = screen_unit_;
+  net_.c.output_file.set("CON");
+  wide_ = 0;
+  SetPageControl();
+}
+
+bool ReportChannel::UsePrinter(std::string& error) {
+  Close();
+  // The spool file is created at the first line written.
+  net_.c.output_unit = kUnitPrinter;
+  net_.c.output_file.set("PRN");
+  target_.clear();
+  written_ = false;
+  write_failed_ = false;
+  SetPageControl();
+  (void)error;
+  return true;
+}
+
+bool ReportChannel::ProtectedTarget(const std::string& path) const {
+  return SameFile(path, std::string(net_.c.base_file.trimmed())) ||
+         SameFile(path, std::string(net_.c.type_file.trimmed())) || SameFile(path, protected_path_);
+}
+
+bool ReportChannel::UseFile(const std::string& path, FileMode mode, std::string& error) {
+  if (path.empty() || path.size() > 60) {
+    error = "NEPRIPUSTNE JMENO SOUBORU";
+    return false;
+  }
+  if (ProtectedTarget(path)) {
+    error = "DO SOUBORU " + path + " NELZE VYSTUP ZAPISOVAT (VSTUPNI DATA NEBO PROTOKOL ZMEN)";
+    return false;
+  }
+  Close();
+  if (!OpenStream(path, mode, error)) {
+    UseScreen();
+    return false;
+  }
+  net_.c.output_unit = kUnitFile;
+  net_.c.output_file.set(path);
+  SetPageControl();
+  return true;
+}
+
+bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::string& error) {
+  written_ = false;
+  write_failed_ = false;
+  target_ = path;
+  temp_.clear();
+  if (mode == FileMode::kAppend) {
+    out_ = std::fopen(path.c_str(), "a");
+  } else if (mode == FileMode::kNew) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (fd >= 0 && out_ == nullptr) close(fd);
+  } else {
+    // Replace: write beside the file (through a symbolic link to the file it
+    // names) and rename over it when the report is complete.
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) != nullptr) target_ = real;
+    std::string tmpl = DirOf(target_) + "/.sitcalc-report-XXXXXX";
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st {};
+      if (stat(target_.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+      out_ = fdopen(fd, "w");
+      if (out_ == nullptr) {
+        close(fd);
+        unlink(tmpl.c_str());
+      } else {
+        temp_ = tmpl;
+      }
+    }
+  }
+  if (out_ == nullptr) {
+    error = "SOUBOR " + path + " NELZE OTEVRIT: " + std::strerror(errno);
+    target_.clear();
+    return false;
+  }
+  return true;
+}
+
+void ReportChannel::CommitReplacement() {
+  if (temp_.empty() || out_ == nullptr) return;
+  bool ok = std::fflush(out_) == 0 && fsync(fileno(out_)) == 0 && !write_failed_;
+  std::fclose(out_);
+  out_ = nullptr;
+  if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+    temp_.clear();
+    // The file is ours now: later reports are appended to it.
+    out_ = std::fopen(target_.c_str(), "a");
+    if (out_ == nullptr) write_failed_ = true;
+    return;
+  }
+  unlink(temp_.c_str());
+  temp_.clear();
+  write_failed_ = true;
+  if (screen_ != nullptr)
+    screen_->MessageBox(" CHYBA ZAPISU, SOUBOR " + target_ + " ZUSTAVA BEZE ZMENY ");
+}
+
+void ReportChannel::HandSpoolToPrinter() {
+  if (out_ == nullptr) return;
+  bool ok = std::fflush(out_) == 0 && !write_failed_;
+  std::fclose(out_);
+  out_ = nullptr;
+  std::string spool = target_;
+  target_.clear();
+  if (!ok) {
+    kept_spool_ = spool;
+    if (screen_ != nullptr) screen_->MessageBox(" CHYBA ZAPISU TISKU DO SOUBORU " + spool + " ");
+    return;
+  }
+  for (const std::string& name : {lpr_, lp_}) {
+    std::string program = FindProgram(name);
+    if (!program.empty() && RunPrinter(program, spool)) {
+      unlink(spool.c_str());
+      kept_spool_.clear();
+      return;
+    }
+  }
+  kept_spool_ = spool;
+  if (screen_ != nullptr) screen_->MessageBox(" TISK NEODESLAN, ZUSTAVA V SOUBORU " + spool + " ");
+}
+
+void ReportChannel::EndOfReport() {
+  if (out_ == nullptr) return;
+  if (net_.c.output_unit == kUnitPrinter) {
+    if (written_) HandSpoolToPrinter();
+  } else if (!temp_.empty()) {
+    CommitReplacement();
+  } else {
+    std::fflush(out_);
+  }
+  written_ = false;
+}
+
+void ReportChannel::CloseStream() {
+  if (out_ != nullptr) std::fclose(out_);
+  out_ = nullptr;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void ReportChannel::Close() {
+  EndOfReport();
+  CloseStream();
+  target_.clear();
+}
+
+// ---- lines ------------------------------------------------------------------------
+
+void ReportChannel::WriteScreenLine(std::string_view line) {
+  if (screen_ == nullptr) return;
+  ui::ScreenState& st = screen_->state();
+  if (st.window_row >= st.top_row && st.window_row < st.message_row) {
+    int n = std::min<int>(static_cast<int>(line.size()), st.screen_width);
+    screen_->WriteAt(st.window_row, st.left_col, line, n);
+  }
+  ++st.window_row;
+}
+
+void ReportChannel::WriteRecord(std::string_view record) {
+  if (net_.c.output_unit == kUnitPrinter && out_ == nullptr && !write_failed_) {
+    std::string tmpl = spool_dir_ + "/SITCALC-TISK-XXXXXX.PRN";
+    int fd = mkostemps(tmpl.data(), 4, O_CLOEXEC);
+    out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (out_ == nullptr) {
+      if (fd >= 0) close(fd);
+      write_failed_ = true;
+      if (screen_ != nullptr) screen_->MessageBox(" NELZE VYTVORIT SOUBOR PRO TISK V " + spool_dir_ + " ");
+      return;
+    }
+    target_ = tmpl;
+  }
+  if (out_ == nullptr) return;
+  record = record.substr(0, static_cast<std::size_t>(std::max(0, line_limit())));
+  bool ok = true;
+  if (net_.c.output_unit == kUnitPrinter) {
+    // Carriage control: '1' starts a new page, anything else a new line.
+    if (!record.empty() && record[0] == '1') ok = std::fputc('\f', out_) != EOF;
+    if (record.size() > 1) ok = ok && std::fwrite(record.data() + 1, 1, record.size() - 1, out_) == record.size() - 1;
+    if (record.empty() || record[0] != '1' || record.size() > 1) ok = ok && std::fputc('\n', out_) != EOF;
+  } else {
+    ok = std::fwrite(record.data(), 1, record.size(), out_) == record.size() &&
+         std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+  }
+  written_ = true;
+  if (!ok && !write_failed_) {
+    write_failed_ = true;
+    if (screen_ != nullptr)
+      screen_->MessageBox(" CHYBA ZAPISU VYSTUPU DO SOUBORU " + std::string(output_name()) + " ");
+  }
+}
+
+void ReportChannel::WriteLine(int n, std::string_view line) {
+  ++line_count();
+  if (is_screen()) {
+    WriteScreenLine(line);
+    return;
+  }
+  char buf[HeaderBlock::kWidth + 256];
+  n = std::clamp(n, 0, static_cast<int>(sizeof buf));
+  std::size_t take = std::min(line.size(), static_cast<std::size_t>(n));
+  std::memcpy(buf, line.data(), take);
+  std::memset(buf + take, ' ', static_cast<std::size_t>(n) - take);
+  WriteRecord({buf, static_cast<std::size_t>(n)});
+}
+
+// ---- the "TZ" dialogue ----------------------------------------------------------------
+
+std::string ReportChannel::ProposedFileName() const {
+  if (net_.c.VERSE > 1 || net_.c.base_file.blank()) {
+    std::string last(net_.c.report_file.trimmed());
+    if (!last.empty() || net_.c.base_file.blank()) return last;
+  }
+  std::string base(net_.c.base_file.trimmed());
+  std::size_t name_start = base.rfind('/');
+  name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  std::size_t dot = base.find('.', name_start);
+  if (dot == std::string::npos) return base + ".LST";
+  return base.substr(0, dot + 1) + "LST" + (dot + 4 < base.size() ? base.substr(dot + 4) : "");
+}
+
+// The name field and, for an existing file, "Prepsat/Doplnit/Novy". false
+// when the user left the field with Esc.
+bool ReportChannel::AskFile(std::string& path, FileMode& mode) {
+  std::string proposal = ProposedFileName();
+  for (;;) {
+    char field[60];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, proposal.data(), std::min(proposal.size(), sizeof field));
+    ui::EditResult r = screen_->MessageLine("VYSTUPNI SOUBOR :", 0, field);
+    if (r.key == ui::keys::kEsc) return false;
+    FixedText<60> name(std::string_view(field, sizeof field));
+    proposal = std::string(name.trimmed());
+    if (proposal.empty()) continue;
+    net_.c.report_file.set(proposal);
+    struct stat st {};
+    if (stat(proposal.c_str(), &st) != 0) {
+      path = proposal;
+      mode = FileMode::kNew;
+      return true;
+    }
+    char answer = screen_->ChoicePrompt("soubor existuje, Prepsat/Doplnit/Novy", "PDN");
+    if (answer == 'N') continue;
+    path = proposal;
+    mode = answer == 'P' ? FileMode::kReplace : FileMode::kAppend;
+    return true;
+  }
+}
+
+void ReportChannel::AskWidth() {
+  char answer = screen_->ChoicePrompt("tisk Siroky(120zn)/Uzky(80zn)", wide_ ? "SU" : "US");
+  wide_ = answer == 'S' ? 1 : 0;
+}
+
+void ReportChannel::CheckWidth() {
+  int need = wide_ ? kWideNeed : kNarrowNeed;
+  if (need > line_limit() && screen_ != nullptr) screen_->MessageBox(std::string(kWidthWarning));
+}
+
+void ReportChannel::SelectOutput() {
+  if (screen_ == nullptr) return;
+  const char* answers = is_screen() ? "OTS" : net_.c.output_unit == kUnitPrinter ? "TSO" : "STO";
+  char device = screen_->ChoicePrompt("vystup na Obrazovku/Tiskarnu/Soubor", answers);
+  std::string error;
+  if (device == 'O') {
+    UseScreen();
+  } else if (device == 'T') {
+    UsePrinter(error);
+  } else {
+    for (;;) {
+      std::string path;
+      FileMode mode = FileMode::kNew;
+      if (!AskFile(path, mode)) break;  // Esc: the device stays as it was
+      if (UseFile(path, mode, error)) break;
+      screen_->MessageBox(" " + error + " ");
+    }
+  }
+  SetPageControl();
+  if (!is_screen()) AskWidth();
+  CheckWidth();
+}
+
+}  // namespace sitcalc
