@@ -389,7 +389,8 @@ TEST_F(Fixture, AVariantFileGoesToTheVariantReader) {
   EXPECT_EQ(outcome.kind, BaseDataKind::Variant);
   EXPECT_TRUE(outcome.error);
   ASSERT_FALSE(m.empty());
-  EXPECT_EQ(m[0].rfind("!! CHYBA: VARIANTNI SOUBOR", 0), 0u);
+  EXPECT_EQ(m[0].rfind("!! CHYBA: ", 0), 0u);
+  EXPECT_NE(m[0].find("VARIANTNI SOUBOR"), std::string::npos);
 }
 
 TEST_F(Fixture, AMissingFileIsANewNetwork) {
