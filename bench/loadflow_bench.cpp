@@ -11,9 +11,11 @@
 #include <new>
 
 #include "calc/admittance.h"
+#include "calc/connectivity.h"
 #include "calc/lf_full_network.h"
 #include "calc/loadflow.h"
 #include "calc/ordering.h"
+#include "model/base_data.h"
 
 // The replaced operators pair malloc with free; GCC cannot see that through
 // the inlined deletes of this file.
@@ -101,6 +103,33 @@ void BM_MatrixOrderingLoadFlowFullCapacity(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MatrixOrderingLoadFlowFullCapacity);
+
+// The largest example network: reading (which may allocate: file I/O), then
+// check, matrix, ordering and load flow, which must not.
+void BM_ReadCheckAndComputeLargestExample(benchmark::State& state) {
+  auto net = std::make_unique<Network>();
+  auto work = std::make_unique<LoadFlowWork>();
+  SilentConsole con;
+  BaseDataSources src;
+  src.base_path = std::string(SITCALC_TESTDATA) + "/ODPOJ.DAT";
+  src.type_path = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
+  for (auto _ : state) {
+    net->Reset();
+    net->c.error = 0;
+    ReadBaseData(*net, src);
+    if (net->c.error) {
+      state.SkipWithError("ODPOJ.DAT did not read");
+      break;
+    }
+    const bool ok = WithoutAllocation(state, "check, matrix, ordering and load flow", [&] {
+      CheckConnectivity(*net, 0);
+      return net->c.error == 0 && BuildAdmittanceMatrix(*net) && OrderElimination(*net) &&
+             RunLoadFlow(*net, *work, con) == LoadFlowResult::Converged;
+    });
+    if (!ok) break;
+  }
+}
+BENCHMARK(BM_ReadCheckAndComputeLargestExample);
 
 }  // namespace
 }  // namespace sitcalc

@@ -182,6 +182,9 @@ class Screen {
   [[noreturn]] void Abort();
   // A terminating signal seen at a key request: status 128 + signal.
   [[noreturn]] void Quit(int signal);
+  // Ends the program from a dialogue the same way, with its own status and
+  // message (e.g. no type table can be found).
+  [[noreturn]] void Stop(int status, std::string_view message) { End(status, message); }
   // Runs before the terminal is given back when the program is ended from
   // a key request (close the change log, flush the report).
   void set_before_exit(std::function<void()> f) { before_exit_ = std::move(f); }

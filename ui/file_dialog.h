@@ -1,0 +1,79 @@
+#pragma once
+// Choosing the files of a network: the base data and, unless the base data
+// is a variant file, the type table.
+//
+// The file dialogue has two fields and a listing:
+//   row      "ADRESAR :"              the directory (60 characters)
+//   row + 1  "MASKA/JMENO SOUBORU :"  a mask with '*' or '?' lists the
+//                                     matching files; a plain name is taken
+//                                     as the file itself
+//   row + 2  the listing title; the list browser below it. ".." and the
+//            subdirectories are listed first (with a final '/'): taking one
+//            changes into it and lists again.
+// Esc in the directory field cancels the dialogue; Esc in the mask field
+// goes back to the directory field.
+//
+// Whatever the user types or picks is used as a path only after it has been
+// checked to name an existing regular file that can be read (a name that
+// names nothing is reported as not existing, so that the caller can offer
+// to create it).
+
+#include <string>
+
+#include "model/network.h"
+#include "ui/screen.h"
+
+namespace sitcalc::ui {
+
+// Width of the mask field (plain names longer than that must be picked from
+// the listing).
+inline constexpr int kMaskWidth = 40;
+
+// Kept for the whole run.
+struct FileChoice {
+  std::string data_directory;    // the working directory, ending in '/'
+  std::string data_mask = "*.DAT";   // offered for base data
+  std::string table_mask = "*.TAB";  // offered for type tables
+};
+
+// Start-up: the data directory becomes the working directory.
+void InitDataDirectory(FileChoice& choice);
+
+enum class DialogEnd {
+  kChosen,     // path, exists and not_variant are set
+  kGaveUp,     // the user answered N to "opakovat zadani": nothing changed
+  kCancelled,  // Esc in the directory field: nothing changed
+};
+
+// The dialogue at screen row `row`. directory and mask are edited in place
+// (directory keeps its final '/'); path, exists and not_variant are set only
+// on kChosen. not_variant is true unless the file begins with 'K'.
+DialogEnd FileDialog(Screen& screen, int row, std::string& directory, std::string& mask,
+                     std::string& path, bool& exists, bool& not_variant);
+
+// Results of ChooseFromDirectory.
+inline constexpr int kDirChosen = 0;        // name is a file of the directory
+inline constexpr int kDirNone = 1;          // the list was left without a choice
+inline constexpr int kDirEmpty = -1;        // nothing matches the mask
+inline constexpr int kDirUnreadable = -2;   // the directory cannot be listed (name: why)
+inline constexpr int kDirEntered = 2;       // name is a subdirectory (or "..") to go into
+
+// Lists directory by mask (title on row 6, list from row 7) and lets the
+// user pick. More matches than the list holds: "PREKROCEN ROZSAH ADRESARE".
+int ChooseFromDirectory(Screen& screen, const std::string& directory, const std::string& mask,
+                        std::string& name);
+
+enum class SelectEnd {
+  kChosen,     // base_file (and type_file when needed) are set
+  kCancelled,  // the user left with Esc: the network stays as it is
+};
+
+// "DV": the base-data file, then the type table unless the base data is a
+// variant file. When no type table can be found the program ends with
+// "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB" (status 66).
+SelectEnd SelectDataFiles(Screen& screen, Network& net, FileChoice& choice);
+
+// Status with which the program ends when no type table can be found.
+inline constexpr int kNoTypeTableStatus = 66;
+
+}  // namespace sitcalc::ui

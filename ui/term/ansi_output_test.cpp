@@ -1,0 +1,106 @@
+// Cells in, bytes for the terminal out.
+#include "ui/term/ansi_output.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/term/cp437.h"
+
+namespace sitcalc::term {
+namespace {
+
+TEST(Cp437, CodesBecomeTheirUnicodeCharactersAsUtf8) {
+  struct Case {
+    uint8_t code;
+    const char* utf8;
+  } cases[] = {
+      {'A', "A"},          {0, " "},           {0xC4, "\u2500"}, {0xB3, "\u2502"},
+      {0xDA, "\u250C"},    {0xC9, "\u2554"},   {0xDB, "\u2588"}, {0xB0, "\u2591"},
+      {0x1A, "\u2192"},    {0x18, "\u2191"},   {0x10, "\u25BA"}, {0x82, "\u00E9"},
+      {0xE1, "\u00DF"},    {0xFE, "\u25A0"},   {0x7F, "\u2302"}, {0xFF, "\u00A0"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendCp437AsUtf8(c.code, out);
+    EXPECT_EQ(out, c.utf8) << int(c.code);
+  }
+}
+
+TEST(Cp437, EveryPrintableCodeReadsBack) {
+  for (int code = 1; code < 256; ++code) {
+    if (code == 0xFF) continue;  // no-break space is a blank to the user too
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(code))), code) << code;
+  }
+  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);  // euro sign: not in the set
+  EXPECT_EQ(UnicodeToCp437(U'\n'), -1);
+}
+
+TEST(AnsiOutput, PcColoursMapToAnsi) {
+  struct Case {
+    uint8_t attr;
+    bool mono;
+    const char* sgr;
+  } cases[] = {
+      {MakeAttr(1, 7, 0, 0), false, "\x1b[0;37;44m"},  // grey on blue
+      {MakeAttr(1, 7, 1, 0), false, "\x1b[0;97;44m"},  // bright white
+      {MakeAttr(7, 1, 1, 0), false, "\x1b[0;94;47m"},
+      {MakeAttr(4, 6, 1, 0), false, "\x1b[0;93;41m"},  // yellow on red
+      {MakeAttr(3, 2, 0, 1), false, "\x1b[0;32;46;5m"},
+      {MakeAttr(0, 5, 0, 0), false, "\x1b[0;35;40m"},
+      {MakeAttr(1, 7, 0, 0), true, "\x1b[0m"},
+      {MakeAttr(1, 7, 1, 0), true, "\x1b[0;1m"},
+      {MakeAttr(7, 1, 1, 0), true, "\x1b[0;1;7m"},
+      {MakeAttr(0, 7, 0, 1), true, "\x1b[0m"},
+      {MakeAttr(5, 7, 0, 0), true, "\x1b[0;7m"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendSgr(c.attr, c.mono, out);
+    EXPECT_EQ(out, c.sgr) << int(c.attr) << " mono " << c.mono;
+  }
+}
+
+struct Grid {
+  Cell c[kMaxRows][kCols];
+};
+
+TEST(AnsiOutput, OnlyChangedCellsAreWritten) {
+  static Grid want, shown;
+  OutputState st;
+  std::string out;
+  int n = AppendChangedCells(want.c, shown.c, 25, true, false, st, out);
+  EXPECT_EQ(n, 25 * 80);
+  out.clear();
+  EXPECT_EQ(AppendChangedCells(want.c, shown.c, 25, false, false, st, out), 0);
+  EXPECT_EQ(out, "");
+  // two neighbours in one attribute: one move, one SGR, two characters
+  want.c[3][10] = Cell{'A', 0x1F};
+  want.c[3][11] = Cell{0xC4, 0x1F};
+  want.c[5][0] = Cell{'B', 0x1F};
+  EXPECT_EQ(AppendChangedCells(want.c, shown.c, 25, false, false, st, out), 3);
+  EXPECT_EQ(out, "\x1b[4;11H\x1b[0;97;44mA\u2500\x1b[6;1HB");
+  out.clear();
+  EXPECT_EQ(AppendChangedCells(want.c, shown.c, 25, false, false, st, out), 0);
+  // the last column leaves the position unknown (autowrap is off)
+  want.c[0][79] = Cell{'x', 0x1F};
+  want.c[1][0] = Cell{'y', 0x1F};
+  AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
+  EXPECT_EQ(out, "\x1b[1;80Hx\x1b[2;1Hy");
+}
+
+TEST(AnsiOutput, CursorShapes) {
+  OutputState st;
+  std::string out;
+  AppendCursor(24, 5, CursorShape::kLine, st, out);
+  EXPECT_EQ(out, "\x1b[25;6H\x1b[4 q\x1b[?25h");
+  out.clear();
+  AppendCursor(24, 5, CursorShape::kLine, st, out);
+  EXPECT_EQ(out, "");
+  AppendCursor(24, 6, CursorShape::kBlock, st, out);
+  EXPECT_EQ(out, "\x1b[25;7H\x1b[2 q\x1b[?25h");
+  out.clear();
+  AppendCursor(0, 0, CursorShape::kHidden, st, out);
+  EXPECT_EQ(out, "\x1b[?25l");
+}
+
+}  // namespace
+}  // namespace sitcalc::term
