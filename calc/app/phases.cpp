@@ -7,12 +7,12 @@
 
 #include "calc/app/phases.h"
 #include "calc/app/session.h"
-#include "calc/config.h"
 #include "calc/params.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/variant_file.h"
 #include "report/results.h"
+#include "ui/file_dialog.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -35,27 +35,6 @@ bool AskName(ui::Screen& s, std::string_view prompt, std::string& name) {
   return !name.empty();
 }
 
-// Until the file selection list exists: the two names typed in, the type
-// table looked up as VNTYPY.TAB when none is named.
-bool TypeInDataFiles(Session& s, std::string& base, std::string& types) {
-  ui::Screen& scr = s.screen();
-  for (;;) {
-    if (!AskName(scr, "ZAKLADNI DATA (VYBER ZE SEZNAMU ZATIM NENI) :", base)) return false;
-    if (Exists(base)) break;
-    scr.MessageBox(" SOUBOR " + base + " NEEXISTUJE (ZADAVANI NOVE SITE ZATIM NENI K DISPOZICI) ");
-  }
-  if (types.empty() || !Exists(types)) {
-    std::vector<std::string> searched;
-    types = FindDataFile("VNTYPY.TAB", searched);
-    if (types.empty()) s.stop(66, "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB");
-  }
-  for (;;) {
-    if (!AskName(scr, "TYPOVA TABULKA :", types)) return false;
-    if (Exists(types)) return true;
-    scr.MessageBox(" TYPOVA TABULKA " + types + " NEEXISTUJE ");
-  }
-}
-
 // A new output file for "DB" and "DF": asked again after "N".
 bool AskOutputFile(Session& s, std::string& path) {
   ui::Screen& scr = s.screen();
@@ -70,7 +49,13 @@ bool AskOutputFile(Session& s, std::string& path) {
 
 Phases DefaultPhases() {
   Phases p;
-  p.select_data_files = TypeInDataFiles;
+  auto choice = std::make_shared<ui::FileChoice>();
+  ui::InitDataDirectory(*choice);
+  p.select_data_files = [choice](Session& s, std::string& base, std::string& types) {
+    ui::SelectEnd end = ui::SelectDataFiles(s.screen(), *choice, base, types);
+    if (end == ui::SelectEnd::kNoTypeTable) s.stop(ui::kNoTypeTableStatus, ui::kNoTypeTableMessage);
+    return end == ui::SelectEnd::kChosen;
+  };
   p.read_base_data = [](Session& s) {
     BaseDataSources src;
     src.base_path = std::string(s.net().c.base_file.trimmed());
