@@ -47,13 +47,11 @@ void PutMessage(Network& net, const FormattedLines& lines) {
 }
 
 // Text followed by a 9-character name in the message line.
-void PutTextAndName(Network& net, std::string_view text, const Name9& name,
-                    std::string_view tail = {}) {
+void PutTextAndName(Network& net, std::string_view text, const Name9& name) {
   net.c.message.clear();
   char* out = net.c.message.c;
   std::memcpy(out, text.data(), text.size());
   std::memcpy(out + text.size(), name.c, Name9::size());
-  std::memcpy(out + text.size() + Name9::size(), tail.data(), tail.size());
 }
 
 // Without a dialogue the heading and the questions go to the screen

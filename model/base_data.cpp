@@ -30,6 +30,8 @@ struct EndMark {
 
 std::string Str(const Name9& n) { return n.str(); }
 
+void SkipSeparator(FieldScanner& s);
+
 class BaseDataReader {
  public:
   BaseDataReader(Network& net, ReadLog& log) : net_(net), c_(net.c), log_(log) {}
@@ -52,6 +54,7 @@ class BaseDataReader {
 
   // Records.
   void ParameterRecord();
+  char PowerUnitLetter(FieldScanner& s);
   void NodeRecord();
   void LineRecord();
   void Trafo2Record();
@@ -238,6 +241,30 @@ void BaseDataReader::Read(const std::string& path) {
 
 // ---- parameter record -------------------------------------------------------------
 
+// The power unit letter stands in the column after a 6-column field (fixed
+// columns). In comma-separated form the letter is the field itself
+// ("...,3,K,1.5"): taking the column after it would read the next number's
+// first digit and silently turn a kW network into MW.
+char BaseDataReader::PowerUnitLetter(FieldScanner& s) {
+  const int start = s.column();
+  s.Skip(6);
+  char letter = ' ';
+  if (s.given()) {
+    for (int col = start; col < s.column(); ++col)
+      if (in_.last().at(col) != ' ' && in_.last().at(col) != ',') letter = in_.last().at(col);
+  } else {
+    letter = s.LetterAt(0);
+    s.set_column(s.column() + 1);
+  }
+  if (letter == 'K' || letter == 'M') return letter;
+  if (letter != ' ') {
+    std::string text = "NEPRIPUSTNA JEDNOTKA VYKONU JEDV : ";
+    text += letter;
+    log_.Say(1, text + "   PLATI M");
+  }
+  return 'M';
+}
+
 void BaseDataReader::ParameterRecord() {
   in_.last().BlankComment(3);
   FieldScanner s(log_, in_.last());
@@ -258,11 +285,7 @@ void BaseDataReader::ParameterRecord() {
     case 3: c_.qlimit_mode = 'H'; break;
     default: c_.qlimit_mode = 'O';
   }
-  // The unit letter stands in the column after a 6-column field.
-  s.Skip(6);
-  char jedv = s.LetterAt(0);
-  c_.JEDV = (jedv == 'K' || jedv == 'M') ? jedv : 'M';
-  s.set_column(s.column() + 1);
+  c_.JEDV = PowerUnitLetter(s);
   c_.RKP = s.Real("RKP", 0, 13);
   c_.RKQ = s.Real("RKQ", 0, 13);
 }
@@ -413,6 +436,13 @@ void BaseDataReader::NodeRecord() {
 }
 
 // ---- branch records -------------------------------------------------------------
+
+// The fields after the connection letters start right after them; a comma
+// written there ("Y/D,5,6") separates and is stepped over, else the first
+// field would read as empty and every later one would shift by one.
+void SkipSeparator(FieldScanner& s) {
+  if (s.LetterAt(0) == ',') s.set_column(s.column() + 1);
+}
 
 // An end node name written with a leading '-' means the branch is open at
 // that end; the '-' is removed and the name shifted left.
@@ -566,6 +596,7 @@ void BaseDataReader::Trafo2Record() {
       own.zap1 = ConnectionLetter(s.LetterAt(1));
       own.zap2 = ConnectionLetter(s.LetterAt(3));
       s.set_column(s.column() + 4);
+      SkipSeparator(s);
     } else {
       own.SN = s.Real("SNT2", 0, 1000);
       own.UN1 = s.Real("UN1T2", 0, 500);

@@ -156,6 +156,8 @@ void TypeTableReader::Trafo2ImpedanceRecord(Trafo2Type& t, FieldScanner& s) {
   t.zap1 = ConnectionLetter(s.LetterAt(1));
   t.zap2 = ConnectionLetter(s.LetterAt(3));
   s.set_column(s.column() + 4);
+  // A comma right after the letters only separates (see the base-data reader).
+  if (s.LetterAt(0) == ',') s.set_column(s.column() + 1);
   t.earth1 = Earthing(s, "R-0Z1TT2", "X-0Z1TT2", 1000, t.zap1);
   t.earth2 = Earthing(s, "R-0Z2TT2", "X-0Z2TT2", 1000, t.zap2);
   if (t.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE V TYPU TRAFA " + t.name.str());

@@ -33,6 +33,7 @@ class CaptureTarget : public ReportTarget {
   bool Wide() const override { return wide; }
   bool PrintSwitchedOff() const override { return print_switched_off; }
 
+  void StartTable() override { in_table_ = false; }
   int TableHeader(int mode, char report_kind, char table_kind, bool& paging, int& width) override {
     width = screen ? 1 : header_width;
     if (mode == 1 && !in_table_) {

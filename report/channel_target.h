@@ -17,6 +17,7 @@ class ChannelTarget : public ReportTarget {
   bool IsScreen() const override { return ch_.is_screen(); }
   bool Wide() const override { return !ch_.is_screen() && ch_.wide(); }
   bool PrintSwitchedOff() const override { return ch_.print_switched_off(); }
+  void StartTable() override { ch_.line_count() = 0; }
   int TableHeader(int mode, char report_kind, char table_kind, bool& paging, int& width) override;
   void WriteLine(int n, std::string_view line) override { ch_.WriteLine(n, line); }
   void HighlightLastLine(int first, int last) override;

@@ -19,6 +19,9 @@ class ReportTarget {
   // Whether switched-off elements are listed.
   virtual bool PrintSwitchedOff() const = 0;
 
+  // A table begins: the next TableHeader call is its first (title and
+  // headings are composed and written).
+  virtual void StartTable() = 0;
   // The table header operation: mode >= 1 an element follows (page break
   // allowed), 0 none, < 0 end of table. Result 0 go on, 1 the user named an
   // element (restart and search for LastName()), 2 Esc (go on unseen).

@@ -107,6 +107,7 @@ class ReportPass {
   bool BranchKindTable(const BranchInput* in, const BranchResult* res, int n, char table) {
     if (n == 0) return true;
     width_ = 1;
+    out_.StartTable();
     if (Header(1, table, true)) return false;
     StartSearch(in[0].name);
     for (int k = 0; k < n; ++k) {
@@ -256,6 +257,7 @@ class ReportPass {
     sums_.ClearNodeSums();
     width_ = 1;
     if (net_.c.NUZ <= 0) return true;
+    out_.StartTable();
     if (Header(1, 'U', true)) return false;
     StartSearch(net_.node(1).name);
     for (int i = 1; i <= net_.c.NUZ; ++i) {
@@ -342,6 +344,7 @@ class ReportPass {
   bool Overview() {
     width_ = 1;
     if (net_.c.NUZ <= 0) return true;
+    out_.StartTable();
     if (Header(1, 'P', true)) return false;
     StartSearch(net_.node(1).name);
     for (int i = 1; i <= net_.c.NUZ; ++i) {

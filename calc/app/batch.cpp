@@ -1,5 +1,6 @@
 #include "calc/app/batch.h"
 #include "calc/app/batch_compute.h"
+#include "calc/app/batch_report.h"
 
 #include "calc/app/batch_outputs.h"
 
@@ -37,39 +38,26 @@ constexpr const char* kHelp =
     "had errors; 2 no convergence; 64 bad command line; 66 an input file is\n"
     "missing or unreadable; 73 an output file cannot be written.\n";
 
-// Screen lines to standard error, report lines to the report stream.
+// Screen lines to standard error, report lines to the batch report.
 class BatchSink : public MessageSink {
  public:
-  explicit BatchSink(std::FILE* report) : report_(report) {}
-  void ScreenLine(std::string_view line) override { Write(stderr, line); }
-  void ReportLine(std::string_view line) override { Write(report_, line); }
+  explicit BatchSink(BatchReport& report) : report_(report) {}
+  void ScreenLine(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  void ReportLine(std::string_view line) override { report_.Line(line); }
   void LogLine(std::string_view) override {}
   bool ReportIsScreen() const override { return false; }
   bool LogOn() const override { return false; }
 
  private:
-  static void Write(std::FILE* f, std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-  }
-  std::FILE* report_;
+  BatchReport& report_;
 };
 
 bool IsFlag(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
 
 // ---- the steps of a run -------------------------------------------------------------
-
-// Options that later steps will serve; until then they are refused rather
-// than silently ignored.
-bool RefuseUnavailable(const BatchOptions& o, std::string& error) {
-  const char* missing = nullptr;
-  if (o.report != "-") missing = "--report";
-  else if (o.wide) missing = "--wide";
-  else if (o.select != 'U') missing = "--select";
-  if (missing == nullptr) return true;
-  error = std::string(missing) + " is not available yet";
-  return false;
-}
 
 int CheckInputs(const BatchOptions& o, const std::string& types) {
   if (!ReadableFile(o.base)) {
@@ -199,7 +187,7 @@ std::string FindTypeTable(const BatchOptions& o) {
 int RunBatch(int argc, char** argv) {
   BatchOptions opts;
   std::string error;
-  if (!ParseBatchArguments(argc, argv, opts, error) || !RefuseUnavailable(opts, error)) {
+  if (!ParseBatchArguments(argc, argv, opts, error)) {
     std::fprintf(stderr, "sitcalc: %s\n%s", error.c_str(), kUsage);
     return kExitUsage;
   }
@@ -217,7 +205,9 @@ int RunBatch(int argc, char** argv) {
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
 
   auto net = std::make_unique<Network>();
-  BatchSink sink(stdout);
+  BatchReport report(*net);
+  report.Open(opts);
+  BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
   if (rc != kExitDataErrors) {
@@ -228,6 +218,10 @@ int RunBatch(int argc, char** argv) {
     if (!opts.csv_dir.empty() && computed != 1 &&
         !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
       rc = kExitCannotWrite;
+    if (computed != 1) {
+      const int written = report.Results(opts, computed == 0);
+      if (written != kExitComputed) rc = written;
+    }
   }
   // The files are written from the network as the run leaves it (after the
   // computation, so that a variant file holds the checked network with its
@@ -236,6 +230,7 @@ int RunBatch(int argc, char** argv) {
     int out = WriteBatchOutputs(*net, opts);
     if (out != kExitComputed) rc = out;
   }
+  if (const int closed = report.Close(); closed != kExitComputed) rc = closed;
   std::fflush(stdout);
   if (std::ferror(stdout)) return kExitCannotWrite;
   return rc;

@@ -1,0 +1,178 @@
+#include "model/field_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/read_test_support.h"
+
+namespace sitcalc {
+namespace {
+
+using testing_support::RecordingSink;
+
+TEST(ParseFieldNumber, FreeFormNumbers) {
+  struct Case { const char* text; bool integer; bool ok; double value; } cases[] = {
+      {"1.5", false, true, 1.5},      {"   12.5", false, true, 12.5},
+      {"", false, true, 0.0},         {"       ", true, true, 0.0},
+      {"-3", true, true, -3.0},       {"+4", true, true, 4.0},
+      {" 1 2 ", true, true, 12.0},    {".5", false, true, 0.5},
+      {"5.", false, true, 5.0},       {"1.5E2", false, true, 150.0},
+      {"1e-3", false, true, 0.001},   {"1D3", false, true, 1000.0},
+      {"-2.5e+1", false, true, -25.0}, {"012E+05", false, true, 1.2e6},
+      {"1.5", true, false, 0.0},      {"abc", false, false, 0.0},
+      {"1.2.3", false, false, 0.0},   {"1e", false, false, 0.0},
+      {"e5", false, false, 0.0},      {"-", true, false, 0.0},
+      {".", false, false, 0.0},       {"1e999", false, false, 0.0},
+      {"1,5", false, false, 0.0},     {"0x10", true, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    double v = -1.0;
+    EXPECT_EQ(ParseFieldNumber(c.text, c.integer, v), c.ok);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+    }
+  }
+}
+
+struct Scanner : ::testing::Test {
+  std::unique_ptr<Network> net = std::make_unique<Network>();
+  RecordingSink sink;
+  void SetUp() override { net->sink = &sink; }
+};
+
+// A line scanned from column 3 as one real field: the value, the column the
+// next field starts at, whether the field was given, and the message.
+TEST_F(Scanner, RealFieldsEndAtACommaOrAfterSevenColumns) {
+  struct Case {
+    const char* line;
+    float value;
+    int next;
+    bool given;
+    const char* message;
+    double lo = 0, hi = 1e7;
+  } cases[] = {
+      {"X 1.5,2", 1.5f, 7, true, nullptr},
+      {"X    12.5    3", 12.5f, 10, true, nullptr},
+      {"X        ,1", 0.0f, 11, false, nullptr},
+      {"X ", 0.0f, 10, false, nullptr},
+      {"X 1234567,8", 1234567.0f, 11, true, nullptr},     // comma in column 8 + 1
+      {"X 12345678", 1234567.0f, 10, true, nullptr},      // cut after 7 columns
+      {"X ,5", 0.0f, 4, false, nullptr},                  // empty field
+      {"X 1.5x,2", 0.0f, 8, true, "!! CHYBA: CHYBA V ZADANI PARAMETRU : F"},
+      {"X 2000,", 2000.0f, 8, true,
+       " ? CHYBA: HODNOTA PARAMETRU F   2000.000    MIMO MEZE      0.100   1000.000", 0.1, 1000},
+      {"X 0.05,", 0.05f, 8, true,
+       " ? CHYBA: HODNOTA PARAMETRU F      0.050    MIMO MEZE      0.100   1000.000", 0.1, 1000},
+      {"X ,", 0.0f, 4, false,  // a blank field is 0 and range-tested like any other
+       " ? CHYBA: HODNOTA PARAMETRU F      0.000    MIMO MEZE      0.100   1000.000", 0.1, 1000},
+      {"X 1000,", 1000.0f, 8, true, nullptr, 0.1, 1000},  // a limit itself is inside
+      {"X 0.1,", 0.1f, 7, true, nullptr, 0.1, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    sink.screen.clear();
+    TextLine line(c.line);
+    ReadLog log(*net);
+    FieldScanner s(log, line);
+    EXPECT_FLOAT_EQ(s.Real("F", c.lo, c.hi), c.value);
+    EXPECT_EQ(s.column(), c.next);
+    EXPECT_EQ(s.given(), c.given);
+    std::vector<std::string> want;
+    if (c.message) want.push_back(c.message);
+    EXPECT_EQ(sink.Messages(), want);
+  }
+}
+
+TEST_F(Scanner, IntegerFieldsAndTheirLimits) {
+  struct Case {
+    const char* line;
+    int lo, hi;
+    int value;
+    const char* message;
+  } cases[] = {
+      {"X 5,", 0, 9, 5, nullptr},
+      {"X 12,", 0, 9, 12, " ? CHYBA: HODNOTA PARAMETRU I     12    MIMO MEZE      0      9"},
+      {"X -1,", 0, 9, -1, " ? CHYBA: HODNOTA PARAMETRU I     -1    MIMO MEZE      0      9"},
+      {"X 99999,", 0, 0, 0, "!! CHYBA: CHYBA V ZADANI PARAMETRU : I"},  // beyond 16 bits
+      {"X 500,", 0, 0, 500, nullptr},                                   // no range test
+      {"X 500,", 5, 5, 500, nullptr},
+      {"X 1.0,", 0, 9, 0, "!! CHYBA: CHYBA V ZADANI PARAMETRU : I"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    sink.screen.clear();
+    net->c.error = 0;
+    TextLine line(c.line);
+    ReadLog log(*net);
+    FieldScanner s(log, line);
+    EXPECT_EQ(s.Integer("I", c.lo, c.hi), c.value);
+    std::vector<std::string> want;
+    if (c.message) want.push_back(c.message);
+    EXPECT_EQ(sink.Messages(), want);
+    EXPECT_EQ(net->c.error != 0, c.message && c.message[0] == '!');
+  }
+}
+
+TEST_F(Scanner, ValuesThatDoNotFitTheirStorageAreNotNumbers) {
+  TextLine line("X 40000.5,300,1e30");
+  ReadLog log(*net);
+  FieldScanner s(log, line);
+  EXPECT_EQ(s.RealAsInteger("IMAX", 0, 32000), 0);
+  EXPECT_EQ(s.Integer8("NODB", -10, 10), 0);
+  EXPECT_FLOAT_EQ(s.Real("R", 0, 0), 1e30f);
+  std::vector<std::string> want = {
+      " ? CHYBA: HODNOTA PARAMETRU IMAX  40000.500    MIMO MEZE      0.000  32000.000",
+      "!! CHYBA: CHYBA V ZADANI PARAMETRU : IMAX",
+      " ? CHYBA: HODNOTA PARAMETRU NODB    300    MIMO MEZE    -10     10",
+      "!! CHYBA: CHYBA V ZADANI PARAMETRU : NODB"};
+  EXPECT_EQ(sink.Messages(), want);
+}
+
+TEST_F(Scanner, NameFields) {
+  struct Case { const char* line; const char* name; int next; } cases[] = {
+      {"X ABC,DEF", "ABC", 7},
+      {"X ABCDEFGHI,X", "ABCDEFGHI", 13},
+      {"X ABCDEFGHIJ", "ABCDEFGHI", 12},  // no comma within 10 columns
+      {"X ABC      ,", "ABC", 13},
+      {"X ", "", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TextLine line(c.line);
+    ReadLog log(*net);
+    FieldScanner s(log, line);
+    EXPECT_TRUE(s.Name().equals(c.name));
+    EXPECT_EQ(s.column(), c.next);
+  }
+}
+
+TEST(TextLine, CommentsColumnsAndBlanks) {
+  TextLine l("V L1 ,1,2 ! rest, 9");
+  l.BlankComment(4);
+  EXPECT_EQ(l.trimmed(), "V L1 ,1,2");
+  EXPECT_TRUE(TextLine("* x").comment());
+  EXPECT_TRUE(TextLine("").comment());
+  EXPECT_TRUE(TextLine(" U").comment());
+  EXPECT_FALSE(TextLine("U").comment());
+  EXPECT_EQ(TextLine("abc").at(301), ' ');
+  EXPECT_EQ(TextLine(std::string(400, 'x')).trimmed().size(), 300u);
+  EXPECT_EQ(TextLine("abcdef").columns(3, 2), "cd");
+}
+
+TEST(Letters, OutsideTheirSetsTheyReadAsDefaults) {
+  EXPECT_EQ(ConnectionLetter('y'), 'y');
+  EXPECT_EQ(ConnectionLetter('D'), 'D');
+  EXPECT_EQ(ConnectionLetter('d'), 'Y');
+  EXPECT_EQ(ConnectionLetter(' '), 'Y');
+  EXPECT_EQ(RegulationLetter('P', false), 'P');
+  EXPECT_EQ(RegulationLetter('p', false), 'S');
+  EXPECT_EQ(RegulationLetter('T', false), 'S');
+  EXPECT_EQ(RegulationLetter('T', true), 'T');
+}
+
+}  // namespace
+}  // namespace sitcalc
