@@ -257,14 +257,15 @@ void Current(const std::string& path, bool& exists, bool& not_variant) {
 
 }  // namespace
 
-SelectEnd SelectDataFiles(Screen& s, Network& net, FileChoice& choice) {
+SelectEnd SelectDataFiles(Screen& s, FileChoice& choice, std::string& base_file,
+                          std::string& type_file) {
   std::string work, base;
   bool exists = false, not_variant = true;
   for (;;) {
     Frame(s, "---VYBER JMENA SOUBORU ZAKLADNICH VSTUPNICH DAT");
     work = choice.data_directory;
     std::string mask = choice.data_mask;
-    base = std::string(net.c.base_file.trimmed());
+    base = base_file;
     Current(base, exists, not_variant);
     const DialogEnd e = FileDialog(s, 4, work, mask, base, exists, not_variant);
     if (e == DialogEnd::kCancelled) return SelectEnd::kCancelled;
@@ -275,7 +276,7 @@ SelectEnd SelectDataFiles(Screen& s, Network& net, FileChoice& choice) {
     if (s.ChoicePrompt("soubor neexistuje, vytvorit novy Ne/Ano", "NA") == 'A') break;
   }
   if (exists && !not_variant) {
-    net.c.base_file.set(base);
+    base_file = base;
     ClearFrom(s, 3);
     return SelectEnd::kChosen;
   }
@@ -283,7 +284,7 @@ SelectEnd SelectDataFiles(Screen& s, Network& net, FileChoice& choice) {
   for (;;) {
     Frame(s, "---VYBER JMENA SOUBORU TYPOVE TABULKY");
     std::string mask = choice.table_mask;
-    table = std::string(net.c.type_file.trimmed());
+    table = type_file;
     bool table_exists = false, table_not_variant = true;
     Current(table, table_exists, table_not_variant);
     const DialogEnd e = FileDialog(s, 4, work, mask, table, table_exists, table_not_variant);
@@ -292,12 +293,21 @@ SelectEnd SelectDataFiles(Screen& s, Network& net, FileChoice& choice) {
     if (e == DialogEnd::kGaveUp || table_exists) break;
     s.MessageBox("TABULKA NEEXISTUJE, OPAKUJTE ZADANI JMENA");
   }
-  if (CheckFile(table) != FileStatus::kRegular)
-    s.Stop(kNoTypeTableStatus, "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB");
-  net.c.base_file.set(base);
-  net.c.type_file.set(table);
   ClearFrom(s, 3);
+  if (CheckFile(table) != FileStatus::kRegular) return SelectEnd::kNoTypeTable;
+  base_file = base;
+  type_file = table;
   return SelectEnd::kChosen;
+}
+
+SelectEnd SelectDataFiles(Screen& s, Network& net, FileChoice& choice) {
+  std::string base(net.c.base_file.trimmed()), types(net.c.type_file.trimmed());
+  const SelectEnd e = SelectDataFiles(s, choice, base, types);
+  if (e == SelectEnd::kChosen) {
+    net.c.base_file.set(base);
+    net.c.type_file.set(types);
+  }
+  return e;
 }
 
 }  // namespace sitcalc::ui

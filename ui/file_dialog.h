@@ -64,16 +64,21 @@ int ChooseFromDirectory(Screen& screen, const std::string& directory, const std:
                         std::string& name);
 
 enum class SelectEnd {
-  kChosen,     // base_file (and type_file when needed) are set
-  kCancelled,  // the user left with Esc: the network stays as it is
+  kChosen,       // the base-data file (and the type table when needed) are set
+  kCancelled,    // the user left with Esc: nothing changed
+  kNoTypeTable,  // no type table can be found: the caller ends the program
+                 // with kNoTypeTableMessage and kNoTypeTableStatus
 };
 
 // "DV": the base-data file, then the type table unless the base data is a
-// variant file. When no type table can be found the program ends with
-// "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB" (status 66).
+// variant file. base and types hold the current names (the type table name
+// "VNTYPY.TAB" after start-up) and receive the new ones on kChosen only.
+SelectEnd SelectDataFiles(Screen& screen, FileChoice& choice, std::string& base,
+                          std::string& types);
+// The same on the file names of the control block.
 SelectEnd SelectDataFiles(Screen& screen, Network& net, FileChoice& choice);
 
-// Status with which the program ends when no type table can be found.
+inline constexpr const char* kNoTypeTableMessage = "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB";
 inline constexpr int kNoTypeTableStatus = 66;
 
 }  // namespace sitcalc::ui

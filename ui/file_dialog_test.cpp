@@ -63,7 +63,12 @@ class FileDialogTest : public ::testing::Test {
   int Run(const std::string& script) {
     con.PushScript(script);
     try {
-      return SelectDataFiles(ui, net, choice) == SelectEnd::kChosen ? 0 : 1;
+      switch (SelectDataFiles(ui, net, choice)) {
+        case SelectEnd::kChosen: return 0;
+        case SelectEnd::kCancelled: return 1;
+        case SelectEnd::kNoTypeTable: return kNoTypeTableStatus;
+      }
+      return -1;
     } catch (const Ended& e) {
       ended_message = e.message;
       return e.status;
@@ -145,7 +150,6 @@ TEST_F(FileDialogTest, Sessions) {
     EXPECT_EQ(choice.data_directory, dir.path());  // never changed by the dialogues
     EXPECT_EQ(con.pending(), 0u) << "keys left over";
   }
-  EXPECT_EQ(ended_message, "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB");
 }
 
 TEST_F(FileDialogTest, GivingUpKeepsThePreviousFile) {
