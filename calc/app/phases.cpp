@@ -7,11 +7,13 @@
 
 #include "calc/app/phases.h"
 #include "calc/app/session.h"
+#include "calc/config.h"
 #include "calc/params.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/variant_file.h"
 #include "report/results.h"
+#include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"
 
@@ -35,6 +37,28 @@ bool AskName(ui::Screen& s, std::string_view prompt, std::string& name) {
   return !name.empty();
 }
 
+// "DV": base data and type table chosen in the file dialogue. A type table
+// name that does not exist (the start-up "VNTYPY.TAB" in a directory without
+// one) is replaced by the installed table first, so that the program ends
+// only when no type table can be found at all.
+decltype(Phases::select_data_files) ChooseDataFiles() {
+  auto choice = std::make_shared<ui::FileChoice>();
+  ui::InitDataDirectory(*choice);
+  return [choice](Session& s, std::string& base, std::string& types) {
+    if (!Exists(types)) {
+      std::vector<std::string> searched;
+      std::string installed = FindDataFile("VNTYPY.TAB", searched);
+      if (!installed.empty() && installed.size() <= ui::kPathWidth) types = installed;
+    }
+    switch (ui::SelectDataFiles(s.screen(), *choice, base, types)) {
+      case ui::SelectEnd::kChosen: return true;
+      case ui::SelectEnd::kCancelled: return false;
+      case ui::SelectEnd::kNoTypeTable: s.stop(ui::kNoTypeTableStatus, ui::kNoTypeTableMessage);
+    }
+    return false;
+  };
+}
+
 // A new output file for "DB" and "DF": asked again after "N".
 bool AskOutputFile(Session& s, std::string& path) {
   ui::Screen& scr = s.screen();
@@ -49,13 +73,7 @@ bool AskOutputFile(Session& s, std::string& path) {
 
 Phases DefaultPhases() {
   Phases p;
-  auto choice = std::make_shared<ui::FileChoice>();
-  ui::InitDataDirectory(*choice);
-  p.select_data_files = [choice](Session& s, std::string& base, std::string& types) {
-    ui::SelectEnd end = ui::SelectDataFiles(s.screen(), *choice, base, types);
-    if (end == ui::SelectEnd::kNoTypeTable) s.stop(ui::kNoTypeTableStatus, ui::kNoTypeTableMessage);
-    return end == ui::SelectEnd::kChosen;
-  };
+  p.select_data_files = ChooseDataFiles();
   p.read_base_data = [](Session& s) {
     BaseDataSources src;
     src.base_path = std::string(s.net().c.base_file.trimmed());
