@@ -9,6 +9,7 @@
 #include "calc/app/session.h"
 #include "calc/config.h"
 #include "calc/params.h"
+#include "edit/entry.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/variant_file.h"
@@ -78,6 +79,7 @@ Phases DefaultPhases() {
     BaseDataSources src;
     src.base_path = std::string(s.net().c.base_file.trimmed());
     src.type_path = std::string(s.net().c.type_file.trimmed());
+    src.enter_new_network = edit::NewNetworkEntryOn(s.screen());
     ReadBaseData(s.net(), src);
   };
   AddComputationPhases(p);
