@@ -102,5 +102,21 @@ TEST(AnsiOutput, CursorShapes) {
   EXPECT_EQ(out, "\x1b[?25l");
 }
 
+TEST(AnsiOutput, AHiddenCursorDoesNotMoveTheOutputPosition) {
+  // A hidden cursor is not moved on the terminal, so the next cells must be
+  // placed from where the last cell left the terminal's cursor.
+  static Grid want, shown;
+  OutputState st;
+  std::string out;
+  AppendChangedCells(want.c, shown.c, 25, true, false, st, out);
+  want.c[8][39] = Cell{'V', 0x3F};
+  AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
+  AppendCursor(8, 13, CursorShape::kHidden, st, out);
+  out.clear();
+  want.c[8][13] = Cell{'M', 0x3F};
+  AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
+  EXPECT_EQ(out, "\x1b[9;14HM");
+}
+
 }  // namespace
 }  // namespace sitcalc::term
