@@ -273,6 +273,37 @@ TEST(CheckConnectivity, ThreeWindingTransformerComesBackWhenItsNodesDo) {
   EXPECT_EQ(g.node(t6).state, kNodeConnected);
 }
 
+TEST(CheckConnectivity, PartlyRestoredThreeWindingTransformerIsRestoredWhole) {
+  Grid g;
+  int t6 = g.nb.Node("T6", 6);
+  NetworkBuilder::Trafo3Plate p{{25, 25, 16}, {110, 22, 6}, {11, 18, 6},
+                                {150, 110, 90}, 22, 0.6f, 1.5f, 'S', {131, 628, 1470}};
+  g.nb.TypedLine("RA", g.ref, g.a, g.type, 10, 0);
+  g.nb.Trafo3("T3", g.a, g.lv, t6, g.nb.OwnTrafo3(p));
+  g.node(t6).state = kNodeIsolated;  // the user's
+  CheckConnectivity(g.net(), 1);
+  EXPECT_EQ(g.net().trafo3(1).STAV, 0);
+  EXPECT_EQ(g.net().trafo3(1).saved_state, 7);
+  // A back: the tertiary node stays isolated (answer N), so only two windings.
+  g.net().line(1).STAV = 3;
+  CheckConnectivity(g.net(), 1);
+  EXPECT_EQ(g.net().trafo3(1).STAV, 3);
+  EXPECT_EQ(g.net().trafo3(1).saved_state, 7);
+  EXPECT_EQ(g.node(g.lv).state, kNodeConnected);
+  // The user connects the tertiary node: the transformer is whole again,
+  // and a further check changes nothing.
+  g.node(t6).state = kNodeConnected;
+  g.sink.report.clear();
+  CheckConnectivity(g.net(), 1);
+  EXPECT_EQ(g.net().trafo3(1).STAV, 7);
+  EXPECT_EQ(g.net().trafo3(1).saved_state, 0);
+  const std::vector<std::string> want = {"   ZAPNUTO 3V.TRAFO : T3"};
+  EXPECT_EQ(g.sink.report, want);
+  g.sink.report.clear();
+  CheckConnectivity(g.net(), 1);
+  EXPECT_TRUE(g.sink.report.empty());
+}
+
 struct ErrorCase {
   const char* what;
   void (*setup)(Grid&);

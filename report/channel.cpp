@@ -352,7 +352,7 @@ bool ReportChannel::AskFile(std::string& path, FileMode& mode) {
     std::memset(field, ' ', sizeof field);
     std::memcpy(field, proposal.data(), std::min(proposal.size(), sizeof field));
     ui::EditResult r = screen_->MessageLine("VYSTUPNI SOUBOR :", 0, field);
-    if (r.key == ui::keys::kEsc) return false;
+    if (term::Is(r.key, ui::keys::kEsc)) return false;
     FixedText<60> name(std::string_view(field, sizeof field));
     proposal = std::string(name.trimmed());
     if (proposal.empty()) continue;

@@ -118,6 +118,9 @@ class ReportChannel {
   // One report line: n characters to printer or file (blank-padded), the
   // whole line on the screen; counts in line_count.
   void WriteLine(int n, std::string_view line);
+  // The page-control record that starts a block on printer and file (an
+  // empty line when page breaks are off); nothing on the screen.
+  void PageStart();
   // See TableHeader below.
   int Header(int mode, char report_kind, char table_kind, bool& paging, int16_t& width);
 

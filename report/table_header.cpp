@@ -239,9 +239,7 @@ void ReportChannel::OutputHeaderLines(int from, int16_t& width) {
     }
     return;
   }
-  if (page_control_ == '\n') WriteRecord("");  // no page breaks: an empty line
-  else WriteRecord(std::string_view(&page_control_, 1));
-  ++line_count();
+  PageStart();
   for (int i = from; i <= header_.last_line; ++i) {
     std::string_view text = header_.line(i);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -253,6 +251,13 @@ void ReportChannel::OutputHeaderLines(int from, int16_t& width) {
       ++line_count();
     }
   }
+}
+
+void ReportChannel::PageStart() {
+  if (is_screen()) return;
+  if (page_control_ == '\n') WriteRecord("");  // no page breaks: an empty line
+  else WriteRecord(std::string_view(&page_control_, 1));
+  ++line_count();
 }
 
 int ReportChannel::Header(int mode, char report_kind, char table_kind, bool& paging, int16_t& width) {
@@ -324,13 +329,13 @@ int ReportChannel::Pager(int mode, char table_kind, bool& paging) {
     char field[9];
     std::memset(field, ' ', sizeof field);
     ui::EditResult r = screen_->MessageLine("ENTER=dalsi/FK4=vyber/ESC=konec/ JMENO :", 0, field);
-    if (r.key == ui::keys::kF4) {
+    if (term::Is(r.key, ui::keys::kF4)) {
       if (PagerPick(table_kind) != 0) continue;
       paging = false;
       NextScreenPage(width);
       return 1;
     }
-    if (r.key == ui::keys::kEsc) {
+    if (term::Is(r.key, ui::keys::kEsc)) {
       paging = false;
       return 2;
     }

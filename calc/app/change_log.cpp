@@ -1,0 +1,65 @@
+#include "calc/app/change_log.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace sitcalc {
+
+std::string ChangeLog::PathFor(const std::string& base_file) {
+  std::size_t name = base_file.rfind('/');
+  name = name == std::string::npos ? 0 : name + 1;
+  std::size_t dot = base_file.rfind('.');
+  std::string stem = dot != std::string::npos && dot > name ? base_file.substr(0, dot) : base_file;
+  bool lower = false;
+  for (std::size_t i = name; i < stem.size(); ++i)
+    if (stem[i] >= 'a' && stem[i] <= 'z') lower = true;
+  std::string path = stem + (lower ? ".zmn" : ".ZMN");
+  // Never the data file itself (a base-data file named *.ZMN).
+  if (path == base_file) path += lower ? ".zmn" : ".ZMN";
+  return path;
+}
+
+bool ChangeLog::Reset(const std::string& path, std::string& error) {
+  Close();
+  file_ = std::fopen(path.c_str(), "w+");
+  if (file_ == nullptr) {
+    error = "PROTOKOL ZMEN " + path + " NELZE ZALOZIT: " + std::strerror(errno);
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+bool ChangeLog::Append(std::string_view line) {
+  if (file_ == nullptr) return false;
+  std::fseek(file_, 0, SEEK_END);
+  bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+            std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+  return ok;
+}
+
+std::vector<std::string> ChangeLog::ReadBack() {
+  std::vector<std::string> lines;
+  if (file_ == nullptr) return lines;
+  std::fflush(file_);
+  std::rewind(file_);
+  std::string line;
+  for (int c; (c = std::fgetc(file_)) != EOF;) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  std::fseek(file_, 0, SEEK_END);
+  return lines;
+}
+
+void ChangeLog::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+}  // namespace sitcalc
