@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "model/test_network_builder.h"
+#include "model/variant_file.h"
 
 namespace sitcalc {
 namespace {
@@ -193,6 +198,60 @@ TEST_F(SelectionRules, ClearingTouchesOnlyTheElementsInUse) {
   EXPECT_EQ(Nodes(), "");
   EXPECT_EQ(s.node[kMaxNodes - 1], 1);
   EXPECT_EQ(s.line[kMaxLines - 1], 1);
+}
+
+}  // namespace
+}  // namespace sitcalc
+
+namespace sitcalc {
+namespace {
+
+// A selection made by the rules, with bands, survives a variant file.
+TEST_F(SelectionRules, SavedVariantRestoresTheSelection) {
+  ReportSelection& s = net_->selection;
+  s.mask[kSelNodes].set("U?");
+  s.mask[kSelLines].set("");
+  s.mask[kSelTrafos].set("W3");
+  s.area_filter[kSelLines] = 2;
+  s.level_filter[kSelNodes] = 22;
+  s.level_filter[kSelTrafos] = 110;
+  const int16_t bands[6] = {95, 105, 80, 100, 85, 110};
+  for (int k = 0; k < 6; ++k) s.band[k] = bands[k];
+  ClearSelectionFlags(*net_);
+  ApplySelectionRules(*net_, false);
+  const std::string nodes = Nodes(), lines = Lines(), trafos = Trafos();
+
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("sitcalc_selection_" + std::to_string(::getpid()) + ".var"))
+                               .string();
+  ASSERT_EQ(SaveVariantFile(*net_, path), VariantStatus::kOk);
+  std::unique_ptr<Network> saved = std::move(net_);
+  net_ = std::make_unique<Network>();
+  net_->Reset();
+  ASSERT_EQ(LoadVariantFile(*net_, path), VariantStatus::kOk);
+  std::filesystem::remove(path);
+
+  EXPECT_EQ(Nodes(), nodes);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_EQ(Trafos(), trafos);
+  const ReportSelection& r = net_->selection;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(r.mask[k], saved->selection.mask[k]) << k;
+    EXPECT_EQ(r.area_filter[k], saved->selection.area_filter[k]) << k;
+    EXPECT_EQ(r.level_filter[k], saved->selection.level_filter[k]) << k;
+  }
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(r.band[k], bands[k]) << k;
+  EXPECT_EQ(std::memcmp(r.node, saved->selection.node, sizeof r.node), 0);
+  EXPECT_EQ(std::memcmp(r.line, saved->selection.line, sizeof r.line), 0);
+  EXPECT_EQ(std::memcmp(r.trafo2, saved->selection.trafo2, sizeof r.trafo2), 0);
+  EXPECT_EQ(std::memcmp(r.trafo3, saved->selection.trafo3, sizeof r.trafo3), 0);
+
+  // A formatted read starts again from everything selected (bands kept).
+  net_->Reset();
+  EXPECT_EQ(net_->selection.mask[kSelNodes].trimmed(), "******");
+  EXPECT_EQ(net_->selection.node[0], 1);
+  EXPECT_EQ(net_->selection.level_filter[kSelNodes], 0);
+  EXPECT_EQ(net_->selection.band[1], 105);
 }
 
 }  // namespace
