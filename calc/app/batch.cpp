@@ -120,12 +120,10 @@ std::string FindCaseInsensitive(const std::filesystem::path& dir, std::string_vi
 
 }  // namespace
 
-bool IsBatchCommandLine(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (IsFlag(argv[i], "--batch") || IsFlag(argv[i], "--help") || IsFlag(argv[i], "--version"))
-      return true;
-  return false;
-}
+// The interactive program takes no arguments, so any argument is the batch
+// command line (and a wrong one is reported there instead of starting the
+// screen).
+bool IsBatchCommandLine(int argc, char** /*argv*/) { return argc > 1; }
 
 bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& error) {
   bool batch = false;

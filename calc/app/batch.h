@@ -37,7 +37,8 @@ struct BatchOptions {
   BatchSelection selection;  // what the report prints
 };
 
-// True when the command line asks for batch use, help or the version.
+// True when the command line is not the interactive program (which takes no
+// arguments): batch use, help, the version or a mistake to report.
 bool IsBatchCommandLine(int argc, char** argv);
 
 // Fills `opts` from the arguments; on a bad command line returns false with

@@ -13,6 +13,8 @@
 #include "model/data_writer.h"
 #include "model/variant_file.h"
 #include "report/results.h"
+#include "ui/dir_listing.h"
+#include "ui/file_dialog.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -35,25 +37,26 @@ bool AskName(ui::Screen& s, std::string_view prompt, std::string& name) {
   return !name.empty();
 }
 
-// Until the file selection list exists: the two names typed in, the type
-// table looked up as VNTYPY.TAB when none is named.
-bool TypeInDataFiles(Session& s, std::string& base, std::string& types) {
-  ui::Screen& scr = s.screen();
-  for (;;) {
-    if (!AskName(scr, "ZAKLADNI DATA (VYBER ZE SEZNAMU ZATIM NENI) :", base)) return false;
-    if (Exists(base)) break;
-    scr.MessageBox(" SOUBOR " + base + " NEEXISTUJE (ZADAVANI NOVE SITE ZATIM NENI K DISPOZICI) ");
-  }
-  if (types.empty() || !Exists(types)) {
-    std::vector<std::string> searched;
-    types = FindDataFile("VNTYPY.TAB", searched);
-    if (types.empty()) s.stop(66, "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB");
-  }
-  for (;;) {
-    if (!AskName(scr, "TYPOVA TABULKA :", types)) return false;
-    if (Exists(types)) return true;
-    scr.MessageBox(" TYPOVA TABULKA " + types + " NEEXISTUJE ");
-  }
+// "DV": base data and type table chosen in the file dialogue. A type table
+// name that does not exist (the start-up "VNTYPY.TAB" in a directory without
+// one) is replaced by the installed table first, so that the program ends
+// only when no type table can be found at all.
+decltype(Phases::select_data_files) ChooseDataFiles() {
+  auto choice = std::make_shared<ui::FileChoice>();
+  ui::InitDataDirectory(*choice);
+  return [choice](Session& s, std::string& base, std::string& types) {
+    if (!Exists(types)) {
+      std::vector<std::string> searched;
+      std::string installed = FindDataFile("VNTYPY.TAB", searched);
+      if (!installed.empty() && installed.size() <= ui::kPathWidth) types = installed;
+    }
+    switch (ui::SelectDataFiles(s.screen(), *choice, base, types)) {
+      case ui::SelectEnd::kChosen: return true;
+      case ui::SelectEnd::kCancelled: return false;
+      case ui::SelectEnd::kNoTypeTable: s.stop(ui::kNoTypeTableStatus, ui::kNoTypeTableMessage);
+    }
+    return false;
+  };
 }
 
 // A new output file for "DB" and "DF": asked again after "N".
@@ -70,7 +73,7 @@ bool AskOutputFile(Session& s, std::string& path) {
 
 Phases DefaultPhases() {
   Phases p;
-  p.select_data_files = TypeInDataFiles;
+  p.select_data_files = ChooseDataFiles();
   p.read_base_data = [](Session& s) {
     BaseDataSources src;
     src.base_path = std::string(s.net().c.base_file.trimmed());
