@@ -68,7 +68,8 @@ int AppendChangedCells(const Cell (*want)[kCols], Cell (*shown)[kCols], int rows
 
 void AppendCursor(int row, int col, CursorShape shape, OutputState& st, std::string& out) {
   if (shape == CursorShape::kHidden) {
-    // The terminal's cursor stays where the last cell left it.
+    // A hidden cursor is not moved, so the terminal's cursor stays where the
+    // last cell was written and the tracked position must stay with it.
     if (!st.shape_known || st.shape != shape) out += "\x1b[?25l";
   } else {
     if (st.row != row || st.col != col) AppendMove(row, col, out);

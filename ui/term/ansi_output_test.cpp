@@ -102,20 +102,19 @@ TEST(AnsiOutput, CursorShapes) {
   EXPECT_EQ(out, "\x1b[?25l");
 }
 
-TEST(AnsiOutput, AHiddenCursorDoesNotMoveTheOutputPosition) {
-  // A hidden cursor is not moved on the terminal, so the next cells must be
-  // placed from where the last cell left the terminal's cursor.
+TEST(AnsiOutput, AHiddenCursorDoesNotFoolTheNextMove) {
+  // The hidden cursor is not moved: cells written after it must still be
+  // positioned from where the terminal's cursor really is.
   static Grid want, shown;
   OutputState st;
   std::string out;
-  AppendChangedCells(want.c, shown.c, 25, true, false, st, out);
-  want.c[8][39] = Cell{'V', 0x3F};
+  want.c[10][0] = Cell{'Z', 0x1F};
   AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
-  AppendCursor(8, 13, CursorShape::kHidden, st, out);
+  AppendCursor(9, 0, CursorShape::kHidden, st, out);
   out.clear();
-  want.c[8][13] = Cell{'M', 0x3F};
+  want.c[9][0] = Cell{'B', 0x1F};
   AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
-  EXPECT_EQ(out, "\x1b[9;14HM");
+  EXPECT_EQ(out, "\x1b[10;1HB");
 }
 
 }  // namespace
