@@ -25,6 +25,9 @@ struct PiBranch {
   double g2 = 0, b2 = 0;       // shunt at b
 };
 
+// The pi-equivalent of the branch in the working record.
+PiBranch ToPiBranch(const BranchRecord& rec);
+
 // Lines, two-winding transformers and three sub-branches per three-winding
 // transformer.
 inline constexpr int kMaxSubBranches = kMaxLines + kMaxTrafo2 + 3 * kMaxTrafo3;

@@ -95,22 +95,6 @@ bool IsTie(const Network& net, const BranchRecord& rec) {
   return AreaOf(net, rec.winding_nodes[1]) != a || AreaOf(net, rec.winding_nodes[2]) != a;
 }
 
-PiBranch ToPi(const BranchRecord& rec) {
-  PiBranch br;
-  br.name = rec.name;
-  br.kind = rec.kind;
-  br.element = rec.element;
-  br.sub = static_cast<int8_t>(rec.kind == BranchKind::Trafo3 ? rec.subbranch : 0);
-  br.a = rec.end_node[0];
-  br.b = rec.end_node[1];
-  br.g = rec.g;
-  br.b_series = rec.b;
-  br.g1 = rec.g1;
-  br.b1 = rec.b1;
-  br.g2 = rec.g2;
-  br.b2 = rec.b2;
-  return br;
-}
 
 }  // namespace
 
@@ -126,7 +110,7 @@ void ComputeAreaExchange(Network& net) {
     if (!rec.in_service || !IsTie(net, rec)) continue;
     FillBranch(net, i, kFillValues, rec);
     if (rec.end_node[0] < 1 || rec.end_node[1] < 1) continue;
-    ties[n++] = ToPi(rec);
+    ties[n++] = ToPiBranch(rec);
   }
   AccumulateAreaExchange(net, ties, n);
 }

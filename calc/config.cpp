@@ -170,3 +170,45 @@ std::string FindDataFile(std::string_view name, std::vector<std::string>& search
 }
 
 }  // namespace sitcalc
+
+#include "ui/screen.h"
+
+namespace sitcalc {
+
+int RowsForMode(int mode) {
+  if (mode < 0) return 25;
+  if (mode >= 80) mode -= 60;
+  switch (mode) {
+    case 2:
+    case 3:
+    case 7: return 25;
+    case 20: return 30;
+    case 21: return 43;
+    case 22: return 60;
+    default: return 0;
+  }
+}
+
+bool MonochromeMode(int mode) { return mode == 2 || mode == 7; }
+
+void ApplyScreenConfig(ui::Screen& screen, const ScreenConfig& cfg, bool monochrome) {
+  screen.Layout();
+  ui::ScreenState& st = screen.state();
+  st.display_mode = static_cast<int16_t>(cfg.display_mode >= 80 ? cfg.display_mode - 60 : cfg.display_mode);
+  st.monochrome = monochrome;
+  auto merge = [](ui::Colours& c, const ColourQuad& q) {
+    if (q.bg >= 0 && q.bg <= 7) c.background = static_cast<int8_t>(q.bg);
+    if (q.fg >= 0 && q.fg <= 7) c.foreground = static_cast<int8_t>(q.fg);
+    if (q.intensity >= 0 && q.intensity <= 1) c.intensity = static_cast<int8_t>(q.intensity);
+    if (q.blink >= 0 && q.blink <= 1) c.blink = static_cast<int8_t>(q.blink);
+  };
+  merge(st.message_scheme, cfg.message);
+  for (int k = 0; k < kConfigSchemes; ++k) merge(st.scheme[k + 1], cfg.schemes[k]);
+  screen.UseMouse(cfg.mouse_use == 1);
+  // 80-column modes: 8 x 8 pointer units per cell.
+  screen.mouse().cell_width = 8;
+  screen.mouse().cell_height = 8;
+  screen.SetScheme(1);
+}
+
+}  // namespace sitcalc

@@ -63,3 +63,22 @@ std::string FindDataFile(std::string_view name, std::vector<std::string>& search
 std::string FindDataFileIn(std::string_view name, const std::vector<std::string>& dirs);
 
 }  // namespace sitcalc
+
+namespace sitcalc {
+namespace ui {
+class Screen;
+}
+
+// Rows of the text screen of a video mode after the reduction of 80.. to
+// 20..: 25 for the 80-column text modes (2, 3, 7), 30/43/60 for 20/21/22;
+// 0 for a mode the program cannot show. A negative mode keeps the 25 rows
+// found at start-up.
+int RowsForMode(int mode);
+// Monochrome text modes (2 black and white, 7 monochrome).
+bool MonochromeMode(int mode);
+
+// Applies the configuration to the screen once the console has its size:
+// sizes, colour schemes, message-line colours, mouse use and cell size.
+void ApplyScreenConfig(ui::Screen& screen, const ScreenConfig& cfg, bool monochrome);
+
+}  // namespace sitcalc

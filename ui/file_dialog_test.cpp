@@ -183,7 +183,11 @@ TEST_F(FileDialogTest, ScreenAtEachStep) {
       {"{Enter}{Enter}{Enter}{Enter}{Ctrl+Y}NOPE.TAB{Enter}", 24,
        "TABULKA NEEXISTUJE, OPAKUJTE ZADANI JMENA"},
       {"{Ctrl+Y}/nonexistent/dir{Enter}{Enter}", 24, "adresar neexistuje </nonexistent/dir/>"},
+      {"{End}RADIAL22.DAT{Enter}{Enter}", 24, "neni adresar <"},
+      {"{End}LOOP1{Enter}{Enter}", 24, "smycka symbolickych odkazu <"},
   };
+  symlink((dir.path() + "LOOP2").c_str(), (dir.path() + "LOOP1").c_str());
+  symlink((dir.path() + "LOOP1").c_str(), (dir.path() + "LOOP2").c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     net.c.base_file.clear();

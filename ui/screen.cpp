@@ -153,6 +153,7 @@ void Screen::ReleaseMouseArea() {
 // ---- keys ----------------------------------------------------------------------------
 
 Key Screen::GetKey() {
+  last_click_ = false;
   for (;;) {
     term::Event e = con_.Poll(-1);
     switch (e.type) {
@@ -167,10 +168,12 @@ Key Screen::GetKey() {
         bool moved = m.row != mouse_.row || m.col != mouse_.col;
         mouse_.row = m.row;
         mouse_.col = m.col;
+        last_click_ = m.action == term::MouseEvent::kRelease;
         if (m.action == term::MouseEvent::kRelease && m.button == term::kLeftButton)
           return keys::kEnter;
         if (m.action == term::MouseEvent::kRelease && m.button == term::kRightButton)
           return keys::kEsc;
+        last_click_ = false;
         if (moved && m.action == term::MouseEvent::kMove) return keys::kNone;
         break;
       }

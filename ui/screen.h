@@ -148,6 +148,9 @@ class Screen {
   // the right one Esc, a move to another cell (0, 0) (the new cell is in
   // mouse().row/col). Ctrl+C ends the program (see above).
   Key GetKey();
+  // True when the key GetKey returned last came from a mouse button (a
+  // click) rather than the keyboard.
+  bool last_key_was_click() const { return last_click_; }
   // Looks for a waiting key without waiting; false when there is none.
   // Ctrl+C ends the program here too. Mouse events are dropped.
   bool TestKey(Key* key);
@@ -205,6 +208,7 @@ class Screen {
   MouseState mouse_;
   FieldSettings field_;
   uint8_t attr_ = 0x17;
+  bool last_click_ = false;
   std::function<void()> before_exit_;
   std::function<void(int, std::string_view)> exit_handler_;
 };

@@ -4,10 +4,13 @@
 //
 //   sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
-//           [--save-variant FILE]
+//           [--save-variant FILE] [selection and printout options, see
+//           calc/app/batch_selection.h]
 //   sitcalc --help | --version
 
 #include <string>
+
+#include "calc/app/batch_selection.h"
 
 namespace sitcalc {
 
@@ -31,9 +34,11 @@ struct BatchOptions {
   std::string csv_dir;
   std::string write_data;
   std::string save_variant;
+  BatchSelection selection;  // what the report prints
 };
 
-// True when the command line asks for batch use, help or the version.
+// True when the command line is not the interactive program (which takes no
+// arguments): batch use, help, the version or a mistake to report.
 bool IsBatchCommandLine(int argc, char** argv);
 
 // Fills `opts` from the arguments; on a bad command line returns false with

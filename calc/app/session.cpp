@@ -82,6 +82,7 @@ void Session::StartUp() {
   header_printed = false;
   channel_.Init();
   SetComputationDefaults(*net_);
+  net_->c.type_file.set("VNTYPY.TAB");
   current_.set("DV");
   disabled_ = std::string(kStartDisabled);
 }
@@ -330,7 +331,7 @@ void Session::EndVariant(char letter) {
     c.date_text.set(Format("(I2,'.',I2,'.',I4,'.')", {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900}).line(0));
     c.time_text.set(Format("(I2.2,':',I2.2,':',I2.2)", {t.tm_hour, t.tm_min, t.tm_sec}).line(0));
     WriteLines(channel_, Format("(/,/,1X,62('-'),/,' KONEC VERSE :',I3,2X,A,/,15X,A,5X,A,/,1X,62('-'))",
-                                {c.VERSE, c.version_name.cut(), c.date_text.trimmed(), c.time_text.trimmed()}));
+                                {c.VERSE, c.version_name.cut(), c.date_text.view(), c.time_text.view()}));
   }
   if (letter != 'K') return;
   if (!channel_.is_screen())

@@ -22,6 +22,20 @@
 //
 // Only one RealTerminal may be started at a time (signal state is per
 // process).
+//
+// The main program:
+//   RealTerminal con;
+//   RealTerminal::Options opt;  opt.rows = configured rows;
+//   auto r = con.Start(opt);
+//   if (r != RealTerminal::StartResult::kOk) {
+//     fprintf(stderr, "%s\n", RealTerminal::StartMessage(r));  return 1;
+//   }
+//   ui::Screen screen(con);  screen.UseMouse(mouse_wanted);
+//   screen.set_before_exit([&] { /* close the change log, flush the report */ });
+//   ... ; con.Shutdown();  // at "VK", then print the end message
+// Ctrl+C and the terminating signals end the program inside Screen::GetKey.
+// sitcalc-console-demo (ui/console_demo_main.cpp) is a small form to try
+// it by hand.
 
 #include <string>
 

@@ -1,0 +1,117 @@
+// The batch command line run as a user runs it: exit status, messages on
+// standard error, report lines on standard output.
+#include "calc/app/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sitcalc {
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+RunResult Sitcalc(const std::string& args, const std::string& dir = ".") {
+  const std::string tmp = std::filesystem::temp_directory_path() /
+                          ("sitcalc_batch_test_" + std::to_string(::getpid()));
+  const std::string cmd = "cd '" + dir + "' && '" + SITCALC_BIN_DIR + "/sitcalc' " + args +
+                          " >'" + tmp + ".out' 2>'" + tmp + ".err'";
+  RunResult r;
+  int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = Slurp(tmp + ".out");
+  r.err = Slurp(tmp + ".err");
+  std::filesystem::remove(tmp + ".out");
+  std::filesystem::remove(tmp + ".err");
+  return r;
+}
+
+const std::string kData = SITCALC_TESTDATA;
+
+TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
+  struct Case { std::string args; int status; } cases[] = {
+      {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/VNTYPY.TAB", 0},
+      {"--batch " + kData + "/BAD_TYP.DAT", 3},  // table found next to the file
+      {"--batch " + kData + "/base/MANY_FAULTS.DAT --types " + kData + "/VNTYPY.TAB", 1},
+      {"--batch " + kData + "/NO_SUCH.DAT --types " + kData + "/VNTYPY.TAB", 66},
+      {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/NO_SUCH.TAB", 66},
+      {"--batch " + kData + "/base", 66},  // a directory is not a data file
+      {"--batch", 64},
+      {"--batch a.DAT --frobnicate", 64},
+      {"--batch a.DAT --select X", 64},
+      {"--types x.TAB", 64},
+      {"--help", 0},
+      {"--version", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Sitcalc(c.args).status, c.status);
+  }
+}
+
+TEST(BatchCommandLine, AllFaultsOfAFileAreShownInFileOrder) {
+  RunResult r = Sitcalc("--batch " + kData + "/base/MANY_FAULTS.DAT --types " + kData + "/VNTYPY.TAB");
+  const std::vector<std::string> in_order = {
+      "HODNOTA PARAMETRU UJMEN", "CHYBA V ZADANI PARAMETRU : PODB", "NEPRIPUSTNY TYP VETY: Y",
+      "NENI DEFINOVAN UZEL : X", "RUZNA JMENOVITA NAPETI NA VEDENI L2",
+      "NEPRIPUSTNA DELKA VEDENI L2"};
+  std::size_t at = 0;
+  for (const std::string& m : in_order) {
+    std::size_t found = r.err.find(m, at);
+    ASSERT_NE(found, std::string::npos) << m << "\n" << r.err;
+    at = found;
+  }
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(BatchCommandLine, TheInputSummaryIsAReportLineAndAScreenLine) {
+  RunResult r = Sitcalc("--batch MALA.DAT", std::string(SITCALC_TESTDATA) + "/../examples");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("   VSTUPNI SOUBOR : MALA.DAT\n"), std::string::npos);
+  EXPECT_NE(r.out.find("              SIT : MALA UKAZKOVA SIT 110/22 KV\n"), std::string::npos);
+  EXPECT_NE(r.out.find("      CISLO VERSE :   1\n"), std::string::npos);
+  EXPECT_NE(r.err.find("  TYPOVA TABULKA : VNTYPY.TAB\n"), std::string::npos);
+}
+
+TEST(BatchCommandLine, ExamplesReadWithoutAMessage) {
+  for (const char* f : {"MALA.DAT", "VN22.DAT", "VVN110.DAT"}) {
+    SCOPED_TRACE(f);
+    RunResult r = Sitcalc(std::string("--batch ") + f, std::string(SITCALC_TESTDATA) + "/../examples");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("CHYBA"), std::string::npos) << r.err;
+  }
+}
+
+TEST(BatchArguments, OptionsAndTypeTableLookup) {
+  BatchOptions o;
+  std::string error;
+  const char* argv[] = {"sitcalc", "--batch", "dir/NET.DAT", "--wide", "--select", "P"};
+  ASSERT_TRUE(ParseBatchArguments(6, const_cast<char**>(argv), o, error)) << error;
+  EXPECT_EQ(o.base, "dir/NET.DAT");
+  EXPECT_TRUE(o.wide);
+  EXPECT_EQ(o.select, 'P');
+  o.base = kData + "/RADIAL22.DAT";
+  EXPECT_EQ(FindTypeTable(o), kData + "/VNTYPY.TAB");
+  o.types = "given.TAB";
+  EXPECT_EQ(FindTypeTable(o), "given.TAB");
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,188 @@
+// The real sitcalc binary in a pseudo-terminal: how it ends, what it leaves
+// on the terminal and its exit statuses.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary = std::string(SITCALC_BIN_DIR) + "/sitcalc";
+
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal
+  std::string output;
+  bool termios_restored = false;
+};
+
+class PtyProgram {
+ public:
+  PtyProgram(const std::string& binary, const fs::path& cwd, int rows = 25) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(120);
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("NO_COLOR");
+      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+
+  // Reads until text has appeared (true) or the time is up.
+  bool WaitFor(const std::string& text, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (!ReadSome(50)) return output_.find(text) != std::string::npos;
+    }
+    return true;
+  }
+  void Send(const std::string& bytes) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    (void)n;
+  }
+  // Reads to the end and reaps the child.
+  Outcome Finish(int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    Outcome r;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      ReadSome(50);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        break;
+      }
+    }
+    while (ReadSome(20)) {
+    }
+    if (!reaped_) return r;
+    termios t{};
+    if (tcgetattr(master_, &t) == 0)
+      r.termios_restored = (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.output = output_;
+    return r;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  bool ReadSome(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+};
+
+struct TempDir {
+  fs::path path;
+  explicit TempDir(const char* tag) {
+    path = fs::temp_directory_path() / ("sitcalc_pty_" + std::string(tag) + "_" + std::to_string(getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
+
+TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
+  TempDir dir("vk");
+  PtyProgram p(kBinary, dir.path);
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  p.Send("\x1b");  // leave the data menu (a lone Esc)
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  p.Send("vk");
+  Outcome r = p.Finish();
+  EXPECT_EQ(r.status, 0);
+  std::size_t left = r.output.rfind(kLeaveAlternateScreen);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(r.output.find("------ KONEC PROGRAMU -------", left), std::string::npos);
+  EXPECT_TRUE(r.termios_restored);
+}
+
+TEST(SitcalcInTerminal, CtrlCRestoresTheTerminalAndSaysSo) {
+  TempDir dir("ctrlc");
+  PtyProgram p(kBinary, dir.path);
+  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  p.Send("\x03");
+  Outcome r = p.Finish();
+  EXPECT_EQ(r.status, 130);
+  std::size_t left = r.output.rfind(kLeaveAlternateScreen);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(r.output.find("PROGRAM ZRUSEN OBSLUHOU", left), std::string::npos);
+  EXPECT_TRUE(r.termios_restored);
+}
+
+TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
+  // A copy of the program without its data folder beside it.
+  TempDir alone("alone");
+  fs::create_directories(alone.path / "bin");
+  fs::copy_file(kBinary, alone.path / "bin" / "sitcalc");
+  fs::permissions(alone.path / "bin" / "sitcalc", fs::perms::owner_all);
+  const std::string lonely = (alone.path / "bin" / "sitcalc").string();
+
+  struct Case {
+    const char* name;
+    bool lonely_binary;
+    const char* file;  // written into the working directory
+    std::string content;
+    int rows;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no menu file anywhere", true, nullptr, "", 25, 78, "MENULF.DIR"},
+      {"damaged menu file in the working directory", false, "menulf.dir", "0123456789", 25, 78,
+       "POSKOZENY SOUBOR MENU"},
+      {"a video mode the program cannot show", false, "LFJS.CFG", "1 0\n", 25, 1, "NEPOUZITELNY GRAFICKY MOD"},
+      {"a terminal too small", false, nullptr, "", 20, 1, "NEPOUZITELNY GRAFICKY MOD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir("status");
+    if (c.file != nullptr) std::ofstream(dir.path / c.file) << c.content;
+    PtyProgram p(c.lonely_binary ? lonely : kBinary, dir.path, c.rows);
+    Outcome r = p.Finish();
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.output.find(c.text), std::string::npos) << r.output;
+    EXPECT_TRUE(r.termios_restored);
+  }
+  // The places searched are named.
+  TempDir dir("searched");
+  PtyProgram p(lonely, dir.path);
+  Outcome r = p.Finish();
+  EXPECT_NE(r.output.find(dir.path.string()), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The value fields on the headless console: starting value from the screen,
+// keys in, value, screen and exit code out.
+#include "ui/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ui/term/headless.h"
+
+namespace sitcalc::ui {
+namespace {
+
+using term::HeadlessConsole;
+using term::MakeAttr;
+
+class FieldTest : public ::testing::Test {
+ protected:
+  FieldTest() : ui(con) {
+    ui.set_exit_handler([](int status, std::string_view) { throw status; });
+  }
+  // A form row: label at column 10, the field at 15.
+  void Show(std::string_view label, std::string_view value, int width, int decimals = 0) {
+    ui.SetScheme(1);
+    ui.WriteAt(4, 10, label);
+    ui.WriteAt(4, 15, value);
+    FieldSettings& f = ui.field();
+    f.field_row = 4;
+    f.field_col = 15;
+    f.field_width = static_cast<int16_t>(width);
+    f.field_decimals = static_cast<int16_t>(decimals);
+  }
+  HeadlessConsole con;
+  Screen ui;
+};
+
+struct RealCase {
+  const char* shown;   // value on the screen before
+  const char* script;  // keys
+  bool confirm;        // confirm_out_of_range
+  float want;          // value after
+  const char* after;   // field on the screen after
+  int exit_code;
+  bool changed;
+};
+
+TEST_F(FieldTest, RealFieldKeySequences) {
+  const RealCase cases[] = {
+      // leaving without typing keeps the value, even out of range
+      {" 0.100", "{Enter}", false, 0.1f, " 0.100", 4, false},
+      {"99.000", "{Enter}", false, 0.1f, "99.000", 4, false},
+      {" 0.100", "{Up}", false, 0.1f, " 0.100", 1, false},
+      {" 0.100", "{Down}", false, 0.1f, " 0.100", 2, false},
+      {" 0.100", "{Left}", false, 0.1f, " 0.100", 3, false},
+      {" 0.100", "{Ctrl+Home}", false, 0.1f, " 0.100", 3, false},
+      {" 0.100", "{Ctrl+End}", false, 0.1f, " 0.100", 4, false},
+      {" 0.100", "{End}{Right}", false, 0.1f, " 0.100", 4, false},
+      {" 0.100", "{Esc}", false, 0.1f, " 0.100", 5, false},
+      // 5 stored as 5.0 and shown in F6.3
+      {" 0.100", "{Ctrl+Y}5{Enter}", false, 5.0f, " 5.000", 4, true},
+      {" 0.100", "{Ctrl+Y}125e-2{Enter}", false, 1.25f, " 1.250", 4, true},
+      {" 0.100", "{Ctrl+Y}.25{Down}", false, 0.25f, " 0.250", 2, true},
+      // an edited value is checked and taken on Esc as well
+      {" 0.100", "{Ctrl+Y}3{Esc}", false, 3.0f, " 3.000", 5, true},
+      // not a number: edited again without a message
+      {" 0.100", "{Ctrl+Y}1+2{Enter}{Ctrl+Y}2{Enter}", false, 2.0f, " 2.000", 4, true},
+      // out of range, flag clear: message, Enter, edit again
+      {" 0.100", "{Ctrl+Y}20{Enter}{Enter}{Ctrl+Y}7{Enter}", false, 7.0f, " 7.000", 4, true},
+      // out of range, flag set: N edits again, A takes it
+      {" 0.100", "{Ctrl+Y}20{Enter}n{Ctrl+Y}7{Enter}", true, 7.0f, " 7.000", 4, true},
+      {" 0.100", "{Ctrl+Y}20{Enter}a", true, 20.0f, "20.000", 4, true},
+      // after a refusal the same text is read again even when not changed
+      {" 0.100", "{Ctrl+Y}20{Enter}n{Enter}n{End}{Backspace}{Backspace}4{Enter}", true, 4.0f, " 4.000", 4, true},
+  };
+  for (const RealCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    Show("EDP=", c.shown, 6, 3);
+    ui.field().confirm_out_of_range = c.confirm;
+    con.PushScript(c.script);
+    float v = 0.1f;
+    int code = -1;
+    try {
+      code = RealField(ui, 4, v, 0.001f, 10.0f);
+    } catch (int) {
+      ADD_FAILURE() << "ran out of keys; screen:\n" << con.Dump();
+      con.DiscardInput();
+      continue;
+    }
+    EXPECT_EQ(code, c.exit_code);
+    EXPECT_EQ(ui.field().exit_code, c.exit_code);
+    EXPECT_FLOAT_EQ(v, c.want);
+    EXPECT_EQ(ui.field().changed, c.changed);
+    EXPECT_EQ(con.Text(4, 15, 6), c.after);
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(con.starved(), 0);
+  }
+}
+
+TEST_F(FieldTest, OutOfRangeMessagesShowTheLimits) {
+  std::string seen;
+  ui.set_exit_handler([&](int, std::string_view) {
+    seen = con.Trimmed(24);
+    throw 0;
+  });
+  Show("EDP=", " 0.100", 6, 3);
+  ui.field().confirm_out_of_range = true;
+  con.PushScript("{Ctrl+Y}20{Enter}");  // then the script runs dry: Ctrl+C
+  float v = 0.1f;
+  EXPECT_THROW(RealField(ui, 4, v, 0.001f, 10.0f), int);
+  EXPECT_EQ(seen, "hodnota mimo meze <       0.001;      10.000>;prevzit Ne/Ano ? [NA] : N");
+  ui.field().confirm_out_of_range = false;
+  Show("NIMX", "    20", 6);
+  con.PushScript("{Ctrl+Y}99{Enter}");
+  int16_t n = 20;
+  EXPECT_THROW(IntegerField(ui, 4, n, 1, 50), int);
+  EXPECT_EQ(seen, "hodnota mimo meze <     1;    50>;zadejte novou hodnotu");
+  // accepted values are shown in the message-line colours without intensity
+  con.PushScript("{Ctrl+Y}20{Enter}{Enter}{Ctrl+Y}8{Enter}");
+  Show("EDP=", " 0.100", 6, 3);
+  ui.set_exit_handler([](int, std::string_view) { throw 0; });
+  RealField(ui, 4, v, 0.001f, 10.0f);
+  EXPECT_EQ(con.Attr(4, 15), MakeAttr(1, 7, 0, 0));
+}
+
+TEST_F(FieldTest, IntegerFieldReadsOnlyWholeNumbersThatFit) {
+  struct Case {
+    const char* script;
+    int16_t want;
+    const char* after;
+  } cases[] = {
+      {"{Ctrl+Y}12{Enter}", 12, "  12"},
+      {"{Ctrl+Y}-3{Enter}", -3, "  -3"},
+      {"{Ctrl+Y}1.5{Enter}{Ctrl+Y}7{Enter}", 7, "   7"},
+      {"{Ctrl+Y}1e2{Enter}{Ctrl+Y}9{Enter}", 9, "   9"},
+      {"{Ctrl+Y}{Enter}", 0, "   0"},  // blank reads as 0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Show("NIMX", "  20", 4);
+    con.PushScript(c.script);
+    int16_t n = 20;
+    try {
+      EXPECT_EQ(IntegerField(ui, 4, n, -10, 50), 4);
+    } catch (int) {
+      ADD_FAILURE() << "ran out of keys; screen:\n" << con.Dump();
+      con.DiscardInput();
+      continue;
+    }
+    EXPECT_EQ(n, c.want);
+    EXPECT_EQ(con.Text(4, 15, 4), c.after);
+    EXPECT_EQ(con.starved(), 0);
+    con.DiscardInput();
+  }
+}
+
+TEST_F(FieldTest, LetterField) {
+  struct Case {
+    char start;
+    const char* script;
+    char want;
+    int exit_code;
+  } cases[] = {
+      {'A', "n", 'N', 4},   {'A', "x{Enter}", 'A', 4}, {'N', "{Esc}", 'N', 5},
+      {'A', "{Up}", 'A', 1}, {'A', "{Down}", 'A', 2},  {'A', "{Left}", 'A', 3},
+      {'A', "{Right}", 'A', 4}, {'Q', "{Enter}", 'A', 4},  // not a letter of the set: the first
+      {'A', "{F1}{Home}a", 'A', 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ui.field().field_row = 6;
+    ui.field().field_col = 2;
+    char answer = c.start;
+    EXPECT_EQ(LetterField(ui, answer, 0, "AN", "uzel vypnout   "), 0);
+    EXPECT_EQ(con.Text(6, 2, 22), std::string("uzel vypnout [AN] : ") + c.start + " ");
+    EXPECT_EQ(con.Attr(6, 2), MakeAttr(1, 7, 0, 0));
+    con.PushScript(c.script);
+    EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), c.exit_code);
+    EXPECT_EQ(answer, c.want);
+    EXPECT_EQ(con.Text(6, 22, 2), std::string(1, c.want) + " ");
+    EXPECT_EQ(con.Attr(6, 16), MakeAttr(1, 7, 0, 0));  // letters without intensity again
+    EXPECT_EQ(con.starved(), 0);
+    con.DiscardInput();
+  }
+}
+
+TEST_F(FieldTest, LetterFieldFollowsThePointer) {
+  ui.UseMouse(true);
+  ui.field().field_row = 6;
+  ui.field().field_col = 2;
+  char answer = 'A';
+  LetterField(ui, answer, 0, "AN", "uzel vypnout");
+  con.PushMouseMove(6, 17);  // over N
+  con.PushKey(keys::kEnter);
+  EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), 4);
+  EXPECT_EQ(answer, 'N');
+  con.PushClick(term::kLeftButton, 6, 16);  // click on A
+  EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), 4);
+  EXPECT_EQ(answer, 'A');
+  EXPECT_TRUE(ui.mouse().confine.empty());  // confinement given back
+}
+
+TEST_F(FieldTest, OptionFieldCyclesThroughItsLabels) {
+  const char* options = "01ANO;02NE;03JEN VYPIS   ";
+  struct Case {
+    const char* shown;
+    const char* script;
+    int code, index;
+    const char* after;
+    int exit_code;
+  } cases[] = {
+      {"NE        ", " ", 3, 3, "JEN VYPIS ", 0},
+      {"JEN VYPIS ", "{Ins}", 1, 1, "ANO       ", 0},  // the last wraps to the first
+      {"ANO       ", "x{Down}", 0, 1, "ANO       ", 2},
+      {"ANO       ", "{Esc}", 0, 1, "ANO       ", 5},
+      {"?         ", "{Enter}", 0, 7, "?         ", 4},  // unknown: the index stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Show("TISK", c.shown, 10);
+    ui.WriteAt(4, 25, "|");
+    int16_t code = 0, index = 7;
+    char target[10];
+    std::memset(target, '.', sizeof target);
+    bool seen_marker = false;
+    ui.set_exit_handler([&](int, std::string_view) { throw 0; });
+    con.PushScript(c.script);
+    EXPECT_EQ(OptionField(ui, 4, code, target, index, options), c.exit_code);
+    (void)seen_marker;
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(con.Text(4, 15, 10), c.after);
+    EXPECT_EQ(con.Text(4, 25, 1), "|");  // the marker is gone
+    EXPECT_EQ(ui.field().changed, c.exit_code == 0);
+    if (c.exit_code == 0) {
+      EXPECT_EQ(std::string(target, 10), c.after);
+    }
+  }
+}
+
+TEST_F(FieldTest, OptionFieldMarksItselfWithoutAMouse) {
+  Show("TISK", "NE", 10);
+  uint8_t attr = 0;
+  char ch = 0;
+  ui.set_exit_handler([&](int, std::string_view) {
+    ch = static_cast<char>(con.at(4, 25).ch);
+    attr = con.Attr(4, 25);
+    throw 0;
+  });
+  int16_t code = 0, index = 0;
+  char target[10];
+  EXPECT_THROW(OptionField(ui, 4, code, target, index, "01ANO;02NE"), int);
+  EXPECT_EQ(ch, '>');
+  EXPECT_EQ(attr, 30);
+  EXPECT_EQ(index, 2);
+}
+
+TEST_F(FieldTest, TextFieldStartsFromTheScreenAndGivesF4) {
+  Show("UZEL", "U1       ", 9);
+  char name[9];
+  con.PushScript("{End}X{F4}");
+  EXPECT_EQ(TextField(ui, 4, name), 6);
+  EXPECT_EQ(std::string(name, 9), "U1X      ");
+  EXPECT_TRUE(ui.field().changed);
+  con.PushScript("{Ctrl+End}");
+  EXPECT_EQ(TextField(ui, 4, name), 4);
+  EXPECT_FALSE(ui.field().changed);
+}
+
+TEST_F(FieldTest, MouseHighlightingBeforeEditing) {
+  ui.UseMouse(true);
+  ui.MouseArea(-1, -1, 79, 24, 0, 0);
+  Show("EDP=", " 0.100", 6, 3);
+  uint8_t lit = 0;
+  // pointer onto the label: the whole area lights up; a click inside edits
+  con.PushMouseMove(4, 11);
+  con.PushMouseMove(4, 30);  // out again
+  con.PushMouseMove(4, 16);
+  con.PushClick(term::kLeftButton, 4, 16);
+  con.PushScript("{Ctrl+Y}2{Enter}");
+  float v = 0.1f;
+  EXPECT_EQ(RealField(ui, 4, v, 0.001f, 10.0f), 4);
+  EXPECT_FLOAT_EQ(v, 2.0f);
+  EXPECT_EQ(con.Attr(4, 10) >> 4, 1);  // background 1 again
+  (void)lit;
+  // another key during the highlighting ends the field at once
+  con.PushScript("{Down}");
+  EXPECT_EQ(RealField(ui, 4, v, 0.001f, 10.0f), 2);
+  EXPECT_EQ(con.pending(), 0u);
+  // a click outside the field does not start editing: it is a key of its own
+  con.PushMouseMove(10, 50);
+  con.PushClick(term::kLeftButton, 10, 50);
+  EXPECT_EQ(RealField(ui, 4, v, 0.001f, 10.0f), 4);
+  EXPECT_FALSE(ui.field().changed);
+}
+
+TEST_F(FieldTest, HighlightLightsTheAreaWhileThePointerIsInside) {
+  ui.UseMouse(true);
+  ui.MouseArea(-1, -1, 79, 24, 0, 0);
+  Show("EDP=", " 0.100", 6, 3);
+  int bg_inside = -1;
+  ui.set_exit_handler([&](int, std::string_view) {
+    bg_inside = con.Attr(4, 12) >> 4 & 7;
+    throw 0;
+  });
+  con.PushMouseMove(4, 12);
+  Key k;
+  EXPECT_THROW(HighlightField(ui, 4, 11, 20, &k), int);
+  EXPECT_EQ(bg_inside, 5);
+  EXPECT_EQ(con.Attr(4, 12) & 0x8F, MakeAttr(0, 7, 0, 0));  // foreground kept
+}
+
+}  // namespace
+}  // namespace sitcalc::ui
