@@ -161,11 +161,11 @@ Verdict CheckLine(Network& net, const LineForm& f) {
   v.refusal = ResolveEnds(net, ElementKind::Line, f.name.view(), f.end_name, 2, nodes);
   if (!v.ok()) return v;
   if (!(f.DELKA > 0.001f)) {
-    v.refusal = "NEPRIPUSTNA DELKA VEDENI " + f.name.str();
+    v.refusal = "NEPRIPUSTNA DELKA VEDENI " + std::string(f.name.trimmed());
     return v;
   }
   if (f.ITYP == 0 && f.X == 0.0f) {
-    v.refusal = "NULOVA REAKTANCE VEDENI " + f.name.str();
+    v.refusal = "NULOVA REAKTANCE VEDENI " + std::string(f.name.trimmed());
     return v;
   }
   auto trial = std::make_unique<Network>(net);
@@ -213,7 +213,7 @@ void StoreLine(Network& net, LineForm& f) {
 void LogLine(Network& net, const LineForm& f) {
   const std::string filler(net.c.heading_filler.view());
   LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " VEDENI : " + f.name.str());
+          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " VEDENI : " + std::string(f.name.trimmed()));
   const int kind = kToReport | kToLog;
   LogText(net, kind, "  POC.UZ" + filler + "KON.UZ" + filler + "JMTYP " + filler + "  ITYP  DELKA");
   FormattedLines ends = Format("(2X,A,A,A,I6,F7.1)",

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "edit/edit_test_support.h"
+#include "edit/element_test_support.h"
 
 namespace sitcalc::edit {
 namespace {
 
 using edit_testing::N;
 using edit_testing::ReadNet;
-using edit_testing::TestData;
 
-std::unique_ptr<edit_testing::TestNet> Radial() { return ReadNet(TestData("RADIAL22.DAT")); }
+
+std::unique_ptr<edit_testing::TestNet> Radial() { return ReadNet("RADIAL22.DAT"); }
 
 LineForm Form(const Network& net, std::string_view name) {
   LineForm f;
@@ -52,7 +52,7 @@ TEST(LineEdit, NewLineStartsAsTypeOneTenKilometresSwitchedOn) {
   EXPECT_NE(t->sink.log[4].find("   1.200   4.010   28.5     605  3.000  3.200"),
             std::string::npos)
       << t->sink.log[4];
-  EXPECT_TRUE(t->sink.ScreenHas("* DOPLNENO VEDENI : NOVE"));
+  EXPECT_TRUE(t->ScreenHas("* DOPLNENO VEDENI : NOVE"));
 }
 
 struct LengthCase {
@@ -169,7 +169,7 @@ TEST(LineEdit, SixteenthOwnParameterLineRefused) {
   SetLineType(net, f, 0);
   t->sink.Clear();
   EXPECT_FALSE(ApplyLine(net, f, EditMode::kCorrection));
-  EXPECT_TRUE(t->sink.ScreenHas("PREKROCEN MAXIMALNI POCET NETYPOVYCH VEDENI :   15"));
+  EXPECT_TRUE(t->ScreenHas("PREKROCEN MAXIMALNI POCET NETYPOVYCH VEDENI :   15"));
   EXPECT_EQ(net.c.n_line_own, kMaxLineOwn);
   EXPECT_EQ(net.c.NVED, lines);
   EXPECT_TRUE(t->sink.log.empty());

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "edit/edit_test_support.h"
+#include "edit/element_test_support.h"
 
 namespace sitcalc::edit {
 namespace {
 
 using edit_testing::N;
 using edit_testing::ReadNet;
-using edit_testing::TestData;
 
-std::unique_ptr<edit_testing::TestNet> Radial() { return ReadNet(TestData("RADIAL22.DAT")); }
+
+std::unique_ptr<edit_testing::TestNet> Radial() { return ReadNet("RADIAL22.DAT"); }
 
 NodeForm Form(const Network& net, std::string_view name) {
   NodeForm f;
@@ -111,7 +111,7 @@ TEST(NodeEdit, FullLevelTableRefusesOnlyTheLevel) {
   EXPECT_EQ(v.warnings[0], "! PREKROCEN POCET NAPETOVYCH HLADIN :    5");
   t->sink.Clear();
   ASSERT_TRUE(ApplyNode(net, f, EditMode::kEntry));
-  EXPECT_TRUE(t->sink.ScreenHas("PREKROCEN POCET NAPETOVYCH HLADIN"));
+  EXPECT_TRUE(t->ScreenHas("PREKROCEN POCET NAPETOVYCH HLADIN"));
   const int i = FindName(net, ElementKind::Node, "OLSINY22");
   EXPECT_FLOAT_EQ(net.UJMEN(i), 22.0f);
   EXPECT_FLOAT_EQ(net.node(i).PODB, 1.5f);

@@ -204,7 +204,7 @@ bool SetTrafo2Kind(Trafo2Form& f, char kind, NameplateQuestion ask, void* ctx,
   }
   if (kind == f.kind) return true;
   if (f.ITYP != 0) return true;  // the type decides
-  const std::string bad = "NEPRIPUSTNE PARAMETRY TRAFA " + f.name.str();
+  const std::string bad = "NEPRIPUSTNE PARAMETRY TRAFA " + std::string(f.name.trimmed());
   if (kind == 'T') {
     if (NameplateToImpedance(f)) return true;
     if (why) *why = bad;
@@ -235,7 +235,7 @@ Verdict CheckTrafo2(Network& net, const Trafo2Form& f) {
   v.refusal = ResolveEnds(net, ElementKind::Trafo2, f.name.view(), f.end_name, 2, nodes);
   if (!v.ok()) return v;
   if (f.ITYP == 0 && f.kind == 'T' && f.X == 0.0f) {
-    v.refusal = "NULOVA REAKTANCE TRAFA " + f.name.str();
+    v.refusal = "NULOVA REAKTANCE TRAFA " + std::string(f.name.trimmed());
     return v;
   }
   auto trial = std::make_unique<Network>(net);
@@ -296,7 +296,7 @@ void StoreTrafo2(Network& net, Trafo2Form& f) {
 void LogTrafo2(Network& net, const Trafo2Form& f) {
   const std::string filler(net.c.heading_filler.view());
   LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " TRAFO : " + f.name.str());
+          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " TRAFO : " + std::string(f.name.trimmed()));
   const int kind = kToReport | kToLog;
   const bool t_data = f.kind == 'T';
   LogText(net, kind, "  POC.UZ" + filler + "KON.UZ" + filler + "JMTYPT" + filler +

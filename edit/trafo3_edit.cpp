@@ -211,7 +211,7 @@ void LogTrafo3(Network& net, const Trafo3Form& f) {
   const std::string filler(net.c.heading_filler.view());
   LogText(net, kToScreen | kToReport | kToLog,
           std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " 3-V.TRAFO : " +
-              f.name.str());
+              std::string(f.name.trimmed()));
   const int kind = kToReport | kToLog;
   LogText(net, kind, "  PRI.UZ" + filler + "SEK.UZ" + filler + "TER.UZ" + filler + "JMTYPT" +
                          filler + "NODB");
