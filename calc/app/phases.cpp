@@ -10,6 +10,7 @@
 #include "calc/config.h"
 #include "calc/params.h"
 #include "calc/save_dialogs.h"
+#include "edit/entry.h"
 #include "model/base_data.h"
 #include "report/input_printout.h"
 #include "report/results.h"
@@ -55,6 +56,7 @@ Phases DefaultPhases() {
     BaseDataSources src;
     src.base_path = std::string(s.net().c.base_file.trimmed());
     src.type_path = std::string(s.net().c.type_file.trimmed());
+    src.enter_new_network = edit::NewNetworkEntryOn(s.screen());
     ReadBaseData(s.net(), src);
   };
   AddComputationPhases(p);
