@@ -13,6 +13,7 @@
 #include "model/data_writer.h"
 #include "model/variant_file.h"
 #include "report/results.h"
+#include "report/selection_form.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"
@@ -100,7 +101,7 @@ Phases DefaultPhases() {
   p.results_report = [results](Session& s, char selector) {
     ResultsReport(s.net(), selector, s.target(), *results);
   };
-  p.preselection = [](Session& s) { s.NotAvailable("PREDVOLBA TISKNUTYCH PRVKU"); };
+  p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { s.NotAvailable("TISK VSTUPNICH DAT"); };
   p.type_table_printout = [](Session& s) { s.NotAvailable("TISK TYPOVE TABULKY"); };
   return p;

@@ -180,9 +180,19 @@ TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {
 TEST_F(SessionTest, StandInsSayTheyAreNotAvailable) {
   Session real(screen, menus);  // the program's own phases
   real.StartUp();
-  real.current_code().set("TN");
+  real.current_code().set("DT");
   real.disabled().clear();
   con.PushScript("{Enter}");
+  real.Dispatch("DT");
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(std::string(real.current_code().trimmed()), "VZ");
+}
+
+TEST_F(SessionTest, PreselectionFormLeadsToTheResults) {
+  Session real(screen, menus);
+  real.StartUp();
+  // Esc on the first field, K(onec_volby): the form ran, TC is offered.
+  con.PushScript("{Esc}{Enter}");
   real.Dispatch("TN");
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(std::string(real.current_code().trimmed()), "TC");
