@@ -180,12 +180,11 @@ TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {
 TEST_F(SessionTest, StandInsSayTheyAreNotAvailable) {
   Session real(screen, menus);  // the program's own phases
   real.StartUp();
-  real.current_code().set("DT");
-  real.disabled().clear();
+  // A phase not built yet says so and waits for Enter.
   con.PushScript("{Enter}");
-  real.Dispatch("DT");
+  real.NotAvailable("OPRAVY DAT");
   EXPECT_EQ(con.pending(), 0u);
-  EXPECT_EQ(std::string(real.current_code().trimmed()), "VZ");
+  EXPECT_TRUE(con.Find("FUNKCE OPRAVY DAT ZATIM NENI K DISPOZICI"));
 }
 
 TEST_F(SessionTest, PreselectionFormLeadsToTheResults) {
