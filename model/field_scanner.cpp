@@ -35,7 +35,7 @@ std::string_view TextLine::columns(int first, int count) const {
     count += first - 1;
     first = 1;
   }
-  if (count <= 0 || first > kLineColumns) return {};
+  if (count <= 0 || first > kLineColumns) return {c_, 0};
   count = std::min(count, kLineColumns - first + 1);
   return {c_ + first - 1, static_cast<std::size_t>(count)};
 }

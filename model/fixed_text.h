@@ -22,7 +22,7 @@ struct FixedText {
   // Copies s, cut to N characters, and pads with blanks.
   void set(std::string_view s) {
     clear();
-    std::memcpy(c, s.data(), std::min(N, s.size()));
+    if (!s.empty()) std::memcpy(c, s.data(), std::min(N, s.size()));
   }
 
   static constexpr std::size_t size() { return N; }
