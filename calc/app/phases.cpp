@@ -14,6 +14,7 @@
 #include "model/base_data.h"
 #include "report/input_printout.h"
 #include "report/results.h"
+#include "report/selection_form.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"
@@ -69,7 +70,7 @@ Phases DefaultPhases() {
   p.results_report = [results](Session& s, char selector) {
     ResultsReport(s.net(), selector, s.target(), *results);
   };
-  p.preselection = [](Session& s) { s.NotAvailable("PREDVOLBA TISKNUTYCH PRVKU"); };
+  p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);
