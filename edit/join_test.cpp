@@ -335,7 +335,7 @@ class JoinDialogueTest : public JoinTest {
 
 TEST_F(JoinDialogueTest, TypedNamesAreJoinedUntilAnEmptyName) {
   con.PushScript("C{Enter}D{Enter}X{Enter}F22{Enter}{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("D")).state, N("C"));
   EXPECT_EQ(net->node(N("F22")).state, kNodeConnected);
@@ -349,11 +349,11 @@ TEST_F(JoinDialogueTest, TypedNamesAreJoinedUntilAnEmptyName) {
 TEST_F(JoinDialogueTest, OtherParametersAreTakenOnlyWhenTheUserAgrees) {
   // Enter takes the offered answer N: G stays; A joins G into C.
   con.PushScript("C{Enter}G{Enter}{Enter}{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(net->node(N("G")).state, kNodeConnected);
   EXPECT_TRUE(sink.log.empty());
   con.PushScript("C{Enter}G{Enter}A{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("G")).state, N("C"));
 }
@@ -362,7 +362,7 @@ TEST_F(JoinDialogueTest, AJoinedHeadIsAskedForAgainAndAnEmptyHeadEnds) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
   sink.Clear();
   con.PushScript("D{Enter}{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_TRUE(sink.ScreenHas("  NEXISTUJICI/SPOJENY UZEL"));
   EXPECT_TRUE(sink.log.empty());
@@ -372,11 +372,11 @@ TEST_F(JoinDialogueTest, SplitWorksOnTheCurrentElement) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
   net->c.element_name.set("D");
   con.PushScript("{Enter}");  // the refusal waits for a key
-  SplitNodeCorrection(*net, screen);
+  SplitNodeCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("D")).state, N("C"));
   net->c.element_name.set("C");
-  SplitNodeCorrection(*net, screen);
+  SplitNodeCorrection(screen, *net);
   EXPECT_EQ(net->node(N("D")).state, kNodeConnected);
 }
 
