@@ -19,9 +19,7 @@ namespace {
 constexpr int kAreaLimit = kMaxAreas;
 
 // Expected counts of the count record ('C').
-struct ExpectedCounts {
-  int nodes = 0, lines = 0, trafo2 = 0, trafo3 = 0, areas = 0;
-};
+using ExpectedCounts = PlannedCounts;
 
 // State of one end of a branch while its record is read.
 struct EndMark {
@@ -31,6 +29,41 @@ struct EndMark {
 std::string Str(const Name9& n) { return n.str(); }
 
 void SkipSeparator(FieldScanner& s);
+
+// The end of a read (and of an entry from the keyboard): NOBL from the
+// highest area of the nodes, then the counts compared with those expected.
+void FinishCounts(Network& net, ReadLog& log, int highest_area, const ExpectedCounts& expected) {
+  ControlBlock& c = net.c;
+  if (highest_area > kAreaLimit)
+    log.Sayf(3, "PREKROCEN POCET OBLASTI   MAXIMUM :%5d", kAreaLimit);
+  c.NOBL = static_cast<int16_t>(std::min(highest_area, kAreaLimit));
+  c.NNODES = c.NUZ;
+  if (c.error != 0) return;
+  struct { const char* kind; int counted, given; } counts[] = {
+      {"UZLU", c.NUZ, expected.nodes},      {"VEDENI", c.NVED, expected.lines},
+      {"TRAF", c.NT2, expected.trafo2},     {"OBLASTI", c.NOBL, expected.areas},
+      {"3-V.TRAF", c.NT3, expected.trafo3},
+  };
+  for (const auto& k : counts) {
+    if (k.counted == k.given) continue;
+    // The counts start in column 30 of the message.
+    std::string kind = std::string(" NESOUHLASI POCET ") + k.kind;
+    if (kind.size() < 29) kind.resize(29, ' ');
+    char text[64];
+    std::snprintf(text, sizeof text, " NAPOCTENO :%5d   ZADANO :%5d", k.counted, k.given);
+    log.Say(1, kind + text);
+  }
+}
+
+// A count as read, kept within 16 bits (the range test has reported it).
+int16_t Count16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// The highest area number of the nodes entered.
+int HighestArea(const Network& net) {
+  int highest = 0;
+  for (int i = 1; i <= net.c.NUZ && i <= kMaxNodes; ++i) highest = std::max<int>(highest, net.node(i).area);
+  return highest;
+}
 
 class BaseDataReader {
  public:
@@ -161,14 +194,14 @@ bool BaseDataReader::ReadHeaderLines() {
 void BaseDataReader::CountRecord() {
   FieldScanner s(log_, in_.last());
   c_.ref_name = s.Name();
-  expected_.nodes = s.Integer("NUZ", 0, kMaxNodes);
+  expected_.nodes = Count16(s.Integer("NUZ", 0, kMaxNodes));
   s.Integer("NUZN", 0, kMaxFictitious);
-  expected_.lines = s.Integer("NVED", 0, kMaxLines);
-  expected_.trafo2 = s.Integer("NT2", 0, kMaxTrafo2);
-  expected_.trafo3 = s.Integer("NT3", 0, kMaxTrafo3);
+  expected_.lines = Count16(s.Integer("NVED", 0, kMaxLines));
+  expected_.trafo2 = Count16(s.Integer("NT2", 0, kMaxTrafo2));
+  expected_.trafo3 = Count16(s.Integer("NT3", 0, kMaxTrafo3));
   c_.NGN = static_cast<int16_t>(s.Integer("NGN", 0, 0));
   c_.NMT = static_cast<int16_t>(s.Integer("NMT", 0, 0));
-  expected_.areas = s.Integer("NOBL", 0, kAreaLimit);
+  expected_.areas = Count16(s.Integer("NOBL", 0, kAreaLimit));
   c_.NSR = static_cast<int16_t>(s.Integer("NSR", 0, 0));
   c_.NTW = static_cast<int16_t>(s.Integer("NTW", 0, 0));
   c_.NVAZ = static_cast<int16_t>(s.Integer("NVZ", 0, 0));
@@ -200,27 +233,7 @@ void BaseDataReader::Dispatch() {
   log_.EndRecord();
 }
 
-void BaseDataReader::Finish() {
-  if (highest_area_ > kAreaLimit)
-    log_.Sayf(3, "PREKROCEN POCET OBLASTI   MAXIMUM :%5d", kAreaLimit);
-  c_.NOBL = static_cast<int16_t>(std::min(highest_area_, kAreaLimit));
-  c_.NNODES = c_.NUZ;
-  if (c_.error != 0) return;
-  struct { const char* kind; int counted, given; } counts[] = {
-      {"UZLU", c_.NUZ, expected_.nodes},      {"VEDENI", c_.NVED, expected_.lines},
-      {"TRAF", c_.NT2, expected_.trafo2},     {"OBLASTI", c_.NOBL, expected_.areas},
-      {"3-V.TRAF", c_.NT3, expected_.trafo3},
-  };
-  for (const auto& k : counts) {
-    if (k.counted == k.given) continue;
-    // The counts start in column 30 of the message.
-    std::string kind = std::string(" NESOUHLASI POCET ") + k.kind;
-    if (kind.size() < 29) kind.resize(29, ' ');
-    char counts[64];
-    std::snprintf(counts, sizeof counts, " NAPOCTENO :%5d   ZADANO :%5d", k.counted, k.given);
-    log_.Say(1, kind + counts);
-  }
-}
+void BaseDataReader::Finish() { FinishCounts(net_, log_, highest_area_, expected_); }
 
 void BaseDataReader::Read(const std::string& path) {
   if (!FindReferenceNode(path)) return;
@@ -902,8 +915,10 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
 
   if (!exists) {
     out.kind = BaseDataKind::New;
-    if (src.enter_new_network != nullptr) {
-      src.enter_new_network(net);
+    if (src.enter_new_network) {
+      PlannedCounts planned;
+      src.enter_new_network(net, planned);
+      FinishCounts(net, log, HighestArea(net), planned);
     } else {
       log.Say(3, "NELZE CIST SOUBOR : " + src.base_path);
     }

@@ -5,6 +5,8 @@
 // table first and rebuilds the network model from scratch; every bad record
 // is reported and left out, and reading goes on to the end of the file.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/field_scanner.h"
@@ -12,8 +14,17 @@
 
 namespace sitcalc {
 
+// The numbers of elements a network is expected to have: the count record
+// of a file, or the planned numbers typed in for a new network.
+struct PlannedCounts {
+  int16_t nodes = 0, lines = 0, trafo2 = 0, areas = 0, supply = 0, trafo3 = 0;
+};
+
 // Interactive entry of a new network when the base-data file does not exist.
-using NewNetworkEntry = void (*)(Network& net);
+// Called after the type table has been read and the model reset; fills the
+// model and the planned numbers, which the reader then compares with what
+// was entered.
+using NewNetworkEntry = std::function<void(Network& net, PlannedCounts& planned)>;
 
 struct BaseDataSources {
   std::string base_path;  // formatted base-data file or variant file

@@ -11,7 +11,6 @@ void ReportSelection::SelectAll() {
   std::memset(trafo3, 1, sizeof trafo3);
   for (auto& m : mask) m.set("******");
   for (auto& v : level_filter) v = 0;
-  for (auto& v : band) v = 0;
   for (auto& v : area_filter) v = 0;
 }
 

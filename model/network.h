@@ -302,7 +302,9 @@ struct ReportSelection {
   int16_t area_filter[3] = {0, 0, 0};
   uint8_t trafo3[kMaxTrafo3];
   ReportSelection() { SelectAll(); }
-  // All elements selected, masks "******", settings 0.
+  // All elements selected, masks "******", filters 0. The bands are kept:
+  // they start at 0 with the program and stay as the user set them across
+  // the networks read.
   void SelectAll();
 };
 

@@ -19,12 +19,23 @@ class PtyRun {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
+    // The child waits until the parent has read the terminal's modes, so
+    // that "before" is never taken after the program went raw.
+    int go[2];
+    if (pipe(go) != 0) return;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      close(go[1]);
+      char ch;
+      while (read(go[0], &ch, 1) < 0) {
+      }
+      close(go[0]);
       execl(SITCALC_BIN_DIR "/trafcalc", "trafcalc", static_cast<char*>(nullptr));
       _exit(127);
     }
+    close(go[0]);
     if (master_ >= 0) tcgetattr(master_, &before_);
+    close(go[1]);
   }
   ~PtyRun() {
     if (pid_ > 0 && !reaped_) {

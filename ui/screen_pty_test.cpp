@@ -88,12 +88,23 @@ class PtyChild {
     struct winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
+    // The child waits until the parent has read the terminal's modes, so
+    // that "before" is never taken after the child went raw.
+    int go[2];
+    if (pipe(go) != 0) std::abort();
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
+      close(go[1]);
+      char ch;
+      while (read(go[0], &ch, 1) < 0) {
+      }
+      close(go[0]);
       if (shell) RunUnderShell(rows);
       RunChild(rows);
     }
-    tcgetattr(master_, &before_);  // what the child started from
+    close(go[0]);
+    tcgetattr(master_, &before_);  // what the child starts from
+    close(go[1]);
   }
   ~PtyChild() {
     if (pid_ > 0 && !reaped_) {

@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]\n"
     "               [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]\n"
-    "               [--save-variant FILE]\n"
+    "               [--save-variant FILE]\n";
+constexpr const char* kUsageTail =
     "       sitcalc --help | --version\n"
     "       sitcalc                       (interactive program)\n";
 
@@ -54,6 +55,12 @@ class BatchSink : public MessageSink {
  private:
   BatchReport& report_;
 };
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(kUsage, to);
+  std::fputs(kSelectionUsage, to);
+  std::fputs(kUsageTail, to);
+}
 
 bool IsFlag(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
 
@@ -161,6 +168,8 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       if (!value(o.write_data)) return false;
     } else if (IsFlag(a, "--save-variant")) {
       if (!value(o.save_variant)) return false;
+    } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
+      if (r < 0) return false;
     } else {
       error = std::string("unknown argument: ") + a;
       return false;
@@ -186,13 +195,16 @@ int RunBatch(int argc, char** argv) {
   BatchOptions opts;
   std::string error;
   if (!ParseBatchArguments(argc, argv, opts, error)) {
-    std::fprintf(stderr, "sitcalc: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+    PrintUsage(stderr);
     return kExitUsage;
   }
   if (opts.help) {
-    std::fputs(kUsage, stdout);
+    PrintUsage(stdout);
     std::fputs("\n", stdout);
     std::fputs(kHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kSelectionHelp, stdout);
     return 0;
   }
   if (opts.version) {
@@ -216,6 +228,8 @@ int RunBatch(int argc, char** argv) {
     if (!opts.csv_dir.empty() && computed != 1 &&
         !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
       rc = kExitCannotWrite;
+    ApplyBatchSelection(*net, opts.selection);
+    report.Printouts(opts);
     if (computed != 1) {
       const int written = report.Results(opts, computed == 0);
       if (written != kExitComputed) rc = written;

@@ -4,10 +4,13 @@
 //
 //   sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
-//           [--save-variant FILE]
+//           [--save-variant FILE] [selection and printout options, see
+//           calc/app/batch_selection.h]
 //   sitcalc --help | --version
 
 #include <string>
+
+#include "calc/app/batch_selection.h"
 
 namespace sitcalc {
 
@@ -31,6 +34,7 @@ struct BatchOptions {
   std::string csv_dir;
   std::string write_data;
   std::string save_variant;
+  BatchSelection selection;  // what the report prints
 };
 
 // True when the command line is not the interactive program (which takes no

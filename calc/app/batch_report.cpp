@@ -9,6 +9,7 @@
 #include "model/atomic_file.h"
 #include "report/branches_csv.h"
 #include "report/channel_target.h"
+#include "report/input_printout.h"
 
 namespace sitcalc {
 
@@ -38,6 +39,13 @@ void BatchReport::Open(const BatchOptions& o) {
     failed_ = true;
   }
   channel_.set_wide(o.wide);
+  channel_.print_switched_off() = o.selection.print_switched_off;
+}
+
+void BatchReport::Printouts(const BatchOptions& o) {
+  ChannelTarget target(channel_, nullptr);
+  if (o.selection.print_input) InputPrintout(net_, target);
+  if (o.selection.print_types) TypeTablePrintout(net_, target, 0);
 }
 
 void BatchReport::Line(std::string_view line) {

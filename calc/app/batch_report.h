@@ -27,6 +27,8 @@ class BatchReport {
   void Open(const BatchOptions& o);
   // A message line for the report (already in its printed form).
   void Line(std::string_view line);
+  // The input-data and type-table printouts that o.selection asks for.
+  void Printouts(const BatchOptions& o);
   // The results report of o.select (or the note that nothing was computed)
   // and, with --csv, branches.csv. Returns 0 or kExitCannotWrite.
   int Results(const BatchOptions& o, bool computed);

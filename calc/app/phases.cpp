@@ -9,9 +9,10 @@
 #include "calc/app/session.h"
 #include "calc/config.h"
 #include "calc/params.h"
+#include "calc/save_dialogs.h"
+#include "edit/entry.h"
 #include "model/base_data.h"
-#include "model/data_writer.h"
-#include "model/variant_file.h"
+#include "report/input_printout.h"
 #include "report/results.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
@@ -24,17 +25,6 @@ namespace {
 bool Exists(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0;
-}
-
-// A 60-column name field on the message line; false on Esc.
-bool AskName(ui::Screen& s, std::string_view prompt, std::string& name) {
-  char field[60];
-  std::memset(field, ' ', sizeof field);
-  std::memcpy(field, name.data(), std::min(name.size(), sizeof field));
-  ui::EditResult r = s.MessageLine(prompt, 0, field);
-  if (term::Is(r.key, ui::keys::kEsc)) return false;
-  name = std::string(FixedText<60>(std::string_view(field, sizeof field)).trimmed());
-  return !name.empty();
 }
 
 // "DV": base data and type table chosen in the file dialogue. A type table
@@ -59,16 +49,6 @@ decltype(Phases::select_data_files) ChooseDataFiles() {
   };
 }
 
-// A new output file for "DB" and "DF": asked again after "N".
-bool AskOutputFile(Session& s, std::string& path) {
-  ui::Screen& scr = s.screen();
-  for (;;) {
-    if (!AskName(scr, "VYSTUPNI SOUBOR ", path)) return false;
-    if (!Exists(path)) return true;
-    if (scr.ChoicePrompt("soubor existuje, premazat Ne/Ano", "NA") == 'A') return true;
-  }
-}
-
 }  // namespace
 
 Phases DefaultPhases() {
@@ -78,31 +58,24 @@ Phases DefaultPhases() {
     BaseDataSources src;
     src.base_path = std::string(s.net().c.base_file.trimmed());
     src.type_path = std::string(s.net().c.type_file.trimmed());
+    src.enter_new_network = edit::NewNetworkEntryOn(s.screen());
     ReadBaseData(s.net(), src);
   };
   AddComputationPhases(p);
   p.parameters_dialog = [](Session& s) { s.NotAvailable("PARAMETRY VYPOCTU (FORMULAR)"); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
   p.corrections = [](Session& s) { s.NotAvailable("OPRAVY DAT"); };
-  p.save_variant = [](Session& s) {
-    std::string path;
-    if (!AskOutputFile(s, path)) return;
-    std::string error;
-    if (SaveVariantFile(s.net(), path, &error) != VariantStatus::kOk) s.screen().MessageBox(" " + error + " ");
-  };
-  p.write_data_file = [](Session& s) {
-    std::string path;
-    if (!AskOutputFile(s, path)) return;
-    std::string error;
-    if (!WriteDataFile(s.net(), path, &error)) s.screen().MessageBox(" " + error + " ");
-  };
+  p.save_variant = [](Session& s) { SaveVariant(s.net(), s.screen()); };
+  p.write_data_file = [](Session& s) { WriteFormattedData(s.net(), s.screen()); };
   auto results = std::make_shared<ResultsWork>();
   p.results_report = [results](Session& s, char selector) {
     ResultsReport(s.net(), selector, s.target(), *results);
   };
   p.preselection = [](Session& s) { s.NotAvailable("PREDVOLBA TISKNUTYCH PRVKU"); };
-  p.input_printout = [](Session& s) { s.NotAvailable("TISK VSTUPNICH DAT"); };
-  p.type_table_printout = [](Session& s) { s.NotAvailable("TISK TYPOVE TABULKY"); };
+  p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
+  p.type_table_printout = [](Session& s) {
+    TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);
+  };
   return p;
 }
 

@@ -68,14 +68,16 @@ int AppendChangedCells(const Cell (*want)[kCols], Cell (*shown)[kCols], int rows
 
 void AppendCursor(int row, int col, CursorShape shape, OutputState& st, std::string& out) {
   if (shape == CursorShape::kHidden) {
+    // A hidden cursor is not moved, so the terminal's cursor stays where the
+    // last cell was written and the tracked position must stay with it.
     if (!st.shape_known || st.shape != shape) out += "\x1b[?25l";
   } else {
     if (st.row != row || st.col != col) AppendMove(row, col, out);
     if (!st.shape_known || st.shape != shape)
       out += shape == CursorShape::kBlock ? "\x1b[2 q\x1b[?25h" : "\x1b[4 q\x1b[?25h";
+    st.row = row;
+    st.col = col;
   }
-  st.row = row;
-  st.col = col;
   st.shape = shape;
   st.shape_known = true;
 }

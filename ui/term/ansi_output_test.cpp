@@ -102,5 +102,20 @@ TEST(AnsiOutput, CursorShapes) {
   EXPECT_EQ(out, "\x1b[?25l");
 }
 
+TEST(AnsiOutput, AHiddenCursorDoesNotFoolTheNextMove) {
+  // The hidden cursor is not moved: cells written after it must still be
+  // positioned from where the terminal's cursor really is.
+  static Grid want, shown;
+  OutputState st;
+  std::string out;
+  want.c[10][0] = Cell{'Z', 0x1F};
+  AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
+  AppendCursor(9, 0, CursorShape::kHidden, st, out);
+  out.clear();
+  want.c[9][0] = Cell{'B', 0x1F};
+  AppendChangedCells(want.c, shown.c, 25, false, false, st, out);
+  EXPECT_EQ(out, "\x1b[10;1HB");
+}
+
 }  // namespace
 }  // namespace sitcalc::term

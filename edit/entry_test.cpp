@@ -1,0 +1,477 @@
+// Entering a new network from the keyboard, on the headless console. The
+// element forms are replaced here by small stand-ins that create the
+// element the control block names, so that the header form, the loops and
+// the final write are tested on their own.
+#include "edit/entry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/base_data.h"
+#include "model/message.h"
+#include "ui/screen.h"
+#include "ui/term/headless.h"
+
+namespace sitcalc::edit {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+  int status;
+};
+
+class ScreenLines : public MessageSink {
+ public:
+  std::vector<std::string> lines;
+  void ScreenLine(std::string_view l) override { lines.emplace_back(l); }
+  void ReportLine(std::string_view) override {}
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return true; }
+  bool LogOn() const override { return false; }
+  bool Has(std::string_view text) const {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// ---- stand-ins for the element forms ------------------------------------------
+
+struct NodeData {
+  float kv;
+  float ezad;
+};
+struct BranchData {
+  const char* from;
+  const char* to;
+  int type;
+};
+
+const std::map<std::string, NodeData> kNodes = {
+    {"ZDROJ", {110, 1.05f}}, {"ROZV110", {110, 0}}, {"ROZV22", {22, 0}}, {"DALSI", {22, 0}}};
+const std::map<std::string, BranchData> kBranches = {
+    {"V1", {"ZDROJ", "ROZV110", 1}}, {"V2", {"ZDROJ", "ROZV110", 2}},
+    {"VCHYBA", {"ZDROJ", "NIKDE", 1}}, {"T1", {"ROZV110", "ROZV22", 2}}};
+
+int LevelFor(Network& net, float kv) {
+  for (int l = 1; l <= net.c.n_levels; ++l)
+    if (net.level(l).UJMEN == kv) return l;
+  net.level(++net.c.n_levels).UJMEN = kv;
+  return net.c.n_levels;
+}
+
+// Counts how often each form ran.
+struct Forms {
+  int node_calls = 0, line_calls = 0, trafo_calls = 0;
+
+  EntryForms Make() {
+    EntryForms f;
+    f.node = [this](Network& net, ui::Screen&) {
+      ++node_calls;
+      ControlBlock& c = net.c;
+      if (FindName(net, ElementKind::Node, c.element_name.view()) > 0) return;
+      const NodeData d = kNodes.at(std::string(c.element_name.trimmed()));
+      Node& n = net.node(++c.NUZ);
+      n.name = c.element_name;
+      n.state = kNodeConnected;
+      n.level = static_cast<int8_t>(LevelFor(net, d.kv));
+      if (d.ezad > 0) {
+        net.supply(++c.NAP).EZAD = d.ezad;
+        n.supply = c.NAP;
+        n.delivery = ++c.n_delivery;
+      }
+    };
+    auto branch = [](Network& net, int16_t& count, auto table, const BranchData& d) -> bool {
+      const int from = FindName(net, ElementKind::Node, d.from);
+      const int to = FindName(net, ElementKind::Node, d.to);
+      if (from == 0 || to == 0) {
+        ShowMessage(net, 2, kToScreen, std::string("UZEL ") + (from == 0 ? d.from : d.to) +
+                                           " NEEXISTUJE");
+        return false;
+      }
+      auto& b = table(++count);
+      b.name = net.c.element_name;
+      b.from = static_cast<int16_t>(from);
+      b.to = static_cast<int16_t>(to);
+      b.type = static_cast<int8_t>(d.type);
+      b.STAV = kBranchOn;
+      return true;
+    };
+    f.line = [this, branch](Network& net, ui::Screen&) {
+      ++line_calls;
+      if (FindName(net, ElementKind::Line, net.c.element_name.view()) > 0) return;
+      const BranchData d = kBranches.at(std::string(net.c.element_name.trimmed()));
+      if (branch(net, net.c.NVED, [&](int i) -> Line& { return net.line(i); }, d))
+        net.line(net.c.NVED).DELKA = 10;
+    };
+    f.trafo2 = [this, branch](Network& net, ui::Screen&) {
+      ++trafo_calls;
+      if (FindName(net, ElementKind::Trafo2, net.c.element_name.view()) > 0) return;
+      const BranchData d = kBranches.at(std::string(net.c.element_name.trimmed()));
+      if (branch(net, net.c.NT2, [&](int i) -> Trafo2& { return net.trafo2(i); }, d))
+        net.trafo2(net.c.NT2).letter = 't';
+    };
+    return f;
+  }
+};
+
+class EntryTest : public ::testing::Test {
+ protected:
+  EntryTest() : con(25, false), screen(con) {
+    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    net = std::make_unique<Network>();
+    net->Reset();
+    net->sink = &sink;
+    char tmpl[] = "/tmp/sitcalc_entry_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~EntryTest() override { fs::remove_all(dir); }
+
+  // Header form keys: the three names, then the six numbers.
+  static std::string Header(const std::string& counts, const std::string& ref = "ZDROJ") {
+    return "{Ctrl+Y}NOVA SIT{Enter}{Ctrl+Y}PRVNI VERZE{Enter}{Ctrl+Y}" + ref + "{Enter}" + counts;
+  }
+  static std::string Count(int n) { return "{Ctrl+Y}" + std::to_string(n) + "{Enter}"; }
+  static std::string Counts(int nodes, int lines, int trafo2, int areas, int supply, int trafo3) {
+    return Count(nodes) + Count(lines) + Count(trafo2) + Count(areas) + Count(supply) + Count(trafo3);
+  }
+  static std::string Name(const std::string& n) { return "{Ctrl+Y}" + n + "{Enter}"; }
+
+  term::HeadlessConsole con;
+  ui::Screen screen;
+  std::unique_ptr<Network> net;
+  ScreenLines sink;
+  Forms forms;
+  std::string dir;
+};
+
+// ---- header form ---------------------------------------------------------------
+
+TEST_F(EntryTest, HeaderFormTakesNamesNumbersAndPowerUnit) {
+  PlannedCounts planned;
+  // Confirm with A, power unit K.
+  con.PushScript(Header(Counts(3, 2, 1, 1, 1, 0)) + "AK");
+  HeaderForm(*net, screen, planned);
+  EXPECT_EQ(net->c.network_name.trimmed(), "NOVA SIT");
+  EXPECT_EQ(net->c.version_name.trimmed(), "PRVNI VERZE");
+  EXPECT_EQ(net->c.ref_name.trimmed(), "ZDROJ");
+  EXPECT_EQ(planned.nodes, 3);
+  EXPECT_EQ(planned.lines, 2);
+  EXPECT_EQ(planned.trafo2, 1);
+  EXPECT_EQ(planned.areas, 1);
+  EXPECT_EQ(planned.supply, 1);
+  EXPECT_EQ(planned.trafo3, 0);
+  EXPECT_EQ(net->c.JEDV, 'K');
+  EXPECT_EQ(net->c.NOBL, 1);
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(EntryTest, HeaderFormLayout) {
+  PlannedCounts planned;
+  net->c.network_name.set("Zadavani vstupnich dat : ");
+  net->c.ref_name.set("UZEL1");
+  con.PushScript("{Esc}A{Enter}");  // leave at once; nodes still 0
+  planned.nodes = 1;
+  HeaderForm(*net, screen, planned);
+  EXPECT_EQ(con.Text(0, 26, 28), "VSTUP ZAKLADNICH UDAJU SITE.");
+  EXPECT_EQ(con.Trimmed(1), "JMENO SITE   : Zadavani vstupnich dat :");
+  EXPECT_EQ(con.Trimmed(3), "VZTAZNY UZEL : UZEL1");
+  // The labels after the fixed line follow three columns after each field;
+  // the last does not fit and ends just before column 18 of the next row.
+  EXPECT_EQ(con.Trimmed(4),
+            "POCET        UZLU:  1   VEDENI:  0   TRAF:  0   OBLASTI:  0   NAP.UZLU:  0");
+  EXPECT_EQ(con.Text(5, 10, 11), "3V.TRAF:  0");
+}
+
+TEST_F(EntryTest, NoToTheConfirmationGoesBackToTheFirstFieldWithTheValues) {
+  PlannedCounts planned;
+  con.PushScript(Header(Counts(3, 2, 1, 1, 1, 0)) + "{Enter}" +  // N is offered first
+                 "{Enter}{Enter}{Enter}{Ctrl+Y}5{Enter}{Esc}A{Enter}");
+  HeaderForm(*net, screen, planned);
+  EXPECT_EQ(net->c.network_name.trimmed(), "NOVA SIT");
+  EXPECT_EQ(planned.nodes, 5);
+  EXPECT_EQ(planned.lines, 2);
+  EXPECT_EQ(net->c.JEDV, 'M');
+}
+
+TEST_F(EntryTest, PlannedNumbersBeyondTheCapacitiesAreRefused) {
+  struct Case {
+    int field;  // 0..5 in form order
+    int value;
+    const char* limits;
+  } cases[] = {
+      {0, 41, "<     1;    40>"}, {1, 31, "<     0;    30>"}, {2, 16, "<     0;    15>"},
+      {3, 10, "<     0;     9>"}, {4, 6, "<     0;     5>"},  {5, 6, "<     0;     5>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.field);
+    term::HeadlessConsole c(25, false);
+    ui::Screen s(c);
+    s.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    PlannedCounts planned;
+    planned.nodes = 1;
+    std::string keys = "{Enter}{Enter}{Enter}";
+    for (int i = 0; i < k.field; ++i) keys += "{Enter}";
+    // The refused value, the pause, then a good one and leave.
+    keys += "{Ctrl+Y}" + std::to_string(k.value) + "{Enter}";
+    c.PushScript(keys);
+    bool seen = false;
+    try {
+      HeaderForm(*net, s, planned);
+    } catch (const Ended&) {
+    }
+    seen = c.Trimmed(24).find(std::string("hodnota mimo meze ") + k.limits) != std::string::npos;
+    EXPECT_TRUE(seen) << c.Trimmed(24);
+  }
+}
+
+TEST_F(EntryTest, NodesLeftAtZeroAreAskedForAgain) {
+  PlannedCounts planned;  // nodes 0 as after a reset
+  con.PushScript("{Esc}");
+  try {
+    HeaderForm(*net, screen, planned);
+  } catch (const Ended&) {
+  }
+  EXPECT_NE(con.Trimmed(24).find("hodnota mimo meze <     1;    40>"), std::string::npos);
+}
+
+// ---- element loops ----------------------------------------------------------------
+
+TEST_F(EntryTest, LoopsEnterEachKindUpToItsPlannedNumber) {
+  PlannedCounts planned;
+  planned.nodes = 3;
+  planned.lines = 0;  // the line loop is skipped
+  planned.trafo2 = 1;
+  con.PushScript(Name("ZDROJ") + "{Enter}" + Name("ROZV110") + "{Enter}" + Name("ROZV22") +
+                 "{Enter}" + Name("T1") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(net->c.NUZ, 3);
+  EXPECT_EQ(net->c.NVED, 0);
+  EXPECT_EQ(forms.line_calls, 0);
+  EXPECT_EQ(net->c.NT2, 1);
+  EXPECT_EQ(net->trafo2(1).from, 2);
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(EntryTest, ProgressLinesShowCountsAndTheLastName) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  con.PushScript(Name("ZDROJ") + "{Enter}");
+  try {
+    EnterElements(*net, screen, planned, forms.Make());
+  } catch (const Ended&) {
+  }
+  EXPECT_EQ(con.Trimmed(0), "* ZADAVANI UZLU.  CELKEM:   2  ZADANO:   1  POSLEDNI: ZDROJ");
+  EXPECT_EQ(con.Trimmed(1), "* VSTUP PARAMETRU UZLU :");
+}
+
+TEST_F(EntryTest, BlankAndUnwritableNamesAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"", "NELZE ZADAT PRAZDNE JMENO"},
+      {"A,B", "JMENO NESMI OBSAHOVAT CARKU NEBO VYKRICNIK"},
+      {"A!B", "JMENO NESMI OBSAHOVAT CARKU NEBO VYKRICNIK"},
+      {"-ZDROJ", "JMENO UZLU NESMI ZACINAT ZNAKEM -"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    term::HeadlessConsole c(25, false);
+    ui::Screen s(c);
+    s.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    Network n;
+    n.Reset();
+    PlannedCounts planned;
+    planned.nodes = 1;
+    // Nothing follows the message box: the script runs dry there.
+    c.PushScript(Name(k.typed));
+    Forms f;
+    EXPECT_THROW(EnterElements(n, s, planned, f.Make()), Ended);
+    EXPECT_NE(c.Trimmed(24).find(k.message), std::string::npos) << c.Trimmed(24);
+    EXPECT_EQ(f.node_calls, 0);
+  }
+}
+
+TEST_F(EntryTest, ANameTypedTwiceIsAskedAbout) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  // Second ZDROJ: N asks for another name; then ZDROJ again with O edits
+  // the first node, which does not count; then a new node.
+  con.PushScript(Name("ZDROJ") + "{Enter}" + Name("ZDROJ") + "{Enter}" + Name("ZDROJ") + "O" +
+                 "{Enter}" + Name("ROZV110") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(net->c.NUZ, 2);
+  EXPECT_EQ(forms.node_calls, 3);
+  EXPECT_EQ(net->node(1).name.trimmed(), "ZDROJ");
+  EXPECT_EQ(net->node(2).name.trimmed(), "ROZV110");
+}
+
+TEST_F(EntryTest, ExistsQuestionText) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  con.PushScript(Name("ZDROJ") + "{Enter}" + Name("ZDROJ"));
+  EXPECT_THROW(EnterElements(*net, screen, planned, forms.Make()), Ended);
+  EXPECT_NE(con.Trimmed(24).find("uzel jiz existuje. Oprav/Novy ? [NO] :"), std::string::npos);
+}
+
+TEST_F(EntryTest, RepeatTakesBackOnlyAnElementThisPassCreated) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  // ZDROJ, then ROZV110 repeated (taken back, with its level), then
+  // ROZV22 in its place; then ZDROJ edited and O: nothing is taken back.
+  con.PushScript(Name("ZDROJ") + "{Enter}" + Name("ROZV110") + "O" + Name("ROZV22") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(net->c.NUZ, 2);
+  EXPECT_EQ(net->node(2).name.trimmed(), "ROZV22");
+  EXPECT_EQ(net->c.n_levels, 2);
+  EXPECT_EQ(net->level(2).UJMEN, 22.0f);
+
+  Network n;
+  n.Reset();
+  PlannedCounts two;
+  two.nodes = 2;
+  con.PushScript(Name("ZDROJ") + "{Enter}" + Name("ZDROJ") + "O" + "O" + Name("ROZV110") +
+                 "{Enter}");
+  Forms f;
+  EXPECT_EQ(EnterElements(n, screen, two, f.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(n.c.NUZ, 2);
+  EXPECT_EQ(n.node(1).name.trimmed(), "ZDROJ");
+  EXPECT_EQ(n.c.NAP, 1);
+}
+
+TEST_F(EntryTest, RepeatReleasesTheSupplyRecordsOfTheNodeTakenBack) {
+  PlannedCounts planned;
+  planned.nodes = 1;
+  con.PushScript(Name("ZDROJ") + "O" + Name("ZDROJ") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(net->c.NUZ, 1);
+  EXPECT_EQ(net->c.NAP, 1);
+  EXPECT_EQ(net->c.n_delivery, 1);
+  EXPECT_EQ(net->node(1).supply, 1);
+}
+
+TEST_F(EntryTest, ABranchToANodeNotYetEnteredIsRefusedAndAskedAgain) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  planned.lines = 1;
+  con.PushScript(Name("ZDROJ") + "{Enter}" + Name("ROZV110") + "{Enter}" + Name("VCHYBA") + "O" +
+                 Name("V1") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_TRUE(sink.Has("UZEL NIKDE NEEXISTUJE"));
+  EXPECT_EQ(net->c.NVED, 1);
+  EXPECT_EQ(net->line(1).name.trimmed(), "V1");
+  EXPECT_EQ(net->c.NUZ, 2);  // the refusal took back no node
+}
+
+TEST_F(EntryTest, StopInTheNodeLoopSkipsTheRest) {
+  PlannedCounts planned;
+  planned.nodes = 3;
+  planned.lines = 2;
+  planned.trafo2 = 1;
+  con.PushScript(Name("ZDROJ") + "S");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kStopped);
+  EXPECT_EQ(net->c.NUZ, 1);
+  EXPECT_EQ(forms.line_calls, 0);
+  EXPECT_EQ(forms.trafo_calls, 0);
+}
+
+TEST_F(EntryTest, EscInTheNameFieldAsksWhatNext) {
+  PlannedCounts planned;
+  planned.nodes = 1;
+  con.PushScript("{Esc}{Enter}" + Name("ZDROJ") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(net->c.NUZ, 1);
+  EXPECT_EQ(forms.node_calls, 1);
+}
+
+TEST_F(EntryTest, AKindWithoutItsFormIsSkippedWithAMessage) {
+  PlannedCounts planned;
+  planned.nodes = 1;
+  planned.lines = 1;
+  EntryForms f = forms.Make();
+  f.line = nullptr;
+  con.PushScript(Name("ZDROJ") + "{Enter}{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, f), EntryEnd::kComplete);
+  EXPECT_EQ(net->c.NUZ, 1);
+}
+
+// ---- the whole entry through the reader -----------------------------------------------
+
+class EntryReadTest : public EntryTest {
+ protected:
+  BaseDataOutcome ReadNew(const std::string& keys, const EntryWriter& write = WriteEnteredNetwork) {
+    con.PushScript(keys);
+    BaseDataSources src;
+    src.base_path = dir + "/NOVA.DAT";
+    src.type_path = SITCALC_TESTDATA "/VNTYPY.TAB";
+    EntryForms f = forms.Make();
+    src.enter_new_network = [&](Network& n, PlannedCounts& planned) {
+      EnterBaseData(n, screen, planned, f, write);
+    };
+    return ReadBaseData(*net, src);
+  }
+  std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(EntryReadTest, TheNetworkIsWrittenUnderTheNewNameAndTheCountsCompared) {
+  const std::string keys = Header(Counts(3, 2, 1, 1, 1, 0)) + "AM" +
+                           Name("ZDROJ") + "{Enter}" + Name("ROZV110") + "{Enter}" +
+                           Name("ROZV22") + "S" +  // stop before the branches
+                           "{Enter}";              // the offered file name
+  BaseDataOutcome r = ReadNew(keys);
+  EXPECT_EQ(r.kind, BaseDataKind::New);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(con.pending(), 0u);
+  const std::string text = Slurp(dir + "/NOVA.DAT");
+  EXPECT_NE(text.find("U ZDROJ    ,"), std::string::npos);
+  EXPECT_NE(text.find("C ZDROJ    ,      3      1      0      0"), std::string::npos);
+  EXPECT_TRUE(sink.Has("NESOUHLASI POCET VEDENI"));
+  EXPECT_TRUE(sink.Has("NAPOCTENO :    0   ZADANO :    2"));
+  EXPECT_TRUE(sink.Has(" NESOUHLASI POCET TRAF"));
+  EXPECT_FALSE(sink.Has(" NESOUHLASI POCET UZLU"));
+  EXPECT_EQ(net->c.NOBL, 1);
+}
+
+TEST_F(EntryReadTest, LeavingTheFileNameWithEscWritesNothing) {
+  const std::string keys =
+      Header(Counts(1, 0, 0, 1, 1, 0)) + "AM" + Name("ZDROJ") + "{Enter}{Esc}";
+  ReadNew(keys);
+  EXPECT_FALSE(fs::exists(dir + "/NOVA.DAT"));
+  EXPECT_EQ(net->c.NUZ, 1);  // the network stays in memory
+  for (const auto& e : fs::directory_iterator(dir)) ADD_FAILURE() << e.path();
+}
+
+TEST_F(EntryReadTest, CtrlCDuringTheEntryLeavesNoFile) {
+  const std::string keys = Header(Counts(3, 2, 1, 1, 1, 0)) + "AM" +
+                           Name("ZDROJ") + "{Enter}" + "{Ctrl+C}";
+  EXPECT_THROW(ReadNew(keys), Ended);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(EntryReadTest, AFailedWriteAsksForAnotherName) {
+  const std::string keys = Header(Counts(1, 0, 0, 1, 1, 0)) + "AM" +
+                           Name("ZDROJ") + "{Enter}" + "{Ctrl+Y}" + dir + "/chybi/X.DAT{Enter}" +
+                           "{Enter}" +  // the message box
+                           "{Ctrl+Y}" + dir + "/JINA.DAT{Enter}";
+  ReadNew(keys);
+  EXPECT_TRUE(fs::exists(dir + "/JINA.DAT"));
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace sitcalc::edit
