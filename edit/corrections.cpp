@@ -209,7 +209,8 @@ NameEnd AskName(ui::Screen& s, Network& net, char code) {
     s.SetScheme(1);
     s.WriteAt(row, 0, prompt);
     Name9 field;
-    const ui::EditResult r = s.EditText(row, static_cast<int>(prompt.size()), {field.c, Name9::size()});
+    const int col = static_cast<int>(prompt.size()) + (prompt.back() == ' ' ? 0 : 1);
+    const ui::EditResult r = s.EditText(row, col, {field.c, Name9::size()});
     if (term::Is(r.key, ui::keys::kEsc)) return NameEnd::kEndGroup;
     ++s.state().window_row;
     if (term::Is(r.key, ui::keys::kF4)) {
@@ -358,6 +359,9 @@ void CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, con
     ClearWork(s, net);
     s.ClearMessageLine();
     const MenuCode chosen = ShowMenu(s, menus, 2, current, kCorrectionsDisabled);
+    // The fields of the corrections are worked with the keys, as after the
+    // main menu.
+    s.ShowPointer(false);
     const char code = chosen.c[0] == ' ' ? 'K' : chosen.c[0];
     if (code == 'K') break;
     current = chosen;
