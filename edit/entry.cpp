@@ -387,6 +387,14 @@ class ElementLoops {
   Name9 last_;
 };
 
+// The count record of the file written tells the areas its nodes use, so
+// that reading it back finds the counts it gives.
+void AreasFromNodes(Network& net) {
+  int highest = 0;
+  for (int i = 1; i <= net.c.NUZ; ++i) highest = std::max<int>(highest, net.node(i).area);
+  net.c.NOBL = static_cast<int16_t>(std::min(highest, kMaxAreas));
+}
+
 }  // namespace
 
 void HeaderForm(Network& net, ui::Screen& screen, PlannedCounts& planned) {
@@ -414,6 +422,7 @@ void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
                    const EntryForms& forms, const EntryWriter& write) {
   HeaderForm(net, screen, planned);
   EnterElements(net, screen, planned, forms);
+  AreasFromNodes(net);
   screen.ClearWindow(1);
   if (write) write(net, screen);
   screen.ClearWindow(1);

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/params.h"
 #include "model/base_data.h"
+#include "model/data_writer.h"
 #include "model/message.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -49,6 +51,7 @@ class ScreenLines : public MessageSink {
 struct NodeData {
   float kv;
   float ezad;
+  float podb = 0, qodb = 0;
 };
 struct BranchData {
   const char* from;
@@ -57,7 +60,7 @@ struct BranchData {
 };
 
 const std::map<std::string, NodeData> kNodes = {
-    {"ZDROJ", {110, 1.05f}}, {"ROZV110", {110, 0}}, {"ROZV22", {22, 0}}, {"DALSI", {22, 0}}};
+    {"ZDROJ", {110, 1.05f}}, {"ROZV110", {110, 0}}, {"ROZV22", {22, 0, 8, 3}}, {"DALSI", {22, 0}}};
 const std::map<std::string, BranchData> kBranches = {
     {"V1", {"ZDROJ", "ROZV110", 1}}, {"V2", {"ZDROJ", "ROZV110", 2}},
     {"VCHYBA", {"ZDROJ", "NIKDE", 1}}, {"T1", {"ROZV110", "ROZV22", 2}}};
@@ -84,6 +87,8 @@ struct Forms {
       n.name = c.element_name;
       n.state = kNodeConnected;
       n.level = static_cast<int8_t>(LevelFor(net, d.kv));
+      n.PODB = d.podb;
+      n.QODB = d.qodb;
       if (d.ezad > 0) {
         net.supply(++c.NAP).EZAD = d.ezad;
         n.supply = c.NAP;
@@ -130,6 +135,7 @@ class EntryTest : public ::testing::Test {
     screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
     net = std::make_unique<Network>();
     net->Reset();
+    SetComputationDefaults(*net);
     net->sink = &sink;
     char tmpl[] = "/tmp/sitcalc_entry_XXXXXX";
     dir = mkdtemp(tmpl);
@@ -445,6 +451,48 @@ TEST_F(EntryReadTest, TheNetworkIsWrittenUnderTheNewNameAndTheCountsCompared) {
   EXPECT_TRUE(sink.Has(" NESOUHLASI POCET TRAF"));
   EXPECT_FALSE(sink.Has(" NESOUHLASI POCET UZLU"));
   EXPECT_EQ(net->c.NOBL, 1);
+}
+
+// The data lines of a formatted file as the writer gives them (its
+// identification comments left out).
+std::vector<std::string> DataLines(const Network& net) {
+  std::vector<std::string> out;
+  std::istringstream in(FormatBaseData(net));
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty() && l[0] != '*') out.push_back(l);
+  return out;
+}
+
+TEST_F(EntryReadTest, ATypedNetworkReadsBackAsTheSameNetworkWrittenByHand) {
+  const std::string keys = Header(Counts(3, 2, 1, 1, 1, 0)) + "AM" + Name("ZDROJ") + "{Enter}" +
+                           Name("ROZV110") + "{Enter}" + Name("ROZV22") + "{Enter}" +
+                           Name("V1") + "{Enter}" + Name("V2") + "{Enter}" + Name("T1") +
+                           "{Enter}" + "{Enter}";
+  BaseDataOutcome r = ReadNew(keys);
+  EXPECT_FALSE(r.error);
+  EXPECT_FALSE(sink.Has("NESOUHLASI"));  // the planned numbers were met
+  EXPECT_EQ(con.pending(), 0u);
+
+  auto read = [](const std::string& path, Network& n) {
+    ScreenLines lines;
+    n.Reset();
+    n.sink = &lines;
+    BaseDataSources src;
+    src.base_path = path;
+    src.type_path = SITCALC_TESTDATA "/VNTYPY.TAB";
+    BaseDataOutcome o = ReadBaseData(n, src);
+    n.sink = nullptr;
+    EXPECT_FALSE(o.error) << path;
+    EXPECT_FALSE(lines.Has("NESOUHLASI")) << path;
+  };
+  auto typed = std::make_unique<Network>(), by_hand = std::make_unique<Network>();
+  read(dir + "/NOVA.DAT", *typed);
+  read(SITCALC_TESTDATA "/ENTRY3.DAT", *by_hand);
+  EXPECT_EQ(typed->c.NUZ, 3);
+  EXPECT_EQ(typed->c.NVED, 2);
+  EXPECT_EQ(typed->c.NT2, 1);
+  EXPECT_EQ(DataLines(*typed), DataLines(*by_hand));
+  EXPECT_EQ(DataLines(*typed), DataLines(*net));
 }
 
 TEST_F(EntryReadTest, LeavingTheFileNameWithEscWritesNothing) {

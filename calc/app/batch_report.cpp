@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "model/atomic_file.h"
 #include "report/branches_csv.h"
 #include "report/channel_target.h"
+#include "report/end_blocks.h"
 #include "report/input_printout.h"
 
 namespace sitcalc {
@@ -74,6 +76,14 @@ int BatchReport::Results(const BatchOptions& o, bool computed) {
 }
 
 int BatchReport::Close() {
+  // A batch run ends its report as the program does at "VK".
+  if (!channel_.is_screen()) {
+    const std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    WriteEndOfVariant(net_, channel_, now);
+    WriteEndOfProgram(channel_);
+  }
   channel_.EndOfReport();
   const bool bad = channel_.write_failed();
   channel_.Close();

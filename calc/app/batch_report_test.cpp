@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -254,8 +256,14 @@ class BatchRun : public ::testing::Test {
 // of kind 2 at its head (a batch report is a file from the start).
 TEST_F(BatchRun, GoldenReportLineForLine) {
   ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--types", "VNTYPY.TAB", "--report", "out.txt"}), 0);
-  const auto got = Lines(dir_ / "out.txt");
+  auto got = Lines(dir_ / "out.txt");
   const auto want = Lines(dir_ / "RADIAL22.golden.txt");
+  // The end-of-variant block carries the date and time of the run.
+  const std::regex stamp(R"(^ {15}[ 0-9][0-9]\.[ 0-9][0-9]\.[0-9]{4}\. {6}[0-9]{2}:[0-9]{2}:[0-9]{2}$)");
+  int stamps = 0;
+  for (auto& l : got)
+    if (std::regex_match(l, stamp)) l = "               DD.MM.YYYY.      HH:MM:SS", ++stamps;
+  EXPECT_EQ(stamps, 1);
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i)
     ASSERT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<extra>")
         << "line " << i + 1;

@@ -1,7 +1,7 @@
 // The phases of the work cycle as the program has them: the real ones where
 // they exist, stand-ins that say so for the others.
-#include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +16,7 @@
 #include "model/base_data.h"
 #include "report/input_printout.h"
 #include "report/results.h"
+#include "report/selection_form.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"
@@ -23,11 +24,6 @@
 namespace sitcalc {
 
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0;
-}
 
 // "DV": base data and type table chosen in the file dialogue. A type table
 // name that does not exist (the start-up "VNTYPY.TAB" in a directory without
@@ -37,10 +33,13 @@ decltype(Phases::select_data_files) ChooseDataFiles() {
   auto choice = std::make_shared<ui::FileChoice>();
   ui::InitDataDirectory(*choice);
   return [choice](Session& s, std::string& base, std::string& types) {
-    if (!Exists(types)) {
-      std::vector<std::string> searched;
-      std::string installed = FindDataFile("VNTYPY.TAB", searched);
-      if (!installed.empty() && installed.size() <= ui::kPathWidth) types = installed;
+    if (ui::CheckFile(types) != ui::FileStatus::kRegular) {
+      const std::string dir = InstalledDataDir();
+      std::string installed = dir.empty() ? "" : FindDataFileIn("VNTYPY.TAB", {dir});
+      char real[4096];
+      if (!installed.empty() && realpath(installed.c_str(), real) != nullptr) installed = real;
+      if (installed.size() <= ui::kPathWidth && ui::CheckFile(installed) == ui::FileStatus::kRegular)
+        types = installed;
     }
     switch (ui::SelectDataFiles(s.screen(), *choice, base, types)) {
       case ui::SelectEnd::kChosen: return true;
@@ -76,7 +75,7 @@ Phases DefaultPhases() {
   p.results_report = [results](Session& s, char selector) {
     ResultsReport(s.net(), selector, s.target(), *results);
   };
-  p.preselection = [](Session& s) { s.NotAvailable("PREDVOLBA TISKNUTYCH PRVKU"); };
+  p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);

@@ -7,6 +7,7 @@
 #include "calc/params.h"
 #include "model/base_data.h"
 #include "model/format.h"
+#include "report/end_blocks.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -42,9 +43,6 @@ std::tm LocalNow() {
   return tm;
 }
 
-void WriteLines(ReportChannel& ch, const FormattedLines& lines) {
-  for (std::string_view l : lines) ch.WriteLine(static_cast<int>(l.size()), l);
-}
 
 }  // namespace
 
@@ -325,17 +323,9 @@ void Session::OutputDevice() {
 }
 
 void Session::EndVariant(char letter) {
-  ControlBlock& c = net_->c;
-  if (!channel_.is_screen()) {
-    std::tm t = clock();
-    c.date_text.set(Format("(I2,'.',I2,'.',I4,'.')", {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900}).line(0));
-    c.time_text.set(Format("(I2.2,':',I2.2,':',I2.2)", {t.tm_hour, t.tm_min, t.tm_sec}).line(0));
-    WriteLines(channel_, Format("(/,/,1X,62('-'),/,' KONEC VERSE :',I3,2X,A,/,15X,A,5X,A,/,1X,62('-'))",
-                                {c.VERSE, c.version_name.cut(), c.date_text.view(), c.time_text.view()}));
-  }
+  if (!channel_.is_screen()) WriteEndOfVariant(*net_, channel_, clock());
   if (letter != 'K') return;
-  if (!channel_.is_screen())
-    WriteLines(channel_, Format("(/,1X,79('-'),/,/,' KONEC PROGRAMU ',A,/,/,1X,79('-'))", {kProgramTag}));
+  if (!channel_.is_screen()) WriteEndOfProgram(channel_);
   CloseFiles();
   ended_ = true;
 }

@@ -18,6 +18,7 @@
 #include "model/message.h"
 #include "model/network.h"
 #include "report/channel.h"
+#include "report/end_blocks.h"
 #include "report/channel_target.h"
 
 namespace sitcalc {
@@ -50,8 +51,7 @@ struct Phases {
 // The phases as far as they exist, stand-ins for the others.
 Phases DefaultPhases();
 
-// The program tag and version of the headings.
-inline constexpr std::string_view kProgramTag = "SITCALC ";
+// The version of the headings (the program tag is in report/end_blocks.h).
 inline constexpr std::string_view kVersion = "V2.40";
 // The entries that cannot be chosen before a network has been read.
 inline constexpr std::string_view kStartDisabled =

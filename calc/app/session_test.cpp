@@ -180,9 +180,18 @@ TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {
 TEST_F(SessionTest, StandInsSayTheyAreNotAvailable) {
   Session real(screen, menus);  // the program's own phases
   real.StartUp();
-  real.current_code().set("TN");
-  real.disabled().clear();
+  // A phase not built yet says so and waits for Enter.
   con.PushScript("{Enter}");
+  real.NotAvailable("OPRAVY DAT");
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_TRUE(con.Find("FUNKCE OPRAVY DAT ZATIM NENI K DISPOZICI"));
+}
+
+TEST_F(SessionTest, PreselectionFormLeadsToTheResults) {
+  Session real(screen, menus);
+  real.StartUp();
+  // Esc on the first field, K(onec_volby): the form ran, TC is offered.
+  con.PushScript("{Esc}{Enter}");
   real.Dispatch("TN");
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(std::string(real.current_code().trimmed()), "TC");

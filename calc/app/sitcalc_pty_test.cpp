@@ -185,4 +185,36 @@ TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
   EXPECT_NE(r.output.find(dir.path.string()), std::string::npos) << r.output;
 }
 
+// A new user's first pass: "DV" lists the networks of the working
+// directory, the example is picked and its type table too, without typing a
+// path; it is read, checked and computed.
+TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
+  TempDir dir("dv");
+  const fs::path examples = fs::path(SITCALC_TESTDATA) / ".." / "examples";
+  // Copies, links followed: the example table may be a link into data/.
+  fs::copy_file(examples / "MALA.DAT", dir.path / "MALA.DAT");
+  fs::copy_file(examples / "VNTYPY.TAB", dir.path / "VNTYPY.TAB");
+  PtyProgram p(kBinary, dir.path);
+  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  struct Step {
+    const char* keys;
+    const char* then;  // shown after the keys
+  } steps[] = {
+      {"\r", "ZAKLADNICH"},         // "DV" is offered first
+      {"\r\r", "MALA.DAT____"},       // directory and mask as offered: the listing
+      {"\r", "TYPOVE"},             // the cursor starts on the only network
+      {"\r\r", "VNTYPY.TAB__"},      // the type table listing
+      {"\r", "POKRACUJTE"},         // read and checked: the pause
+      {"\r", "AHAJENI"},            // back in the menu, the computation offered
+      {"\r", "O.K."},               // computed
+  };
+  for (const Step& s : steps) {
+    p.Send(s.keys);
+    ASSERT_TRUE(p.WaitFor(s.then)) << s.then << "\n" << p.output();
+  }
+  EXPECT_NE(p.output().find(dir.path.string() + "/MALA.DAT"), std::string::npos);
+  p.Send("\x03");
+  EXPECT_EQ(p.Finish().status, 130);
+}
+
 }  // namespace

@@ -1,0 +1,69 @@
+#include "edit/element_edit.h"
+
+#include <cstdio>
+
+#include "model/branch_ends.h"
+#include "model/branch_record.h"
+#include "model/element_params.h"
+#include "model/message.h"
+
+namespace sitcalc::edit {
+
+void RaiseRequests(Network& net, bool check, bool order, bool config) {
+  if (check) net.c.check_request = 1;
+  if (order) net.c.order_request = 1;
+  if (config) net.c.config_request = 1;
+}
+
+std::string LimitText(std::string_view text, int limit) {
+  char num[16];
+  std::snprintf(num, sizeof num, "%5d", limit);
+  return std::string(text) + num;
+}
+
+void LogText(Network& net, int kind, std::string_view text) { ShowMessage(net, 0, kind, text); }
+
+std::string EndLogName(const Name9& name, bool on) {
+  if (on) return name.str();
+  return "-" + std::string(name.view().substr(0, 8));
+}
+
+void ShowVerdict(Network& net, const Verdict& v) {
+  for (const std::string& w : v.warnings) ShowMessage(net, 0, kToScreen, w);
+  if (!v.ok()) ShowMessage(net, 0, kToScreen, v.refusal);
+}
+
+std::string ResolveEnds(Network& net, ElementKind kind, std::string_view branch_name,
+                        const Name9* names, int n_ends, int16_t* nodes) {
+  for (int e = 0; e < n_ends; ++e) net.c.end_names[e] = names[e];
+  std::string text = BranchEndFindings(net, kind, branch_name);
+  for (int e = 0; e < n_ends; ++e) nodes[e] = net.c.end_nodes[e];
+  return text;
+}
+
+int FirstSubBranch(const Network& net, ElementKind kind, int k) {
+  switch (kind) {
+    case ElementKind::Line: return k;
+    case ElementKind::Trafo2: return net.c.NVED + k;
+    case ElementKind::Trafo3: return net.c.NVED + net.c.NT2 + 3 * (k - 1) + 1;
+    default: return 0;
+  }
+}
+
+bool BranchUsable(Network& net, ElementKind kind, int k, std::string* why) {
+  BranchRecord rec;
+  const int first = FirstSubBranch(net, kind, k);
+  const int n = kind == ElementKind::Trafo3 ? 3 : 1;
+  for (int i = 0; i < n; ++i) {
+    FillBranch(net, first + i, kFillValues, rec);
+    if (rec.params_ok) continue;
+    if (why != nullptr) {
+      PutUnusableBranchMessage(net, rec);
+      *why = std::string(net.c.message.trimmed());
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sitcalc::edit
