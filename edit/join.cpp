@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/switching.h"
 #include "model/format.h"
 #include "model/message.h"
 #include "model/node_join.h"
@@ -22,12 +23,6 @@ constexpr std::string_view kRefusedText = "  NEXISTUJICI/SPOJENY UZEL";
 constexpr std::string_view kOtherParamsText = "  NESTEJNE PARAMETRY SPOJOVANYCH UZLU";
 
 bool IsNode(const Network& net, int k) { return k >= 1 && k <= net.c.NUZ && k <= kMaxNodes; }
-
-// Joining and splitting change the topology: connectivity check, ordering
-// and the configuration are all to be redone.
-void RaiseAllRequests(Network& net) {
-  net.c.check_request = net.c.order_request = net.c.config_request = 1;
-}
 
 // ---- parameters that must agree within a group -------------------------------------
 
@@ -241,7 +236,7 @@ JoinOutcome JoinNodes(Network& net, int head, std::span<const int> members,
   if (ShowTableFull(net, head, members)) return JoinOutcome::kTableFull;
   ShowInnerBranches(net, head, members);
   for (int m : members) JoinNode(net, head, m, nullptr);
-  RaiseAllRequests(net);
+  RaiseRequests(net);  // the topology changed
   std::vector<int> names;
   names.reserve(members.size() + 1);
   names.push_back(head);
@@ -268,7 +263,7 @@ SplitOutcome SplitNode(Network& net, int k) {
   const int group = h.group;
   h.group = 0;
   CloseGroupNumbers(net, group);
-  RaiseAllRequests(net);
+  RaiseRequests(net);  // the topology changed
   ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ROZPOJENY UZLY : " + h.name.str());
   for (int i = 1; i <= std::min<int>(net.c.NUZ, kMaxNodes); ++i)
     if (net.node(i).state == k) TakeOutMember(net, h, i);
@@ -332,7 +327,7 @@ int AskHead(Network& net, ui::Screen& s) {
 
 }  // namespace
 
-void JoinNodesCorrection(Network& net, ui::Screen& screen) {
+void JoinNodesCorrection(ui::Screen& screen, Network& net) {
   ShowMessage(net, 0, kToScreen, "  ZADEJTE JMENA SPOJOVANYCH UZLU, DALE PLATI JMENO 1.UZLU");
   const int head = AskHead(net, screen);
   if (head == 0) return;
@@ -356,7 +351,7 @@ void JoinNodesCorrection(Network& net, ui::Screen& screen) {
   if (!members.empty()) JoinNodes(net, head, members, take_head_params);
 }
 
-void SplitNodeCorrection(Network& net, ui::Screen& screen) {
+void SplitNodeCorrection(ui::Screen& screen, Network& net) {
   const int k = FindName(net, ElementKind::Node, net.c.element_name.view());
   if (SplitNode(net, k) == SplitOutcome::kNotHead) screen.MessageBox();
 }

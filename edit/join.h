@@ -75,9 +75,9 @@ SplitOutcome SplitNode(Network& net, int k);
 
 // Code S of the corrections dialogue: asks for the head and the nodes to
 // join to it (F4 lists the nodes), then joins them.
-void JoinNodesCorrection(Network& net, ui::Screen& screen);
+void JoinNodesCorrection(ui::Screen& screen, Network& net);
 
 // Code R: splits the group headed by the current element.
-void SplitNodeCorrection(Network& net, ui::Screen& screen);
+void SplitNodeCorrection(ui::Screen& screen, Network& net);
 
 }  // namespace sitcalc

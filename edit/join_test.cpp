@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "edit/join_test_support.h"
+#include "model/data_writer.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -111,6 +115,32 @@ TEST_F(JoinTest, JoinedNetworkComputesLikeTheMergedDataFile) {
   ExpectSameVoltages(*merged, *net);
   ExpectSameBalance(BalanceOf(*merged), BalanceOf(*net));
   EXPECT_NEAR(net->node(N("R")).U, 1.02, 1e-6);
+}
+
+TEST_F(JoinTest, AJoinedNetworkWrittenAndReadBackComputesTheSame) {
+  // The writer separates the group's figures again and the "S" records
+  // join them on reading: the figures the join put into the head must be
+  // the ones the writer takes out.
+  ASSERT_EQ(Join("C", {"D", "B"}), JoinOutcome::kJoined);
+  ASSERT_EQ(Join("R", {"G"}, true), JoinOutcome::kJoined);
+  char dir[] = "/tmp/sitcalc_join_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/JOINED.DAT";
+  ASSERT_TRUE(WriteDataFile(*net, path));
+  ChannelSink other;
+  auto back = std::make_unique<Network>();
+  back->sink = &other;
+  BaseDataSources src;
+  src.base_path = path;
+  src.type_path = std::string(SITCALC_TESTDATA) + "/join/VNTYPY.TAB";
+  EXPECT_FALSE(ReadBaseData(*back, src).error);
+  std::remove(path.c_str());
+  rmdir(dir);
+  ExpectSameData(*net, *back);
+  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(ComputeNetwork(*back));
+  ExpectSameVoltages(*net, *back);
+  ExpectSameBalance(BalanceOf(*net), BalanceOf(*back));
 }
 
 TEST_F(JoinTest, JoinThenSplitGivesTheOriginalResults) {
@@ -335,7 +365,7 @@ class JoinDialogueTest : public JoinTest {
 
 TEST_F(JoinDialogueTest, TypedNamesAreJoinedUntilAnEmptyName) {
   con.PushScript("C{Enter}D{Enter}X{Enter}F22{Enter}{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("D")).state, N("C"));
   EXPECT_EQ(net->node(N("F22")).state, kNodeConnected);
@@ -349,11 +379,11 @@ TEST_F(JoinDialogueTest, TypedNamesAreJoinedUntilAnEmptyName) {
 TEST_F(JoinDialogueTest, OtherParametersAreTakenOnlyWhenTheUserAgrees) {
   // Enter takes the offered answer N: G stays; A joins G into C.
   con.PushScript("C{Enter}G{Enter}{Enter}{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(net->node(N("G")).state, kNodeConnected);
   EXPECT_TRUE(sink.log.empty());
   con.PushScript("C{Enter}G{Enter}A{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("G")).state, N("C"));
 }
@@ -362,7 +392,7 @@ TEST_F(JoinDialogueTest, AJoinedHeadIsAskedForAgainAndAnEmptyHeadEnds) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
   sink.Clear();
   con.PushScript("D{Enter}{Enter}");
-  JoinNodesCorrection(*net, screen);
+  JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_TRUE(sink.ScreenHas("  NEXISTUJICI/SPOJENY UZEL"));
   EXPECT_TRUE(sink.log.empty());
@@ -372,11 +402,11 @@ TEST_F(JoinDialogueTest, SplitWorksOnTheCurrentElement) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
   net->c.element_name.set("D");
   con.PushScript("{Enter}");  // the refusal waits for a key
-  SplitNodeCorrection(*net, screen);
+  SplitNodeCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("D")).state, N("C"));
   net->c.element_name.set("C");
-  SplitNodeCorrection(*net, screen);
+  SplitNodeCorrection(screen, *net);
   EXPECT_EQ(net->node(N("D")).state, kNodeConnected);
 }
 

@@ -1,5 +1,6 @@
 #include "edit/reference_node.h"
 
+#include "edit/element_edit.h"
 #include "model/message.h"
 
 namespace sitcalc {
@@ -25,12 +26,13 @@ bool SetReferenceNode(Network& net, int k) {
   }
   net.c.ref_name = name;
   net.c.ref_node = static_cast<int16_t>(k);
-  net.c.check_request = net.c.order_request = 1;
+  // The matrix does not depend on the slack; its ordering and the check do.
+  edit::RaiseRequests(net, true, true, false);
   ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ZMENEN VZTAZNY UZEL : " + name.str());
   return true;
 }
 
-void NewReferenceNodeCorrection(Network& net, ui::Screen&) {
+void NewReferenceNodeCorrection(ui::Screen&, Network& net) {
   SetReferenceNode(net, FindName(net, ElementKind::Node, net.c.element_name.view()));
 }
 

@@ -19,6 +19,6 @@ bool SetReferenceNode(Network& net, int k);
 
 // Code 1 of the corrections dialogue: the current element becomes the
 // reference node.
-void NewReferenceNodeCorrection(Network& net, ui::Screen& screen);
+void NewReferenceNodeCorrection(ui::Screen& screen, Network& net);
 
 }  // namespace sitcalc

@@ -87,7 +87,7 @@ TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
   net->c.element_name.set("G");
   term::HeadlessConsole con;
   ui::Screen screen(con);
-  NewReferenceNodeCorrection(*net, screen);
+  NewReferenceNodeCorrection(screen, *net);
   ASSERT_EQ(net->c.ref_name.trimmed(), "G");
   ASSERT_TRUE(ComputeNetwork(*net));
   // G now takes the balance and its angle is the zero; R keeps the

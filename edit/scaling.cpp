@@ -206,7 +206,7 @@ int16_t AreaLimit(const Network& net) { return static_cast<int16_t>(std::clamp<i
 
 }  // namespace
 
-void RelativePowerCorrection(Network& net, ui::Screen& screen) {
+void RelativePowerCorrection(ui::Screen& screen, Network& net) {
   ShowMessage(net, 0, kToScreen, "  ZADEJTE RELATIVNI ZMENU PRO VYKON");
   const int row = FormRows(net, screen, 3);
   int16_t area = 0;
@@ -229,7 +229,7 @@ void RelativePowerCorrection(Network& net, ui::Screen& screen) {
   }
 }
 
-void RelativeVoltageCorrection(Network& net, ui::Screen& screen) {
+void RelativeVoltageCorrection(ui::Screen& screen, Network& net) {
   ShowMessage(net, 0, kToScreen, "  ZADEJTE RELATIVNI ZMENU NAPETI");
   const int row = FormRows(net, screen, 1);
   int16_t area = 0;

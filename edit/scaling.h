@@ -34,7 +34,7 @@ bool ScaleSupplyVoltages(Network& net, int area, float kuz);
 
 // Codes P and N of the corrections dialogue: the form, the question
 // "provest funkci Ano/Ne/Opakovat", then the change.
-void RelativePowerCorrection(Network& net, ui::Screen& screen);
-void RelativeVoltageCorrection(Network& net, ui::Screen& screen);
+void RelativePowerCorrection(ui::Screen& screen, Network& net);
+void RelativeVoltageCorrection(ui::Screen& screen, Network& net);
 
 }  // namespace sitcalc

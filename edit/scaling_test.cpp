@@ -180,7 +180,7 @@ class ScalingFormTest : public ScalingTest {
 TEST_F(ScalingFormTest, KpzAloneScalesBothPowers) {
   // Area kept at 0, KPZ 1.2 (which presets KQZ), KQZ kept, then A.
   con.PushScript("{Enter}{Ctrl+Y}1.2{Enter}{Enter}A");
-  RelativePowerCorrection(*net, screen);
+  RelativePowerCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_FLOAT_EQ(net->node(N("A")).PODB, 24.0f);
   EXPECT_FLOAT_EQ(net->node(N("A")).QODB, 9.6f);
@@ -190,7 +190,7 @@ TEST_F(ScalingFormTest, KpzAloneScalesBothPowers) {
 
 TEST_F(ScalingFormTest, RepeatAsksAgainAndNoLeavesEverything) {
   con.PushScript("{Esc}O{Enter}{Ctrl+Y}3{Enter}{Esc}N");
-  RelativePowerCorrection(*net, screen);
+  RelativePowerCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_FLOAT_EQ(net->node(N("A")).PODB, 20.0f);
   EXPECT_TRUE(sink.log.empty());
@@ -200,7 +200,7 @@ TEST_F(ScalingFormTest, AnOutOfRangeFactorIsEnteredAgain) {
   // 20 is refused by the field ("hodnota mimo meze"); Enter confirms the
   // message, then 1.1 is taken.
   con.PushScript("{Enter}{Ctrl+Y}20{Enter}{Enter}{Ctrl+Y}1.1{Enter}{Ctrl+Y}1{Enter}A");
-  RelativePowerCorrection(*net, screen);
+  RelativePowerCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_FLOAT_EQ(net->node(N("A")).PODB, 22.0f);
   EXPECT_FLOAT_EQ(net->node(N("A")).QODB, 8.0f);
@@ -208,7 +208,7 @@ TEST_F(ScalingFormTest, AnOutOfRangeFactorIsEnteredAgain) {
 
 TEST_F(ScalingFormTest, VoltageFormForOneArea) {
   con.PushScript("{Ctrl+Y}2{Enter}{Ctrl+Y}1.05{Enter}{Enter}");
-  RelativeVoltageCorrection(*net, screen);
+  RelativeVoltageCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_FLOAT_EQ(Ezad("G"), 1.01f * 1.05f);
   EXPECT_FLOAT_EQ(Ezad("R"), 1.02f);
