@@ -7,8 +7,12 @@
 
 #include "calc/connectivity.h"
 #include "calc/menu.h"
+#include "edit/line_edit.h"
+#include "edit/node_edit.h"
 #include "edit/switching.h"
 #include "edit/switching_screen.h"
+#include "edit/trafo2_edit.h"
+#include "edit/trafo3_edit.h"
 #include "model/message.h"
 #include "ui/list_browser.h"
 #include "ui/screen.h"
@@ -340,6 +344,18 @@ std::string CorrectionHeading(const Network& net, char code) {
 
 CorrectionOps StandardCorrectionOps() {
   CorrectionOps ops;
+  ops.node_params = [](ui::Screen& s, Network& net) {
+    edit::ChangeNode(s, net, edit::EditMode::kCorrection);
+  };
+  ops.line_params = [](ui::Screen& s, Network& net) {
+    edit::ChangeLine(s, net, edit::EditMode::kCorrection);
+  };
+  ops.trafo2_params = [](ui::Screen& s, Network& net) {
+    edit::ChangeTrafo2(s, net, edit::EditMode::kCorrection);
+  };
+  ops.trafo3_params = [](ui::Screen& s, Network& net) {
+    edit::ChangeTrafo3(s, net, edit::EditMode::kCorrection);
+  };
   ops.switching = [](ui::Screen& s, Network& net) {
     ScreenSwitchingDialog dialog(s);
     SwitchBranch(net, dialog);
