@@ -9,6 +9,7 @@
 #include "calc/app/session.h"
 #include "calc/config.h"
 #include "calc/params.h"
+#include "calc/params_form.h"
 #include "calc/save_dialogs.h"
 #include "edit/entry.h"
 #include "model/base_data.h"
@@ -61,7 +62,7 @@ Phases DefaultPhases() {
     ReadBaseData(s.net(), src);
   };
   AddComputationPhases(p);
-  p.parameters_dialog = [](Session& s) { s.NotAvailable("PARAMETRY VYPOCTU (FORMULAR)"); };
+  p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
   p.corrections = [](Session& s) { s.NotAvailable("OPRAVY DAT"); };
   p.save_variant = [](Session& s) { SaveVariant(s.net(), s.screen()); };
