@@ -8,8 +8,10 @@
 #include "calc/app/phases.h"
 #include "calc/app/session.h"
 #include "calc/config.h"
+#include "calc/connectivity.h"
 #include "calc/params.h"
 #include "calc/params_form.h"
+#include "edit/corrections.h"
 #include "calc/save_dialogs.h"
 #include "edit/entry.h"
 #include "model/base_data.h"
@@ -64,7 +66,10 @@ Phases DefaultPhases() {
   AddComputationPhases(p);
   p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
-  p.corrections = [](Session& s) { s.NotAvailable("OPRAVY DAT"); };
+  p.corrections = [](Session& s) {
+    ScreenCheckDialog check(s.screen());
+    CorrectionsDialogue(s.screen(), s.net(), s.menus(), StandardCorrectionOps(), &check);
+  };
   p.save_variant = [](Session& s) { SaveVariant(s.net(), s.screen()); };
   p.write_data_file = [](Session& s) { WriteFormattedData(s.net(), s.screen()); };
   auto results = std::make_shared<ResultsWork>();
