@@ -96,5 +96,66 @@ TEST_F(FormSession, TransformerTapChanged) {
   EXPECT_TRUE(con.Find("NODB=  5")) << con.Dump();
 }
 
+TEST_F(FormSession, TransformerKindRefusedThenConverted) {
+  auto t = ReadNet("TROJVIN.DAT");
+  Network& net = **t;
+  ASSERT_TRUE(Run(net, "TKY",
+                  "{Enter}{Enter}{Ctrl+Y}X{Enter}{Enter}{Ctrl+Y}T{Enter}{Esc}a", ChangeTrafo2));
+  EXPECT_TRUE(con.Find("R-OHM=")) << con.Dump();
+  const Trafo2& tr = net.trafo2(FindName(net, ElementKind::Trafo2, "TKY"));
+  EXPECT_EQ(tr.letter, 'T');
+  ASSERT_LT(tr.type, 0);
+  // |Z| = 8.2 * 36.75^2 / 1000, R = 90 * 36.75^2 * 0.001 / 10^2.
+  EXPECT_NEAR(net.trafo2_own_rec(-tr.type).z.re, 1.2155, 1e-3);
+  EXPECT_NEAR(net.trafo2_own_rec(-tr.type).z.im, 11.0077, 1e-3);
+}
+
+TEST_F(FormSession, NodeLoadChanged) {
+  auto t = ReadNet("RADIAL22.DAT");
+  Network& net = **t;
+  // UJMEN, EZAD, state, then PODB.
+  ASSERT_TRUE(Run(net, "LIPA22", "{Enter}{Enter}{Enter}{Ctrl+Y}10{Enter}{Esc}a", ChangeNode));
+  EXPECT_FLOAT_EQ(net.node(FindName(net, ElementKind::Node, "LIPA22")).PODB, 10.0f);
+  EXPECT_TRUE(con.Find("DO UZLU PRIPOJENY (ZAPNUTO/VYPNUTO/JEDNOSTRANNE) :"));
+  EXPECT_TRUE(con.Find("V22-1")) << con.Dump();
+  EXPECT_EQ(t->sink.log.size(), 5u);
+}
+
+TEST_F(FormSession, NodeBecomesSupplyNodeInTheForm) {
+  auto t = ReadNet("RADIAL22.DAT");
+  Network& net = **t;
+  ASSERT_TRUE(Run(net, "HAJEK22", "{Enter}{Ctrl+Y}1.02{Enter}{Esc}a", ChangeNode));
+  EXPECT_TRUE(con.Find("QMAX(MVA)=")) << con.Dump();
+  EXPECT_GT(net.node(FindName(net, ElementKind::Node, "HAJEK22")).supply, 0);
+}
+
+TEST_F(FormSession, NewNodeAddedAndFortyFirstRefused) {
+  auto net = std::make_unique<Network>();
+  net->Reset();
+  for (int i = 1; i <= kMaxNodes; ++i)
+    ASSERT_TRUE(Run(*net, "U" + std::to_string(i), "{Esc}", ChangeNode, EditMode::kEntry));
+  EXPECT_EQ(net->c.NUZ, kMaxNodes);
+  ASSERT_TRUE(Run(*net, "U41", "{Enter}", ChangeNode));
+  EXPECT_TRUE(con.Find("! PREKROCEN POCET UZLU :   40")) << con.Dump();
+  EXPECT_EQ(net->c.NUZ, kMaxNodes);
+}
+
+TEST_F(FormSession, ThreeWindingStateAndLimits) {
+  auto t = ReadNet("TROJVIN.DAT");
+  Network& net = **t;
+  // type name, ITYP, NODB, then the state: six steps from "ZAPNUTO" to
+  // "ZAP.P+T"; on to Ek12 (150 refused, 12 taken) and Pk12 (1200 taken
+  // after "prevzit").
+  ASSERT_TRUE(Run(net, "T3OPA",
+                  "{Enter}{Enter}{Enter}      {Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                  "{Enter}{Ctrl+Y}150{Enter}{Enter}{Ctrl+Y}12{Enter}{Ctrl+Y}1200{Enter}a{Esc}a",
+                  ChangeTrafo3));
+  const Trafo3& tr = net.trafo3(FindName(net, ElementKind::Trafo3, "T3OPA"));
+  EXPECT_EQ(tr.STAV, 5);
+  EXPECT_TRUE(con.Find("ZAP.P+T")) << con.Dump();
+  EXPECT_FLOAT_EQ(net.trafo3_own_rec(-tr.type).Ek[0], 12.0f);
+  EXPECT_FLOAT_EQ(net.trafo3_own_rec(-tr.type).Pk[0], 1200.0f);
+}
+
 }  // namespace
 }  // namespace sitcalc::edit
