@@ -7,6 +7,9 @@
 
 #include "calc/connectivity.h"
 #include "calc/menu.h"
+#include "edit/join.h"
+#include "edit/reference_node.h"
+#include "edit/scaling.h"
 #include "edit/switching.h"
 #include "edit/switching_screen.h"
 #include "model/message.h"
@@ -348,6 +351,11 @@ CorrectionOps StandardCorrectionOps() {
     ScreenSwitchingDialog dialog(s);
     IsolateOrConnect(net, dialog);
   };
+  ops.split = SplitNodeCorrection;
+  ops.reference = NewReferenceNodeCorrection;
+  ops.join = JoinNodesCorrection;
+  ops.powers = RelativePowerCorrection;
+  ops.supply_voltages = RelativeVoltageCorrection;
   return ops;
 }
 
