@@ -7,8 +7,11 @@
 
 #include "calc/connectivity.h"
 #include "calc/menu.h"
+#include "edit/join.h"
 #include "edit/line_edit.h"
 #include "edit/node_edit.h"
+#include "edit/reference_node.h"
+#include "edit/scaling.h"
 #include "edit/switching.h"
 #include "edit/switching_screen.h"
 #include "edit/trafo2_edit.h"
@@ -364,6 +367,11 @@ CorrectionOps StandardCorrectionOps() {
     ScreenSwitchingDialog dialog(s);
     IsolateOrConnect(net, dialog);
   };
+  ops.split = SplitNodeCorrection;
+  ops.reference = NewReferenceNodeCorrection;
+  ops.join = JoinNodesCorrection;
+  ops.powers = RelativePowerCorrection;
+  ops.supply_voltages = RelativeVoltageCorrection;
   return ops;
 }
 

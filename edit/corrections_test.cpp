@@ -310,25 +310,30 @@ TEST_F(Dialogue, IsolatingEverythingLeavesTheCheckRequested) {
 
 // ---- the other codes ---------------------------------------------------------------
 
-TEST_F(Dialogue, CodesNotBuiltYetSayWhatIsMissing) {
+TEST_F(Dialogue, CodesWithoutAnOperationSayWhatIsMissing) {
   const struct {
     const char* key;
     const char* text;
   } cases[] = {
+      {"u", "FUNKCE ZMENA PARAMETRU UZLU ZATIM NENI K DISPOZICI"},
+      {"v", "FUNKCE ZMENA PARAMETRU VEDENI ZATIM NENI K DISPOZICI"},
+      {"t", "FUNKCE ZMENA PARAMETRU TRAFA ZATIM NENI K DISPOZICI"},
+      {"3", "FUNKCE ZMENA PARAMETRU TRIVINUTOVEHO TRAFA ZATIM NENI K DISPOZICI"},
       {"r", "FUNKCE ZMENA ROZPOJENI UZLU ZATIM NENI K DISPOZICI"},
       {"1", "FUNKCE ZMENA VZTAZNEHO UZLU SOKOLOV ZATIM NENI K DISPOZICI"},
       {"s", "FUNKCE ZMENA SPOJENI UZLU ZATIM NENI K DISPOZICI"},
       {"p", "FUNKCE ZMENA UZLOVYCH VYKONU ZATIM NENI K DISPOZICI"},
       {"n", "FUNKCE ZMENA NAPETOVE UROVNE NAPAJECICH UZLU ZATIM NENI K DISPOZICI"},
   };
+  const CorrectionOps none;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     // Stop at the message box: its text is on the message line.
     con.PushScript(c.key);
-    EXPECT_THROW(CorrectionsDialogue(screen, *net, menus, StandardCorrectionOps(), &check), Ended);
+    EXPECT_THROW(CorrectionsDialogue(screen, *net, menus, none, &check), Ended);
     EXPECT_NE(con.Trimmed(24).find(c.text), std::string::npos) << con.Trimmed(24);
     Read("OKRUH110.DAT");
-    Run(std::string(c.key) + "{Enter}k");
+    Run(std::string(c.key) + "{Enter}k", none);
     EXPECT_EQ(net->c.config_request, 0);
   }
 }

@@ -125,6 +125,12 @@ TEST_F(SessionTest, ReadingDataRunsTheChainAndEnablesEverything) {
   EXPECT_TRUE(session->disabled().empty());
   EXPECT_EQ(session->net().c.VERSE, 1);
   EXPECT_TRUE(fs::exists(dir / "SIT1.ZMN")) << "change log beside the data";
+  // Corrections reach the log whether or not earlier variants are shown again.
+  ASSERT_EQ(session->net().c.log_on, 0);
+  ShowMessage(session->net(), 0, kToLog, "* VYPNUTO VEDENI V1");
+  std::ifstream log(dir / "SIT1.ZMN");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find(" * VYPNUTO VEDENI V1"), std::string::npos) << text;
 }
 
 TEST_F(SessionTest, AReadErrorStopsTheChainAndLeadsToCorrections) {
