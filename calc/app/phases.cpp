@@ -10,6 +10,7 @@
 #include "calc/config.h"
 #include "calc/connectivity.h"
 #include "calc/params.h"
+#include "calc/params_form.h"
 #include "edit/corrections.h"
 #include "calc/save_dialogs.h"
 #include "edit/entry.h"
@@ -63,7 +64,7 @@ Phases DefaultPhases() {
     ReadBaseData(s.net(), src);
   };
   AddComputationPhases(p);
-  p.parameters_dialog = [](Session& s) { s.NotAvailable("PARAMETRY VYPOCTU (FORMULAR)"); };
+  p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
   p.corrections = [](Session& s) {
     ScreenCheckDialog check(s.screen());
