@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "edit/edit_test_support.h"
+#include "model/data_writer.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace sitcalc {
 namespace {
@@ -322,6 +326,30 @@ TEST(SwitchedNetworkComputed, AgreesWithTheDataFileThatHasTheChange) {
     Expect(Compute(*b), "data file");
     CompareComputed(*a, *b);
   }
+}
+
+TEST(SwitchedNetworkComputed, WrittenDataReadBackWithTheLineOff) {
+  RecordingSink sink;
+  auto net = ReadNetwork("OKRUH110.DAT", &sink);
+  Expect(Compute(*net), "first");
+  SetBranchState(*net, FindBranch(*net, "VT1"), 0);
+  SetBranchState(*net, FindBranch(*net, "VL2"), kEnd2);
+  Expect(Compute(*net), "switched");
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("sitcalc_edit_" + std::to_string(getpid()) + ".DAT")).string();
+  std::string error;
+  ASSERT_TRUE(WriteDataFile(*net, path, &error)) << error;
+  auto back = std::make_unique<Network>();
+  back->sink = &sink;
+  BaseDataSources src;
+  src.base_path = path;
+  src.type_path = testing::TestData("VNTYPY.TAB");
+  EXPECT_FALSE(ReadBaseData(*back, src).error);
+  std::filesystem::remove(path);
+  EXPECT_EQ(BranchStav(*back, FindBranch(*back, "VT1")), 0);
+  EXPECT_EQ(BranchStav(*back, FindBranch(*back, "VL2")), kEnd2);
+  Expect(Compute(*back), "read back");
+  CompareComputed(*net, *back);
 }
 
 TEST(SwitchedNetworkComputed, SwitchingBackGivesTheFirstResultAgain) {

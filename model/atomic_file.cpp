@@ -63,6 +63,23 @@ std::string Failure(const char* what, const std::string& path, int err,
   return s;
 }
 
+bool WriteInPlace(const std::string& target, const std::string& path, std::string_view bytes,
+                  std::string& error) {
+  int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Failure("NELZE ZAPSAT SOUBOR ", path, errno, false);
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes);
+  int err = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) error = Failure("CHYBA ZAPISU SOUBORU ", path, err, false);
+  return ok;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -75,6 +92,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
   const std::string target = ResolveTarget(path);
   struct stat st;
   const bool existed = stat(target.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) {
+    error = Failure("NELZE ZAPSAT SOUBOR ", path, EISDIR, false);
+    return false;
+  }
+  // A device or a pipe (/dev/null, a FIFO) is written into: renaming a file
+  // over it would replace the device node itself.
+  if (existed && !S_ISREG(st.st_mode)) return WriteInPlace(target, path, bytes, error);
   std::string tmp = target + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) {

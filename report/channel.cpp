@@ -179,6 +179,22 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
     // names) and rename over it when the report is complete.
     char real[PATH_MAX];
     if (realpath(path.c_str(), real) != nullptr) target_ = real;
+    struct stat existing {};
+    if (stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+      error = "SOUBOR " + path + " NELZE OTEVRIT: " + std::strerror(EISDIR);
+      target_.clear();
+      return false;
+    }
+    if (stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+      // A device or a pipe is written into; a rename would replace the node.
+      out_ = std::fopen(target_.c_str(), "w");
+      if (out_ == nullptr) {
+        error = "SOUBOR " + path + " NELZE OTEVRIT: " + std::strerror(errno);
+        target_.clear();
+        return false;
+      }
+      return true;
+    }
     std::string tmpl = DirOf(target_) + "/.sitcalc-report-XXXXXX";
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd >= 0) {

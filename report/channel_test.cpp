@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -176,6 +177,33 @@ TEST(ReportChannel, ReplacingAFileKeepsTheOldOneUntilTheReportIsComplete) {
   int files = 0;
   for (auto& e : fs::directory_iterator(dir.path)) (void)e, ++files;
   EXPECT_EQ(files, 1) << "temporary file left behind";
+}
+
+// A report replacing a device or a pipe (say /dev/null) is written into it;
+// a rename would put a regular file in place of the node.
+TEST(ReportChannel, ReplacingAPipeWritesIntoIt) {
+  TempDir dir;
+  std::string path = dir / "pipe";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(path);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  auto net = MakeNetwork(0);
+  {
+    ReportChannel ch(*net, nullptr);
+    std::string error;
+    EXPECT_TRUE(ch.UseFile(path, FileMode::kReplace, error)) << error;
+    WriteReportLine(ch, 4, " ONE");
+    ch.EndOfReport();
+    ch.Close();
+  }
+  reader.join();
+  EXPECT_EQ(got, " ONE\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(ReportChannel, FileModes) {

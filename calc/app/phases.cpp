@@ -8,12 +8,16 @@
 #include "calc/app/phases.h"
 #include "calc/app/session.h"
 #include "calc/config.h"
+#include "calc/connectivity.h"
 #include "calc/params.h"
+#include "calc/params_form.h"
+#include "edit/corrections.h"
 #include "calc/save_dialogs.h"
 #include "edit/entry.h"
 #include "model/base_data.h"
 #include "report/input_printout.h"
 #include "report/results.h"
+#include "report/selection_form.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"
@@ -60,16 +64,19 @@ Phases DefaultPhases() {
     ReadBaseData(s.net(), src);
   };
   AddComputationPhases(p);
-  p.parameters_dialog = [](Session& s) { s.NotAvailable("PARAMETRY VYPOCTU (FORMULAR)"); };
+  p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
-  p.corrections = [](Session& s) { s.NotAvailable("OPRAVY DAT"); };
+  p.corrections = [](Session& s) {
+    ScreenCheckDialog check(s.screen());
+    CorrectionsDialogue(s.screen(), s.net(), s.menus(), StandardCorrectionOps(), &check);
+  };
   p.save_variant = [](Session& s) { SaveVariant(s.net(), s.screen()); };
   p.write_data_file = [](Session& s) { WriteFormattedData(s.net(), s.screen()); };
   auto results = std::make_shared<ResultsWork>();
   p.results_report = [results](Session& s, char selector) {
     ResultsReport(s.net(), selector, s.target(), *results);
   };
-  p.preselection = [](Session& s) { s.NotAvailable("PREDVOLBA TISKNUTYCH PRVKU"); };
+  p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);

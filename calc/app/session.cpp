@@ -27,7 +27,10 @@ class Session::Sink : public MessageSink {
     }
   }
   bool ReportIsScreen() const override { return s_.channel_.is_screen(); }
-  bool LogOn() const override { return s_.log_.is_open() && s_.net_->c.log_on != 0; }
+  // The change log is the audit trail of the corrections: it records them
+  // whenever it is open; the switch of the parameters only decides whether
+  // "DO" shows the changes of earlier variants again.
+  bool LogOn() const override { return s_.log_.is_open(); }
 
  private:
   Session& s_;

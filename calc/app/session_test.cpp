@@ -125,6 +125,12 @@ TEST_F(SessionTest, ReadingDataRunsTheChainAndEnablesEverything) {
   EXPECT_TRUE(session->disabled().empty());
   EXPECT_EQ(session->net().c.VERSE, 1);
   EXPECT_TRUE(fs::exists(dir / "SIT1.ZMN")) << "change log beside the data";
+  // Corrections reach the log whether or not earlier variants are shown again.
+  ASSERT_EQ(session->net().c.log_on, 0);
+  ShowMessage(session->net(), 0, kToLog, "* VYPNUTO VEDENI V1");
+  std::ifstream log(dir / "SIT1.ZMN");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find(" * VYPNUTO VEDENI V1"), std::string::npos) << text;
 }
 
 TEST_F(SessionTest, AReadErrorStopsTheChainAndLeadsToCorrections) {
@@ -180,9 +186,18 @@ TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {
 TEST_F(SessionTest, StandInsSayTheyAreNotAvailable) {
   Session real(screen, menus);  // the program's own phases
   real.StartUp();
-  real.current_code().set("TN");
-  real.disabled().clear();
+  // A phase not built yet says so and waits for Enter.
   con.PushScript("{Enter}");
+  real.NotAvailable("OPRAVY DAT");
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_TRUE(con.Find("FUNKCE OPRAVY DAT ZATIM NENI K DISPOZICI"));
+}
+
+TEST_F(SessionTest, PreselectionFormLeadsToTheResults) {
+  Session real(screen, menus);
+  real.StartUp();
+  // Esc on the first field, K(onec_volby): the form ran, TC is offered.
+  con.PushScript("{Esc}{Enter}");
   real.Dispatch("TN");
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(std::string(real.current_code().trimmed()), "TC");

@@ -1,0 +1,111 @@
+#pragma once
+// The field loop shared by the node, line and transformer forms: every
+// field of the form is drawn at its place, the active ones are edited one
+// at a time with the value fields of the console, and the exit codes move
+// between them (previous/next field, previous/next row, finish). After a
+// changed field the caller's handler runs and the whole form is drawn again.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/network.h"
+
+namespace sitcalc::ui {
+class Screen;
+}
+
+namespace sitcalc::edit {
+
+struct FormField {
+  enum class Kind { kReal, kInteger, kOption, kName, kText, kShown };
+  Kind kind = Kind::kReal;
+  int id = 0;                  // the caller's name for the field
+  int row = 0, col = 0;        // where the value stands
+  int width = 0, decimals = 0;
+  int label_width = 0;         // columns of the label in front (mouse area)
+  bool active = true;          // edited (else only shown)
+  float* real = nullptr;       // kReal, kShown
+  float lo = 0, hi = 0;
+  bool confirm = false;        // out of range: "prevzit Ne/Ano" instead of re-entry
+  int16_t* integer = nullptr;  // kInteger
+  int16_t ilo = 0, ihi = 0;
+  const char* options = nullptr;   // kOption: "15VYP;14ZAP"
+  int16_t* option = nullptr;       //   position 1..n
+  Name9* name = nullptr;           // kName
+  char select = 0;                 //   SelectElement kind, 0 for none
+  char* text = nullptr;            // kText: width characters
+};
+
+// Short ways to write the fields of a form.
+inline FormField RealAt(int id, int row, int col, int w, int d, float* v, float lo, float hi,
+                        bool confirm, bool active = true) {
+  FormField f;
+  f.kind = FormField::Kind::kReal;
+  f.id = id, f.row = row, f.col = col, f.width = w, f.decimals = d;
+  f.real = v, f.lo = lo, f.hi = hi, f.confirm = confirm, f.active = active;
+  return f;
+}
+inline FormField IntAt(int id, int row, int col, int w, int16_t* v, int lo, int hi, bool confirm,
+                       bool active = true) {
+  FormField f;
+  f.kind = FormField::Kind::kInteger;
+  f.id = id, f.row = row, f.col = col, f.width = w;
+  f.integer = v, f.ilo = static_cast<int16_t>(lo), f.ihi = static_cast<int16_t>(hi);
+  f.confirm = confirm, f.active = active;
+  return f;
+}
+inline FormField OptionAt(int id, int row, int col, int w, const char* options, int16_t* position,
+                          bool active = true) {
+  FormField f;
+  f.kind = FormField::Kind::kOption;
+  f.id = id, f.row = row, f.col = col, f.width = w;
+  f.options = options, f.option = position, f.active = active;
+  return f;
+}
+inline FormField NameAt(int id, int row, int col, Name9* name, char select, bool active = true) {
+  FormField f;
+  f.kind = FormField::Kind::kName;
+  f.id = id, f.row = row, f.col = col, f.width = 9;
+  f.name = name, f.select = select, f.active = active;
+  return f;
+}
+inline FormField TextAt(int id, int row, int col, int w, char* text) {
+  FormField f;
+  f.kind = FormField::Kind::kText;
+  f.id = id, f.row = row, f.col = col, f.width = w, f.text = text;
+  return f;
+}
+inline FormField ShownAt(int row, int col, int w, int d, float* v) {
+  FormField f;
+  f.kind = FormField::Kind::kShown;
+  f.row = row, f.col = col, f.width = w, f.decimals = d, f.real = v, f.active = false;
+  return f;
+}
+
+struct FormHandlers {
+  // The fields as they are now (activity may depend on the values).
+  std::function<std::vector<FormField>()> fields;
+  // Labels and fixed texts (values are drawn by the loop).
+  std::function<void()> draw;
+  // A field was changed by the user; true to edit the same field again.
+  std::function<bool(const FormField&)> changed;
+};
+
+// The label of option `position` of an option list ("" when out of range),
+// and its two-digit colour code.
+std::string OptionLabel(const char* options, int position, int* colour = nullptr);
+
+void DrawFormValue(ui::Screen& screen, const FormField& f);
+void DrawForm(ui::Screen& screen, const FormHandlers& h);
+
+// Runs the form until Esc, or Enter on its last field.
+void RunForm(ui::Screen& screen, Network& net, const FormHandlers& h);
+
+// The question before a store: 'A', 'N' or 'O'.
+char AskToStore(ui::Screen& screen);
+
+// A message in the message box (waits for Enter).
+void ShowBox(ui::Screen& screen, const std::string& text);
+
+}  // namespace sitcalc::edit

@@ -1,0 +1,157 @@
+// The node form on the screen, with the branches at the node below it.
+
+#include "edit/element_form.h"
+#include "edit/node_edit.h"
+#include "ui/screen.h"
+
+namespace sitcalc::edit {
+
+namespace {
+
+constexpr int kHeadingRow = 2;
+constexpr const char* kNodeStates = "14PRIPOJEN;15IZOLOVAN";
+constexpr int kSchemeOn = 14, kSchemeOff = 15, kSchemeOneSided = 16;
+
+enum NodeField { kEzad = 1, kOther };
+
+struct NodeScreen {
+  ui::Screen& s;
+  Network& net;
+  NodeForm& f;
+  float ezad = 0;
+  int row(int k) const { return kHeadingRow + 2 + k; }
+  std::string Unit() const { return net.c.JEDV == 'K' ? "k" : "M"; }
+
+  std::vector<FormField> Fields() {
+    ezad = f.EZAD;
+    const bool joined = f.joined_into != 0;
+    std::vector<FormField> v = {
+        RealAt(kOther, row(0), 10, 5, 1, &f.UJMEN, 0.1f, 1000, false),
+        RealAt(kEzad, row(0), 29, 5, 3, &ezad, 0, 1.2f, false),
+        OptionAt(kOther, row(0), 42, 8, kNodeStates, &f.state, !joined),
+        RealAt(kOther, row(1), 10, 7, 1, &f.PODB, -10000, 10000, false),
+        RealAt(kOther, row(1), 29, 7, 1, &f.QODB, -10000, 10000, false),
+        RealAt(kOther, row(1), 56, 5, 2, &f.KPU, -12.7f, 12.7f, false),
+        RealAt(kOther, row(1), 74, 5, 2, &f.KQU, -12.7f, 12.7f, false),
+        RealAt(kOther, row(2), 10, 7, 1, &f.PDOD, -10000, 10000, false),
+        f.supply() ? RealAt(kOther, row(4), 11, 7, 1, &f.QMIN, -9999, 10000, false)
+                   : RealAt(kOther, row(4), 11, 7, 1, &f.QDOD, -10000, 10000, false),
+        IntAt(kOther, row(5), 5, 2, &f.OBL, 1, kMaxAreas, false),
+        RealAt(kOther, row(6), 10, 7, 1, &f.RN1, 0, 500, false),
+        RealAt(kOther, row(6), 28, 7, 1, &f.RN0, 0, 500, false),
+    };
+    if (f.supply()) v.push_back(RealAt(kOther, row(4), 30, 7, 1, &f.QMAX, -10000, 9999, false));
+    v.push_back(RealAt(kOther, row(7), 10, 7, 1, &f.XN1, 0, 5000, false));
+    v.push_back(RealAt(kOther, row(7), 28, 7, 1, &f.XN0, 0, 5000, false));
+    v.push_back(RealAt(kOther, row(3), 30, 7, 1, &f.QKOMP, -10000, 10000, false));
+    v.push_back(IntAt(kOther, row(8), 10, 6, &f.S3MAX, 0, 10000, false));
+    v.push_back(IntAt(kOther, row(8), 28, 6, &f.S1MAX, 0, 10000, false));
+    if (joined) v.erase(v.begin() + 2);  // the joined state is shown, not edited
+    return v;
+  }
+
+  void Draw() {
+    const std::string u = Unit();
+    s.ClearRegion(1, row(0), 0, row(8), s.state().right_col);
+    s.WriteAt(row(0), 0, " UJMN(kV)=");
+    s.WriteAt(row(0), 15, "     EZAD(ph)=");
+    s.WriteAt(row(0), 34, "   STAV=");
+    if (f.joined_into != 0 && f.joined_into <= net.c.NUZ)
+      s.WriteAt(row(0), 42, "SPOJEN S " + net.node(f.joined_into).name.str());
+    s.WriteAt(row(1), 0, " PODB(" + u + "W)=");
+    s.WriteAt(row(1), 17, "  QODB(" + u + "VA)=");
+    s.WriteAt(row(1), 52, "KPU=");
+    s.WriteAt(row(1), 70, "KQU=");
+    s.WriteAt(row(2), 0, " PDOD(" + u + "W)=");
+    s.WriteAt(row(3), 20, "QKOM(" + u + "VA)=");
+    if (f.supply()) {
+      s.WriteAt(row(4), 1, "QMIN(" + u + "VA)=");
+      s.WriteAt(row(4), 20, "QMAX(" + u + "VA)=");
+    } else {
+      s.WriteAt(row(4), 1, "QDOD(" + u + "VA)=");
+    }
+    s.WriteAt(row(5), 1, "OBL=");
+    s.WriteAt(row(6), 1, "RN1(OHM)=");
+    s.WriteAt(row(6), 17, "  RN0(OHM)=");
+    s.WriteAt(row(7), 1, "XN1(OHM)=");
+    s.WriteAt(row(7), 17, "  XN0(OHM)=");
+    s.WriteAt(row(8), 1, "S3M(MVA)=");
+    s.WriteAt(row(8), 16, "   S1M(MVA)=");
+  }
+
+  bool Changed(const FormField& field) {
+    if (field.id == kEzad) SetNodeEZAD(f, ezad);
+    return false;
+  }
+};
+
+// Switching state of a branch as the list shows it: the saved state while
+// one is saved, else STAV.
+int ShownState(int stav, int saved) { return saved != 0 ? saved : stav; }
+
+void ShowBranchesAtNode(ui::Screen& s, const Network& net, int node, int row) {
+  s.SetScheme(1);
+  s.WriteAt(row, 0, " DO UZLU PRIPOJENY (ZAPNUTO/VYPNUTO/JEDNOSTRANNE) :");
+  int col = 0;
+  ++row;
+  auto put = [&](const Name9& name, int state, int full) {
+    s.SetScheme(state == 0 ? kSchemeOff : state == full ? kSchemeOn : kSchemeOneSided);
+    if (col > 70) col = 0, ++row;
+    s.WriteAt(row, col + 1, name.view());
+    col += 10;
+  };
+  auto at = [&](int end) { return end >= 1 && JoinedNode(net, end) == node; };
+  for (int i = 1; i <= std::min<int>(net.c.NVED, kMaxLines); ++i) {
+    const Line& l = net.line(i);
+    if (at(l.from) || at(l.to)) put(l.name, ShownState(l.STAV, l.saved_state), kBranchOn);
+  }
+  for (int i = 1; i <= std::min<int>(net.c.NT2, kMaxTrafo2); ++i) {
+    const Trafo2& t = net.trafo2(i);
+    if (at(t.from) || at(t.to)) put(t.name, ShownState(t.STAV, t.saved_state), kBranchOn);
+  }
+  for (int i = 1; i <= std::min<int>(net.c.NT3, kMaxTrafo3); ++i) {
+    const Trafo3& t = net.trafo3(i);
+    if (at(t.node[0]) || at(t.node[1]) || at(t.node[2]))
+      put(t.name, ShownState(t.STAV, t.saved_state), kTrafo3On);
+  }
+  s.SetScheme(1);
+}
+
+}  // namespace
+
+void ChangeNode(ui::Screen& screen, Network& net, EditMode mode) {
+  const Name9 name = net.c.element_name;
+  for (;;) {
+    NodeForm f;
+    const NodeStart start = LoadNodeForm(net, name, f);
+    if (start == NodeStart::kFull) {
+      ShowBox(screen, NodeLimitMessage());
+      return;
+    }
+    screen.ClearRegion(1, kHeadingRow, 0, screen.state().message_row - 1, screen.state().right_col);
+    screen.SetScheme(1);
+    screen.WriteAt(kHeadingRow, 0,
+                   std::string(start == NodeStart::kNew ? "  ZADEJTE HODNOTY PRO NOVY UZEL : "
+                                                        : "  ZADEJTE HODNOTY PRO EXISTUJICI UZEL : ") +
+                       name.str());
+    if (start == NodeStart::kExisting) ShowBranchesAtNode(screen, net, f.index, kHeadingRow + 12);
+    NodeScreen ns{screen, net, f};
+    FormHandlers h{[&] { return ns.Fields(); }, [&] { ns.Draw(); },
+                   [&](const FormField& x) { return ns.Changed(x); }};
+    RunForm(screen, net, h);
+    const Verdict v = CheckNode(net, f);
+    for (const std::string& w : v.warnings) ShowBox(screen, w);
+    if (!v.ok()) {
+      ShowBox(screen, v.refusal);
+      return;
+    }
+    const char answer = mode == EditMode::kEntry ? 'A' : AskToStore(screen);
+    if (answer == 'O') continue;
+    if (answer != 'A') return;
+    StoreNode(net, f);
+    if (mode == EditMode::kCorrection) LogNode(net, f);
+    return;
+  }
+}
+
+}  // namespace sitcalc::edit

@@ -1,0 +1,39 @@
+#include "edit/reference_node.h"
+
+#include "edit/element_edit.h"
+#include "model/message.h"
+
+namespace sitcalc {
+
+namespace {
+
+bool QualifiesAsReference(const Network& net, int k) {
+  const Node& n = net.node(k);
+  if (n.state != kNodeConnected || n.auto_isolated) return false;
+  if (n.supply < 1 || n.supply > kMaxSupply || n.supply > net.c.NAP) return false;
+  return net.supply(n.supply).EZAD > 0.01f;
+}
+
+}  // namespace
+
+bool SetReferenceNode(Network& net, int k) {
+  if (k < 1 || k > net.c.NUZ || k > kMaxNodes) return false;
+  const Name9 name = net.node(k).name;
+  ShowMessage(net, 0, kToScreen, "  ZADAN NOVY VZTAZNY UZEL : " + name.str());
+  if (!QualifiesAsReference(net, k)) {
+    ShowMessage(net, 0, kToScreen, "  UZEL JE ISOLOVAN/NENI NAPAJECI");
+    return false;
+  }
+  net.c.ref_name = name;
+  net.c.ref_node = static_cast<int16_t>(k);
+  // The matrix does not depend on the slack; its ordering and the check do.
+  edit::RaiseRequests(net, true, true, false);
+  ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ZMENEN VZTAZNY UZEL : " + name.str());
+  return true;
+}
+
+void NewReferenceNodeCorrection(ui::Screen&, Network& net) {
+  SetReferenceNode(net, FindName(net, ElementKind::Node, net.c.element_name.view()));
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,67 @@
+#include "model/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AtomicFile : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("sitcalc-atomic-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(AtomicFile, ReplacesARegularFileWhole) {
+  const std::string p = (dir / "a.txt").string();
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(p, "old", error)) << error;
+  ASSERT_TRUE(WriteFileAtomically(p, "new contents", error)) << error;
+  std::ifstream in(p);
+  std::string s((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(s, "new contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A device or a pipe named as the output (/dev/null, a FIFO) is written into;
+// renaming a file over it would replace the node itself.
+TEST_F(AtomicFile, WritesIntoAPipeInsteadOfReplacingIt) {
+  const std::string p = (dir / "pipe").string();
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    int fd = open(p.c_str(), O_RDONLY);
+    char buf[64];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    close(fd);
+  });
+  std::string error;
+  EXPECT_TRUE(WriteFileAtomically(p, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(got, "through the pipe");
+  struct stat st;
+  ASSERT_EQ(lstat(p.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(AtomicFile, RefusesADirectory) {
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir.string(), "x", error));
+  EXPECT_NE(error.find(dir.string()), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir));
+}
+
+}  // namespace
+}  // namespace sitcalc
