@@ -7,6 +7,10 @@
 #include <string_view>
 
 #include "calc/save_dialogs.h"
+#include "edit/line_edit.h"
+#include "edit/node_edit.h"
+#include "edit/trafo2_edit.h"
+#include "edit/trafo3_edit.h"
 #include "model/data_writer.h"
 #include "model/format.h"
 #include "model/message.h"
@@ -428,7 +432,14 @@ void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
   screen.ClearWindow(1);
 }
 
-EntryForms CorrectionEntryForms() { return EntryForms{}; }
+EntryForms CorrectionEntryForms() {
+  EntryForms f;
+  f.node = [](Network& net, ui::Screen& s) { ChangeNode(s, net, EditMode::kEntry); };
+  f.line = [](Network& net, ui::Screen& s) { ChangeLine(s, net, EditMode::kEntry); };
+  f.trafo2 = [](Network& net, ui::Screen& s) { ChangeTrafo2(s, net, EditMode::kEntry); };
+  f.trafo3 = [](Network& net, ui::Screen& s) { ChangeTrafo3(s, net, EditMode::kEntry); };
+  return f;
+}
 
 NewNetworkEntry NewNetworkEntryOn(ui::Screen& screen) {
   return [&screen](Network& net, PlannedCounts& planned) {
