@@ -23,9 +23,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench:
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSITCALC_BENCH=ON -DSITCALC_TESTS=OFF
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSITCALC_BENCH=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
 	$(CMAKE) --build build-bench -j $(JOBS)
-	@set -e; for b in build-bench/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@set -e; for b in build-bench/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
 
 asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSITCALC_SANITIZE=ON
@@ -37,7 +37,7 @@ fuzz:
 	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSITCALC_FUZZ=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/fuzz/*; do \
-	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
+	  { [ -f "$$f" ] && [ -x "$$f" ]; } || continue; n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
 	  seeds=testdata/fuzz/$$n; [ -d $$seeds ] || seeds=; \
 	  echo "== $$n"; "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$n $$seeds; done
 

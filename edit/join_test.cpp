@@ -376,6 +376,15 @@ TEST_F(JoinDialogueTest, TypedNamesAreJoinedUntilAnEmptyName) {
   EXPECT_EQ(con.Text(1).substr(0, 24), "K NEMU PRIPOJIT UZEL : D");
 }
 
+TEST_F(JoinDialogueTest, F4PicksTheNodeFromTheList) {
+  // F4 in the untouched name field lists the nodes; Enter takes the one
+  // under the cursor (R, A, B, C, D, ... in rows).
+  con.PushScript("C{Enter}{F4}{Right}{Right}{Right}{Right}{Enter}{Enter}");
+  JoinNodesCorrection(screen, *net);
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(net->node(N("D")).state, N("C"));
+}
+
 TEST_F(JoinDialogueTest, OtherParametersAreTakenOnlyWhenTheUserAgrees) {
   // Enter takes the offered answer N: G stays; A joins G into C.
   con.PushScript("C{Enter}G{Enter}{Enter}{Enter}");

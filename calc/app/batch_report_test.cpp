@@ -226,7 +226,8 @@ class BatchRun : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("sitcalc-batch-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    for (const char* f : {"RADIAL22.DAT", "OKRUH110.DAT", "VNTYPY.TAB", "RADIAL22.golden.txt"})
+    for (const char* f : {"RADIAL22.DAT", "OKRUH110.DAT", "VNTYPY.TAB", "RADIAL22.golden.txt",
+                          "RADIAL22.printouts.golden.txt"})
       fs::copy_file(TestData(f), dir_ / f, fs::copy_options::overwrite_existing);
     old_ = fs::current_path();
     fs::current_path(dir_);
@@ -251,13 +252,9 @@ class BatchRun : public ::testing::Test {
   fs::path dir_, old_;
 };
 
-// The report of RADIAL22 as the program writes it to a file. The checked-in
-// copy is the independent reading of the layout with the reader's message
-// of kind 2 at its head (a batch report is a file from the start).
-TEST_F(BatchRun, GoldenReportLineForLine) {
-  ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--types", "VNTYPY.TAB", "--report", "out.txt"}), 0);
-  auto got = Lines(dir_ / "out.txt");
-  const auto want = Lines(dir_ / "RADIAL22.golden.txt");
+// A report file compared line for line with its checked-in copy; the date
+// and time of the end-of-variant block are masked.
+void ExpectGolden(std::vector<std::string> got, const std::vector<std::string>& want) {
   // The end-of-variant block carries the date and time of the run.
   const std::regex stamp(R"(^ {15}[ 0-9][0-9]\.[ 0-9][0-9]\.[0-9]{4}\. {6}[0-9]{2}:[0-9]{2}:[0-9]{2}$)");
   int stamps = 0;
@@ -267,6 +264,22 @@ TEST_F(BatchRun, GoldenReportLineForLine) {
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i)
     ASSERT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<extra>")
         << "line " << i + 1;
+}
+
+// The report of RADIAL22 as the program writes it to a file. The checked-in
+// copy is the independent reading of the layout with the reader's message
+// of kind 2 at its head (a batch report is a file from the start).
+TEST_F(BatchRun, GoldenReportLineForLine) {
+  ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--types", "VNTYPY.TAB", "--report", "out.txt"}), 0);
+  ExpectGolden(Lines(dir_ / "out.txt"), Lines(dir_ / "RADIAL22.golden.txt"));
+}
+
+// The input-data and type-table printouts ("DT", "DY") as a report file.
+TEST_F(BatchRun, GoldenPrintoutsLineForLine) {
+  ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--types", "VNTYPY.TAB", "--print-input",
+                 "--print-types", "--select", "V", "--report", "out.txt"}),
+            0);
+  ExpectGolden(Lines(dir_ / "out.txt"), Lines(dir_ / "RADIAL22.printouts.golden.txt"));
 }
 
 TEST_F(BatchRun, BranchesCsvAndSelectors) {
