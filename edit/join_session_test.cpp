@@ -16,7 +16,7 @@ namespace sitcalc {
 namespace {
 
 using testing::BalanceOf;
-using testing::ChannelSink;
+using testing::RecordingSink;
 using testing::ComputeNetwork;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
@@ -67,7 +67,7 @@ class JoinSession : public ::testing::Test {
   ui::Screen screen{con};
   MenuFile menus;
   PresetCheck check;
-  ChannelSink sink;
+  RecordingSink sink;
   std::unique_ptr<Network> net;
 };
 
@@ -78,7 +78,7 @@ TEST_F(JoinSession, JoinRecomputeSplitRecompute) {
   EXPECT_TRUE(Logged("* SPOJENY UZLY : C          D"));
   EXPECT_EQ(net->node(N("D")).state, N("C"));
   ASSERT_TRUE(ComputeNetwork(*net));
-  ChannelSink other;
+  RecordingSink other;
   auto merged = ReadJoinNetwork("MERGED.DAT", &other);
   ASSERT_TRUE(ComputeNetwork(*merged));
   EXPECT_NEAR(net->node(N("B")).U, merged->node(NodeNamed(*merged, "B")).U, 2e-4);

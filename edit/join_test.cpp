@@ -22,7 +22,7 @@ namespace sitcalc {
 namespace {
 
 using testing::BalanceOf;
-using testing::ChannelSink;
+using testing::RecordingSink;
 using testing::ComputeNetwork;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
@@ -100,7 +100,7 @@ class JoinTest : public ::testing::Test {
     return JoinNodes(*net, N(head), m, take);
   }
 
-  ChannelSink sink;
+  RecordingSink sink;
   std::unique_ptr<Network> net;
 };
 
@@ -109,7 +109,7 @@ class JoinTest : public ::testing::Test {
 TEST_F(JoinTest, JoinedNetworkComputesLikeTheMergedDataFile) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
   ASSERT_TRUE(ComputeNetwork(*net));
-  ChannelSink other;
+  RecordingSink other;
   auto merged = ReadJoinNetwork("MERGED.DAT", &other);
   ASSERT_TRUE(ComputeNetwork(*merged));
   ExpectSameVoltages(*merged, *net);
@@ -127,7 +127,7 @@ TEST_F(JoinTest, AJoinedNetworkWrittenAndReadBackComputesTheSame) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/JOINED.DAT";
   ASSERT_TRUE(WriteDataFile(*net, path));
-  ChannelSink other;
+  RecordingSink other;
   auto back = std::make_unique<Network>();
   back->sink = &other;
   BaseDataSources src;

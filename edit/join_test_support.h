@@ -1,8 +1,8 @@
 #pragma once
 // Pieces shared by the tests of joining, the reference node and the
-// relative changes: a sink that records the three message channels, the
-// test networks of testdata/join, the compute chain of the work cycle and
-// the balance totals of a computed network.
+// relative changes: the recording sink, the test networks of testdata/join,
+// the compute chain of the work cycle and the balance totals of a computed
+// network.
 
 #include <gtest/gtest.h>
 
@@ -16,30 +16,11 @@
 #include "calc/ordering.h"
 #include "model/base_data.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 #include "report/capture_target.h"
 #include "report/results.h"
 
 namespace sitcalc::testing {
-
-class ChannelSink : public MessageSink {
- public:
-  std::vector<std::string> screen, report, log;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view l) override { log.emplace_back(l); }
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return true; }
-  bool ScreenHas(std::string_view text) const {
-    for (const auto& s : screen)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  void Clear() {
-    screen.clear();
-    report.clear();
-    log.clear();
-  }
-};
 
 class SilentConsole : public LoadFlowConsole {
  public:

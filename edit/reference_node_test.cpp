@@ -15,7 +15,7 @@
 namespace sitcalc {
 namespace {
 
-using testing::ChannelSink;
+using testing::RecordingSink;
 using testing::ComputeNetwork;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
@@ -52,7 +52,7 @@ const ReferenceCase kCases[] = {
 TEST(ReferenceNode, OnlyAConnectedSupplyNodeQualifies) {
   for (const ReferenceCase& t : kCases) {
     SCOPED_TRACE(t.what);
-    ChannelSink sink;
+    RecordingSink sink;
     auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
     t.prepare(*net);
     net->c.check_request = net->c.order_request = net->c.config_request = 0;
@@ -79,7 +79,7 @@ TEST(ReferenceNode, OnlyAConnectedSupplyNodeQualifies) {
 }
 
 TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
-  ChannelSink sink;
+  RecordingSink sink;
   auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
   ASSERT_TRUE(ComputeNetwork(*net));
   const double r_p = net->delivery(net->node(NodeNamed(*net, "R")).delivery).PDOD;
@@ -104,7 +104,7 @@ TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
 }
 
 TEST(ReferenceNode, ANameThatIsNoNodeIsIgnored) {
-  ChannelSink sink;
+  RecordingSink sink;
   auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
   sink.Clear();
   EXPECT_FALSE(SetReferenceNode(*net, 0));

@@ -19,7 +19,7 @@ namespace sitcalc {
 namespace {
 
 using testing::BalanceOf;
-using testing::ChannelSink;
+using testing::RecordingSink;
 using testing::ComputeNetwork;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
@@ -31,7 +31,7 @@ class ScalingTest : public ::testing::Test {
   const Delivery& DeliveryOf(std::string_view name) { return net->delivery(net->node(N(name)).delivery); }
   float Ezad(std::string_view name) { return net->supply(net->node(N(name)).supply).EZAD; }
 
-  ChannelSink sink;
+  RecordingSink sink;
   std::unique_ptr<Network> net;
 };
 
