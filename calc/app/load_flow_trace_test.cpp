@@ -38,10 +38,13 @@ struct LoadFlowTraceTest : ::testing::Test {
     screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
     dir = fs::temp_directory_path() / ("sitcalc_trace_" + std::to_string(getpid()));
     fs::create_directories(dir);
+    // The change log is kept beside the base data: read a copy.
+    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
+      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
     Phases phases = DefaultPhases();
-    phases.select_data_files = [](Session&, std::string& base, std::string& types) {
-      base = SITCALC_TESTDATA "/OKRUH110.DAT";
-      types = SITCALC_TESTDATA "/VNTYPY.TAB";
+    phases.select_data_files = [this](Session&, std::string& base, std::string& types) {
+      base = (dir / "OKRUH110.DAT").string();
+      types = (dir / "VNTYPY.TAB").string();
       return true;
     };
     session = std::make_unique<Session>(screen, menus, phases);
