@@ -11,13 +11,8 @@ namespace sitcalc::edit {
 namespace {
 
 int NextTrafo3Own(const Network& net, int trafo) {
-  const int count = std::clamp<int>(net.c.n_trafo3_own, 0, kMaxTrafo3Own);
-  for (int k = 1; k <= count; ++k) {
-    bool used = false;
-    for (int i = 1; i <= net.c.NT3 && !used; ++i) used = i != trafo && net.trafo3(i).type == -k;
-    if (!used) return k;
-  }
-  return count + 1;
+  return FreeOwnRecord(net.c.n_trafo3_own, kMaxTrafo3Own, net.c.NT3, trafo,
+                       [&](int i) { return int(net.trafo3(i).type); });
 }
 
 template <typename Source>
@@ -76,14 +71,7 @@ BranchStart LoadTrafo3Form(const Network& net, const Name9& name, Trafo3Form& f)
     if (t.node[e] >= 1 && t.node[e] <= net.c.NUZ) f.end_name[e] = net.node(t.node[e]).name;
   }
   f.NODB = t.NODB;
-  f.orig_type = t.type;
-  if (t.type > 0) {
-    f.ITYP = t.type;
-  } else {
-    f.ITYP = 0;
-    f.own = static_cast<int16_t>(-t.type);
-    f.own_loaded = true;
-  }
+  TakeTypeRef(f, t.type);
   f.state = static_cast<int16_t>(1 + ((t.saved_state != 0 ? t.saved_state : t.STAV) & 7));
   f.orig_state = f.state - 1;
   f.reload = true;
@@ -109,19 +97,8 @@ void RefreshTrafo3(const Network& net, Trafo3Form& f) {
 }
 
 void SetTrafo3Type(const Network& net, Trafo3Form& f, int ityp) {
-  if (ityp == f.ITYP) return;
-  f.ITYP = static_cast<int16_t>(ityp);
-  if (ityp >= 1) {
-    f.reload = true;
-    return;
-  }
-  f.type_name.clear();
-  if (f.own == 0) {
-    f.own = static_cast<int16_t>(NextTrafo3Own(net, f.is_new ? 0 : f.index));
-    if (f.is_new) Trafo3OwnDefaults(net, f);
-  } else {
-    f.reload = f.own_loaded;
-  }
+  SetBranchType(f, ityp, [&](int except) { return NextTrafo3Own(net, except); },
+                [&](Trafo3Form& g) { Trafo3OwnDefaults(net, g); });
 }
 
 bool SetTrafo3TypeName(const Network& net, Trafo3Form& f, const Name9& type_name) {
@@ -143,10 +120,7 @@ void SetTrafo3State(Trafo3Form& f, int position) {
 }
 
 void SetTrafo3End(Trafo3Form& f, int end, bool on) {
-  int code = f.code();
-  const int bit = 1 << end;
-  code = on ? (code | bit) : (code & ~bit);
-  f.state = static_cast<int16_t>(code + 1);
+  f.state = static_cast<int16_t>(StatePosition(WithEndBit(f.code(), end, on)));
 }
 
 Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
@@ -178,7 +152,7 @@ void StoreTrafo3(Network& net, Trafo3Form& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 3; ++e)
     f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
-  const int new_type = f.ITYP >= 1 ? f.ITYP : -f.own;
+  const int new_type = StoredTypeRef(f);
   bool topology = f.is_new || new_type != f.orig_type || f.code() != f.orig_state;
   for (int e = 0; e < 3; ++e) topology = topology || f.end_node[e] != f.orig_node[e];
   RaiseRequests(net, topology, topology, true);
