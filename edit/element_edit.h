@@ -5,6 +5,7 @@
 // pi-equivalent.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ void LogText(Network& net, int kind, std::string_view text);
 // on, "-" and its first 8 characters while it is off.
 std::string EndLogName(const Name9& name, bool on);
 
+// The first log line of a stored change, also shown on the screen:
+// "* DOPLNENO" for a new element, else "* OPRAVENO", then the element word
+// ("VEDENI", "TRAFO", ...) and the name.
+void LogChangeTitle(Network& net, bool is_new, std::string_view element, const Name9& name);
+
 // The outcome of checking a form before it is stored: a refusal stops the
 // store, warnings are only shown.
 struct Verdict {
@@ -53,6 +59,18 @@ int FirstSubBranch(const Network& net, ElementKind kind, int k);
 // True when element k of the kind has a usable pi-equivalent in net; else
 // the refusal text ("NEPRIPUSTNE PARAMETRY ..." and the name) in *why.
 bool BranchUsable(Network& net, ElementKind kind, int k, std::string* why);
+
+// BranchUsable for the branch as the form would store it: the form is
+// stored into a copy of the network (its messages dropped), which is
+// checked; net itself is not changed.
+template <typename Form>
+bool UsableOnceStored(const Network& net, ElementKind kind, Form f,
+                      void (*store)(Network&, Form&), std::string* why) {
+  auto trial = std::make_unique<Network>(net);
+  trial->sink = nullptr;
+  store(*trial, f);
+  return BranchUsable(*trial, kind, f.index, why);
+}
 
 // The position (1-based) of a switching state code in the state list, and
 // back.

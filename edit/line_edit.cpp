@@ -1,6 +1,5 @@
 #include "edit/line_edit.h"
 
-#include <memory>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -140,12 +139,7 @@ Verdict CheckLine(Network& net, const LineForm& f) {
     v.refusal = "NULOVA REAKTANCE VEDENI " + std::string(f.name.trimmed());
     return v;
   }
-  auto trial = std::make_unique<Network>(net);
-  trial->sink = nullptr;
-  LineForm g = f;
-  g.end_node[0] = nodes[0], g.end_node[1] = nodes[1];
-  StoreLine(*trial, g);
-  if (!BranchUsable(*trial, ElementKind::Line, f.index, &v.refusal)) return v;
+  if (!UsableOnceStored(net, ElementKind::Line, f, StoreLine, &v.refusal)) return v;
   if (net.node(nodes[0]).level != net.node(nodes[1]).level)
     v.warnings.push_back("  NESTEJNA JMENOVITA NAPETI UZLU VETVE");
   return v;
@@ -184,8 +178,7 @@ void StoreLine(Network& net, LineForm& f) {
 
 void LogLine(Network& net, const LineForm& f) {
   const std::string filler(net.c.heading_filler.view());
-  LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " VEDENI : " + std::string(f.name.trimmed()));
+  LogChangeTitle(net, f.is_new, "VEDENI", f.name);
   const int kind = kToReport | kToLog;
   LogText(net, kind, "  POC.UZ" + filler + "KON.UZ" + filler + "JMTYP " + filler + "  ITYP  DELKA");
   FormattedLines ends = Format("(2X,A,A,A,I6,F7.1)",

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -211,11 +210,7 @@ Verdict CheckTrafo2(Network& net, const Trafo2Form& f) {
     v.refusal = "NULOVA REAKTANCE TRAFA " + std::string(f.name.trimmed());
     return v;
   }
-  auto trial = std::make_unique<Network>(net);
-  trial->sink = nullptr;
-  Trafo2Form g = f;
-  StoreTrafo2(*trial, g);
-  if (!BranchUsable(*trial, ElementKind::Trafo2, f.index, &v.refusal)) return v;
+  if (!UsableOnceStored(net, ElementKind::Trafo2, f, StoreTrafo2, &v.refusal)) return v;
   if (net.node(nodes[0]).level == net.node(nodes[1]).level)
     v.warnings.push_back("  STEJNA JMENOVITA NAPETI UZLU TRAFA");
   return v;
@@ -268,8 +263,7 @@ void StoreTrafo2(Network& net, Trafo2Form& f) {
 
 void LogTrafo2(Network& net, const Trafo2Form& f) {
   const std::string filler(net.c.heading_filler.view());
-  LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " TRAFO : " + std::string(f.name.trimmed()));
+  LogChangeTitle(net, f.is_new, "TRAFO", f.name);
   const int kind = kToReport | kToLog;
   const bool t_data = f.kind == 'T';
   LogText(net, kind, "  POC.UZ" + filler + "KON.UZ" + filler + "JMTYPT" + filler +

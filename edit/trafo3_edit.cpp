@@ -1,7 +1,6 @@
 #include "edit/trafo3_edit.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -136,11 +135,7 @@ Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
   int16_t nodes[3];
   v.refusal = ResolveEnds(net, ElementKind::Trafo3, f.name.view(), f.end_name, 3, nodes);
   if (!v.ok()) return v;
-  auto trial = std::make_unique<Network>(net);
-  trial->sink = nullptr;
-  Trafo3Form g = f;
-  StoreTrafo3(*trial, g);
-  if (!BranchUsable(*trial, ElementKind::Trafo3, f.index, &v.refusal)) return v;
+  if (!UsableOnceStored(net, ElementKind::Trafo3, f, StoreTrafo3, &v.refusal)) return v;
   const int l1 = net.node(nodes[0]).level, l2 = net.node(nodes[1]).level,
             l3 = net.node(nodes[2]).level;
   if (l1 == l2 || l1 == l3 || l2 == l3)
@@ -183,9 +178,7 @@ void StoreTrafo3(Network& net, Trafo3Form& f) {
 
 void LogTrafo3(Network& net, const Trafo3Form& f) {
   const std::string filler(net.c.heading_filler.view());
-  LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " 3-V.TRAFO : " +
-              std::string(f.name.trimmed()));
+  LogChangeTitle(net, f.is_new, "3-V.TRAFO", f.name);
   const int kind = kToReport | kToLog;
   LogText(net, kind, "  PRI.UZ" + filler + "SEK.UZ" + filler + "TER.UZ" + filler + "JMTYPT" +
                          filler + "NODB");
