@@ -16,7 +16,7 @@ namespace sitcalc {
 namespace {
 
 using testing::RecordingSink;
-using testing::ComputeNetwork;
+using testing::Compute;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
 
@@ -81,7 +81,7 @@ TEST(ReferenceNode, OnlyAConnectedSupplyNodeQualifies) {
 TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
   RecordingSink sink;
   auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const double r_p = net->delivery(net->node(NodeNamed(*net, "R")).delivery).PDOD;
   const double g_angle = net->node(NodeNamed(*net, "G")).angle;
   net->c.element_name.set("G");
@@ -89,7 +89,7 @@ TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
   ui::Screen screen(con);
   NewReferenceNodeCorrection(screen, *net);
   ASSERT_EQ(net->c.ref_name.trimmed(), "G");
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   // G now takes the balance and its angle is the zero; R keeps the
   // generation it had as the slack as its set value, so the same state
   // comes out, turned by G's former angle.
