@@ -231,6 +231,20 @@ TEST_F(Dialogue, ListTitleAndTheF3View) {
   EXPECT_TRUE(con.Find("VYBER VETVI PRO VYPNUTI/ZAPNUTI; FK3=manualne/vsechny vypnute"));
 }
 
+TEST_F(Dialogue, TheGroupListStartsOnTheCodeLetter) {
+  // The first line no longer begins with V: Ins marks the first that does.
+  net->line(1).name.set("ALFA");
+  CorrectionOps ops;
+  std::vector<std::string> calls;
+  ops.line_params = [&](ui::Screen&, Network& n) { calls.push_back(n.c.element_name.str()); };
+  Run("v{F4}{Ins}{Enter}{Enter}k", ops);
+  EXPECT_EQ(calls, (std::vector<std::string>{net->line(2).name.str()}));
+  // F3 keeps the cursor where it was: Home, F3, Ins marks ALFA.
+  calls.clear();
+  Run("v{F4}{Home}{F3}{Ins}{Enter}{Enter}k", ops);
+  EXPECT_EQ(calls, (std::vector<std::string>{"ALFA     "}));
+}
+
 TEST_F(Dialogue, NameFieldF4PicksOneElement) {
   // F4 in the name field: the list; Enter takes the element under the cursor.
   Run("z{Enter}{F4}{Right}{Right}{Enter}{Space}{Esc}a{Enter}k");

@@ -32,7 +32,7 @@ constexpr int kWrappedFieldCol = 18;  // a label moved to the next row ends just
 constexpr std::string_view kCountLabels =
     "POCET        UZLU:      VEDENI:      TRAF:";
 
-struct CountSpec {
+struct PlannedCountField {
   const char* label;  // for the fields after the fixed label line
   int label_width;    // for the mouse highlighting of the field
   int16_t PlannedCounts::*value;
@@ -41,7 +41,7 @@ struct CountSpec {
 
 // The six planned numbers. A new network cannot hold more supply nodes
 // than there are supply records, so that field stops at their capacity.
-constexpr CountSpec kCounts[] = {
+constexpr PlannedCountField kCounts[] = {
     {nullptr, 5, &PlannedCounts::nodes, kPlannedNodesMin, kMaxNodes},
     {nullptr, 7, &PlannedCounts::lines, 0, kMaxLines},
     {nullptr, 5, &PlannedCounts::trafo2, 0, kMaxTrafo2},
@@ -141,14 +141,14 @@ class HeaderFormRun {
       f.field_col = kNameCol;
       return ui::TextField(s_, kNameCol, Text(i));
     }
-    const CountSpec& spec = kCounts[i - kTextFields];
+    const PlannedCountField& planned = kCounts[i - kTextFields];
     const Place& p = places_[i - kTextFields];
     f.field_row = static_cast<int16_t>(p.row);
     f.field_col = static_cast<int16_t>(p.col);
     f.field_width = kCountWidth;
     f.field_decimals = 0;
     f.confirm_out_of_range = false;
-    return ui::IntegerField(s_, spec.label_width, Count(i), spec.lower, spec.upper);
+    return ui::IntegerField(s_, planned.label_width, Count(i), planned.lower, planned.upper);
   }
 
   // Walks the fields from `field` until the form is left (next field from
@@ -180,9 +180,9 @@ class HeaderFormRun {
   }
 
   void RefuseOutOfRange(int i) {
-    const CountSpec& spec = kCounts[i - kTextFields];
+    const PlannedCountField& planned = kCounts[i - kTextFields];
     FormattedLines l = Format("('hodnota mimo meze <',I6,';',I6,'>;zadejte novou hodnotu')",
-                              {spec.lower, spec.upper});
+                              {planned.lower, planned.upper});
     char pause[1] = {' '};
     s_.MessageLine(l.line(0), 0, pause);
   }
