@@ -136,7 +136,7 @@ void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
     const char c = AreaChar(a);
     Lines(out,
           Format("(3X,A1,2F9.1,5F9.2,F9.1)",
-                 {std::string_view(&c, 1), x.gen_p, x.load_p, x.losses, x.line_losses,
+                 {Letter(c), x.gen_p, x.load_p, x.losses, x.line_losses,
                   x.trafo_losses, x.noload_losses, x.load_losses, x.exchange_p}),
           false);
   }
@@ -153,7 +153,7 @@ void WriteReactiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
     const char c = AreaChar(a);
     Lines(out,
           Format("(14X,A1,5F9.1)",
-                 {std::string_view(&c, 1), x.gen_q, x.load_q, x.comp, x.charging, x.exchange_q}),
+                 {Letter(c), x.gen_q, x.load_q, x.comp, x.charging, x.exchange_q}),
           false);
   }
 }

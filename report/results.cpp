@@ -25,8 +25,6 @@ namespace {
 constexpr char kBlank8[] = "        ";
 constexpr int kMaxRestarts = 1000;  // a pager that keeps asking cannot hang us
 
-std::string_view Letter(const char& c) { return {&c, 1}; }
-
 // Overload colour on the screen: the current columns of a line.
 constexpr int kCurrentFirst = 51, kCurrentLast = 55;
 

@@ -9,8 +9,6 @@ namespace sitcalc {
 
 namespace {
 
-std::string_view Letter(const char& c) { return {&c, 1}; }
-
 enum TableKind { kLineTypes, kImpedanceTypes, kNameplateTypes, kThreeWindingTypes };
 
 constexpr const char* kTableName[] = {"VEDENI", "TRAF ZADANYCH OHMICKY", "TRAF ZADANYCH STITKOVE",
