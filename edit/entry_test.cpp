@@ -322,6 +322,28 @@ TEST_F(EntryTest, ANameTypedTwiceIsAskedAbout) {
   EXPECT_EQ(net->node(2).name.trimmed(), "ROZV110");
 }
 
+TEST_F(EntryTest, F4InTheNameFieldListsTheElementsEnteredSoFar) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  // F4 before any node exists does nothing; after ZDROJ it lists it, Enter
+  // takes it and, as for a typed name, O edits it; then a new node.
+  con.PushScript("{F4}" + Name("ZDROJ") + "{Enter}" + "{F4}{Enter}O{Enter}" + Name("ROZV110") +
+                 "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(forms.node_calls, 3);
+  EXPECT_EQ(net->c.NUZ, 2);
+  EXPECT_EQ(net->node(2).name.trimmed(), "ROZV110");
+  // The list shows its title over the nodes.
+  con.PushScript(Name("ZDROJ") + "{Enter}{F4}");
+  Network n;
+  n.Reset();
+  Forms f;
+  EXPECT_THROW(EnterElements(n, screen, planned, f.Make()), Ended);
+  EXPECT_TRUE(con.Find("VYBER EXISTUJICIHO UZLU")) << con.Dump();
+  EXPECT_TRUE(con.Find("ZDROJ____")) << con.Dump();
+}
+
 TEST_F(EntryTest, ExistsQuestionText) {
   PlannedCounts planned;
   planned.nodes = 2;

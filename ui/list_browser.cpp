@@ -45,7 +45,7 @@ class Browser {
     pages_ = (count_ + page_size_ - 1) / page_size_;
   }
 
-  int Run(std::string& name);
+  int Run(std::string& name, std::string_view mask);
 
  private:
   enum class Action { kNone, kEnter, kIns };
@@ -67,6 +67,7 @@ class Browser {
   void ShowSearch();
   void EndSearch();
   bool Search(char c);
+  void ApplyMask(std::string_view mask);
   // Reads the next key; mouse actions come back as Enter / Ins (kNone when
   // the pointer only moved the cursor).
   Key NextKey();
@@ -162,6 +163,19 @@ bool Browser::Search(char c) {
   return false;
 }
 
+// The caller's mask is searched for as if typed after Alt, but search mode
+// is not entered: the first key acts as usual and clears the mask.
+void Browser::ApplyMask(std::string_view mask) {
+  mask = TrimRight(mask);
+  for (char c : mask.substr(0, kMaxSearch)) search_ += Upper(c);
+  for (int i = 1; i <= count_ && !search_.empty(); ++i) {
+    if (StartsUpper(names_[i - 1], search_)) {
+      cursor_ = i;
+      break;
+    }
+  }
+}
+
 Key Browser::NextKey() {
   term::Console& con = s_.console();
   MouseState& mouse = s_.mouse();
@@ -199,6 +213,7 @@ Key Browser::NextKey() {
 
 bool Browser::Handle(Key k) {
   if (k.none()) return false;  // the pointer moved the cursor
+  if (!searching_ && !search_.empty()) EndSearch();  // the caller's mask
   const char alt = term::AltChar(k);
   if (alt != 0 || (searching_ && k.ch >= '!' && k.ch <= '~')) {
     searching_ = true;
@@ -251,8 +266,9 @@ bool Browser::Handle(Key k) {
   return false;
 }
 
-int Browser::Run(std::string& name) {
+int Browser::Run(std::string& name, std::string_view mask) {
   cursor_ = std::max(1, FindIn(names_, name));
+  ApplyMask(mask);
   term::Console& con = s_.console();
   const term::CursorShape shape = con.cursor_shape();
   con.SetCursorShape(term::CursorShape::kHidden);
@@ -306,7 +322,7 @@ void PaintPage(Screen& screen, int row, std::span<const std::string> names,
 
 int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int width,
                 std::string& name, std::span<const uint8_t> state, std::span<uint8_t> marks,
-                char mode) {
+                char mode, std::string_view mask) {
   const MouseState saved_mouse = screen.mouse();
   const term::Rect saved_confine = screen.console().mouse_confinement();
   const ScreenState& st = screen.state();
@@ -314,7 +330,7 @@ int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int
   int result = kListEmpty;
   if (!names.empty() && marks.size() >= names.size()) {
     Browser b(screen, row, names, width, state, marks, mode == 'M');
-    result = b.Run(name);
+    result = b.Run(name, mask);
   }
   screen.mouse() = saved_mouse;
   screen.console().ConfineMouse(saved_confine);

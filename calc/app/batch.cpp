@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "calc/params.h"
 #include "model/base_data.h"
 #include "model/line_reader.h"
 #include "model/message.h"
@@ -215,6 +216,7 @@ int RunBatch(int argc, char** argv) {
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
 
   auto net = std::make_unique<Network>();
+  SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
   BatchReport report(*net);
   report.Open(opts);
   BatchSink sink(report);

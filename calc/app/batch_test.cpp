@@ -49,6 +49,8 @@ TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
   struct Case { std::string args; int status; } cases[] = {
       {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/VNTYPY.TAB", 0},
       {"--batch " + kData + "/BAD_TYP.DAT", 3},  // table found next to the file
+      // without a 'P' record the computation runs with the default parameters
+      {"--batch " + kData + "/base/NO_PARAMS.DAT --types " + kData + "/VNTYPY.TAB", 0},
       {"--batch " + kData + "/base/MANY_FAULTS.DAT --types " + kData + "/VNTYPY.TAB", 1},
       {"--batch " + kData + "/NO_SUCH.DAT --types " + kData + "/VNTYPY.TAB", 66},
       {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/NO_SUCH.TAB", 66},
