@@ -15,6 +15,7 @@
 #include "model/format.h"
 #include "model/message.h"
 #include "ui/fields.h"
+#include "ui/select_element.h"
 
 namespace sitcalc::edit {
 
@@ -366,7 +367,11 @@ class ElementLoops {
       f.field_col = 0;
       const int code = ui::TextField(s_, 0, c.element_name.c);
       if (code == ui::kExitFinish) return false;
-      if (code != ui::kExitNextField) continue;  // keeps what was typed
+      if (code == ui::kExitF4 && !f.changed) {
+        if (!PickExisting(k)) continue;
+      } else if (code != ui::kExitNextField) {
+        continue;  // keeps what was typed
+      }
       if (c.element_name.blank()) {
         s_.MessageBox(" NELZE ZADAT PRAZDNE JMENO ");
         continue;
@@ -382,6 +387,31 @@ class ElementLoops {
       }
       return true;
     }
+  }
+
+  // F4 on the untouched name field: the list of the elements of the kind
+  // entered so far; the one taken goes on as a typed name. False when
+  // nothing was taken (no elements yet, or the list left without a choice).
+  bool PickExisting(const KindLoop& k) {
+    ControlBlock& c = net_.c;
+    if (c.*k.count <= 0) return false;
+    Name9 chosen;
+    int16_t index = 0;
+    bool in_service = false;
+    ui::SelectElement(s_, net_, SelectKind(k.kind), Name9{}, true, chosen, index, in_service);
+    if (chosen.blank()) return false;
+    c.element_name = chosen;
+    return true;
+  }
+
+  static char SelectKind(ElementKind kind) {
+    switch (kind) {
+      case ElementKind::Node: return 'U';
+      case ElementKind::Line: return 'V';
+      case ElementKind::Trafo2: return 'T';
+      case ElementKind::Trafo3: return '3';
+    }
+    return 'U';
   }
 
   Network& net_;

@@ -125,7 +125,8 @@ class ReportChannel {
   int Header(int mode, char report_kind, char table_kind, bool& paging, int16_t& width);
 
   // ---- hooks ----------------------------------------------------------------
-  // The element list of the pager's FK4 (opened preset with last_name).
+  // The element list of the pager's FK4 (opened preset with last_name);
+  // without a hook the screen's own element list is shown.
   // Returns 0 with the name chosen, 1 to show the list again, 2 cancelled.
   using PickElement = std::function<int(char table_kind, Name9& name)>;
   void set_pick_element(PickElement f) { pick_element_ = std::move(f); }
@@ -148,6 +149,7 @@ class ReportChannel {
   void OutputHeaderLines(int from, int16_t& width);
   int Pager(int mode, char table_kind, bool& paging);
   int PagerPick(char table_kind);
+  int ListElements(char table_kind, Name9& name);
   void NextScreenPage(int16_t& width);
   bool ProtectedTarget(const std::string& path) const;
   std::string ProposedFileName() const;

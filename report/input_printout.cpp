@@ -290,12 +290,14 @@ class InputPass {
     }
   }
 
+  // Line 2 starts its end node right after the type name, in the column of
+  // the start node on line 1, so both lines keep the heading's columns.
   void PrintNameplateTrafo(const BranchRecord& rec) {
     const ControlBlock& c = net_.c;
     const BranchNameplate& p = rec.plate;
     const char a1 = AreaChar(rec.end_area[0]), a2 = AreaChar(rec.end_area[1]);
     Write(Format("(A,A,1X,A,1X,A,1X,2F7.1,F7.2,F7.1,2I7,F7.1,6X,A,/,"
-                 "2X,A,1X,A,1X,A,1X,7X,F7.1,14X,I7,2F7.2,6X,A)",
+                 "2X,A,A,1X,A,1X,7X,F7.1,14X,I7,2F7.2,6X,A)",
                  {Letter(rec.state_mark), rec.name, c.printed_end_names[0], AreaText(a1),
                   p.SN[0], p.UN[0], p.Ek[0], p.Pk[0], p.IN[0], p.NODB, p.P0, Letter(p.zap[0]),
                   c.type_name, c.printed_end_names[1], AreaText(a2), p.UN[1], p.IN[1], p.EOD,

@@ -38,15 +38,14 @@ class TypePass {
   }
 
  private:
-  int LineTypes() const { return Clamp(net_.c.n_line_types, kMaxLineTypes); }
-  int Trafo3Types() const { return Clamp(net_.c.n_trafo3_types, kMaxTrafo3Types); }
+  int LineTypes() const { return ClampCount(net_.c.n_line_types, kMaxLineTypes); }
+  int Trafo3Types() const { return ClampCount(net_.c.n_trafo3_types, kMaxTrafo3Types); }
   int Trafo2Types(bool impedance) const {
     int n = 0;
-    for (int i = 1; i <= Clamp(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i)
+    for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i)
       if ((net_.trafo2_type(i).letter == 'T') == impedance) ++n;
     return n;
   }
-  static int Clamp(int n, int cap) { return n < 0 ? 0 : (n > cap ? cap : n); }
 
   void Lines(const FormattedLines& f, bool heading) {
     for (std::string_view line : f) out_.BlockLine(line, heading);
@@ -93,7 +92,7 @@ class TypePass {
         const bool impedance = t == kImpedanceTypes;
         const int n = Trafo2Types(impedance);
         int printed = 0;
-        for (int i = 1; i <= Clamp(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i) {
+        for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i) {
           if ((net_.trafo2_type(i).letter == 'T') != impedance) continue;
           ++printed;
           Data(t, printed == n, [&] { impedance ? ImpedanceType(i) : NameplateType(i); });
