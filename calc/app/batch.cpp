@@ -4,12 +4,15 @@
 
 #include "calc/app/batch_outputs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "calc/params.h"
 #include "model/base_data.h"
@@ -67,10 +70,21 @@ bool IsFlag(const char* arg, const char* name) { return std::strcmp(arg, name) =
 
 // ---- the steps of a run -------------------------------------------------------------
 
+// Why ReadableFile refused a path, for the message.
+std::string WhyUnreadable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::strerror(errno);
+  std::fclose(f);
+  return "unreadable";
+}
+
 int CheckInputs(const BatchOptions& o, const std::string& types) {
   if (!ReadableFile(o.base)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(),
-                 std::strerror(errno ? errno : ENOENT));
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
     return kExitNoInput;
   }
   if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
@@ -80,8 +94,7 @@ int CheckInputs(const BatchOptions& o, const std::string& types) {
     return kExitNoInput;
   }
   if (!ReadableFile(types)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(),
-                 std::strerror(errno ? errno : ENOENT));
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
     return kExitNoInput;
   }
   return kExitComputed;

@@ -68,6 +68,21 @@ TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
   }
 }
 
+TEST(BatchCommandLine, UnreadableInputsSayWhy) {
+  struct Case { std::string args, says; } cases[] = {
+      {"--batch " + kData + "/base --types " + kData + "/VNTYPY.TAB", "/base: Is a directory"},
+      {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/types", "/types: Is a directory"},
+      {"--batch " + kData + "/NO_SUCH.DAT", "NO_SUCH.DAT: No such file or directory"},
+      {"--batch /dev/null --types " + kData + "/VNTYPY.TAB", "/dev/null: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = Sitcalc(c.args);
+    EXPECT_EQ(r.status, 66);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 TEST(BatchCommandLine, AllFaultsOfAFileAreShownInFileOrder) {
   RunResult r = Sitcalc("--batch " + kData + "/base/MANY_FAULTS.DAT --types " + kData + "/VNTYPY.TAB");
   const std::vector<std::string> in_order = {
