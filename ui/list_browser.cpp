@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/fixed_text.h"
+
 namespace sitcalc::ui {
 
 namespace {
@@ -11,17 +13,12 @@ constexpr std::size_t kMaxSearch = 15;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
 // Index (1-based) of the first name equal to name with trailing blanks
 // ignored, 0 when none.
 int FindIn(std::span<const std::string> names, std::string_view name) {
-  const std::string_view want = TrimRight(name);
+  const std::string_view want = WithoutPadding(name);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (TrimRight(names[i]) == want) return static_cast<int>(i) + 1;
+    if (WithoutPadding(names[i]) == want) return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -166,7 +163,7 @@ bool Browser::Search(char c) {
 // The caller's mask is searched for as if typed after Alt, but search mode
 // is not entered: the first key acts as usual and clears the mask.
 void Browser::ApplyMask(std::string_view mask) {
-  mask = TrimRight(mask);
+  mask = WithoutPadding(mask);
   for (char c : mask.substr(0, kMaxSearch)) search_ += Upper(c);
   for (int i = 1; i <= count_ && !search_.empty(); ++i) {
     if (StartsUpper(names_[i - 1], search_)) {
@@ -295,7 +292,7 @@ int CellScheme(bool in_service, bool marked, bool under_cursor, bool multi) {
 
 std::string CellText(std::string_view name, int width) {
   std::string cell(static_cast<std::size_t>(std::max(width, 0)), '_');
-  const std::string_view t = TrimRight(name.substr(0, cell.size()));
+  const std::string_view t = WithoutPadding(name.substr(0, cell.size()));
   std::copy(t.begin(), t.end(), cell.begin());
   return cell;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/fixed_text.h"
 #include "ui/list_browser.h"
 
 namespace sitcalc::ui {
@@ -73,15 +74,10 @@ const char* KindWord(char kind) {
   }
 }
 
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 int FindIn(const std::vector<std::string>& names, std::string_view name) {
-  const std::string_view want = TrimRight(name);
+  const std::string_view want = WithoutTrailingBlanks(name);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (TrimRight(names[i]) == want) return static_cast<int>(i) + 1;
+    if (WithoutTrailingBlanks(names[i]) == want) return static_cast<int>(i) + 1;
   return 0;
 }
 
