@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "model/fixed_text.h"
+#include "model/format.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -184,6 +185,10 @@ class ReportChannel {
 
 // The operations under the names the reports use.
 inline void WriteReportLine(ReportChannel& ch, int n, std::string_view line) { ch.WriteLine(n, line); }
+// Each line of a formatted block as one report line of its own length.
+inline void WriteReportLines(ReportChannel& ch, const FormattedLines& f) {
+  for (std::string_view line : f) ch.WriteLine(static_cast<int>(line.size()), line);
+}
 // mode >= 1 an element follows (page break allowed), 0 no break, < 0 end of
 // table. Returns 0 go on, 1 the user named an element (restart and search
 // for last_name), 2 the user ended the table with Esc.

@@ -129,12 +129,8 @@ class InputPass {
     }
   }
   bool Printing() const { return out_.Paging() && !ended_; }
-  void Write(const FormattedLines& f) {
-    for (std::string_view line : f) out_.WriteLine(width_, line);
-  }
-  void WriteDirect(const FormattedLines& f) {
-    for (std::string_view line : f) out_.WriteLine(static_cast<int>(line.size()), line);
-  }
+  void Write(const FormattedLines& f) { WriteLines(out_, width_, f); }
+  void WriteDirect(const FormattedLines& f) { WriteLinesWhole(out_, f); }
 
   int CountTrafo2(bool impedance) const {
     int n = 0;

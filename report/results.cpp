@@ -87,9 +87,7 @@ class ReportPass {
     }
   }
 
-  void Write(const FormattedLines& f) {
-    for (std::string_view line : f) out_.WriteLine(width_, line);
-  }
+  void Write(const FormattedLines& f) { WriteLines(out_, width_, f); }
 
   // Node rows end in the reactive-limit marker, which lies beyond the last
   // heading column: cutting them at the heading width would drop it, so a
@@ -237,7 +235,7 @@ class ReportPass {
     out_.WriteLine(0, "");
     const FormattedLines f = Format("(' CELKOVE ZTRATY VE VETVICH : ',F9.3,1X,A,'W')",
                                     {sums_.branch_losses, Letter(net_.c.JEDV)});
-    for (std::string_view line : f) out_.WriteLine(static_cast<int>(line.size()), line);
+    WriteLinesWhole(out_, f);
   }
 
   // ---- nodes ----------------------------------------------------------------

@@ -45,38 +45,41 @@ class TypePass {
     return n;
   }
 
-  void Lines(const FormattedLines& f, bool heading) {
-    for (std::string_view line : f) out_.BlockLine(line, heading);
-  }
-
   void Headings(TableKind t) {
     const std::string_view filler = net_.c.heading_filler.view();
     const std::string_view unit = Letter(net_.c.JEDV);
     constexpr const char* kZeroSeq = "R0/R1   X0/X1   RUZ-P   XUZ-P   RUZ-S   XUZ-S";
     switch (t) {
       case kLineTypes:
-        Lines(Format("('  I TYP',A,3X,A)",
-                     {filler, "R-OHM/KM X-OHM/KM B-MIS/KM IMAX-A  R0/R1  X0/X1"}), true);
+        WriteBlockLines(out_,
+                        Format("('  I TYP',A,3X,A)",
+                               {filler, "R-OHM/KM X-OHM/KM B-MIS/KM IMAX-A  R0/R1  X0/X1"}),
+                        true);
         break;
       case kImpedanceTypes:
-        Lines(Format("('  I TYP',A,5X,A,/,12X,A,A)",
-                     {filler, "R-OHM   X-OHM ZTR0-kW  IMAX-A     ZAP", filler, kZeroSeq}), true);
+        WriteBlockLines(out_,
+                        Format("('  I TYP',A,5X,A,/,12X,A,A)",
+                               {filler, "R-OHM   X-OHM ZTR0-kW  IMAX-A     ZAP", filler, kZeroSeq}),
+                        true);
         break;
       case kNameplateTypes:
       case kThreeWindingTypes:
-        Lines(Format("('  I TYP',A,5X,'S-',A,'VA   Un-kV    ek-%   Pk-kW    In-A',"
-                     "'   dEn/R   P0/I0 ZAP')", {filler, unit}), true);
+        WriteBlockLines(out_,
+                        Format("('  I TYP',A,5X,'S-',A,'VA   Un-kV    ek-%   Pk-kW    In-A',"
+                               "'   dEn/R   P0/I0 ZAP')",
+                               {filler, unit}),
+                        true);
         if (t == kNameplateTypes)
-          Lines(Format("(12X,A,A)", {filler, kZeroSeq}), true);
+          WriteBlockLines(out_, Format("(12X,A,A)", {filler, kZeroSeq}), true);
         else
-          Lines(Format("(16X,A,'   RUZ-T   XUZ-T')", {kZeroSeq}), true);
+          WriteBlockLines(out_, Format("(16X,A,'   RUZ-T   XUZ-T')", {kZeroSeq}), true);
         break;
     }
   }
 
   void Table(TableKind t) {
     out_.BeginBlock();
-    Lines(Format("(11X,'TYPOVA TABULKA ',A)", {kTableName[t]}), true);
+    WriteBlockLines(out_, Format("(11X,'TYPOVA TABULKA ',A)", {kTableName[t]}), true);
     if (!out_.IsScreen()) out_.BlockLine("", false);
     Headings(t);
     if (!out_.IsScreen()) out_.BlockLine("", false);
@@ -116,7 +119,7 @@ class TypePass {
   }
 
   void Data(const FormattedLines& f) {
-    Lines(f, false);
+    WriteBlockLines(out_, f, false);
     written_ += f.count();
   }
 
