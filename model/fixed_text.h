@@ -10,6 +10,9 @@
 
 namespace sitcalc {
 
+// c in upper case when it is a plain ASCII letter (whatever the locale).
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // s without its trailing blanks.
 inline std::string_view WithoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

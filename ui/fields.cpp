@@ -280,7 +280,7 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
       break;
     if (key.ch >= 33 && key.ch <= 126) {
       char c = static_cast<char>(key.ch);
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      c = AsciiUpper(c);
       if (letters.find(c) != std::string_view::npos) {
         current = c;
         key = keys::kEnter;

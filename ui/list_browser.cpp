@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxSearch = 15;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Index (1-based) of the first name equal to name with trailing blanks
 // ignored, 0 when none.
 int FindIn(std::span<const std::string> names, std::string_view name) {
@@ -25,7 +23,7 @@ int FindIn(std::span<const std::string> names, std::string_view name) {
 bool StartsUpper(std::string_view name, std::string_view text) {
   if (name.size() < text.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (Upper(name[i]) != text[i]) return false;
+    if (AsciiUpper(name[i]) != text[i]) return false;
   return true;
 }
 
@@ -164,7 +162,7 @@ bool Browser::Search(char c) {
 // is not entered: the first key acts as usual and clears the mask.
 void Browser::ApplyMask(std::string_view mask) {
   mask = WithoutPadding(mask);
-  for (char c : mask.substr(0, kMaxSearch)) search_ += Upper(c);
+  for (char c : mask.substr(0, kMaxSearch)) search_ += AsciiUpper(c);
   for (int i = 1; i <= count_ && !search_.empty(); ++i) {
     if (StartsUpper(names_[i - 1], search_)) {
       cursor_ = i;
@@ -214,7 +212,7 @@ bool Browser::Handle(Key k) {
   const char alt = term::AltChar(k);
   if (alt != 0 || (searching_ && k.ch >= '!' && k.ch <= '~')) {
     searching_ = true;
-    Search(alt != 0 ? alt : Upper(static_cast<char>(k.ch)));
+    Search(alt != 0 ? alt : AsciiUpper(static_cast<char>(k.ch)));
     return false;
   }
   if (searching_) {

@@ -10,8 +10,6 @@ namespace sitcalc::ui {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Cursor and colours of the caller, put back when a prompt ends.
 struct SavedLook {
   SavedLook(Screen& s)
@@ -229,7 +227,7 @@ char Screen::ChoicePrompt(std::string_view text, std::string_view answers) {
       continue;
     }
     if (k.ch < 33 || k.ch > 126) continue;
-    char c = Upper(static_cast<char>(k.ch));
+    char c = AsciiUpper(static_cast<char>(k.ch));
     if (answers.find(c) != std::string_view::npos) {
       current = c;
       break;
