@@ -82,7 +82,7 @@ class ReportChannel {
   bool is_screen() const { return net_.c.output_unit == screen_unit_; }
   int16_t output_unit() const { return net_.c.output_unit; }
   int16_t screen_unit() const { return screen_unit_; }
-  std::string_view output_name() const { return net_.c.output_file.trimmed(); }
+  std::string_view output_name() const { return net_.c.report_file.trimmed(); }
   bool wide() const { return wide_ != 0; }
   void set_wide(bool w);
   // Characters a line may have on the device in force.
@@ -177,6 +177,7 @@ class ReportChannel {
   bool written_ = false;     // something went to the stream since the last hand-over
   bool write_failed_ = false;
   std::string kept_spool_;
+  std::string last_entered_;  // the file name typed last, proposed next time
   std::string protected_path_;
   std::string lpr_ = "lpr", lp_ = "lp";
   std::string spool_dir_ = ".";

@@ -206,6 +206,23 @@ TEST(ReportChannel, ReplacingAPipeWritesIntoIt) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// The report device has its own name field; the name the data writers
+// ("DB", "DF") offer stays the user's.
+TEST(ReportChannel, TheDeviceNameLeavesTheWritersOutputNameAlone) {
+  TempDir dir;
+  auto net = MakeNetwork(0);
+  net->c.output_file.set("SIT1.VAR");
+  ReportChannel ch(*net, nullptr);
+  ch.Init();
+  EXPECT_EQ(ch.output_name(), "CON");
+  std::string error;
+  ASSERT_TRUE(ch.UseFile(dir / "R.LST", FileMode::kNew, error)) << error;
+  EXPECT_EQ(ch.output_name(), dir / "R.LST");
+  ch.UseScreen();
+  EXPECT_EQ(ch.output_name(), "CON");
+  EXPECT_EQ(net->c.output_file.trimmed(), "SIT1.VAR");
+}
+
 TEST(ReportChannel, FileModes) {
   TempDir dir;
   std::string path = dir / "R.LST";
