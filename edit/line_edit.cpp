@@ -96,13 +96,10 @@ bool SetLineTypeName(const Network& net, LineForm& f, const Name9& type_name) {
     SetLineType(net, f, 0);
     return true;
   }
-  const int n = std::min<int>(net.c.n_line_types, kMaxLineTypes);
-  for (int t = 1; t <= n; ++t)
-    if (net.line_type(t).name == type_name) {
-      SetLineType(net, f, t);
-      return true;
-    }
-  return false;
+  const int t = FindTypeName(net, ElementKind::Line, type_name);
+  if (t == 0) return false;
+  SetLineType(net, f, t);
+  return true;
 }
 
 void SetLineLength(LineForm& f, float km) {

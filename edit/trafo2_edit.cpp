@@ -115,13 +115,10 @@ bool SetTrafo2TypeName(const Network& net, Trafo2Form& f, const Name9& type_name
     SetTrafo2Type(net, f, 0);
     return true;
   }
-  const int n = std::min<int>(net.c.n_trafo2_types, kMaxTrafo2Types);
-  for (int t = 1; t <= n; ++t)
-    if (net.trafo2_type(t).name == type_name) {
-      SetTrafo2Type(net, f, t);
-      return true;
-    }
-  return false;
+  const int t = FindTypeName(net, ElementKind::Trafo2, type_name);
+  if (t == 0) return false;
+  SetTrafo2Type(net, f, t);
+  return true;
 }
 
 void SetTrafo2State(Trafo2Form& f, int position) {

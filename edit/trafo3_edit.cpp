@@ -105,13 +105,10 @@ bool SetTrafo3TypeName(const Network& net, Trafo3Form& f, const Name9& type_name
     SetTrafo3Type(net, f, 0);
     return true;
   }
-  const int n = std::min<int>(net.c.n_trafo3_types, kMaxTrafo3Types);
-  for (int t = 1; t <= n; ++t)
-    if (net.trafo3_type(t).name == type_name) {
-      SetTrafo3Type(net, f, t);
-      return true;
-    }
-  return false;
+  const int t = FindTypeName(net, ElementKind::Trafo3, type_name);
+  if (t == 0) return false;
+  SetTrafo3Type(net, f, t);
+  return true;
 }
 
 void SetTrafo3State(Trafo3Form& f, int position) {

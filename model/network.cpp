@@ -78,6 +78,25 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
   return 0;
 }
 
+int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {
+  switch (kind) {
+    case ElementKind::Line:
+      for (int t = 1; t <= ClampCount(net.c.n_line_types, kMaxLineTypes); ++t)
+        if (net.line_type(t).name == name) return t;
+      break;
+    case ElementKind::Trafo2:
+      for (int t = 1; t <= ClampCount(net.c.n_trafo2_types, kMaxTrafo2Types); ++t)
+        if (net.trafo2_type(t).name == name) return t;
+      break;
+    case ElementKind::Trafo3:
+      for (int t = 1; t <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types); ++t)
+        if (net.trafo3_type(t).name == name) return t;
+      break;
+    case ElementKind::Node: break;
+  }
+  return 0;
+}
+
 int JoinedNode(const Network& net, int node_index) {
   if (node_index < 1 || node_index > kMaxCompNodes) return node_index;
   int s = net.node(node_index).state;

@@ -420,6 +420,10 @@ enum class ElementKind { Node, Line, Trafo2, Trafo3 };
 // (blank-padded), or 0.
 int FindName(const Network& net, ElementKind kind, std::string_view name);
 
+// First type of the branch kind's type table (line, two- or three-winding
+// transformer types) whose whole name equals name, or 0.
+int FindTypeName(const Network& net, ElementKind kind, const Name9& name);
+
 // Joined-node mapping: the node a branch end really sits at.
 int JoinedNode(const Network& net, int node_index);
 

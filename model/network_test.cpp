@@ -75,6 +75,26 @@ TEST(FindName, LooksOnlyAtElementsInUse) {
   EXPECT_EQ(FindName(*net, ElementKind::Node, "B"), 0);
 }
 
+TEST(FindTypeName, LooksInTheKindsTypeTableWithinItsCount) {
+  auto net = std::make_unique<Network>();
+  net->c.n_line_types = 2;
+  net->line_type(1).name.set("AlFe95");
+  net->line_type(2).name.set("AlFe240");
+  net->line_type(3).name.set("Kabel");  // beyond the count
+  net->c.n_trafo2_types = 1;
+  net->trafo2_type(1).name.set("T40");
+  net->c.n_trafo3_types = 99;  // a damaged count stops at the table's end
+  net->trafo3_type(kMaxTrafo3Types).name.set("T3");
+  struct Case { ElementKind kind; const char* name; int want; } cases[] = {
+      {ElementKind::Line, "AlFe240", 2}, {ElementKind::Line, "AlFe", 0},
+      {ElementKind::Line, "Kabel", 0},   {ElementKind::Trafo2, "T40", 1},
+      {ElementKind::Trafo2, "AlFe95", 0}, {ElementKind::Trafo3, "T3", kMaxTrafo3Types},
+      {ElementKind::Node, "AlFe95", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FindTypeName(*net, c.kind, Name9(c.name)), c.want) << c.name;
+}
+
 TEST(AreaChar, DigitsLettersAndStar) {
   struct Case { int n; char want; } cases[] = {
       {0, '0'}, {9, '9'}, {10, 'A'}, {35, 'Z'}, {36, '*'}, {-1, '*'}, {1000, '*'}};
