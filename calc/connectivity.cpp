@@ -39,8 +39,6 @@ constexpr int kAllChannels = kToScreen | kToReport | kToLog;  // 7
 constexpr int kScreenAndReport = kToScreen | kToReport;      // 6
 constexpr int kWindingBit[3] = {kEnd1, kEnd2, kEnd3};
 
-int Clamp(int count, int capacity) { return std::clamp(count, 0, capacity); }
-
 // Puts a formatted line into the message line.
 void PutMessage(Network& net, const FormattedLines& lines) {
   net.c.message.set(lines.count() > 0 ? lines.line(0) : std::string_view{});
@@ -118,7 +116,7 @@ bool ReferenceNodeUsable(Network& net, CheckReport& report) {
     return false;
   }
   const int s = net.node(ref).supply;
-  if (s < 1 || s > Clamp(net.c.NAP, kMaxSupply) || net.supply(s).EZAD <= 0.01f) {
+  if (s < 1 || s > ClampCount(net.c.NAP, kMaxSupply) || net.supply(s).EZAD <= 0.01f) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
     ReportCheck(net, report, 3, kScreenAndReport);
   }
@@ -133,19 +131,19 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
   ControlBlock& c = net.c;
   c.n_fict = c.n_fict_lines = c.n_fict_trafo2 = c.n_fict_trafo3 = 0;
   c.n_fict_reserved[0] = c.n_fict_reserved[1] = 0;
-  for (int k = 1; k <= Clamp(c.NVED, kMaxLines); ++k) {
+  for (int k = 1; k <= ClampCount(c.NVED, kMaxLines); ++k) {
     const Line& ln = net.line(k);
     if (!OneSided(ln.STAV)) continue;
     c.element_name = ln.name;
     if (AddFictitiousNode(net, ElementKind::Line, k, ln.STAV, report) == 0) return false;
   }
-  for (int k = 1; k <= Clamp(c.NT2, kMaxTrafo2); ++k) {
+  for (int k = 1; k <= ClampCount(c.NT2, kMaxTrafo2); ++k) {
     const Trafo2& tr = net.trafo2(k);
     if (!OneSided(tr.STAV)) continue;
     c.element_name = tr.name;
     if (AddFictitiousNode(net, ElementKind::Trafo2, k, tr.STAV, report) == 0) return false;
   }
-  for (int k = 1; k <= Clamp(c.NT3, kMaxTrafo3); ++k) {
+  for (int k = 1; k <= ClampCount(c.NT3, kMaxTrafo3); ++k) {
     const Trafo3& tr = net.trafo3(k);
     const int stav = tr.STAV & kTrafo3On;
     if (stav == 0 || stav == kTrafo3On) continue;
@@ -270,11 +268,11 @@ void UpdateTwoEnded(Network& net, std::string_view code, const BranchRecord& rec
 
 void UpdateLinesAndTransformers(Network& net, CheckReport& report) {
   BranchRecord rec;
-  for (int k = 1; k <= Clamp(net.c.NVED, kMaxLines); ++k) {
+  for (int k = 1; k <= ClampCount(net.c.NVED, kMaxLines); ++k) {
     FillLineRecord(net, k, kFillTopology, rec);
     UpdateTwoEnded(net, "VD", rec, report);
   }
-  for (int k = 1; k <= Clamp(net.c.NT2, kMaxTrafo2); ++k) {
+  for (int k = 1; k <= ClampCount(net.c.NT2, kMaxTrafo2); ++k) {
     FillTransformerRecord(net, k, kFillTopology, rec);
     UpdateTwoEnded(net, "T2", rec, report);
   }
@@ -445,8 +443,8 @@ void CheckConnectivity(Network& net, int show, CheckDialog* dialog) {
   report.show = show != 0;
   report.dialog = dialog;
   ControlBlock& c = net.c;
-  c.n_branches = static_cast<int16_t>(Clamp(c.NVED, kMaxLines) + Clamp(c.NT2, kMaxTrafo2) +
-                                      Clamp(c.NT3, kMaxTrafo3));
+  c.n_branches = static_cast<int16_t>(ClampCount(c.NVED, kMaxLines) + ClampCount(c.NT2, kMaxTrafo2) +
+                                      ClampCount(c.NT3, kMaxTrafo3));
   if (!WithinLimits(net, report) || !ReferenceNodeUsable(net, report)) {
     Finish(net, report);
     return;
@@ -454,7 +452,7 @@ void CheckConnectivity(Network& net, int show, CheckDialog* dialog) {
   if (!CreateFictitiousNodes(net, report)) return;
   UpdateNodes(net, report);
   UpdateLinesAndTransformers(net, report);
-  for (int k = 1; k <= Clamp(c.NT3, kMaxTrafo3); ++k) UpdateThreeWinding(net, k, report);
+  for (int k = 1; k <= ClampCount(c.NT3, kMaxTrafo3); ++k) UpdateThreeWinding(net, k, report);
   if (!CreateFictitiousNodes(net, report)) return;
   ReportUnusableBranches(net, report);
   Finish(net, report);

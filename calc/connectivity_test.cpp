@@ -7,6 +7,7 @@
 
 #include "model/branch_record.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 #include "model/test_network_builder.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -15,17 +16,7 @@ namespace sitcalc {
 namespace {
 
 using testing::NetworkBuilder;
-
-// Collects what the check writes, by channel.
-class CaptureSink : public MessageSink {
- public:
-  std::vector<std::string> screen, report, log;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view l) override { log.emplace_back(l); }
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return true; }
-};
+using testing::RecordingSink;
 
 // Answers every question with a fixed letter and records what happened.
 class ScriptedDialog : public CheckDialog {
@@ -49,7 +40,7 @@ class ScriptedDialog : public CheckDialog {
 // transformer: REF - A - B, A = T = LV.
 struct Grid {
   NetworkBuilder nb;
-  CaptureSink sink;
+  RecordingSink sink;
   int ref, a, b, lv, type, ttype;
   Grid() {
     ref = nb.Node("REF", 110);
@@ -66,7 +57,7 @@ struct Grid {
   Node& node(int i) { return net().node(i); }
 };
 
-std::vector<std::string> Changes(const CaptureSink& s) {
+std::vector<std::string> Changes(const RecordingSink& s) {
   std::vector<std::string> out;
   for (const std::string& l : s.report) out.push_back(l);
   return out;

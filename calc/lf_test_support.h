@@ -14,22 +14,17 @@
 #include "calc/ordering.h"
 #include "calc/params.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 
 namespace sitcalc::testing {
 
-class RecordingSink : public MessageSink {
+// The computation tests' sink: the report goes to the screen unless a test
+// says it goes to a file, and no change log is open.
+class LoadFlowSink : public RecordingSink {
  public:
-  std::vector<std::string> screen, report, log;
-  bool report_is_screen = true;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view l) override { log.emplace_back(l); }
-  bool ReportIsScreen() const override { return report_is_screen; }
-  bool LogOn() const override { return false; }
-  bool ScreenHas(std::string_view text) const {
-    for (const auto& s : screen)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
+  LoadFlowSink() {
+    report_is_screen = true;
+    log_on = false;
   }
 };
 
@@ -53,7 +48,7 @@ class SmallNetwork {
  public:
   std::unique_ptr<Network> net = std::make_unique<Network>();
   std::vector<PiBranch> branches;
-  RecordingSink sink;
+  LoadFlowSink sink;
   static constexpr double kScale = 110.0 * 110.0;
 
   SmallNetwork() {

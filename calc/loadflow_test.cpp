@@ -487,7 +487,7 @@ TEST(Protocol, IntermediateResultsByNtm) {
 
 TEST(FullCapacity, BuildsOrdersAndConverges) {
   auto net = testing::FullCapacityNetwork();
-  testing::RecordingSink sink;
+  testing::LoadFlowSink sink;
   net->sink = &sink;
   EXPECT_EQ(net->c.NUZ, 40);
   EXPECT_EQ(net->c.NVED, 30);

@@ -86,7 +86,7 @@ static std::string_view FirstLine(const FormattedLines& f, char (&buf)[81]) {
 }
 
 std::string_view ParameterTitleLine(char lead, char (&buf)[81]) {
-  return FirstLine(Format("(A,' PLATNE PARAMETRY VYPOCTU :')", {std::string_view(&lead, 1)}),
+  return FirstLine(Format("(A,' PLATNE PARAMETRY VYPOCTU :')", {Letter(lead)}),
                    buf);
 }
 

@@ -82,7 +82,7 @@ TEST(Parameters, PrintGoesToAReportFileOnly) {
   for (bool to_file : {false, true}) {
     auto net = std::make_unique<Network>();
     SetComputationDefaults(*net);
-    testing::RecordingSink sink;
+    testing::LoadFlowSink sink;
     sink.report_is_screen = !to_file;
     net->sink = &sink;
     PrintParameters(*net, '1');

@@ -21,7 +21,7 @@ namespace {
 // Three areas: a 110 kV ring over areas 1 and 2 with a generator in 2, a
 // nameplate transformer from area 1 into area 3, a three-winding
 // transformer with windings in areas 2, 2 and 3, one 22 kV line.
-std::unique_ptr<Network> ThreeAreaNetwork(testing::RecordingSink& sink) {
+std::unique_ptr<Network> ThreeAreaNetwork(testing::LoadFlowSink& sink) {
   testing::NetworkBuilder b;
   Network& n = b.net();
   n.sink = &sink;
@@ -120,7 +120,7 @@ class ConvergedReport : public ::testing::Test {
     ASSERT_TRUE(ResultsReport(n, 'U', out_, *work_));
   }
 
-  testing::RecordingSink sink_;
+  testing::LoadFlowSink sink_;
   std::unique_ptr<Network> net_;
   std::unique_ptr<ResultsWork> work_;
   testing::CaptureTarget out_;

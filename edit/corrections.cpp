@@ -163,15 +163,20 @@ PickEnd PickFromList(ui::Screen& s, Network& net, char code, bool multi, PickLis
   const int title_row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
   const term::SavedCells saved = s.console().Save(term::Rect{0, 0, st.message_row - 1, st.right_col});
   const int16_t saved_row = st.window_row;
-  bool manual = false;
+  bool manual = false, view_changed = false;
   PickEnd end = PickEnd::kNone;
   std::string cursor;
   for (;;) {
     list = BuildPickList(net, code, manual);
     marks.assign(list.names.size(), 0);
     WriteTitle(s, title_row, list, manual);
+    // The list of a group starts with the code letter as its search text;
+    // after F3 the cursor stays where the user left it.
+    const bool masked = multi && !view_changed;
+    const std::string_view mask = masked ? std::string_view(&code, 1) : std::string_view();
     const int r = ui::ListBrowser(s, title_row + 1, list.names, 9, cursor, list.in_service, marks,
-                                  multi ? 'M' : ' ');
+                                  multi ? 'M' : ' ', mask);
+    view_changed = r == ui::kListF3;
     if (r == ui::kListF3) {
       manual = !manual;
       continue;

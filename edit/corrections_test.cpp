@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,20 @@ TEST_F(Dialogue, ListTitleAndTheF3View) {
   EXPECT_TRUE(con.Find("VYBER VETVI PRO VYPNUTI/ZAPNUTI; FK3=manualne/vsechny vypnute"));
 }
 
+TEST_F(Dialogue, TheGroupListStartsOnTheCodeLetter) {
+  // The first line no longer begins with V: Ins marks the first that does.
+  net->line(1).name.set("ALFA");
+  CorrectionOps ops;
+  std::vector<std::string> calls;
+  ops.line_params = [&](ui::Screen&, Network& n) { calls.push_back(n.c.element_name.str()); };
+  Run("v{F4}{Ins}{Enter}{Enter}k", ops);
+  EXPECT_EQ(calls, (std::vector<std::string>{net->line(2).name.str()}));
+  // F3 keeps the cursor where it was: Home, F3, Ins marks ALFA.
+  calls.clear();
+  Run("v{F4}{Home}{F3}{Ins}{Enter}{Enter}k", ops);
+  EXPECT_EQ(calls, (std::vector<std::string>{"ALFA     "}));
+}
+
 TEST_F(Dialogue, NameFieldF4PicksOneElement) {
   // F4 in the name field: the list; Enter takes the element under the cursor.
   Run("z{Enter}{F4}{Right}{Right}{Enter}{Space}{Esc}a{Enter}k");
@@ -306,6 +321,54 @@ TEST_F(Dialogue, IsolatingEverythingLeavesTheCheckRequested) {
   EXPECT_TRUE(Logged("! IZOLOVAN VZTAZNY UZEL"));
   EXPECT_EQ(net->c.error, 1) << "the check after the group found the reference node isolated";
   EXPECT_EQ(net->c.check_request, 1) << "so the work cycle checks again before computing";
+}
+
+// ---- element parameters through the real forms ----------------------------------
+
+struct ElementScript {
+  const char* code;
+  const char* script;  // menu code, count, name, the form's keys, A, the pause, K
+  const char* log;     // the title line of the change
+  std::function<bool(Network&)> changed;
+};
+
+int Index(const Network& net, ElementKind kind, const char* name) {
+  return FindName(net, kind, name);
+}
+
+// One value of each element kind changed through the corrections menu: the
+// form stores it, the change is logged, and the check runs after the group.
+TEST_F(Dialogue, ElementFormsReachedFromTheMenu) {
+  const ElementScript cases[] = {
+      {"U", "u{Enter}OPAVA22{Enter}{Enter}{Enter}{Enter}{Ctrl+Y}12{Enter}{Esc}a{Enter}k",
+       "* OPRAVEN UZEL : OPAVA22",
+       [](Network& n) { return n.node(Index(n, ElementKind::Node, "OPAVA22")).PODB == 12.0f; }},
+      {"V", "v{Enter}VK22{Enter}{Enter}{Enter}{Ctrl+Y}9{Enter}{Esc}a{Enter}k",
+       "* OPRAVENO VEDENI : VK22",
+       [](Network& n) { return n.line(Index(n, ElementKind::Line, "VK22")).DELKA == 9.0f; }},
+      {"T", "t{Enter}TKY{Enter}{Enter}{Enter}{Enter}{Ctrl+Y}3{Enter}{Esc}a{Enter}k",
+       "* OPRAVENO TRAFO : TKY",
+       [](Network& n) { return n.trafo2(Index(n, ElementKind::Trafo2, "TKY")).NODB == 3; }},
+      {"3", "3{Enter}T3OPA{Enter}{Enter}{Enter}{Ctrl+Y}2{Enter}{Esc}a{Enter}k",
+       "* OPRAVENO 3-V.TRAFO : T3OPA",
+       [](Network& n) { return n.trafo3(Index(n, ElementKind::Trafo3, "T3OPA")).NODB == 2; }},
+  };
+  for (const ElementScript& c : cases) {
+    SCOPED_TRACE(c.code);
+    Read("TROJVIN.DAT");
+    ASSERT_FALSE(c.changed(*net)) << "the value must differ before";
+    Run(c.script);
+    EXPECT_TRUE(c.changed(*net)) << con.Dump();
+    EXPECT_TRUE(Logged(c.log)) << c.log;
+    EXPECT_EQ(net->c.config_request, 1) << "the matrix is built again before the next computation";
+    // Answering N leaves the element as it was and logs nothing.
+    Read("TROJVIN.DAT");
+    std::string refused = c.script;
+    refused.replace(refused.find("{Esc}a"), 6, "{Esc}n");
+    Run(refused);
+    EXPECT_FALSE(c.changed(*net));
+    EXPECT_FALSE(Logged(c.log));
+  }
 }
 
 // ---- the other codes ---------------------------------------------------------------

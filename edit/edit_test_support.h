@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the corrections tests: a message sink that records the
-// three channels, and reading and computing a network of testdata/.
+// Shared pieces of the corrections tests: the recording sink, and reading
+// and computing a network of testdata/.
 
 #include <gtest/gtest.h>
 
@@ -14,29 +14,13 @@
 #include "calc/ordering.h"
 #include "model/base_data.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 
 namespace sitcalc::testing {
 
 inline std::string TestData(const std::string& name) {
   return std::string(SITCALC_TESTDATA) + "/" + name;
 }
-
-class RecordingSink : public MessageSink {
- public:
-  std::vector<std::string> screen, report, log;
-  bool report_is_screen = false;
-  bool log_on = true;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view l) override { log.emplace_back(l); }
-  bool ReportIsScreen() const override { return report_is_screen; }
-  bool LogOn() const override { return log_on; }
-  void Clear() {
-    screen.clear();
-    report.clear();
-    log.clear();
-  }
-};
 
 class QuietConsole : public LoadFlowConsole {
  public:

@@ -28,6 +28,12 @@ std::string EndLogName(const Name9& name, bool on) {
   return "-" + std::string(name.view().substr(0, 8));
 }
 
+void LogChangeTitle(Network& net, bool is_new, std::string_view element, const Name9& name) {
+  LogText(net, kToScreen | kToReport | kToLog,
+          std::string("* ") + (is_new ? "DOPLNENO" : "OPRAVENO") + " " + std::string(element) +
+              " : " + std::string(name.trimmed()));
+}
+
 void ShowVerdict(Network& net, const Verdict& v) {
   for (const std::string& w : v.warnings) ShowMessage(net, 0, kToScreen, w);
   if (!v.ok()) ShowMessage(net, 0, kToScreen, v.refusal);

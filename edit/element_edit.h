@@ -4,6 +4,8 @@
 // log lines and the check that new branch data still give a usable
 // pi-equivalent.
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@ void LogText(Network& net, int kind, std::string_view text);
 // on, "-" and its first 8 characters while it is off.
 std::string EndLogName(const Name9& name, bool on);
 
+// The first log line of a stored change, also shown on the screen:
+// "* DOPLNENO" for a new element, else "* OPRAVENO", then the element word
+// ("VEDENI", "TRAFO", ...) and the name.
+void LogChangeTitle(Network& net, bool is_new, std::string_view element, const Name9& name);
+
 // The outcome of checking a form before it is stored: a refusal stops the
 // store, warnings are only shown.
 struct Verdict {
@@ -53,9 +60,90 @@ int FirstSubBranch(const Network& net, ElementKind kind, int k);
 // the refusal text ("NEPRIPUSTNE PARAMETRY ..." and the name) in *why.
 bool BranchUsable(Network& net, ElementKind kind, int k, std::string* why);
 
+// BranchUsable for the branch as the form would store it: the form is
+// stored into a copy of the network (its messages dropped), which is
+// checked; net itself is not changed.
+template <typename Form>
+bool UsableOnceStored(const Network& net, ElementKind kind, Form f,
+                      void (*store)(Network&, Form&), std::string* why) {
+  auto trial = std::make_unique<Network>(net);
+  trial->sink = nullptr;
+  store(*trial, f);
+  return BranchUsable(*trial, kind, f.index, why);
+}
+
 // The position (1-based) of a switching state code in the state list, and
 // back.
 inline int StatePosition(int code) { return code + 1; }
 inline int StateCode(int position) { return position - 1; }
+
+// The switching code with the bit of branch end `end` (0-based) set or
+// cleared.
+inline int WithEndBit(int code, int end, bool on) {
+  const int bit = 1 << end;
+  return on ? (code | bit) : (code & ~bit);
+}
+
+// The branch forms (line, two- and three-winding transformer) share the way
+// they refer to their parameters: ITYP >= 1 is a type of the type table,
+// ITYP 0 means own parameters in record `own`; a stored branch keeps the
+// type number, or minus the own record number, in its `type` field.
+
+// Takes the stored type reference of an existing branch into the form.
+template <typename Form>
+void TakeTypeRef(Form& f, int type) {
+  f.orig_type = type;
+  if (type > 0) {
+    f.ITYP = static_cast<int16_t>(type);
+  } else {
+    f.ITYP = 0;
+    f.own = static_cast<int16_t>(-type);
+    f.own_loaded = true;
+  }
+}
+
+// The type reference the form stores.
+template <typename Form>
+int StoredTypeRef(const Form& f) {
+  return f.ITYP >= 1 ? f.ITYP : -f.own;
+}
+
+// The own-parameter record a branch without one gets: the first of the
+// records in use (n_own, at most capacity) that no branch other than
+// `except` refers to, else the next one (which may lie beyond the table; the
+// check refuses it). type_of(i) is the stored type reference of branch i of
+// n_branches.
+template <typename TypeOf>
+int FreeOwnRecord(int n_own, int capacity, int n_branches, int except, TypeOf type_of) {
+  const int count = std::clamp(n_own, 0, capacity);
+  for (int k = 1; k <= count; ++k) {
+    bool used = false;
+    for (int i = 1; i <= n_branches && !used; ++i) used = i != except && type_of(i) == -k;
+    if (!used) return k;
+  }
+  return count + 1;
+}
+
+// Switches the form to type ityp (0: own parameters). A type is loaded at
+// the next refresh. Own parameters: a form that has an own record reloads
+// it when it holds the branch's values; else the branch gets a free record
+// (free_own(except)), and a new branch starts from defaults(f), while an
+// existing typed branch keeps the values it showed as a typed one.
+template <typename Form, typename FreeOwn, typename Defaults>
+void SetBranchType(Form& f, int ityp, FreeOwn free_own, Defaults defaults) {
+  if (ityp == f.ITYP) return;
+  f.ITYP = static_cast<int16_t>(ityp);
+  if (ityp >= 1) {
+    f.reload = true;
+    return;
+  }
+  f.type_name.clear();
+  if (f.own == 0) {
+    f.own = static_cast<int16_t>(free_own(f.is_new ? 0 : f.index));
+    if (f.is_new) defaults(f);
+  } else {
+    f.reload = f.own_loaded;
+  }
+}
 
 }  // namespace sitcalc::edit

@@ -210,4 +210,15 @@ char AskToStore(ui::Screen& s) { return s.ChoicePrompt("provest funkci Ano/Ne/Op
 
 void ShowBox(ui::Screen& s, const std::string& text) { s.MessageBox(text); }
 
+AfterForm DecideAfterForm(ui::Screen& s, const Verdict& v, EditMode mode) {
+  for (const std::string& w : v.warnings) ShowBox(s, w);
+  if (!v.ok()) {
+    ShowBox(s, v.refusal);
+    return AfterForm::kLeave;
+  }
+  const char answer = mode == EditMode::kEntry ? 'A' : AskToStore(s);
+  if (answer == 'O') return AfterForm::kAgain;
+  return answer == 'A' ? AfterForm::kStore : AfterForm::kLeave;
+}
+
 }  // namespace sitcalc::edit

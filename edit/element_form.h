@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/element_edit.h"
 #include "model/network.h"
 
 namespace sitcalc::ui {
@@ -92,6 +93,14 @@ struct FormHandlers {
   std::function<bool(const FormField&)> changed;
 };
 
+// The handlers of a form's screen part, which has Fields(), Draw() and
+// Changed(field) as FormHandlers describes them.
+template <typename FormScreen>
+FormHandlers HandlersOf(FormScreen& fs) {
+  return {[&fs] { return fs.Fields(); }, [&fs] { fs.Draw(); },
+          [&fs](const FormField& x) { return fs.Changed(x); }};
+}
+
 // The label of option `position` of an option list ("" when out of range),
 // and its two-digit colour code.
 std::string OptionLabel(const char* options, int position, int* colour = nullptr);
@@ -107,5 +116,13 @@ char AskToStore(ui::Screen& screen);
 
 // A message in the message box (waits for Enter).
 void ShowBox(ui::Screen& screen, const std::string& text);
+
+// What follows a filled-in form: store it, edit it again, or leave it.
+enum class AfterForm { kStore, kAgain, kLeave };
+
+// Shows the check's warnings and its refusal in message boxes (a refusal
+// leaves); a form that passed is stored at once in entry mode, else as
+// AskToStore answers.
+AfterForm DecideAfterForm(ui::Screen& screen, const Verdict& v, EditMode mode);
 
 }  // namespace sitcalc::edit

@@ -7,10 +7,15 @@
 #include <string_view>
 
 #include "calc/save_dialogs.h"
+#include "edit/line_edit.h"
+#include "edit/node_edit.h"
+#include "edit/trafo2_edit.h"
+#include "edit/trafo3_edit.h"
 #include "model/data_writer.h"
 #include "model/format.h"
 #include "model/message.h"
 #include "ui/fields.h"
+#include "ui/select_element.h"
 
 namespace sitcalc::edit {
 
@@ -28,7 +33,7 @@ constexpr int kWrappedFieldCol = 18;  // a label moved to the next row ends just
 constexpr std::string_view kCountLabels =
     "POCET        UZLU:      VEDENI:      TRAF:";
 
-struct CountSpec {
+struct PlannedCountField {
   const char* label;  // for the fields after the fixed label line
   int label_width;    // for the mouse highlighting of the field
   int16_t PlannedCounts::*value;
@@ -37,7 +42,7 @@ struct CountSpec {
 
 // The six planned numbers. A new network cannot hold more supply nodes
 // than there are supply records, so that field stops at their capacity.
-constexpr CountSpec kCounts[] = {
+constexpr PlannedCountField kCounts[] = {
     {nullptr, 5, &PlannedCounts::nodes, kPlannedNodesMin, kMaxNodes},
     {nullptr, 7, &PlannedCounts::lines, 0, kMaxLines},
     {nullptr, 5, &PlannedCounts::trafo2, 0, kMaxTrafo2},
@@ -137,14 +142,14 @@ class HeaderFormRun {
       f.field_col = kNameCol;
       return ui::TextField(s_, kNameCol, Text(i));
     }
-    const CountSpec& spec = kCounts[i - kTextFields];
+    const PlannedCountField& planned = kCounts[i - kTextFields];
     const Place& p = places_[i - kTextFields];
     f.field_row = static_cast<int16_t>(p.row);
     f.field_col = static_cast<int16_t>(p.col);
     f.field_width = kCountWidth;
     f.field_decimals = 0;
     f.confirm_out_of_range = false;
-    return ui::IntegerField(s_, spec.label_width, Count(i), spec.lower, spec.upper);
+    return ui::IntegerField(s_, planned.label_width, Count(i), planned.lower, planned.upper);
   }
 
   // Walks the fields from `field` until the form is left (next field from
@@ -176,9 +181,9 @@ class HeaderFormRun {
   }
 
   void RefuseOutOfRange(int i) {
-    const CountSpec& spec = kCounts[i - kTextFields];
+    const PlannedCountField& planned = kCounts[i - kTextFields];
     FormattedLines l = Format("('hodnota mimo meze <',I6,';',I6,'>;zadejte novou hodnotu')",
-                              {spec.lower, spec.upper});
+                              {planned.lower, planned.upper});
     char pause[1] = {' '};
     s_.MessageLine(l.line(0), 0, pause);
   }
@@ -362,7 +367,11 @@ class ElementLoops {
       f.field_col = 0;
       const int code = ui::TextField(s_, 0, c.element_name.c);
       if (code == ui::kExitFinish) return false;
-      if (code != ui::kExitNextField) continue;  // keeps what was typed
+      if (code == ui::kExitF4 && !f.changed) {
+        if (!PickExisting(k)) continue;
+      } else if (code != ui::kExitNextField) {
+        continue;  // keeps what was typed
+      }
       if (c.element_name.blank()) {
         s_.MessageBox(" NELZE ZADAT PRAZDNE JMENO ");
         continue;
@@ -378,6 +387,31 @@ class ElementLoops {
       }
       return true;
     }
+  }
+
+  // F4 on the untouched name field: the list of the elements of the kind
+  // entered so far; the one taken goes on as a typed name. False when
+  // nothing was taken (no elements yet, or the list left without a choice).
+  bool PickExisting(const KindLoop& k) {
+    ControlBlock& c = net_.c;
+    if (c.*k.count <= 0) return false;
+    Name9 chosen;
+    int16_t index = 0;
+    bool in_service = false;
+    ui::SelectElement(s_, net_, SelectKind(k.kind), Name9{}, true, chosen, index, in_service);
+    if (chosen.blank()) return false;
+    c.element_name = chosen;
+    return true;
+  }
+
+  static char SelectKind(ElementKind kind) {
+    switch (kind) {
+      case ElementKind::Node: return 'U';
+      case ElementKind::Line: return 'V';
+      case ElementKind::Trafo2: return 'T';
+      case ElementKind::Trafo3: return '3';
+    }
+    return 'U';
   }
 
   Network& net_;
@@ -428,7 +462,14 @@ void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
   screen.ClearWindow(1);
 }
 
-EntryForms CorrectionEntryForms() { return EntryForms{}; }
+EntryForms CorrectionEntryForms() {
+  EntryForms f;
+  f.node = [](Network& net, ui::Screen& s) { ChangeNode(s, net, EditMode::kEntry); };
+  f.line = [](Network& net, ui::Screen& s) { ChangeLine(s, net, EditMode::kEntry); };
+  f.trafo2 = [](Network& net, ui::Screen& s) { ChangeTrafo2(s, net, EditMode::kEntry); };
+  f.trafo3 = [](Network& net, ui::Screen& s) { ChangeTrafo3(s, net, EditMode::kEntry); };
+  return f;
+}
 
 NewNetworkEntry NewNetworkEntryOn(ui::Screen& screen) {
   return [&screen](Network& net, PlannedCounts& planned) {

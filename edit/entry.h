@@ -57,7 +57,7 @@ bool WriteEnteredNetwork(Network& net, ui::Screen& screen);
 void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
                    const EntryForms& forms, const EntryWriter& write = WriteEnteredNetwork);
 
-// The element forms of the corrections in entry mode (those that exist).
+// The element forms of the corrections, in entry mode.
 EntryForms CorrectionEntryForms();
 
 // The reader's hook for a new network, drawing on screen.

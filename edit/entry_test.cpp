@@ -60,7 +60,8 @@ struct BranchData {
 };
 
 const std::map<std::string, NodeData> kNodes = {
-    {"ZDROJ", {110, 1.05f}}, {"ROZV110", {110, 0}}, {"ROZV22", {22, 0, 8, 3}}, {"DALSI", {22, 0}}};
+    {"ZDROJ", {110, 1.05f}}, {"ROZV110", {110, 0}}, {"ROZV22", {22, 0, 8, 3}}, {"DALSI", {22, 0}},
+    {"ROZV6", {6, 0}}};
 const std::map<std::string, BranchData> kBranches = {
     {"V1", {"ZDROJ", "ROZV110", 1}}, {"V2", {"ZDROJ", "ROZV110", 2}},
     {"VCHYBA", {"ZDROJ", "NIKDE", 1}}, {"T1", {"ROZV110", "ROZV22", 2}}};
@@ -322,6 +323,28 @@ TEST_F(EntryTest, ANameTypedTwiceIsAskedAbout) {
   EXPECT_EQ(net->node(2).name.trimmed(), "ROZV110");
 }
 
+TEST_F(EntryTest, F4InTheNameFieldListsTheElementsEnteredSoFar) {
+  PlannedCounts planned;
+  planned.nodes = 2;
+  // F4 before any node exists does nothing; after ZDROJ it lists it, Enter
+  // takes it and, as for a typed name, O edits it; then a new node.
+  con.PushScript("{F4}" + Name("ZDROJ") + "{Enter}" + "{F4}{Enter}O{Enter}" + Name("ROZV110") +
+                 "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, forms.Make()), EntryEnd::kComplete);
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(forms.node_calls, 3);
+  EXPECT_EQ(net->c.NUZ, 2);
+  EXPECT_EQ(net->node(2).name.trimmed(), "ROZV110");
+  // The list shows its title over the nodes.
+  con.PushScript(Name("ZDROJ") + "{Enter}{F4}");
+  Network n;
+  n.Reset();
+  Forms f;
+  EXPECT_THROW(EnterElements(n, screen, planned, f.Make()), Ended);
+  EXPECT_TRUE(con.Find("VYBER EXISTUJICIHO UZLU")) << con.Dump();
+  EXPECT_TRUE(con.Find("ZDROJ____")) << con.Dump();
+}
+
 TEST_F(EntryTest, ExistsQuestionText) {
   PlannedCounts planned;
   planned.nodes = 2;
@@ -409,6 +432,54 @@ TEST_F(EntryTest, AKindWithoutItsFormIsSkippedWithAMessage) {
   con.PushScript(Name("ZDROJ") + "{Enter}{Enter}");
   EXPECT_EQ(EnterElements(*net, screen, planned, f), EntryEnd::kComplete);
   EXPECT_EQ(net->c.NUZ, 1);
+}
+
+// The three-winding loop with the transformer form of the corrections in
+// entry mode: new transformers get the own-data defaults and their three
+// nodes; a name typed twice is asked about; "O" takes back the one just
+// stored, own-data record and all.
+TEST_F(EntryTest, ThreeWindingLoopWithTheRealForm) {
+  // The form's fields up to the primary node, then row by row.
+  auto ends = [](const char* p, const char* s, const char* t) {
+    return std::string("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}") + Name(p) +
+           "{Down}{Enter}" + Name(s) + "{Down}{Enter}" + Name(t) + "{Esc}";
+  };
+  PlannedCounts planned;
+  planned.nodes = 4;
+  planned.trafo3 = 2;
+  EntryForms f = forms.Make();
+  f.trafo3 = CorrectionEntryForms().trafo3;
+  net->c.JEDV = 'M';
+  con.PushScript(Name("ROZV110") + "{Enter}" + Name("ROZV22") + "{Enter}" + Name("DALSI") +
+                 "{Enter}" + Name("ROZV6") + "{Enter}" +
+                 Name("T3A") + ends("ROZV110", "ROZV22", "ROZV6") + "D" +
+                 Name("T3A") + "N" +  // exists: another name
+                 // Two windings on one level: the warning waits for a key, the
+                 // transformer is stored all the same.
+                 Name("T3B") + ends("ROZV110", "ROZV22", "DALSI") + "{Enter}" + "O" +
+                 Name("T3B") + ends("ROZV110", "DALSI", "ROZV6") + "D");
+  EXPECT_EQ(EnterElements(*net, screen, planned, f), EntryEnd::kComplete);
+  EXPECT_EQ(con.pending(), 0u) << con.Dump();
+  EXPECT_EQ(con.starved(), 0) << con.Dump();
+  ASSERT_EQ(net->c.NT3, 2);
+  EXPECT_EQ(net->c.n_trafo3_own, 2) << "the record of the transformer taken back is released";
+  const struct {
+    const char* name;
+    int nodes[3];
+  } want[] = {{"T3A", {1, 2, 4}}, {"T3B", {1, 3, 4}}};
+  for (int k = 1; k <= 2; ++k) {
+    const Trafo3& t = net->trafo3(k);
+    SCOPED_TRACE(want[k - 1].name);
+    EXPECT_EQ(t.name.trimmed(), want[k - 1].name);
+    for (int w = 0; w < 3; ++w) EXPECT_EQ(t.node[w], want[k - 1].nodes[w]) << w;
+    EXPECT_EQ(t.STAV, 7);
+    ASSERT_LT(t.type, 0) << "own data";
+    const Trafo3Own& own = net->trafo3_own_rec(-t.type);
+    EXPECT_FLOAT_EQ(own.SN[0], 100.0f);
+    EXPECT_FLOAT_EQ(own.SN[2], 50.0f);
+    EXPECT_FLOAT_EQ(own.UN[0], 110.0f);
+    EXPECT_FLOAT_EQ(own.UN[2], 6.0f);
+  }
 }
 
 // ---- the whole entry through the reader -----------------------------------------------

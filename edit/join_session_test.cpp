@@ -16,8 +16,8 @@ namespace sitcalc {
 namespace {
 
 using testing::BalanceOf;
-using testing::ChannelSink;
-using testing::ComputeNetwork;
+using testing::RecordingSink;
+using testing::Compute;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
 
@@ -41,7 +41,7 @@ class JoinSession : public ::testing::Test {
     screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
     screen.Layout();
     net = ReadJoinNetwork("JOINNET.DAT", &sink);
-    ASSERT_TRUE(ComputeNetwork(*net));
+    ASSERT_TRUE(Compute(*net));
     sink.Clear();
   }
 
@@ -67,7 +67,7 @@ class JoinSession : public ::testing::Test {
   ui::Screen screen{con};
   MenuFile menus;
   PresetCheck check;
-  ChannelSink sink;
+  RecordingSink sink;
   std::unique_ptr<Network> net;
 };
 
@@ -77,15 +77,15 @@ TEST_F(JoinSession, JoinRecomputeSplitRecompute) {
   Run("sC{Enter}D{Enter}{Enter}{Enter}k");
   EXPECT_TRUE(Logged("* SPOJENY UZLY : C          D"));
   EXPECT_EQ(net->node(N("D")).state, N("C"));
-  ASSERT_TRUE(ComputeNetwork(*net));
-  ChannelSink other;
+  ASSERT_TRUE(Compute(*net));
+  RecordingSink other;
   auto merged = ReadJoinNetwork("MERGED.DAT", &other);
-  ASSERT_TRUE(ComputeNetwork(*merged));
+  ASSERT_TRUE(Compute(*merged));
   EXPECT_NEAR(net->node(N("B")).U, merged->node(NodeNamed(*merged, "B")).U, 2e-4);
   // R: count 1, the name, a key after the group.
   Run("r{Enter}C{Enter}{Enter}k");
   EXPECT_TRUE(Logged("* ROZPOJENY UZLY : C"));
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   for (int i = 1; i <= net->c.NUZ; ++i) {
     EXPECT_NEAR(net->node(i).U, original->node(i).U, 2e-4) << net->node(i).name.str();
     EXPECT_NEAR(net->node(i).angle, original->node(i).angle, 2e-4) << net->node(i).name.str();
@@ -99,7 +99,7 @@ TEST_F(JoinSession, ReferencePowersAndVoltagesFromTheMenu) {
   // P: area 0, KPZ 1.2 (KQZ follows), A; N: area 2, KUZ 1.01, A.
   Run("p{Enter}{Ctrl+Y}1.2{Enter}{Enter}A{Enter}k");
   Run("n{Ctrl+Y}2{Enter}{Ctrl+Y}1.01{Enter}A{Enter}k");
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const BalanceSums after = BalanceOf(*net);
   EXPECT_NEAR(after.sum_podb, 1.2 * before.sum_podb, 1e-3);
   EXPECT_NEAR(after.sum_qodb, 1.2 * before.sum_qodb, 1e-3);

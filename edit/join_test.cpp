@@ -22,8 +22,8 @@ namespace sitcalc {
 namespace {
 
 using testing::BalanceOf;
-using testing::ChannelSink;
-using testing::ComputeNetwork;
+using testing::RecordingSink;
+using testing::Compute;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
 
@@ -100,7 +100,7 @@ class JoinTest : public ::testing::Test {
     return JoinNodes(*net, N(head), m, take);
   }
 
-  ChannelSink sink;
+  RecordingSink sink;
   std::unique_ptr<Network> net;
 };
 
@@ -108,10 +108,10 @@ class JoinTest : public ::testing::Test {
 
 TEST_F(JoinTest, JoinedNetworkComputesLikeTheMergedDataFile) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
-  ASSERT_TRUE(ComputeNetwork(*net));
-  ChannelSink other;
+  ASSERT_TRUE(Compute(*net));
+  RecordingSink other;
   auto merged = ReadJoinNetwork("MERGED.DAT", &other);
-  ASSERT_TRUE(ComputeNetwork(*merged));
+  ASSERT_TRUE(Compute(*merged));
   ExpectSameVoltages(*merged, *net);
   ExpectSameBalance(BalanceOf(*merged), BalanceOf(*net));
   EXPECT_NEAR(net->node(N("R")).U, 1.02, 1e-6);
@@ -127,7 +127,7 @@ TEST_F(JoinTest, AJoinedNetworkWrittenAndReadBackComputesTheSame) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/JOINED.DAT";
   ASSERT_TRUE(WriteDataFile(*net, path));
-  ChannelSink other;
+  RecordingSink other;
   auto back = std::make_unique<Network>();
   back->sink = &other;
   BaseDataSources src;
@@ -137,29 +137,29 @@ TEST_F(JoinTest, AJoinedNetworkWrittenAndReadBackComputesTheSame) {
   std::remove(path.c_str());
   rmdir(dir);
   ExpectSameData(*net, *back);
-  ASSERT_TRUE(ComputeNetwork(*net));
-  ASSERT_TRUE(ComputeNetwork(*back));
+  ASSERT_TRUE(Compute(*net));
+  ASSERT_TRUE(Compute(*back));
   ExpectSameVoltages(*net, *back);
   ExpectSameBalance(BalanceOf(*net), BalanceOf(*back));
 }
 
 TEST_F(JoinTest, JoinThenSplitGivesTheOriginalResults) {
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const auto original = std::make_unique<Network>(*net);
   const BalanceSums before = BalanceOf(*net);
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   EXPECT_GT(std::fabs(net->node(N("B")).U - original->node(N("B")).U), 1e-3);
   ASSERT_EQ(SplitNode(*net, N("C")), SplitOutcome::kSplit);
   ExpectSameData(*original, *net, false);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   ExpectSameVoltages(*original, *net);
   ExpectSameBalance(before, BalanceOf(*net));
 }
 
 TEST_F(JoinTest, SplitNodesStartFromTheHeadsVoltage) {
   ASSERT_EQ(Join("C", {"D", "E"}), JoinOutcome::kJoined);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const double u = net->node(N("C")).U, a = net->node(N("C")).angle;
   ASSERT_EQ(SplitNode(*net, N("C")), SplitOutcome::kSplit);
   for (const char* name : {"D", "E"}) {

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces shared by the tests of joining, the reference node and the
-// relative changes: a sink that records the three message channels, the
-// test networks of testdata/join, the compute chain of the work cycle and
-// the balance totals of a computed network.
+// relative changes: the test networks of testdata/join and the balance
+// totals of a computed network (the recording sink and the compute chain
+// come from edit_test_support.h).
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/admittance.h"
-#include "calc/connectivity.h"
-#include "calc/loadflow.h"
-#include "calc/ordering.h"
+#include "edit/edit_test_support.h"
 #include "model/base_data.h"
 #include "model/message.h"
 #include "report/capture_target.h"
@@ -21,55 +18,14 @@
 
 namespace sitcalc::testing {
 
-class ChannelSink : public MessageSink {
- public:
-  std::vector<std::string> screen, report, log;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view l) override { log.emplace_back(l); }
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return true; }
-  bool ScreenHas(std::string_view text) const {
-    for (const auto& s : screen)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  void Clear() {
-    screen.clear();
-    report.clear();
-    log.clear();
-  }
-};
-
-class SilentConsole : public LoadFlowConsole {
- public:
-  void Begin(std::string_view) override {}
-  void ProtocolLine(std::string_view, bool) override {}
-  bool EscPressed() override { return false; }
-  bool ContinueIterating() override { return false; }
-};
-
 inline std::unique_ptr<Network> ReadJoinNetwork(const std::string& file, MessageSink* sink) {
   auto net = std::make_unique<Network>();
   net->sink = sink;
   BaseDataSources src;
-  src.base_path = std::string(SITCALC_TESTDATA) + "/join/" + file;
-  src.type_path = std::string(SITCALC_TESTDATA) + "/join/VNTYPY.TAB";
+  src.base_path = TestData("join/" + file);
+  src.type_path = TestData("join/VNTYPY.TAB");
   EXPECT_FALSE(ReadBaseData(*net, src).error) << file;
   return net;
-}
-
-// Connectivity check, matrix, ordering and load flow, as the work cycle
-// runs them after the corrections. True when the load flow converged.
-inline bool ComputeNetwork(Network& net) {
-  static LoadFlowWork work;
-  if (net.c.error) return false;
-  CheckConnectivity(net, 1);
-  if (net.c.error || !BuildAdmittanceMatrix(net) || net.c.error) return false;
-  if (!OrderElimination(net) || net.c.error) return false;
-  net.c.check_request = net.c.config_request = net.c.order_request = 0;
-  SilentConsole console;
-  return RunLoadFlow(net, work, console) == LoadFlowResult::Converged;
 }
 
 // The balance sums the results report collects for the computed network.

@@ -1,6 +1,5 @@
 #include "edit/line_edit.h"
 
-#include <memory>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -12,13 +11,8 @@ namespace {
 // The own-parameter record a line without one gets: a record no other line
 // refers to, else the next one (which may lie beyond the table).
 int NextLineOwn(const Network& net, int line) {
-  const int count = std::clamp<int>(net.c.n_line_own, 0, kMaxLineOwn);
-  for (int k = 1; k <= count; ++k) {
-    bool used = false;
-    for (int i = 1; i <= net.c.NVED && !used; ++i) used = i != line && net.line(i).type == -k;
-    if (!used) return k;
-  }
-  return count + 1;
+  return FreeOwnRecord(net.c.n_line_own, kMaxLineOwn, net.c.NVED, line,
+                       [&](int i) { return int(net.line(i).type); });
 }
 
 void OwnDefaults(LineForm& f) {
@@ -54,14 +48,7 @@ BranchStart LoadLineForm(const Network& net, const Name9& name, LineForm& f) {
   for (int e = 0; e < 2; ++e)
     if (f.end_node[e] >= 1 && f.end_node[e] <= net.c.NUZ) f.end_name[e] = net.node(f.end_node[e]).name;
   f.DELKA = f.prev_DELKA = l.DELKA;
-  f.orig_type = l.type;
-  if (l.type > 0) {
-    f.ITYP = l.type;
-  } else {
-    f.ITYP = 0;
-    f.own = static_cast<int16_t>(-l.type);
-    f.own_loaded = true;
-  }
+  TakeTypeRef(f, l.type);
   f.state = static_cast<int16_t>(1 + (l.saved_state != 0 ? l.saved_state : l.STAV));
   f.orig_state = f.state - 1;
   f.reload = true;
@@ -101,20 +88,7 @@ void RefreshLine(const Network& net, LineForm& f) {
 }
 
 void SetLineType(const Network& net, LineForm& f, int ityp) {
-  if (ityp == f.ITYP) return;
-  f.ITYP = static_cast<int16_t>(ityp);
-  if (ityp >= 1) {
-    f.reload = true;
-    return;
-  }
-  f.type_name.clear();
-  if (f.own == 0) {
-    // An existing typed line keeps the values it showed as a typed line.
-    f.own = static_cast<int16_t>(NextLineOwn(net, f.is_new ? 0 : f.index));
-    if (f.is_new) OwnDefaults(f);
-  } else {
-    f.reload = f.own_loaded;
-  }
+  SetBranchType(f, ityp, [&](int except) { return NextLineOwn(net, except); }, OwnDefaults);
 }
 
 bool SetLineTypeName(const Network& net, LineForm& f, const Name9& type_name) {
@@ -141,10 +115,7 @@ void SetLineState(LineForm& f, int position) {
 }
 
 void SetLineEnd(LineForm& f, int end, bool on) {
-  int code = f.code();
-  const int bit = 1 << end;
-  code = on ? (code | bit) : (code & ~bit);
-  f.state = static_cast<int16_t>(code + 1);
+  f.state = static_cast<int16_t>(StatePosition(WithEndBit(f.code(), end, on)));
 }
 
 Verdict CheckLine(Network& net, const LineForm& f) {
@@ -168,12 +139,7 @@ Verdict CheckLine(Network& net, const LineForm& f) {
     v.refusal = "NULOVA REAKTANCE VEDENI " + std::string(f.name.trimmed());
     return v;
   }
-  auto trial = std::make_unique<Network>(net);
-  trial->sink = nullptr;
-  LineForm g = f;
-  g.end_node[0] = nodes[0], g.end_node[1] = nodes[1];
-  StoreLine(*trial, g);
-  if (!BranchUsable(*trial, ElementKind::Line, f.index, &v.refusal)) return v;
+  if (!UsableOnceStored(net, ElementKind::Line, f, StoreLine, &v.refusal)) return v;
   if (net.node(nodes[0]).level != net.node(nodes[1]).level)
     v.warnings.push_back("  NESTEJNA JMENOVITA NAPETI UZLU VETVE");
   return v;
@@ -183,7 +149,7 @@ void StoreLine(Network& net, LineForm& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 2; ++e)
     f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
-  const int new_type = f.ITYP >= 1 ? f.ITYP : -f.own;
+  const int new_type = StoredTypeRef(f);
   const bool topology = f.is_new || f.end_node[0] != f.orig_node[0] ||
                         f.end_node[1] != f.orig_node[1] || new_type != f.orig_type ||
                         f.code() != f.orig_state;
@@ -212,8 +178,7 @@ void StoreLine(Network& net, LineForm& f) {
 
 void LogLine(Network& net, const LineForm& f) {
   const std::string filler(net.c.heading_filler.view());
-  LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " VEDENI : " + std::string(f.name.trimmed()));
+  LogChangeTitle(net, f.is_new, "VEDENI", f.name);
   const int kind = kToReport | kToLog;
   LogText(net, kind, "  POC.UZ" + filler + "KON.UZ" + filler + "JMTYP " + filler + "  ITYP  DELKA");
   FormattedLines ends = Format("(2X,A,A,A,I6,F7.1)",

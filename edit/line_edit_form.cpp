@@ -98,19 +98,11 @@ void ChangeLine(ui::Screen& screen, Network& net, EditMode mode) {
                        name.str());
     RefreshLine(net, f);
     LineScreen ls{screen, net, f};
-    FormHandlers h{[&] { return ls.Fields(); }, [&] { ls.Draw(); },
-                   [&](const FormField& x) { return ls.Changed(x); }};
-    RunForm(screen, net, h);
+    RunForm(screen, net, HandlersOf(ls));
     RefreshLine(net, f);
-    const Verdict v = CheckLine(net, f);
-    for (const std::string& w : v.warnings) ShowBox(screen, w);
-    if (!v.ok()) {
-      ShowBox(screen, v.refusal);
-      return;
-    }
-    const char answer = mode == EditMode::kEntry ? 'A' : AskToStore(screen);
-    if (answer == 'O') continue;
-    if (answer != 'A') return;
+    const AfterForm next = DecideAfterForm(screen, CheckLine(net, f), mode);
+    if (next == AfterForm::kAgain) continue;
+    if (next == AfterForm::kLeave) return;
     StoreLine(net, f);
     if (mode == EditMode::kCorrection) LogLine(net, f);
     return;

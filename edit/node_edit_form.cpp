@@ -136,18 +136,10 @@ void ChangeNode(ui::Screen& screen, Network& net, EditMode mode) {
                        name.str());
     if (start == NodeStart::kExisting) ShowBranchesAtNode(screen, net, f.index, kHeadingRow + 12);
     NodeScreen ns{screen, net, f};
-    FormHandlers h{[&] { return ns.Fields(); }, [&] { ns.Draw(); },
-                   [&](const FormField& x) { return ns.Changed(x); }};
-    RunForm(screen, net, h);
-    const Verdict v = CheckNode(net, f);
-    for (const std::string& w : v.warnings) ShowBox(screen, w);
-    if (!v.ok()) {
-      ShowBox(screen, v.refusal);
-      return;
-    }
-    const char answer = mode == EditMode::kEntry ? 'A' : AskToStore(screen);
-    if (answer == 'O') continue;
-    if (answer != 'A') return;
+    RunForm(screen, net, HandlersOf(ns));
+    const AfterForm next = DecideAfterForm(screen, CheckNode(net, f), mode);
+    if (next == AfterForm::kAgain) continue;
+    if (next == AfterForm::kLeave) return;
     StoreNode(net, f);
     if (mode == EditMode::kCorrection) LogNode(net, f);
     return;

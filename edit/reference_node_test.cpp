@@ -15,8 +15,8 @@
 namespace sitcalc {
 namespace {
 
-using testing::ChannelSink;
-using testing::ComputeNetwork;
+using testing::RecordingSink;
+using testing::Compute;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
 
@@ -52,7 +52,7 @@ const ReferenceCase kCases[] = {
 TEST(ReferenceNode, OnlyAConnectedSupplyNodeQualifies) {
   for (const ReferenceCase& t : kCases) {
     SCOPED_TRACE(t.what);
-    ChannelSink sink;
+    RecordingSink sink;
     auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
     t.prepare(*net);
     net->c.check_request = net->c.order_request = net->c.config_request = 0;
@@ -79,9 +79,9 @@ TEST(ReferenceNode, OnlyAConnectedSupplyNodeQualifies) {
 }
 
 TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
-  ChannelSink sink;
+  RecordingSink sink;
   auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const double r_p = net->delivery(net->node(NodeNamed(*net, "R")).delivery).PDOD;
   const double g_angle = net->node(NodeNamed(*net, "G")).angle;
   net->c.element_name.set("G");
@@ -89,7 +89,7 @@ TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
   ui::Screen screen(con);
   NewReferenceNodeCorrection(screen, *net);
   ASSERT_EQ(net->c.ref_name.trimmed(), "G");
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   // G now takes the balance and its angle is the zero; R keeps the
   // generation it had as the slack as its set value, so the same state
   // comes out, turned by G's former angle.
@@ -104,7 +104,7 @@ TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
 }
 
 TEST(ReferenceNode, ANameThatIsNoNodeIsIgnored) {
-  ChannelSink sink;
+  RecordingSink sink;
   auto net = ReadJoinNetwork("JOINNET.DAT", &sink);
   sink.Clear();
   EXPECT_FALSE(SetReferenceNode(*net, 0));

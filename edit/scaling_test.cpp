@@ -19,8 +19,8 @@ namespace sitcalc {
 namespace {
 
 using testing::BalanceOf;
-using testing::ChannelSink;
-using testing::ComputeNetwork;
+using testing::RecordingSink;
+using testing::Compute;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
 
@@ -31,18 +31,18 @@ class ScalingTest : public ::testing::Test {
   const Delivery& DeliveryOf(std::string_view name) { return net->delivery(net->node(N(name)).delivery); }
   float Ezad(std::string_view name) { return net->supply(net->node(N(name)).supply).EZAD; }
 
-  ChannelSink sink;
+  RecordingSink sink;
   std::unique_ptr<Network> net;
 };
 
 // ---- powers ---------------------------------------------------------------------------
 
 TEST_F(ScalingTest, AllAreasScaleTheLoadTotals) {
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const BalanceSums before = BalanceOf(*net);
   ASSERT_TRUE(ScalePowers(*net, 0, 1.2f, 1.2f));
   EXPECT_EQ(net->c.check_request + net->c.order_request + net->c.config_request, 0);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const BalanceSums after = BalanceOf(*net);
   // The loads do not depend on the voltage (RKP = RKQ = 0).
   EXPECT_NEAR(after.sum_podb, 1.2 * before.sum_podb, 1e-3);
@@ -54,10 +54,10 @@ TEST_F(ScalingTest, AllAreasScaleTheLoadTotals) {
 }
 
 TEST_F(ScalingTest, OneAreaLeavesTheOthersAlone) {
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const BalanceSums before = BalanceOf(*net);
   ASSERT_TRUE(ScalePowers(*net, 2, 0.5f, 2.0f));
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   const BalanceSums after = BalanceOf(*net);
   EXPECT_NEAR(after.area[0].load_p, before.area[0].load_p, 1e-3);
   EXPECT_NEAR(after.area[0].load_q, before.area[0].load_q, 1e-3);
@@ -161,7 +161,7 @@ TEST_F(ScalingTest, SupplyVoltagesOfOneAreaOrAll) {
   EXPECT_EQ(sink.screen, std::vector<std::string>{"* OPRAVENA NAPETI VE VSECH UZLECH."});
   EXPECT_EQ(sink.log, std::vector<std::string>{" * OPRAVENA NAPETI VE VSECH UZLECH.  KUZ=  0.980"});
   EXPECT_EQ(net->c.check_request + net->c.order_request + net->c.config_request, 0);
-  ASSERT_TRUE(ComputeNetwork(*net));
+  ASSERT_TRUE(Compute(*net));
   EXPECT_NEAR(net->node(N("R")).U, 1.02 * 0.98, 1e-6);
   EXPECT_NEAR(net->node(N("G")).U, 1.01 * 1.02 * 0.98, 1e-6);
 }

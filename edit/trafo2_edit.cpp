@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -12,13 +11,8 @@ namespace sitcalc::edit {
 namespace {
 
 int NextTrafo2Own(const Network& net, int trafo) {
-  const int count = std::clamp<int>(net.c.n_trafo2_own, 0, kMaxTrafo2Own);
-  for (int k = 1; k <= count; ++k) {
-    bool used = false;
-    for (int i = 1; i <= net.c.NT2 && !used; ++i) used = i != trafo && net.trafo2(i).type == -k;
-    if (!used) return k;
-  }
-  return count + 1;
+  return FreeOwnRecord(net.c.n_trafo2_own, kMaxTrafo2Own, net.c.NT2, trafo,
+                       [&](int i) { return int(net.trafo2(i).type); });
 }
 
 void OwnDefaults(Trafo2Form& f) {
@@ -79,14 +73,7 @@ BranchStart LoadTrafo2Form(const Network& net, const Name9& name, Trafo2Form& f)
   f.kind = f.orig_kind = t.letter == 't' ? 't' : 'T';
   f.PREVOD = t.PREVOD;
   f.NODB = t.NODB;
-  f.orig_type = t.type;
-  if (t.type > 0) {
-    f.ITYP = t.type;
-  } else {
-    f.ITYP = 0;
-    f.own = static_cast<int16_t>(-t.type);
-    f.own_loaded = true;
-  }
+  TakeTypeRef(f, t.type);
   f.state = static_cast<int16_t>(1 + (t.saved_state != 0 ? t.saved_state : t.STAV));
   f.orig_state = f.state - 1;
   f.reload = true;
@@ -120,19 +107,7 @@ void RefreshTrafo2(const Network& net, Trafo2Form& f) {
 }
 
 void SetTrafo2Type(const Network& net, Trafo2Form& f, int ityp) {
-  if (ityp == f.ITYP) return;
-  f.ITYP = static_cast<int16_t>(ityp);
-  if (ityp >= 1) {
-    f.reload = true;
-    return;
-  }
-  f.type_name.clear();
-  if (f.own == 0) {
-    f.own = static_cast<int16_t>(NextTrafo2Own(net, f.is_new ? 0 : f.index));
-    if (f.is_new) OwnDefaults(f);
-  } else {
-    f.reload = f.own_loaded;
-  }
+  SetBranchType(f, ityp, [&](int except) { return NextTrafo2Own(net, except); }, OwnDefaults);
 }
 
 bool SetTrafo2TypeName(const Network& net, Trafo2Form& f, const Name9& type_name) {
@@ -154,10 +129,7 @@ void SetTrafo2State(Trafo2Form& f, int position) {
 }
 
 void SetTrafo2End(Trafo2Form& f, int end, bool on) {
-  int code = f.code();
-  const int bit = 1 << end;
-  code = on ? (code | bit) : (code & ~bit);
-  f.state = static_cast<int16_t>(code + 1);
+  f.state = static_cast<int16_t>(StatePosition(WithEndBit(f.code(), end, on)));
 }
 
 bool NameplateToImpedance(Trafo2Form& f) {
@@ -238,11 +210,7 @@ Verdict CheckTrafo2(Network& net, const Trafo2Form& f) {
     v.refusal = "NULOVA REAKTANCE TRAFA " + std::string(f.name.trimmed());
     return v;
   }
-  auto trial = std::make_unique<Network>(net);
-  trial->sink = nullptr;
-  Trafo2Form g = f;
-  StoreTrafo2(*trial, g);
-  if (!BranchUsable(*trial, ElementKind::Trafo2, f.index, &v.refusal)) return v;
+  if (!UsableOnceStored(net, ElementKind::Trafo2, f, StoreTrafo2, &v.refusal)) return v;
   if (net.node(nodes[0]).level == net.node(nodes[1]).level)
     v.warnings.push_back("  STEJNA JMENOVITA NAPETI UZLU TRAFA");
   return v;
@@ -252,7 +220,7 @@ void StoreTrafo2(Network& net, Trafo2Form& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 2; ++e)
     f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
-  const int new_type = f.ITYP >= 1 ? f.ITYP : -f.own;
+  const int new_type = StoredTypeRef(f);
   const bool topology = f.is_new || f.end_node[0] != f.orig_node[0] ||
                         f.end_node[1] != f.orig_node[1] || new_type != f.orig_type ||
                         f.kind != f.orig_kind || f.code() != f.orig_state;
@@ -295,8 +263,7 @@ void StoreTrafo2(Network& net, Trafo2Form& f) {
 
 void LogTrafo2(Network& net, const Trafo2Form& f) {
   const std::string filler(net.c.heading_filler.view());
-  LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " TRAFO : " + std::string(f.name.trimmed()));
+  LogChangeTitle(net, f.is_new, "TRAFO", f.name);
   const int kind = kToReport | kToLog;
   const bool t_data = f.kind == 'T';
   LogText(net, kind, "  POC.UZ" + filler + "KON.UZ" + filler + "JMTYPT" + filler +

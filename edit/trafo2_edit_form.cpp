@@ -208,19 +208,11 @@ void ChangeTrafo2(ui::Screen& screen, Network& net, EditMode mode) {
                        name.str());
     RefreshTrafo2(net, f);
     Trafo2Screen ts{screen, net, f};
-    FormHandlers h{[&] { return ts.Fields(); }, [&] { ts.Draw(); },
-                   [&](const FormField& x) { return ts.Changed(x); }};
-    RunForm(screen, net, h);
+    RunForm(screen, net, HandlersOf(ts));
     RefreshTrafo2(net, f);
-    const Verdict v = CheckTrafo2(net, f);
-    for (const std::string& w : v.warnings) ShowBox(screen, w);
-    if (!v.ok()) {
-      ShowBox(screen, v.refusal);
-      return;
-    }
-    const char answer = mode == EditMode::kEntry ? 'A' : AskToStore(screen);
-    if (answer == 'O') continue;
-    if (answer != 'A') return;
+    const AfterForm next = DecideAfterForm(screen, CheckTrafo2(net, f), mode);
+    if (next == AfterForm::kAgain) continue;
+    if (next == AfterForm::kLeave) return;
     StoreTrafo2(net, f);
     if (mode == EditMode::kCorrection) LogTrafo2(net, f);
     return;

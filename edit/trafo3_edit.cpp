@@ -1,7 +1,6 @@
 #include "edit/trafo3_edit.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -11,13 +10,8 @@ namespace sitcalc::edit {
 namespace {
 
 int NextTrafo3Own(const Network& net, int trafo) {
-  const int count = std::clamp<int>(net.c.n_trafo3_own, 0, kMaxTrafo3Own);
-  for (int k = 1; k <= count; ++k) {
-    bool used = false;
-    for (int i = 1; i <= net.c.NT3 && !used; ++i) used = i != trafo && net.trafo3(i).type == -k;
-    if (!used) return k;
-  }
-  return count + 1;
+  return FreeOwnRecord(net.c.n_trafo3_own, kMaxTrafo3Own, net.c.NT3, trafo,
+                       [&](int i) { return int(net.trafo3(i).type); });
 }
 
 template <typename Source>
@@ -76,14 +70,7 @@ BranchStart LoadTrafo3Form(const Network& net, const Name9& name, Trafo3Form& f)
     if (t.node[e] >= 1 && t.node[e] <= net.c.NUZ) f.end_name[e] = net.node(t.node[e]).name;
   }
   f.NODB = t.NODB;
-  f.orig_type = t.type;
-  if (t.type > 0) {
-    f.ITYP = t.type;
-  } else {
-    f.ITYP = 0;
-    f.own = static_cast<int16_t>(-t.type);
-    f.own_loaded = true;
-  }
+  TakeTypeRef(f, t.type);
   f.state = static_cast<int16_t>(1 + ((t.saved_state != 0 ? t.saved_state : t.STAV) & 7));
   f.orig_state = f.state - 1;
   f.reload = true;
@@ -109,19 +96,8 @@ void RefreshTrafo3(const Network& net, Trafo3Form& f) {
 }
 
 void SetTrafo3Type(const Network& net, Trafo3Form& f, int ityp) {
-  if (ityp == f.ITYP) return;
-  f.ITYP = static_cast<int16_t>(ityp);
-  if (ityp >= 1) {
-    f.reload = true;
-    return;
-  }
-  f.type_name.clear();
-  if (f.own == 0) {
-    f.own = static_cast<int16_t>(NextTrafo3Own(net, f.is_new ? 0 : f.index));
-    if (f.is_new) Trafo3OwnDefaults(net, f);
-  } else {
-    f.reload = f.own_loaded;
-  }
+  SetBranchType(f, ityp, [&](int except) { return NextTrafo3Own(net, except); },
+                [&](Trafo3Form& g) { Trafo3OwnDefaults(net, g); });
 }
 
 bool SetTrafo3TypeName(const Network& net, Trafo3Form& f, const Name9& type_name) {
@@ -143,10 +119,7 @@ void SetTrafo3State(Trafo3Form& f, int position) {
 }
 
 void SetTrafo3End(Trafo3Form& f, int end, bool on) {
-  int code = f.code();
-  const int bit = 1 << end;
-  code = on ? (code | bit) : (code & ~bit);
-  f.state = static_cast<int16_t>(code + 1);
+  f.state = static_cast<int16_t>(StatePosition(WithEndBit(f.code(), end, on)));
 }
 
 Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
@@ -162,11 +135,7 @@ Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
   int16_t nodes[3];
   v.refusal = ResolveEnds(net, ElementKind::Trafo3, f.name.view(), f.end_name, 3, nodes);
   if (!v.ok()) return v;
-  auto trial = std::make_unique<Network>(net);
-  trial->sink = nullptr;
-  Trafo3Form g = f;
-  StoreTrafo3(*trial, g);
-  if (!BranchUsable(*trial, ElementKind::Trafo3, f.index, &v.refusal)) return v;
+  if (!UsableOnceStored(net, ElementKind::Trafo3, f, StoreTrafo3, &v.refusal)) return v;
   const int l1 = net.node(nodes[0]).level, l2 = net.node(nodes[1]).level,
             l3 = net.node(nodes[2]).level;
   if (l1 == l2 || l1 == l3 || l2 == l3)
@@ -178,7 +147,7 @@ void StoreTrafo3(Network& net, Trafo3Form& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 3; ++e)
     f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
-  const int new_type = f.ITYP >= 1 ? f.ITYP : -f.own;
+  const int new_type = StoredTypeRef(f);
   bool topology = f.is_new || new_type != f.orig_type || f.code() != f.orig_state;
   for (int e = 0; e < 3; ++e) topology = topology || f.end_node[e] != f.orig_node[e];
   RaiseRequests(net, topology, topology, true);
@@ -209,9 +178,7 @@ void StoreTrafo3(Network& net, Trafo3Form& f) {
 
 void LogTrafo3(Network& net, const Trafo3Form& f) {
   const std::string filler(net.c.heading_filler.view());
-  LogText(net, kToScreen | kToReport | kToLog,
-          std::string("* ") + (f.is_new ? "DOPLNENO" : "OPRAVENO") + " 3-V.TRAFO : " +
-              std::string(f.name.trimmed()));
+  LogChangeTitle(net, f.is_new, "3-V.TRAFO", f.name);
   const int kind = kToReport | kToLog;
   LogText(net, kind, "  PRI.UZ" + filler + "SEK.UZ" + filler + "TER.UZ" + filler + "JMTYPT" +
                          filler + "NODB");

@@ -145,19 +145,11 @@ void ChangeTrafo3(ui::Screen& screen, Network& net, EditMode mode) {
                        name.str());
     RefreshTrafo3(net, f);
     Trafo3Screen ts{screen, net, f};
-    FormHandlers h{[&] { return ts.Fields(); }, [&] { ts.Draw(); },
-                   [&](const FormField& x) { return ts.Changed(x); }};
-    RunForm(screen, net, h);
+    RunForm(screen, net, HandlersOf(ts));
     RefreshTrafo3(net, f);
-    const Verdict v = CheckTrafo3(net, f);
-    for (const std::string& w : v.warnings) ShowBox(screen, w);
-    if (!v.ok()) {
-      ShowBox(screen, v.refusal);
-      return;
-    }
-    const char answer = mode == EditMode::kEntry ? 'A' : AskToStore(screen);
-    if (answer == 'O') continue;
-    if (answer != 'A') return;
+    const AfterForm next = DecideAfterForm(screen, CheckTrafo3(net, f), mode);
+    if (next == AfterForm::kAgain) continue;
+    if (next == AfterForm::kLeave) return;
     StoreTrafo3(net, f);
     if (mode == EditMode::kCorrection) LogTrafo3(net, f);
     return;

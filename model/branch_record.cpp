@@ -8,8 +8,6 @@ namespace sitcalc {
 
 namespace {
 
-int Clamp(int count, int capacity) { return std::clamp(count, 0, capacity); }
-
 bool OneSided(int stav) { return stav == kEnd1 || stav == kEnd2; }
 
 // Windings of a three-winding transformer left open while it is in service.
@@ -155,7 +153,7 @@ void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillTwoEnded(net, mode, ln.STAV, ln.saved_state, ln.from, ln.to, LineFictitiousNode(net, k),
                rec);
   if (!IsParameterMode(mode)) return;
-  const bool typed = ln.type > 0 && ln.type <= Clamp(net.c.n_line_types, kMaxLineTypes);
+  const bool typed = ln.type > 0 && ln.type <= ClampCount(net.c.n_line_types, kMaxLineTypes);
   SetTypeName(net, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
   LineParameters(net, k, rec);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
@@ -170,7 +168,7 @@ void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillTwoEnded(net, mode, tr.STAV, tr.saved_state, tr.from, tr.to,
                TransformerFictitiousNode(net, k), rec);
   if (!IsParameterMode(mode)) return;
-  const bool typed = tr.type > 0 && tr.type <= Clamp(net.c.n_trafo2_types, kMaxTrafo2Types);
+  const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo2_types, kMaxTrafo2Types);
   SetTypeName(net, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
   TwoWindingParameters(net, k, rec);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
@@ -236,7 +234,7 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
   rec.print_selected = net.selection.trafo3[k - 1] != 0;
   FillThreeWindingTopology(net, tr, k, mode, rec);
   if (!IsParameterMode(mode)) return;
-  const bool typed = tr.type > 0 && tr.type <= Clamp(net.c.n_trafo3_types, kMaxTrafo3Types);
+  const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types);
   SetTypeName(net, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
   ThreeWindingParameters(net, k, rec.subbranch, rec);
   if (mode != kFillShow) return;
@@ -255,13 +253,13 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
 // ---- all branches in one sequence -----------------------------------------------
 
 int SubBranchCount(const Network& net) {
-  return Clamp(net.c.NVED, kMaxLines) + Clamp(net.c.NT2, kMaxTrafo2) +
-         3 * Clamp(net.c.NT3, kMaxTrafo3);
+  return ClampCount(net.c.NVED, kMaxLines) + ClampCount(net.c.NT2, kMaxTrafo2) +
+         3 * ClampCount(net.c.NT3, kMaxTrafo3);
 }
 
 void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
-  const int lines = Clamp(net.c.NVED, kMaxLines);
-  const int trafos = Clamp(net.c.NT2, kMaxTrafo2);
+  const int lines = ClampCount(net.c.NVED, kMaxLines);
+  const int trafos = ClampCount(net.c.NT2, kMaxTrafo2);
   if (index <= lines) {
     FillLineRecord(net, index, mode, rec);
     return;

@@ -117,8 +117,6 @@ class Output {
   std::string text_;
 };
 
-std::string_view Letter(const char& c) { return {&c, 1}; }
-
 // ---- header -----------------------------------------------------------------------
 
 void WriteHeader(const Network& net, Output& out) {

@@ -34,11 +34,9 @@ struct Trafo3Data {
   PairF earth[3];
 };
 
-int Clamp(int count, int capacity) { return std::clamp(count, 0, capacity); }
-
 bool ValidTypeRef(int ref, int types, int type_cap, int owns, int own_cap) {
-  if (ref > 0) return ref <= Clamp(types, type_cap);
-  if (ref < 0) return -ref <= Clamp(owns, own_cap);
+  if (ref > 0) return ref <= ClampCount(types, type_cap);
+  if (ref < 0) return -ref <= ClampCount(owns, own_cap);
   return false;
 }
 

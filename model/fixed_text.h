@@ -10,6 +10,21 @@
 
 namespace sitcalc {
 
+// c in upper case when it is a plain ASCII letter (whatever the locale).
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// s without its trailing blanks.
+inline std::string_view WithoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// s without its trailing padding: blanks and NULs.
+inline std::string_view WithoutPadding(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
 template <std::size_t N>
 struct FixedText {
   char c[N];
@@ -29,12 +44,8 @@ struct FixedText {
   std::string_view view() const { return {c, N}; }
   std::string str() const { return std::string(c, N); }
 
-  // The text without trailing blanks (may be empty).
-  std::string_view trimmed() const {
-    std::size_t n = N;
-    while (n > 0 && (c[n - 1] == ' ' || c[n - 1] == '\0')) --n;
-    return {c, n};
-  }
+  // The text without trailing blanks (and NULs; may be empty).
+  std::string_view trimmed() const { return WithoutPadding(view()); }
   // The text without trailing blanks, at least one character.
   std::string_view cut() const {
     auto t = trimmed();

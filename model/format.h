@@ -45,10 +45,14 @@ struct FmtArg {
   FmtArg(const char* v) : kind(Kind::Text), s(v) {}             // NOLINT
   FmtArg(std::string_view v) : kind(Kind::Text), s(v) {}        // NOLINT
   FmtArg(const std::string& v) : kind(Kind::Text), s(v) {}      // NOLINT
-  FmtArg(char c) = delete;  // a single letter: pass std::string_view(&c, 1)
+  FmtArg(char c) = delete;  // a single letter: pass Letter(c)
   template <std::size_t N>
   FmtArg(const FixedText<N>& v) : kind(Kind::Text), s(v.view()) {}  // NOLINT
 };
+
+// A single letter as a text value. It views c itself, so c must outlive the
+// Format call (a field of the network, or a local variable).
+inline std::string_view Letter(const char& c) { return {&c, 1}; }
 
 class FormattedLines {
  public:

@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "model/recording_sink.h"
+
 namespace sitcalc {
 namespace {
 
-struct RecordingSink : MessageSink {
-  std::vector<std::string> screen, report, log;
-  bool report_is_screen = false;
-  bool log_on = true;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view l) override { log.emplace_back(l); }
-  bool ReportIsScreen() const override { return report_is_screen; }
-  bool LogOn() const override { return log_on; }
-};
+using testing::RecordingSink;
 
 struct Fixture : ::testing::Test {
   std::unique_ptr<Network> net = std::make_unique<Network>();

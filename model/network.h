@@ -7,6 +7,7 @@
 // "none". The field widths are those of the variant file, which stores these
 // tables field by field (see model/variant_file.*), so keep them exact.
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <string_view>
@@ -427,5 +428,9 @@ bool NodeInComputation(const Network& net, int node_index);
 
 // Area number -> "0".."9", "A".."Z"; anything else "*".
 char AreaChar(int area);
+
+// A count of the control block kept within 0..capacity: how many rows of its
+// table a loop may visit, so a damaged count never runs past the table.
+inline int ClampCount(int count, int capacity) { return std::clamp(count, 0, capacity); }
 
 }  // namespace sitcalc

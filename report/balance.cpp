@@ -104,57 +104,55 @@ void AddNode(BalanceSums& sums, int area, const NodeValues& v) {
 
 namespace {
 
-void Lines(ReportTarget& out, const FormattedLines& f, bool heading) {
-  for (std::string_view line : f) out.BlockLine(line, heading);
-}
-
 void WriteTotals(const Network& net, const BalanceSums& s, ReportTarget& out) {
   const std::string_view j(&net.c.JEDV, 1);
   out.BeginBlock();
-  Lines(out,
-        Format("(30X,'CELKOVA BILANCE',/,"
-               "3X,'C  I  N  N  Y    V  Y  K  O  N',9X,'J  A  L  O  V  Y',4X,'V  Y  K  O  N',/,"
-               "3X,'DODAVKA ',A,'W ',' ODBER ',A,'W ZTRATY ',A,'W       DOD.',A,'VAr  ODB.',A,"
-               "'VAr  KAP.',A,'VAr',' KOMP.',A,'VAr',/)",
-               {j, j, j, j, j, j, j}),
-        true);
-  Lines(out,
-        Format("(3X,2F10.1,F10.2,5X,4F10.1)",
-               {s.sum_pdod, s.sum_podb, s.sum_pdod - s.sum_podb, s.sum_qdod, s.sum_qodb,
-                s.charging, s.sum_qkomp}),
-        false);
+  WriteBlockLines(
+      out,
+      Format("(30X,'CELKOVA BILANCE',/,"
+             "3X,'C  I  N  N  Y    V  Y  K  O  N',9X,'J  A  L  O  V  Y',4X,'V  Y  K  O  N',/,"
+             "3X,'DODAVKA ',A,'W ',' ODBER ',A,'W ZTRATY ',A,'W       DOD.',A,'VAr  ODB.',A,"
+             "'VAr  KAP.',A,'VAr',' KOMP.',A,'VAr',/)",
+             {j, j, j, j, j, j, j}),
+      true);
+  WriteBlockLines(
+      out,
+      Format("(3X,2F10.1,F10.2,5X,4F10.1)", {s.sum_pdod, s.sum_podb, s.sum_pdod - s.sum_podb,
+                                             s.sum_qdod, s.sum_qodb, s.charging, s.sum_qkomp}),
+      false);
 }
 
 void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
-  Lines(out,
-        Format("(/,29X,'PODROBNA CINNA BILANCE',/,"
-               "3X,'O  DODAVKA    ODBER','   ZTRATY   ZT-VED  ZT-TRAF  Z0-TRAF  ZK-TRAF    SALDO',/)",
-               {}),
-        true);
+  WriteBlockLines(
+      out,
+      Format("(/,29X,'PODROBNA CINNA BILANCE',/,"
+             "3X,'O  DODAVKA    ODBER','   ZTRATY   ZT-VED  ZT-TRAF  Z0-TRAF  ZK-TRAF    SALDO',/)",
+             {}),
+      true);
   for (int a = 1; a <= nobl; ++a) {
     const AreaSums& x = s.area[a - 1];
     const char c = AreaChar(a);
-    Lines(out,
-          Format("(3X,A1,2F9.1,5F9.2,F9.1)",
-                 {std::string_view(&c, 1), x.gen_p, x.load_p, x.losses, x.line_losses,
-                  x.trafo_losses, x.noload_losses, x.load_losses, x.exchange_p}),
-          false);
+    WriteBlockLines(out,
+                    Format("(3X,A1,2F9.1,5F9.2,F9.1)",
+                           {Letter(c), x.gen_p, x.load_p, x.losses, x.line_losses, x.trafo_losses,
+                            x.noload_losses, x.load_losses, x.exchange_p}),
+                    false);
   }
 }
 
 void WriteReactiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
-  Lines(out,
-        Format("(/,28X,'PODROBNA JALOVA BILANCE',/,"
-               "14X,'O  DODAVKA','    ODBER    KOMP.     KAP.    SALDO',/)",
-               {}),
-        true);
+  WriteBlockLines(out,
+                  Format("(/,28X,'PODROBNA JALOVA BILANCE',/,"
+                         "14X,'O  DODAVKA','    ODBER    KOMP.     KAP.    SALDO',/)",
+                         {}),
+                  true);
   for (int a = 1; a <= nobl; ++a) {
     const AreaSums& x = s.area[a - 1];
     const char c = AreaChar(a);
-    Lines(out,
-          Format("(14X,A1,5F9.1)",
-                 {std::string_view(&c, 1), x.gen_q, x.load_q, x.comp, x.charging, x.exchange_q}),
-          false);
+    WriteBlockLines(
+        out,
+        Format("(14X,A1,5F9.1)", {Letter(c), x.gen_q, x.load_q, x.comp, x.charging, x.exchange_q}),
+        false);
   }
 }
 

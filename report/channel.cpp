@@ -91,7 +91,7 @@ ReportChannel::~ReportChannel() { Close(); }
 
 void ReportChannel::Init() {
   net_.c.output_unit = screen_unit_;
-  net_.c.output_file.set("CON");
+  net_.c.report_file.set("CON");
   wide_ = 0;
   if (net_.c.NRS == 0) net_.c.NRS = 66;
   if (net_.c.NZR == 0) net_.c.NZR = 132;
@@ -120,7 +120,7 @@ void ReportChannel::SetPageControl() {
 void ReportChannel::UseScreen() {
   Close();
   net_.c.output_unit = screen_unit_;
-  net_.c.output_file.set("CON");
+  net_.c.report_file.set("CON");
   wide_ = 0;
   SetPageControl();
 }
@@ -129,7 +129,7 @@ bool ReportChannel::UsePrinter(std::string& error) {
   Close();
   // The spool file is created at the first line written.
   net_.c.output_unit = kUnitPrinter;
-  net_.c.output_file.set("PRN");
+  net_.c.report_file.set("PRN");
   target_.clear();
   written_ = false;
   write_failed_ = false;
@@ -158,7 +158,7 @@ bool ReportChannel::UseFile(const std::string& path, FileMode mode, std::string&
     return false;
   }
   net_.c.output_unit = kUnitFile;
-  net_.c.output_file.set(path);
+  net_.c.report_file.set(path);
   SetPageControl();
   return true;
 }
@@ -348,8 +348,7 @@ void ReportChannel::WriteLine(int n, std::string_view line) {
 
 std::string ReportChannel::ProposedFileName() const {
   if (net_.c.VERSE > 1 || net_.c.base_file.blank()) {
-    std::string last(net_.c.report_file.trimmed());
-    if (!last.empty() || net_.c.base_file.blank()) return last;
+    if (!last_entered_.empty() || net_.c.base_file.blank()) return last_entered_;
   }
   std::string base(net_.c.base_file.trimmed());
   std::size_t name_start = base.rfind('/');
@@ -372,7 +371,7 @@ bool ReportChannel::AskFile(std::string& path, FileMode& mode) {
     FixedText<60> name(std::string_view(field, sizeof field));
     proposal = std::string(name.trimmed());
     if (proposal.empty()) continue;
-    net_.c.report_file.set(proposal);
+    last_entered_ = proposal;
     struct stat st {};
     if (stat(proposal.c_str(), &st) != 0) {
       path = proposal;

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "model/fixed_text.h"
+#include "model/format.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -81,7 +82,7 @@ class ReportChannel {
   bool is_screen() const { return net_.c.output_unit == screen_unit_; }
   int16_t output_unit() const { return net_.c.output_unit; }
   int16_t screen_unit() const { return screen_unit_; }
-  std::string_view output_name() const { return net_.c.output_file.trimmed(); }
+  std::string_view output_name() const { return net_.c.report_file.trimmed(); }
   bool wide() const { return wide_ != 0; }
   void set_wide(bool w);
   // Characters a line may have on the device in force.
@@ -125,7 +126,8 @@ class ReportChannel {
   int Header(int mode, char report_kind, char table_kind, bool& paging, int16_t& width);
 
   // ---- hooks ----------------------------------------------------------------
-  // The element list of the pager's FK4 (opened preset with last_name).
+  // The element list of the pager's FK4 (opened preset with last_name);
+  // without a hook the screen's own element list is shown.
   // Returns 0 with the name chosen, 1 to show the list again, 2 cancelled.
   using PickElement = std::function<int(char table_kind, Name9& name)>;
   void set_pick_element(PickElement f) { pick_element_ = std::move(f); }
@@ -148,6 +150,7 @@ class ReportChannel {
   void OutputHeaderLines(int from, int16_t& width);
   int Pager(int mode, char table_kind, bool& paging);
   int PagerPick(char table_kind);
+  int ListElements(char table_kind, Name9& name);
   void NextScreenPage(int16_t& width);
   bool ProtectedTarget(const std::string& path) const;
   std::string ProposedFileName() const;
@@ -174,6 +177,7 @@ class ReportChannel {
   bool written_ = false;     // something went to the stream since the last hand-over
   bool write_failed_ = false;
   std::string kept_spool_;
+  std::string last_entered_;  // the file name typed last, proposed next time
   std::string protected_path_;
   std::string lpr_ = "lpr", lp_ = "lp";
   std::string spool_dir_ = ".";
@@ -182,6 +186,10 @@ class ReportChannel {
 
 // The operations under the names the reports use.
 inline void WriteReportLine(ReportChannel& ch, int n, std::string_view line) { ch.WriteLine(n, line); }
+// Each line of a formatted block as one report line of its own length.
+inline void WriteReportLines(ReportChannel& ch, const FormattedLines& f) {
+  for (std::string_view line : f) ch.WriteLine(static_cast<int>(line.size()), line);
+}
 // mode >= 1 an element follows (page break allowed), 0 no break, < 0 end of
 // table. Returns 0 go on, 1 the user named an element (restart and search
 // for last_name), 2 the user ended the table with Esc.

@@ -206,6 +206,23 @@ TEST(ReportChannel, ReplacingAPipeWritesIntoIt) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// The report device has its own name field; the name the data writers
+// ("DB", "DF") offer stays the user's.
+TEST(ReportChannel, TheDeviceNameLeavesTheWritersOutputNameAlone) {
+  TempDir dir;
+  auto net = MakeNetwork(0);
+  net->c.output_file.set("SIT1.VAR");
+  ReportChannel ch(*net, nullptr);
+  ch.Init();
+  EXPECT_EQ(ch.output_name(), "CON");
+  std::string error;
+  ASSERT_TRUE(ch.UseFile(dir / "R.LST", FileMode::kNew, error)) << error;
+  EXPECT_EQ(ch.output_name(), dir / "R.LST");
+  ch.UseScreen();
+  EXPECT_EQ(ch.output_name(), "CON");
+  EXPECT_EQ(net->c.output_file.trimmed(), "SIT1.VAR");
+}
+
 TEST(ReportChannel, FileModes) {
   TempDir dir;
   std::string path = dir / "R.LST";
@@ -343,11 +360,31 @@ TEST_F(ScreenFixture, ScreenShowsTitleHeadingsAndDataInTheirColours) {
   EXPECT_EQ(con.Attr(3, 1), screen.SchemeAttr(1));
 }
 
-TEST_F(ScreenFixture, FourWithoutAnElementListSaysSoAndAsksAgain) {
-  bool paging = true;
-  con.PushScript("{F4}{Esc}");
-  EXPECT_EQ(Run(paging), std::vector<std::string>{"10:2"});
-  EXPECT_EQ(con.starved(), 0);
+// Without a hook FK4 opens the screen's own list of the table's elements;
+// the element taken there is searched, a list left without a choice goes
+// back to the prompt.
+TEST_F(ScreenFixture, FourOpensTheElementListOfTheTable) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> results;
+    const char* last_name;
+  };
+  const Case cases[] = {
+      {"the third node is taken", "{F4}{Right}{Right}{Enter}", {"10:1"}, "N3"},
+      {"the list left, then the table ended", "{F4}{Esc}P{Esc}", {"10:2"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ch.last_name().clear();
+    con.PushScript(c.script);
+    bool paging = true;
+    EXPECT_EQ(Run(paging), c.results);
+    EXPECT_EQ(std::string(ch.last_name().trimmed()), c.last_name);
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(con.starved(), 0);
+    EXPECT_FALSE(con.Find("ZATIM NENI K DISPOZICI"));
+  }
 }
 
 TEST_F(ScreenFixture, FourWithAnElementListSearchesTheChosenElement) {

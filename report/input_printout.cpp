@@ -12,10 +12,6 @@ namespace {
 
 constexpr int kMaxRestarts = 1000;  // a pager that keeps asking cannot hang us
 
-std::string_view Letter(const char& c) { return {&c, 1}; }
-
-std::string_view AreaText(const char& c) { return {&c, 1}; }
-
 bool NodeIsolated(const Node& n) { return n.state == kNodeIsolated || n.auto_isolated; }
 
 // Current limit as an integer of width 5, blank when there is none.
@@ -133,12 +129,8 @@ class InputPass {
     }
   }
   bool Printing() const { return out_.Paging() && !ended_; }
-  void Write(const FormattedLines& f) {
-    for (std::string_view line : f) out_.WriteLine(width_, line);
-  }
-  void WriteDirect(const FormattedLines& f) {
-    for (std::string_view line : f) out_.WriteLine(static_cast<int>(line.size()), line);
-  }
+  void Write(const FormattedLines& f) { WriteLines(out_, width_, f); }
+  void WriteDirect(const FormattedLines& f) { WriteLinesWhole(out_, f); }
 
   int CountTrafo2(bool impedance) const {
     int n = 0;
@@ -229,13 +221,13 @@ class InputPass {
     const ImaxText imax(rec.IMAX);
     if (!out_.Wide()) {
       Write(Format("(A,A,2X,A,1X,A,1X,F8.3,2F7.2,F7.1,A,/,2X,A,1X,A,1X,A,1X)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], AreaText(a1),
+                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
                     rec.DELKA, rec.z.re, rec.z.im, rec.B, imax.view(), c.type_name,
-                    c.printed_end_names[1], AreaText(a2)}));
+                    c.printed_end_names[1], Letter(a2)}));
     } else {
       Write(Format("(A,A,1X,A,1X,A,1X,A,1X,A,1X,A,1X,F8.3,2F7.2,F7.1,A)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], AreaText(a1),
-                    c.printed_end_names[1], AreaText(a2), c.type_name, rec.DELKA, rec.z.re,
+                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
+                    c.printed_end_names[1], Letter(a2), c.type_name, rec.DELKA, rec.z.re,
                     rec.z.im, rec.B, imax.view()}));
     }
   }
@@ -279,26 +271,28 @@ class InputPass {
     const ImaxText imax(rec.IMAX);
     if (!out_.Wide()) {
       Write(Format("(A,A,2X,A,1X,A,1X,3F7.1,F7.3,A,4X,A,/,2X,A,1X,A,1X,A,1X,37X,A)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], AreaText(a1),
+                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
                     rec.z.re, rec.z.im, p.P0, p.PREVOD, imax.view(), Letter(p.zap[0]),
-                    c.type_name, c.printed_end_names[1], AreaText(a2), Letter(p.zap[1])}));
+                    c.type_name, c.printed_end_names[1], Letter(a2), Letter(p.zap[1])}));
     } else {
       Write(Format("(A,A,1X,A,1X,A,1X,A,1X,A,1X,A,1X,3F7.1,F7.3,A,2X,A,'/',A)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], AreaText(a1),
-                    c.printed_end_names[1], AreaText(a2), c.type_name, rec.z.re, rec.z.im,
+                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
+                    c.printed_end_names[1], Letter(a2), c.type_name, rec.z.re, rec.z.im,
                     p.P0, p.PREVOD, imax.view(), Letter(p.zap[0]), Letter(p.zap[1])}));
     }
   }
 
+  // Line 2 starts its end node right after the type name, in the column of
+  // the start node on line 1, so both lines keep the heading's columns.
   void PrintNameplateTrafo(const BranchRecord& rec) {
     const ControlBlock& c = net_.c;
     const BranchNameplate& p = rec.plate;
     const char a1 = AreaChar(rec.end_area[0]), a2 = AreaChar(rec.end_area[1]);
     Write(Format("(A,A,1X,A,1X,A,1X,2F7.1,F7.2,F7.1,2I7,F7.1,6X,A,/,"
-                 "2X,A,1X,A,1X,A,1X,7X,F7.1,14X,I7,2F7.2,6X,A)",
-                 {Letter(rec.state_mark), rec.name, c.printed_end_names[0], AreaText(a1),
+                 "2X,A,A,1X,A,1X,7X,F7.1,14X,I7,2F7.2,6X,A)",
+                 {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
                   p.SN[0], p.UN[0], p.Ek[0], p.Pk[0], p.IN[0], p.NODB, p.P0, Letter(p.zap[0]),
-                  c.type_name, c.printed_end_names[1], AreaText(a2), p.UN[1], p.IN[1], p.EOD,
+                  c.type_name, c.printed_end_names[1], Letter(a2), p.UN[1], p.IN[1], p.EOD,
                   p.I0, Letter(p.zap[1])}));
   }
 
@@ -337,13 +331,13 @@ class InputPass {
                       : w == 2 ? "(A,A,1X,A,1X,2F7.1,F7.2,F7.1,I7,2F7.2,T79,A)"
                                : "(A,A,1X,A,1X,2F7.1,F7.2,F7.1,I7,T79,A)";
     if (w == 1) {
-      Write(Format(tail, {head, c.printed_end_names[0], AreaText(area), p.SN[i], p.UN[i], p.Ek[i],
+      Write(Format(tail, {head, c.printed_end_names[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
                           p.Pk[i], p.IN[i], p.NODB, p.P0, Letter(p.zap[i])}));
     } else if (w == 2) {
-      Write(Format(tail, {head, c.printed_end_names[0], AreaText(area), p.SN[i], p.UN[i], p.Ek[i],
+      Write(Format(tail, {head, c.printed_end_names[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
                           p.Pk[i], p.IN[i], p.EOD, p.I0, Letter(p.zap[i])}));
     } else {
-      Write(Format(tail, {head, c.printed_end_names[0], AreaText(area), p.SN[i], p.UN[i], p.Ek[i],
+      Write(Format(tail, {head, c.printed_end_names[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
                           p.Pk[i], p.IN[i], Letter(p.zap[i])}));
     }
   }

@@ -74,6 +74,28 @@ TEST(InputPrintout, TablesOfEveryElementKind) {
   EXPECT_EQ(L[totals + 1].size(), 4u + 21 + 14 + 14);
 }
 
+// Nameplate transformers: the end node of line 2 stands under the start
+// node of line 1 (column 11, under "UZEL"), so the secondary values and the
+// secondary connection letter keep the columns of the heading and survive a
+// report file cut to the heading's width (79).
+TEST(InputPrintout, NameplateTrafoLinesShareTheirColumns) {
+  auto net = Read("TROJVIN.DAT");
+  testing::CaptureTarget out;
+  out.header_width = 79;
+  InputPrintout(*net, out);
+  const auto& L = out.lines;
+  int t = Find(L, " TKY      ");
+  ASSERT_GE(t, 0);
+  ASSERT_LT(t + 1, static_cast<int>(L.size()));
+  EXPECT_EQ(L[t].substr(11, 9), "VITKOV35 ");
+  EXPECT_EQ(L[t + 1].substr(11, 9), "KYLESO22 ");
+  EXPECT_EQ(L[t].substr(78, 1), "Y");
+  EXPECT_EQ(L[t + 1].substr(78, 1), "D");
+  // UN2 right-aligned under UN1, under "Un-kV".
+  EXPECT_EQ(L[t].substr(30, 7), "   36.8");
+  EXPECT_EQ(L[t + 1].substr(30, 7), "   22.0");
+}
+
 TEST(InputPrintout, ScreenShowsNeitherTotalsNorLengthSums) {
   auto net = Read("TROJVIN.DAT");
   testing::CaptureTarget out;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/fixed_text.h"
+#include "model/format.h"
 
 namespace sitcalc {
 
@@ -50,5 +51,17 @@ class ReportTarget {
   // window is cleared for the next block.
   virtual void ContinuePrompt(bool clear) = 0;
 };
+
+// A formatted block written line by line: each line as width characters
+// (WriteLine's n), each at its own length, or as balance-block lines.
+inline void WriteLines(ReportTarget& out, int width, const FormattedLines& f) {
+  for (std::string_view line : f) out.WriteLine(width, line);
+}
+inline void WriteLinesWhole(ReportTarget& out, const FormattedLines& f) {
+  for (std::string_view line : f) out.WriteLine(static_cast<int>(line.size()), line);
+}
+inline void WriteBlockLines(ReportTarget& out, const FormattedLines& f, bool heading) {
+  for (std::string_view line : f) out.BlockLine(line, heading);
+}
 
 }  // namespace sitcalc

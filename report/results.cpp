@@ -25,8 +25,6 @@ namespace {
 constexpr char kBlank8[] = "        ";
 constexpr int kMaxRestarts = 1000;  // a pager that keeps asking cannot hang us
 
-std::string_view Letter(const char& c) { return {&c, 1}; }
-
 // Overload colour on the screen: the current columns of a line.
 constexpr int kCurrentFirst = 51, kCurrentLast = 55;
 
@@ -89,8 +87,17 @@ class ReportPass {
     }
   }
 
-  void Write(const FormattedLines& f) {
-    for (std::string_view line : f) out_.WriteLine(width_, line);
+  void Write(const FormattedLines& f) { WriteLines(out_, width_, f); }
+
+  // Node rows end in the reactive-limit marker, which lies beyond the last
+  // heading column: cutting them at the heading width would drop it, so a
+  // row is kept whole up to its last non-blank character.
+  void WriteWithMarker(const FormattedLines& f) {
+    for (std::string_view line : f) {
+      const std::size_t last = line.find_last_not_of(' ');
+      const int used = last == std::string_view::npos ? 0 : static_cast<int>(last + 1);
+      out_.WriteLine(std::max(width_, used), line);
+    }
   }
 
   // ---- branches -------------------------------------------------------------
@@ -228,7 +235,7 @@ class ReportPass {
     out_.WriteLine(0, "");
     const FormattedLines f = Format("(' CELKOVE ZTRATY VE VETVICH : ',F9.3,1X,A,'W')",
                                     {sums_.branch_losses, Letter(net_.c.JEDV)});
-    for (std::string_view line : f) out_.WriteLine(static_cast<int>(line.size()), line);
+    WriteLinesWhole(out_, f);
   }
 
   // ---- nodes ----------------------------------------------------------------
@@ -298,12 +305,12 @@ class ReportPass {
     const double ujmen = net_.UJMEN(i);
     const double deg = n.angle * kDegreesPerRadian;
     if (out_.Wide()) {
-      Write(Format("(1X,A9,1X,A1,1X,F8.1,2X,A8,F10.3,7F10.2,1X,A3)",
+      WriteWithMarker(Format("(1X,A9,1X,A1,1X,F8.1,2X,A8,F10.3,7F10.2,1X,A3)",
                    {n.name, Letter(area), ujmen, t.ezad, n.U, n.U * ujmen, deg, v.PDOD, v.QDOD,
                     v.PODB, v.QODB, v.QKOMP, t.marker}));
       return;
     }
-    Write(Format("(1X,A9,1X,A1,1X,F8.1,2F10.3,2F10.1,/,9X,A4,A8,F10.3,10X,3F10.1,1X,A3)",
+    WriteWithMarker(Format("(1X,A9,1X,A1,1X,F8.1,2F10.3,2F10.1,/,9X,A4,A8,F10.3,10X,3F10.1,1X,A3)",
                  {n.name, Letter(area), ujmen, n.U * ujmen, deg, v.PDOD, v.PODB,
                   net_.c.heading_filler, t.ezad, n.U, v.QDOD, v.QODB, v.QKOMP, t.marker}));
   }
@@ -363,7 +370,7 @@ class ReportPass {
     if (n.supply > 0 && n.supply <= kMaxSupply)
       FormatFixed(t.ezad, 8, 1, net_.supply(n.supply).EZAD * net_.UJMEN(i));
     const char area = AreaChar(n.area);
-    Write(Format("(1X,A9,1X,A1,1X,7X,A4,A8,4F8.1,A3)",
+    WriteWithMarker(Format("(1X,A9,1X,A1,1X,7X,A4,A8,4F8.1,A3)",
                  {n.name, Letter(area), net_.c.heading_filler, t.ezad, n.U * net_.UJMEN(i),
                   n.angle * kDegreesPerRadian, v.PDOD - v.PODB, v.QDOD - v.QODB + v.QKOMP, t.marker}));
     OverviewBranches(i, flows_.line_in, flows_.line, flows_.n_lines);

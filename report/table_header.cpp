@@ -5,6 +5,7 @@
 #include "model/format.h"
 #include "report/channel.h"
 #include "ui/screen.h"
+#include "ui/select_element.h"
 
 namespace sitcalc {
 
@@ -302,13 +303,9 @@ void ReportChannel::NextScreenPage(int16_t& width) {
 
 // FK4: the element list. 0 chosen (last_name set), 1 back to the prompt.
 int ReportChannel::PagerPick(char table_kind) {
-  if (!pick_element_) {
-    screen_->TimedMessage("VYBER ZE SEZNAMU PRVKU ZATIM NENI K DISPOZICI", 15);
-    return 1;
-  }
   for (;;) {
     Name9 name = last_name_;
-    int r = pick_element_(table_kind, name);
+    int r = pick_element_ ? pick_element_(table_kind, name) : ListElements(table_kind, name);
     if (r != 0) return 1;
     int index = FindName(net_, KindOfTable(table_kind), name.view());
     if (index > 0 && SwitchedOff(net_, table_kind, index) && !print_switched_off_) {
@@ -318,6 +315,13 @@ int ReportChannel::PagerPick(char table_kind) {
     last_name_ = name;
     return 0;
   }
+}
+
+// The element list of the table's kind on the screen (the overview lists
+// its nodes): 0 an element was taken, 2 the list was left.
+int ReportChannel::ListElements(char table_kind, Name9& name) {
+  const char kind = table_kind == 'P' ? 'U' : table_kind == 't' ? 'T' : table_kind;
+  return ui::PickFromElementList(*screen_, net_, kind, name) ? 0 : 2;
 }
 
 int ReportChannel::Pager(int mode, char table_kind, bool& paging) {

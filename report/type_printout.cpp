@@ -9,8 +9,6 @@ namespace sitcalc {
 
 namespace {
 
-std::string_view Letter(const char& c) { return {&c, 1}; }
-
 enum TableKind { kLineTypes, kImpedanceTypes, kNameplateTypes, kThreeWindingTypes };
 
 constexpr const char* kTableName[] = {"VEDENI", "TRAF ZADANYCH OHMICKY", "TRAF ZADANYCH STITKOVE",
@@ -38,18 +36,13 @@ class TypePass {
   }
 
  private:
-  int LineTypes() const { return Clamp(net_.c.n_line_types, kMaxLineTypes); }
-  int Trafo3Types() const { return Clamp(net_.c.n_trafo3_types, kMaxTrafo3Types); }
+  int LineTypes() const { return ClampCount(net_.c.n_line_types, kMaxLineTypes); }
+  int Trafo3Types() const { return ClampCount(net_.c.n_trafo3_types, kMaxTrafo3Types); }
   int Trafo2Types(bool impedance) const {
     int n = 0;
-    for (int i = 1; i <= Clamp(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i)
+    for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i)
       if ((net_.trafo2_type(i).letter == 'T') == impedance) ++n;
     return n;
-  }
-  static int Clamp(int n, int cap) { return n < 0 ? 0 : (n > cap ? cap : n); }
-
-  void Lines(const FormattedLines& f, bool heading) {
-    for (std::string_view line : f) out_.BlockLine(line, heading);
   }
 
   void Headings(TableKind t) {
@@ -58,28 +51,35 @@ class TypePass {
     constexpr const char* kZeroSeq = "R0/R1   X0/X1   RUZ-P   XUZ-P   RUZ-S   XUZ-S";
     switch (t) {
       case kLineTypes:
-        Lines(Format("('  I TYP',A,3X,A)",
-                     {filler, "R-OHM/KM X-OHM/KM B-MIS/KM IMAX-A  R0/R1  X0/X1"}), true);
+        WriteBlockLines(out_,
+                        Format("('  I TYP',A,3X,A)",
+                               {filler, "R-OHM/KM X-OHM/KM B-MIS/KM IMAX-A  R0/R1  X0/X1"}),
+                        true);
         break;
       case kImpedanceTypes:
-        Lines(Format("('  I TYP',A,5X,A,/,12X,A,A)",
-                     {filler, "R-OHM   X-OHM ZTR0-kW  IMAX-A     ZAP", filler, kZeroSeq}), true);
+        WriteBlockLines(out_,
+                        Format("('  I TYP',A,5X,A,/,12X,A,A)",
+                               {filler, "R-OHM   X-OHM ZTR0-kW  IMAX-A     ZAP", filler, kZeroSeq}),
+                        true);
         break;
       case kNameplateTypes:
       case kThreeWindingTypes:
-        Lines(Format("('  I TYP',A,5X,'S-',A,'VA   Un-kV    ek-%   Pk-kW    In-A',"
-                     "'   dEn/R   P0/I0 ZAP')", {filler, unit}), true);
+        WriteBlockLines(out_,
+                        Format("('  I TYP',A,5X,'S-',A,'VA   Un-kV    ek-%   Pk-kW    In-A',"
+                               "'   dEn/R   P0/I0 ZAP')",
+                               {filler, unit}),
+                        true);
         if (t == kNameplateTypes)
-          Lines(Format("(12X,A,A)", {filler, kZeroSeq}), true);
+          WriteBlockLines(out_, Format("(12X,A,A)", {filler, kZeroSeq}), true);
         else
-          Lines(Format("(16X,A,'   RUZ-T   XUZ-T')", {kZeroSeq}), true);
+          WriteBlockLines(out_, Format("(16X,A,'   RUZ-T   XUZ-T')", {kZeroSeq}), true);
         break;
     }
   }
 
   void Table(TableKind t) {
     out_.BeginBlock();
-    Lines(Format("(11X,'TYPOVA TABULKA ',A)", {kTableName[t]}), true);
+    WriteBlockLines(out_, Format("(11X,'TYPOVA TABULKA ',A)", {kTableName[t]}), true);
     if (!out_.IsScreen()) out_.BlockLine("", false);
     Headings(t);
     if (!out_.IsScreen()) out_.BlockLine("", false);
@@ -93,7 +93,7 @@ class TypePass {
         const bool impedance = t == kImpedanceTypes;
         const int n = Trafo2Types(impedance);
         int printed = 0;
-        for (int i = 1; i <= Clamp(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i) {
+        for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i) {
           if ((net_.trafo2_type(i).letter == 'T') != impedance) continue;
           ++printed;
           Data(t, printed == n, [&] { impedance ? ImpedanceType(i) : NameplateType(i); });
@@ -119,7 +119,7 @@ class TypePass {
   }
 
   void Data(const FormattedLines& f) {
-    Lines(f, false);
+    WriteBlockLines(out_, f, false);
     written_ += f.count();
   }
 

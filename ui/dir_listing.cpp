@@ -10,11 +10,11 @@
 #include <climits>
 #include <cstdio>
 
+#include "model/fixed_text.h"
+
 namespace sitcalc::ui {
 
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // '*' and '?' glob, case-insensitive, with backtracking over the last '*'.
 bool GlobMatches(std::string_view mask, std::string_view name) {
@@ -24,7 +24,7 @@ bool GlobMatches(std::string_view mask, std::string_view name) {
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
       resume = n;
-    } else if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || AsciiUpper(mask[m]) == AsciiUpper(name[n]))) {
       ++m;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -43,7 +43,7 @@ bool LessByName(const DirEntry& a, const DirEntry& b) {
   if (b.name == "..") return false;
   const std::size_t n = std::min(a.name.size(), b.name.size());
   for (std::size_t i = 0; i < n; ++i) {
-    char x = Upper(a.name[i]), y = Upper(b.name[i]);
+    char x = AsciiUpper(a.name[i]), y = AsciiUpper(b.name[i]);
     if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
   }
   if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
@@ -186,7 +186,7 @@ std::string ResolveName(const std::string& directory, const std::string& name) {
     std::string_view n = e->d_name;
     if (n.size() != name.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < n.size() && same; ++i) same = Upper(n[i]) == Upper(name[i]);
+    for (std::size_t i = 0; i < n.size() && same; ++i) same = AsciiUpper(n[i]) == AsciiUpper(name[i]);
     if (same) {
       found = n;
       ++count;

@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "model/fixed_text.h"
 #include "model/format.h"
 
 namespace sitcalc::ui {
 
 namespace {
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The characters the screen shows at (row, col).
 std::string ReadScreen(Screen& s, int row, int col, int n) {
@@ -30,7 +26,7 @@ std::string ReadScreen(Screen& s, int row, int col, int n) {
 // reads as 0, as a formatted read does. False when it is not a number.
 bool ReadReal(std::string_view text, double* v) {
   std::string t;
-  for (char c : TrimRight(text))
+  for (char c : WithoutTrailingBlanks(text))
     if (c != ' ') t += c;
   if (t.empty()) {
     *v = 0;
@@ -48,7 +44,7 @@ bool ReadReal(std::string_view text, double* v) {
 
 bool ReadInteger(std::string_view text, long* v) {
   std::string t;
-  for (char c : TrimRight(text))
+  for (char c : WithoutTrailingBlanks(text))
     if (c != ' ') t += c;
   if (t.empty()) {
     *v = 0;
@@ -153,7 +149,7 @@ std::vector<Option> SplitOptions(std::string_view text) {
     std::size_t semi = text.find(';');
     std::string_view item = text.substr(0, semi);
     text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
-    if (semi == std::string_view::npos) item = TrimRight(item);
+    if (semi == std::string_view::npos) item = WithoutTrailingBlanks(item);
     if (item.size() < 2) continue;
     int code = 0;
     for (char c : item.substr(0, 2)) code = code * 10 + ((c >= '0' && c <= '9') ? c - '0' : 0);
@@ -233,8 +229,8 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
   FieldSettings& f = s.field();
   term::Console& con = s.console();
   const int row = f.field_row;
-  const int p = static_cast<int>(TrimRight(question).size());
-  const int g = static_cast<int>(TrimRight(letters).size());
+  const int p = static_cast<int>(WithoutTrailingBlanks(question).size());
+  const int g = static_cast<int>(WithoutTrailingBlanks(letters).size());
   letters = letters.substr(0, static_cast<std::size_t>(g));
   const int letters_col = f.field_col + p + 2;
   const int answer_col = f.field_col + p + g + 6;
@@ -284,7 +280,7 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
       break;
     if (key.ch >= 33 && key.ch <= 126) {
       char c = static_cast<char>(key.ch);
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      c = AsciiUpper(c);
       if (letters.find(c) != std::string_view::npos) {
         current = c;
         key = keys::kEnter;
@@ -319,9 +315,9 @@ int OptionField(Screen& s, int label_width, int16_t& code, std::span<char> targe
   if (!StartField(s, label_width, width, FieldKind::kOther, &highlighted)) return f.exit_code;
 
   std::string shown = ReadScreen(s, f.field_row, f.field_col, width);
-  std::string_view key_text = TrimRight(std::string_view(shown).substr(0, std::min<std::size_t>(15, shown.size())));
+  std::string_view key_text = WithoutTrailingBlanks(std::string_view(shown).substr(0, std::min<std::size_t>(15, shown.size())));
   for (std::size_t i = 0; i < opts.size(); ++i)
-    if (TrimRight(opts[i].label) == key_text) {
+    if (WithoutTrailingBlanks(opts[i].label) == key_text) {
       index = static_cast<int16_t>(i + 1);
       break;
     }

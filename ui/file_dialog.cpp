@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/fixed_text.h"
 #include "ui/dir_listing.h"
 #include "ui/list_browser.h"
 
@@ -20,11 +21,6 @@ constexpr int kMaxCell = 38;
 // Room left on the message line for a directory and mask inside a question.
 constexpr std::size_t kQuestionRoom = 30;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // A blank-padded edit buffer for a field of width characters.
 std::vector<char> Buffer(std::string_view text, std::size_t width) {
   std::vector<char> b(width, ' ');
@@ -33,7 +29,7 @@ std::vector<char> Buffer(std::string_view text, std::size_t width) {
 }
 
 std::string Text(const std::vector<char>& b) {
-  return std::string(Trim(std::string_view(b.data(), b.size())));
+  return std::string(WithoutTrailingBlanks(std::string_view(b.data(), b.size())));
 }
 
 // The tail of a long text, so that a question keeps its answer letters on

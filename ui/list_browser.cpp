@@ -3,32 +3,27 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/fixed_text.h"
+
 namespace sitcalc::ui {
 
 namespace {
 
 constexpr std::size_t kMaxSearch = 15;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
 // Index (1-based) of the first name equal to name with trailing blanks
 // ignored, 0 when none.
 int FindIn(std::span<const std::string> names, std::string_view name) {
-  const std::string_view want = TrimRight(name);
+  const std::string_view want = WithoutPadding(name);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (TrimRight(names[i]) == want) return static_cast<int>(i) + 1;
+    if (WithoutPadding(names[i]) == want) return static_cast<int>(i) + 1;
   return 0;
 }
 
 bool StartsUpper(std::string_view name, std::string_view text) {
   if (name.size() < text.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (Upper(name[i]) != text[i]) return false;
+    if (AsciiUpper(name[i]) != text[i]) return false;
   return true;
 }
 
@@ -45,7 +40,7 @@ class Browser {
     pages_ = (count_ + page_size_ - 1) / page_size_;
   }
 
-  int Run(std::string& name);
+  int Run(std::string& name, std::string_view mask);
 
  private:
   enum class Action { kNone, kEnter, kIns };
@@ -67,6 +62,7 @@ class Browser {
   void ShowSearch();
   void EndSearch();
   bool Search(char c);
+  void ApplyMask(std::string_view mask);
   // Reads the next key; mouse actions come back as Enter / Ins (kNone when
   // the pointer only moved the cursor).
   Key NextKey();
@@ -162,6 +158,19 @@ bool Browser::Search(char c) {
   return false;
 }
 
+// The caller's mask is searched for as if typed after Alt, but search mode
+// is not entered: the first key acts as usual and clears the mask.
+void Browser::ApplyMask(std::string_view mask) {
+  mask = WithoutPadding(mask);
+  for (char c : mask.substr(0, kMaxSearch)) search_ += AsciiUpper(c);
+  for (int i = 1; i <= count_ && !search_.empty(); ++i) {
+    if (StartsUpper(names_[i - 1], search_)) {
+      cursor_ = i;
+      break;
+    }
+  }
+}
+
 Key Browser::NextKey() {
   term::Console& con = s_.console();
   MouseState& mouse = s_.mouse();
@@ -199,10 +208,11 @@ Key Browser::NextKey() {
 
 bool Browser::Handle(Key k) {
   if (k.none()) return false;  // the pointer moved the cursor
+  if (!searching_ && !search_.empty()) EndSearch();  // the caller's mask
   const char alt = term::AltChar(k);
   if (alt != 0 || (searching_ && k.ch >= '!' && k.ch <= '~')) {
     searching_ = true;
-    Search(alt != 0 ? alt : Upper(static_cast<char>(k.ch)));
+    Search(alt != 0 ? alt : AsciiUpper(static_cast<char>(k.ch)));
     return false;
   }
   if (searching_) {
@@ -251,8 +261,9 @@ bool Browser::Handle(Key k) {
   return false;
 }
 
-int Browser::Run(std::string& name) {
+int Browser::Run(std::string& name, std::string_view mask) {
   cursor_ = std::max(1, FindIn(names_, name));
+  ApplyMask(mask);
   term::Console& con = s_.console();
   const term::CursorShape shape = con.cursor_shape();
   con.SetCursorShape(term::CursorShape::kHidden);
@@ -279,7 +290,7 @@ int CellScheme(bool in_service, bool marked, bool under_cursor, bool multi) {
 
 std::string CellText(std::string_view name, int width) {
   std::string cell(static_cast<std::size_t>(std::max(width, 0)), '_');
-  const std::string_view t = TrimRight(name.substr(0, cell.size()));
+  const std::string_view t = WithoutPadding(name.substr(0, cell.size()));
   std::copy(t.begin(), t.end(), cell.begin());
   return cell;
 }
@@ -306,7 +317,7 @@ void PaintPage(Screen& screen, int row, std::span<const std::string> names,
 
 int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int width,
                 std::string& name, std::span<const uint8_t> state, std::span<uint8_t> marks,
-                char mode) {
+                char mode, std::string_view mask) {
   const MouseState saved_mouse = screen.mouse();
   const term::Rect saved_confine = screen.console().mouse_confinement();
   const ScreenState& st = screen.state();
@@ -314,7 +325,7 @@ int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int
   int result = kListEmpty;
   if (!names.empty() && marks.size() >= names.size()) {
     Browser b(screen, row, names, width, state, marks, mode == 'M');
-    result = b.Run(name);
+    result = b.Run(name, mask);
   }
   screen.mouse() = saved_mouse;
   screen.console().ConfineMouse(saved_confine);

@@ -12,6 +12,10 @@
 //   state      1 in service (cyan), 0 switched off or isolated (red)
 //   marks      selection marks, changed by the browser
 //   mode       'M' several elements may be marked, otherwise one is taken
+//   mask       initial search text (optional): the cursor starts on the
+//              first element that begins with it, and the text stands after
+//              the search prompt until the next key; blank or no match
+//              leaves the cursor where name puts it
 //
 // Keys: arrows, PgUp/PgDn, Home/End (first/last of the page), Ctrl+Home and
 // Ctrl+End (previous/next), Ins (mark, mode 'M'), Enter (take), Esc, F3;
@@ -38,7 +42,7 @@ int CellScheme(bool in_service, bool marked, bool under_cursor, bool multi);
 
 int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int width,
                 std::string& name, std::span<const uint8_t> state, std::span<uint8_t> marks,
-                char mode);
+                char mode, std::string_view mask = {});
 
 // Paints the cells of the elements first..last (1-based), starting at the
 // first cell of the grid below row.

@@ -175,6 +175,42 @@ TEST_F(BrowserTest, SearchIgnoresCaseOfTypedLetters) {
   }
 }
 
+// The caller's initial search text: the cursor starts on its first match,
+// the first key acts as usual, and a later Alt search starts afresh.
+TEST_F(BrowserTest, InitialMaskPlacesTheCursor) {
+  const std::vector<std::string> names = {"SOKOLOV", "VL1", "TA", "VT1", "T2"};
+  struct Case {
+    const char* mask;
+    const char* script;
+    const char* name;  // under the cursor after Esc
+  } cases[] = {
+      {"T", "{Esc}", "TA"},
+      {"t", "{Esc}", "TA"},            // taken in capitals
+      {"T2", "{Esc}", "T2"},
+      {"Z", "{Esc}", "SOKOLOV"},       // no match: the first element
+      {"", "{Esc}", "SOKOLOV"},
+      {"V", "{Right}{Esc}", "TA"},     // the first key moves as usual
+      {"V", "{Alt+T}{Esc}{Esc}", "TA"},  // not "VT": a new search
+  };
+  for (const Case& c : cases) {
+    marks.assign(names.size(), 0);
+    state.assign(names.size(), 1);
+    name.clear();
+    con.PushScript(c.script);
+    EXPECT_EQ(ListBrowser(ui, 3, names, 9, name, state, marks, 'M', c.mask), kListNone) << c.mask;
+    EXPECT_EQ(name, c.name) << c.mask << " " << c.script;
+  }
+  // Shown after the search prompt until the first key.
+  try {
+    con.PushScript("");
+    marks.assign(names.size(), 0);
+    ListBrowser(ui, 3, names, 9, name, state, marks, 'M', "V");
+    FAIL() << "the browser returned";
+  } catch (const Ended&) {
+  }
+  EXPECT_TRUE(con.Find("HLEDEJ ALT/zn...zn : V ")) << con.Dump();
+}
+
 TEST_F(BrowserTest, ColoursFollowStateMarksAndCursor) {
   struct Case {
     bool on, marked, cursor, multi;

@@ -4,16 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/fixed_text.h"
+
 namespace sitcalc::ui {
 
 namespace {
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Cursor and colours of the caller, put back when a prompt ends.
 struct SavedLook {
@@ -211,7 +206,7 @@ char Screen::ChoicePrompt(std::string_view text, std::string_view answers) {
   attr_ = MessageAttr(0);
   con_.SetCursorShape(term::CursorShape::kBlock);
 
-  std::string line(TrimRight(text));
+  std::string line(WithoutPadding(text));
   line += " ? [";
   const int letters_col = static_cast<int>(line.size());
   line += answers;
@@ -232,7 +227,7 @@ char Screen::ChoicePrompt(std::string_view text, std::string_view answers) {
       continue;
     }
     if (k.ch < 33 || k.ch > 126) continue;
-    char c = Upper(static_cast<char>(k.ch));
+    char c = AsciiUpper(static_cast<char>(k.ch));
     if (answers.find(c) != std::string_view::npos) {
       current = c;
       break;
@@ -249,7 +244,7 @@ EditResult Screen::MessageLine(std::string_view text, int mode, std::span<char> 
   const int row = st_.message_row;
   ClearMessageLine(1);
   attr_ = MessageAttr(1);
-  std::string_view shown = TrimRight(text);
+  std::string_view shown = WithoutPadding(text);
   const bool input = mode <= 0;
   if (shown.size() <= 1) {
     shown = input ? "POKRACUJTE <ENTER>" : "PROSIM, CEKEJTE";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/fixed_text.h"
 #include "ui/list_browser.h"
 
 namespace sitcalc::ui {
@@ -73,15 +74,10 @@ const char* KindWord(char kind) {
   }
 }
 
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 int FindIn(const std::vector<std::string>& names, std::string_view name) {
-  const std::string_view want = TrimRight(name);
+  const std::string_view want = WithoutTrailingBlanks(name);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (TrimRight(names[i]) == want) return static_cast<int>(i) + 1;
+    if (WithoutTrailingBlanks(names[i]) == want) return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -104,8 +100,9 @@ void RestoreOld(Screen& s, const Network& net, char kind, const Name9& old_name,
   if (show) WriteField(s, name);
 }
 
-int ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bool show,
-                   Name9& name, int16_t& index, bool& in_service) {
+// The list of the elements of a kind; true when the user took one.
+bool ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bool show,
+                    Name9& name, int16_t& index, bool& in_service) {
   const ScreenState& st = s.state();
   const int title_row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
   const term::SavedCells saved = s.console().Save(
@@ -117,6 +114,7 @@ int ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bo
   std::vector<uint8_t> marks(names.size(), 0);
   std::string cursor(name.view());
   bool manual = false;
+  bool taken = false;
   for (;;) {
     std::fill(marks.begin(), marks.end(), uint8_t{0});
     SelectionTitle(s, title_row, kind, manual);
@@ -134,6 +132,7 @@ int ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bo
       index = static_cast<int16_t>(i);
       in_service = ElementInService(net, kind, i);
       if (show) WriteField(s, name);
+      taken = true;
       break;
     }
     if (s.ChoicePrompt("neprovedl se vyber Opakovat/Pokracovat", "OP") == 'O') continue;
@@ -144,7 +143,7 @@ int ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bo
   s.state().window_row = saved_row;
   s.state().window_col = saved_col;
   s.mouse() = saved_mouse;
-  return kSelectAccepted;
+  return taken;
 }
 
 int CheckTypedName(Screen& s, Network& net, char kind, const Name9& old_name, bool show,
@@ -235,14 +234,23 @@ int SelectElement(Screen& screen, Network& net, char kind, const Name9& old_name
     const MouseState& m = screen.mouse();
     if (m.present && m.shown) {
       f.exit_code = 3;
-      return ChooseFromList(screen, net, kind, old_name, show, name, index, in_service);
+      ChooseFromList(screen, net, kind, old_name, show, name, index, in_service);
+      return kSelectAccepted;
     }
     if (!m.present) {
       f.exit_code = 4;
-      return ChooseFromList(screen, net, kind, old_name, show, name, index, in_service);
+      ChooseFromList(screen, net, kind, old_name, show, name, index, in_service);
+      return kSelectAccepted;
     }
   }
   return CheckTypedName(screen, net, kind, old_name, show, name, index, in_service);
+}
+
+bool PickFromElementList(Screen& screen, Network& net, char kind, Name9& name) {
+  const Name9 old_name = name;
+  int16_t index = 0;
+  bool in_service = false;
+  return ChooseFromList(screen, net, kind, old_name, false, name, index, in_service);
 }
 
 }  // namespace sitcalc::ui

@@ -34,6 +34,11 @@ inline constexpr int kSelectGiveUp = 2;    // not found; the user gave up (exit 
 int SelectElement(Screen& screen, Network& net, char kind, const Name9& old_name, bool show,
                   Name9& name, int16_t& index, bool& in_service);
 
+// The list of the elements of a kind alone, with the cursor on name (a
+// report pager's FK4): true with name set to the element the user took;
+// false with name as it was when the list was left or is empty.
+bool PickFromElementList(Screen& screen, Network& net, char kind, Name9& name);
+
 // Writes the list title on row: "VYBER EXISTUJICIHO " and the kind, for
 // elements also the F3 hint with the current view word highlighted.
 void SelectionTitle(Screen& screen, int row, char kind, bool manual_view);

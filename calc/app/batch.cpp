@@ -4,6 +4,7 @@
 
 #include "calc/app/batch_outputs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "calc/params.h"
 #include "model/base_data.h"
 #include "model/line_reader.h"
 #include "model/message.h"
@@ -66,10 +70,21 @@ bool IsFlag(const char* arg, const char* name) { return std::strcmp(arg, name) =
 
 // ---- the steps of a run -------------------------------------------------------------
 
+// Why ReadableFile refused a path, for the message.
+std::string WhyUnreadable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::strerror(errno);
+  std::fclose(f);
+  return "unreadable";
+}
+
 int CheckInputs(const BatchOptions& o, const std::string& types) {
   if (!ReadableFile(o.base)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(),
-                 std::strerror(errno ? errno : ENOENT));
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
     return kExitNoInput;
   }
   if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
@@ -79,8 +94,7 @@ int CheckInputs(const BatchOptions& o, const std::string& types) {
     return kExitNoInput;
   }
   if (!ReadableFile(types)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(),
-                 std::strerror(errno ? errno : ENOENT));
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
     return kExitNoInput;
   }
   return kExitComputed;
@@ -215,6 +229,7 @@ int RunBatch(int argc, char** argv) {
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
 
   auto net = std::make_unique<Network>();
+  SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
   BatchReport report(*net);
   report.Open(opts);
   BatchSink sink(report);

@@ -31,6 +31,8 @@ void BatchReport::Open(const BatchOptions& o) {
   channel_.set_wide(o.wide);
   if (o.report != "-") {
     if (channel_.UseFile(o.report, FileMode::kReplace, error)) return;
+    // The report file name is kept in a field of 60 characters.
+    if (o.report.size() > 60) error += " (" + o.report + ": more than 60 characters)";
     std::fprintf(stderr, "sitcalc: %s; the report goes to standard output\n", error.c_str());
     failed_ = true;
   }

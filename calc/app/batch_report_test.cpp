@@ -226,7 +226,7 @@ class BatchRun : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("sitcalc-batch-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    for (const char* f : {"RADIAL22.DAT", "OKRUH110.DAT", "VNTYPY.TAB", "RADIAL22.golden.txt",
+    for (const char* f : {"RADIAL22.DAT", "OKRUH110.DAT", "QLIM.DAT", "VNTYPY.TAB", "RADIAL22.golden.txt",
                           "RADIAL22.printouts.golden.txt"})
       fs::copy_file(TestData(f), dir_ / f, fs::copy_options::overwrite_existing);
     old_ = fs::current_path();
@@ -310,6 +310,35 @@ TEST_F(BatchRun, WideFormUsesTheWideHeadings) {
   bool wide_heading = false;
   for (const auto& l : w) wide_heading = wide_heading || l.find("PDOD-MW QDOD-MVAr") != std::string::npos;
   EXPECT_TRUE(wide_heading);
+}
+
+// LIPA22 of QLIM stops at its upper reactive limit (1 Mvar) below its set
+// voltage; the marker after its row must reach the report file in every
+// form that prints it, although it lies beyond the last heading column.
+TEST_F(BatchRun, ReactiveLimitMarkerReachesTheFile) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string row_start;  // the LIPA22 row that carries the marker
+  } cases[] = {
+      {{}, "                1.000     0.997                 1.0       2.5       0.0"},
+      {{"--wide"}, " LIPA22    1     22.0     1.000     0.997"},
+      {{"--select", "P"}, " LIPA22    1                22.0    21.9"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--batch", "QLIM.DAT", "--types", "VNTYPY.TAB", "--report", "q.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.row_start);
+    ASSERT_EQ(Run(args), 0);
+    int with_marker = 0, rows = 0;
+    for (const std::string& l : Lines(dir_ / "q.txt")) {
+      if (l.rfind(c.row_start, 0) != 0) continue;
+      ++rows;
+      const std::size_t end = l.find_last_not_of(' ');
+      if (end != std::string::npos && end >= 2 && l.compare(end - 2, 3, "MAX") == 0) ++with_marker;
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(with_marker, 1);
+  }
 }
 
 TEST_F(BatchRun, UnwritableReportGoesToStandardOutputWithStatus73) {

@@ -49,6 +49,8 @@ TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
   struct Case { std::string args; int status; } cases[] = {
       {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/VNTYPY.TAB", 0},
       {"--batch " + kData + "/BAD_TYP.DAT", 3},  // table found next to the file
+      // without a 'P' record the computation runs with the default parameters
+      {"--batch " + kData + "/base/NO_PARAMS.DAT --types " + kData + "/VNTYPY.TAB", 0},
       {"--batch " + kData + "/base/MANY_FAULTS.DAT --types " + kData + "/VNTYPY.TAB", 1},
       {"--batch " + kData + "/NO_SUCH.DAT --types " + kData + "/VNTYPY.TAB", 66},
       {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/NO_SUCH.TAB", 66},
@@ -63,6 +65,21 @@ TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Sitcalc(c.args).status, c.status);
+  }
+}
+
+TEST(BatchCommandLine, UnreadableInputsSayWhy) {
+  struct Case { std::string args, says; } cases[] = {
+      {"--batch " + kData + "/base --types " + kData + "/VNTYPY.TAB", "/base: Is a directory"},
+      {"--batch " + kData + "/RADIAL22.DAT --types " + kData + "/types", "/types: Is a directory"},
+      {"--batch " + kData + "/NO_SUCH.DAT", "NO_SUCH.DAT: No such file or directory"},
+      {"--batch /dev/null --types " + kData + "/VNTYPY.TAB", "/dev/null: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = Sitcalc(c.args);
+    EXPECT_EQ(r.status, 66);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "calc/connectivity.h"
 #include "calc/loadflow.h"
 #include "calc/ordering.h"
+#include "report/channel.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -16,7 +17,7 @@ namespace {
 
 class ScreenLoadFlow : public LoadFlowConsole {
  public:
-  explicit ScreenLoadFlow(Session& s) : s_(s) {}
+  ScreenLoadFlow(Session& s, const LoadFlowWork& work) : s_(s), work_(work) {}
   void Begin(std::string_view title) override {
     ui::Screen& scr = s_.screen();
     scr.ClearWindow(1);
@@ -44,9 +45,36 @@ class ScreenLoadFlow : public LoadFlowConsole {
   bool ContinueIterating() override {
     return s_.screen().ChoicePrompt("pokracovat v iteracich Ano/Ne", "NA") == 'A';
   }
+  // The node records of the full trace are a table of the report channel:
+  // its headings carry the iteration number, and on the screen its pager
+  // lets the user jump to a node or leave the rest of the iteration out.
+  int IntermediateTable(int mode, Name9& search_name) override {
+    ReportChannel& ch = s_.channel();
+    // The first call of an iteration starts its table; node 1 calls with
+    // mode 1 as well, so the iteration number tells the two apart.
+    if (mode == 1 && work_.iter != table_iteration_) {
+      table_iteration_ = work_.iter;
+      ch.line_count() = 0;
+      ch.last_name() = search_name;
+      ch.iteration = static_cast<int16_t>(work_.iter);
+      paging_ = true;
+    }
+    const int r = TableHeader(ch, mode, 'M', 'U', paging_, width_);
+    if (r == 1) search_name = ch.last_name();
+    return r;
+  }
+  // Without headings (the shortened trace) a record goes out whole.
+  void IntermediateLine(std::string_view line) override {
+    const int n = width_ > 1 ? width_ : static_cast<int>(line.size());
+    WriteReportLine(s_.channel(), n, line);
+  }
 
  private:
   Session& s_;
+  const LoadFlowWork& work_;
+  int table_iteration_ = 0;
+  bool paging_ = true;
+  int16_t width_ = 0;
 };
 
 }  // namespace
@@ -60,7 +88,7 @@ void AddComputationPhases(Phases& p) {
   p.order_elimination = [](Session& s) { OrderElimination(s.net()); };
   auto work = std::make_shared<LoadFlowWork>();
   p.load_flow = [work](Session& s) {
-    ScreenLoadFlow console(s);
+    ScreenLoadFlow console(s, *work);
     RunLoadFlow(s.net(), *work, console, s.channel().page_control());
   };
 }

@@ -313,10 +313,10 @@ void Session::OutputDevice() {
     ++c.VERSE;
   }
   int16_t unit = c.output_unit;
-  FixedText<60> name = c.output_file;
+  FixedText<60> name = c.report_file;
   channel_.SelectOutput();
   channel_.SetPageControl();
-  if (unit != c.output_unit || !(name == c.output_file)) {
+  if (unit != c.output_unit || !(name == c.report_file)) {
     c.header_pending = 1;
     RestartWindow(3, 3);
     WriteVariantHeader(*net_);
