@@ -50,7 +50,17 @@ int EditField(ui::Screen& s, Network& net, const FormField& f, bool* changed) {
         if (f.select == 0) break;
         int16_t index = 0;
         bool in_service = false;
+        // The forms are worked with the keys and the pointer is hidden; F4
+        // must still open the list, and the choice moves on to the next
+        // field as it does without a mouse.
+        const bool keyed_list = s.field().exit_code == ui::kExitF4 && !s.field().changed &&
+                                s.mouse().present && !s.mouse().shown;
+        if (keyed_list) s.ShowPointer(true);
         const int r = ui::SelectElement(s, net, f.select, old, true, *f.name, index, in_service);
+        if (keyed_list) {
+          s.ShowPointer(false);
+          if (s.field().exit_code == ui::kExitPrevField) s.field().exit_code = ui::kExitNextField;
+        }
         code = s.field().exit_code;
         if (r != ui::kSelectRetry) break;
       }

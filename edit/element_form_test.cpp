@@ -87,6 +87,22 @@ TEST_F(FormSession, NewLineTypedInEntryMode) {
   EXPECT_TRUE(t->sink.log.empty());
 }
 
+TEST_F(FormSession, EndNodeFromTheListWithTheMouseInUse) {
+  // The corrections dialogue hides the pointer while the forms are worked
+  // with the keys; F4 on a name field still opens the list of nodes.
+  ui.UseMouse(true);
+  ui.ShowPointer(false);
+  ASSERT_TRUE(ui.mouse().present);
+  auto t = ReadNet("RADIAL22.DAT");
+  Network& net = **t;
+  // type name, ITYP, length, state, first mark, then F4 on the first node;
+  // Enter takes the first node of the list; Esc ends the form, which is
+  // refused for its missing second end.
+  ASSERT_TRUE(Run(net, "NOVE", "{Enter}{Enter}{Enter}{Enter}{Enter}{F4}{Enter}{Esc}{Enter}", ChangeLine));
+  EXPECT_TRUE(con.Find("P.UZ=TRNOVA")) << con.Dump();
+  EXPECT_EQ(net.c.NVED, 4);
+}
+
 TEST_F(FormSession, TransformerTapChanged) {
   auto t = ReadNet("RADIAL22.DAT");
   Network& net = **t;

@@ -251,8 +251,16 @@ Verdict CheckNode(const Network& net, const NodeForm& f) {
       {&t.short_imp, NeedsShortImp(f)},
       {&t.rating, NeedsRating(f)},
   };
-  for (const auto& [table, needed] : needs)
-    if (ChooseEntry(net, *table, f, needed) < 0) v.warnings.push_back(FullMessage(*table));
+  for (const auto& [table, needed] : needs) {
+    if (ChooseEntry(net, *table, f, needed) >= 0) continue;
+    // An existing node keeps its entry; a new node without a voltage level
+    // would have no nominal voltage at all, so it is not added.
+    if (f.is_new && table == &t.level) {
+      v.refusal = FullMessage(*table);
+      return v;
+    }
+    v.warnings.push_back(FullMessage(*table));
+  }
   return v;
 }
 

@@ -118,6 +118,34 @@ TEST(NodeEdit, FullLevelTableRefusesOnlyTheLevel) {
   EXPECT_EQ(net.c.n_levels, 5);
 }
 
+TEST(NodeEdit, FullLevelTableRefusesANewNodeOfANewLevel) {
+  auto t = Radial();
+  Network& net = **t;
+  const std::pair<const char*, float> moves[] = {
+      {"LIPA22", 35.0f}, {"DUBI22", 10.0f}, {"HAJEK22", 6.0f}};
+  for (auto [name, kv] : moves) {
+    NodeForm f = Form(net, name);
+    f.UJMEN = kv;
+    ASSERT_TRUE(ApplyNode(net, f, EditMode::kEntry));
+  }
+  ASSERT_EQ(net.c.n_levels, 5);
+  const int nodes = net.c.NUZ;
+  // A node would have no nominal voltage: it is not added.
+  NodeForm f = Form(net, "NOVY");
+  ASSERT_TRUE(f.is_new);
+  f.UJMEN = 0.4f;
+  t->sink.Clear();
+  EXPECT_FALSE(ApplyNode(net, f, EditMode::kCorrection));
+  EXPECT_TRUE(t->ScreenHas("! PREKROCEN POCET NAPETOVYCH HLADIN :    5"));
+  EXPECT_EQ(net.c.NUZ, nodes);
+  EXPECT_EQ(FindName(net, ElementKind::Node, "NOVY"), 0);
+  EXPECT_TRUE(t->sink.log.empty());
+  // One of the five levels is taken as it is.
+  f.UJMEN = 10.0f;
+  ASSERT_TRUE(ApplyNode(net, f, EditMode::kCorrection));
+  EXPECT_FLOAT_EQ(net.UJMEN(FindName(net, ElementKind::Node, "NOVY")), 10.0f);
+}
+
 TEST(NodeEdit, NewNodeTakesThePreviousNodesSettings) {
   auto t = Radial();
   Network& net = **t;
