@@ -12,21 +12,13 @@
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
 namespace {
 
-class Quiet : public MessageSink {
- public:
-  void ScreenLine(std::string_view) override {}
-  void ReportLine(std::string_view) override {}
-  void LogLine(std::string_view) override {}
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return false; }
-};
-
-std::unique_ptr<Network> ReadAndCheck(const std::string& base, Quiet& sink) {
+std::unique_ptr<Network> ReadAndCheck(const std::string& base, testing::QuietSink& sink) {
   auto net = std::make_unique<Network>();
   net->sink = &sink;
   BaseDataSources src;
@@ -43,7 +35,7 @@ TEST(CheckedNetworkWrite, ReadsAndChecksBackToTheSameModel) {
   const std::string written = std::string(tmpl) + "/net.dat";
   for (const char* name : {"ODPOJ.DAT", "BAD_TYP.DAT", "OKRUH110.DAT", "TROJVIN.DAT"}) {
     SCOPED_TRACE(name);
-    Quiet sink;
+    testing::QuietSink sink;
     auto first = ReadAndCheck(std::string(SITCALC_TESTDATA) + "/" + name, sink);
     std::string error;
     ASSERT_TRUE(WriteDataFile(*first, written, &error)) << error;

@@ -18,6 +18,7 @@
 #include "model/base_data.h"
 #include "model/branch_record.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 
 namespace sitcalc {
 namespace {
@@ -25,16 +26,6 @@ namespace {
 using Complex = std::complex<double>;
 
 std::string TestData(const std::string& name) { return std::string(SITCALC_TESTDATA) + "/" + name; }
-
-class CaptureSink : public MessageSink {
- public:
-  std::vector<std::string> screen, report;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view) override {}
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return false; }
-};
 
 struct RefNode {
   const char* net;
@@ -149,8 +140,9 @@ constexpr double kLossTolerance = 1e-5;  // MW
 
 struct Case {
   std::unique_ptr<Network> net = std::make_unique<Network>();
-  CaptureSink sink;
+  testing::RecordingSink sink;
   explicit Case(const std::string& name) {
+    sink.log_on = false;
     net->sink = &sink;
     BaseDataSources src;
     src.base_path = TestData(name + ".DAT");

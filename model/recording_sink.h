@@ -1,8 +1,9 @@
 #pragma once
-// A message sink for tests that keeps every line of the three channels, so
-// a test can look at what went to the screen, the report and the change
-// log. The report is its own channel and the change log is on unless a test
-// switches them. Header-only; used by tests only.
+// Message sinks for tests. RecordingSink keeps every line of the three
+// channels, so a test can look at what went to the screen, the report and
+// the change log; the report is its own channel and the change log is on
+// unless a test switches them. QuietSink drops everything. Header-only; used
+// by tests only.
 
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ class RecordingSink : public MessageSink {
     report.clear();
     log.clear();
   }
+};
+
+class QuietSink : public MessageSink {
+ public:
+  void ScreenLine(std::string_view) override {}
+  void ReportLine(std::string_view) override {}
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return false; }
+  bool LogOn() const override { return false; }
 };
 
 }  // namespace sitcalc::testing

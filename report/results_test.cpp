@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/message.h"
+#include "model/recording_sink.h"
 #include "report/capture_target.h"
 
 namespace sitcalc {
@@ -330,20 +331,11 @@ TEST_F(ResultsTest, BalanceOnlyPrintsNoTablesButTheSameSums) {
   EXPECT_TRUE(std::equal(only.lines.rbegin(), only.lines.rend(), full.lines.rbegin()));
 }
 
-class RecordingSink : public MessageSink {
- public:
-  std::vector<std::string> screen, report;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view) override {}
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return false; }
-};
-
 TEST_F(ResultsTest, NoReportBeforeASuccessfulComputation) {
   AddNode("A", 1, 1, 1.0, 0.0);
   net_->c.results_valid = 0;
-  RecordingSink sink;
+  testing::RecordingSink sink;
+  sink.log_on = false;
   net_->sink = &sink;
   CaptureTarget out;
   EXPECT_FALSE(ResultsReport(*net_, 'U', out, *work_));

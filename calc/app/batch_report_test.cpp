@@ -24,6 +24,7 @@
 #include "calc/loadflow.h"
 #include "model/base_data.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 #include "report/capture_target.h"
 #include "report/results.h"
 
@@ -33,15 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string TestData(const std::string& name) { return std::string(SITCALC_TESTDATA) + "/" + name; }
-
-class QuietSink : public MessageSink {
- public:
-  void ScreenLine(std::string_view) override {}
-  void ReportLine(std::string_view) override {}
-  void LogLine(std::string_view) override {}
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return false; }
-};
 
 struct RefFlow {
   const char* net;
@@ -118,7 +110,7 @@ struct Computed {
   std::unique_ptr<Network> net = std::make_unique<Network>();
   std::unique_ptr<ResultsWork> work = std::make_unique<ResultsWork>();
   testing::CaptureTarget out;
-  QuietSink sink;
+  testing::QuietSink sink;
 
   explicit Computed(const std::string& name) {
     net->sink = &sink;

@@ -17,19 +17,11 @@
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/message.h"
+#include "model/recording_sink.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
 namespace {
-
-class Quiet : public MessageSink {
- public:
-  void ScreenLine(std::string_view) override {}
-  void ReportLine(std::string_view) override {}
-  void LogLine(std::string_view) override {}
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return false; }
-};
 
 class NoKeys : public LoadFlowConsole {
  public:
@@ -62,7 +54,7 @@ std::vector<std::string> Networks() {
 struct Computed {
   std::unique_ptr<Network> net = std::make_unique<Network>();
   std::unique_ptr<LoadFlowWork> work = std::make_unique<LoadFlowWork>();
-  Quiet sink;
+  testing::QuietSink sink;
   int computed = -1;
 };
 
@@ -138,7 +130,7 @@ TEST(ResultsRoundTrip, FormattedFileGivesTheSameLoadFlow) {
     // Written from the model as read, before the load flow changed the
     // delivery records of the supply nodes.
     auto model = std::make_unique<Network>();
-    Quiet sink;
+    testing::QuietSink sink;
     model->sink = &sink;
     BaseDataSources src;
     src.base_path = base;
