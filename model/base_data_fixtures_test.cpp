@@ -12,14 +12,14 @@
 namespace sitcalc {
 namespace {
 
-using testing_support::RecordingSink;
+using testing_support::ReaderSink;
 using testing_support::TestData;
 
 constexpr const char* kAlFe95 = " ? CHYBA: NULOVA NETOCIVA REAKTANCE V TYPU VEDENI AlFe95";
 
 struct Fixture : ::testing::Test {
   std::unique_ptr<Network> net = std::make_unique<Network>();
-  RecordingSink sink;
+  ReaderSink sink;
   BaseDataOutcome outcome;
   void SetUp() override { net->sink = &sink; }
   // Reads testdata/base/NAME with the reference type table; returns the

@@ -13,14 +13,14 @@
 namespace sitcalc {
 namespace {
 
-using testing_support::RecordingSink;
+using testing_support::ReaderSink;
 using testing_support::TestData;
 
 constexpr const char* kAlFe95 = " ? CHYBA: NULOVA NETOCIVA REAKTANCE V TYPU VEDENI AlFe95";
 
 struct Reader : ::testing::Test {
   std::unique_ptr<Network> net = std::make_unique<Network>();
-  RecordingSink sink;
+  ReaderSink sink;
   BaseDataOutcome outcome;
   void SetUp() override { net->sink = &sink; }
   void Read(const std::string& base, const std::string& types = TestData("VNTYPY.TAB")) {

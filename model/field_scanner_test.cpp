@@ -11,7 +11,7 @@
 namespace sitcalc {
 namespace {
 
-using testing_support::RecordingSink;
+using testing_support::ReaderSink;
 
 TEST(ParseFieldNumber, FreeFormNumbers) {
   struct Case { const char* text; bool integer; bool ok; double value; } cases[] = {
@@ -40,7 +40,7 @@ TEST(ParseFieldNumber, FreeFormNumbers) {
 
 struct Scanner : ::testing::Test {
   std::unique_ptr<Network> net = std::make_unique<Network>();
-  RecordingSink sink;
+  ReaderSink sink;
   void SetUp() override { net->sink = &sink; }
 };
 

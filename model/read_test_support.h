@@ -9,16 +9,14 @@
 
 #include "model/message.h"
 #include "model/network.h"
+#include "model/recording_sink.h"
 
 namespace sitcalc::testing_support {
 
-struct RecordingSink : MessageSink {
-  std::vector<std::string> screen, report;
-  void ScreenLine(std::string_view l) override { screen.emplace_back(l); }
-  void ReportLine(std::string_view l) override { report.emplace_back(l); }
-  void LogLine(std::string_view) override {}
-  bool ReportIsScreen() const override { return false; }
-  bool LogOn() const override { return false; }
+// The readers' tests record the screen and the report; no change log is
+// open while a file is read.
+struct ReaderSink : testing::RecordingSink {
+  ReaderSink() { log_on = false; }
 
   // The reader's messages: lines with a severity prefix and the "* " state
   // messages, without trailing blanks.

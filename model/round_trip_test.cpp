@@ -22,7 +22,7 @@
 namespace sitcalc {
 namespace {
 
-using testing_support::RecordingSink;
+using testing_support::ReaderSink;
 
 std::vector<std::string> DataFilesIn(const std::string& dir) {
   std::vector<std::string> out;
@@ -52,7 +52,7 @@ std::string TypeTableFor(const std::string& data) {
 
 struct Loaded {
   std::unique_ptr<Network> net = std::make_unique<Network>();
-  RecordingSink sink;
+  ReaderSink sink;
   BaseDataOutcome outcome;
 };
 

@@ -11,12 +11,12 @@
 namespace sitcalc {
 namespace {
 
-using testing_support::RecordingSink;
+using testing_support::ReaderSink;
 using testing_support::TestData;
 
 struct TypeTable : ::testing::Test {
   std::unique_ptr<Network> net = std::make_unique<Network>();
-  RecordingSink sink;
+  ReaderSink sink;
   int worst = 0;
   void SetUp() override { net->sink = &sink; }
   void Read(const std::string& name) {
