@@ -435,9 +435,7 @@ void AddNodes(const Network& net, PickList& l, bool manual, bool (*keep)(const N
 }
 
 void AddBranches(const Network& net, PickList& l, bool manual, ElementKind kind) {
-  const int n = kind == ElementKind::Line     ? std::clamp<int>(net.c.NVED, 0, kMaxLines)
-                : kind == ElementKind::Trafo2 ? std::clamp<int>(net.c.NT2, 0, kMaxTrafo2)
-                                              : std::clamp<int>(net.c.NT3, 0, kMaxTrafo3);
+  const int n = ElementCount(net, kind);
   for (int i = 1; i <= n; ++i) {
     const BranchRef b{kind, i};
     l.names.push_back(BranchName(net, b).str());

@@ -12,18 +12,8 @@ namespace {
 
 constexpr int kLogAll = kToScreen | kToReport | kToLog;
 
-int Count(const Network& net, ElementKind kind) {
-  switch (kind) {
-    case ElementKind::Node: return std::clamp<int>(net.c.NUZ, 0, kMaxNodes);
-    case ElementKind::Line: return std::clamp<int>(net.c.NVED, 0, kMaxLines);
-    case ElementKind::Trafo2: return std::clamp<int>(net.c.NT2, 0, kMaxTrafo2);
-    case ElementKind::Trafo3: return std::clamp<int>(net.c.NT3, 0, kMaxTrafo3);
-  }
-  return 0;
-}
-
 int FindIn(const Network& net, ElementKind kind, const Name9& key) {
-  const int n = Count(net, kind);
+  const int n = ElementCount(net, kind);
   for (int i = 1; i <= n; ++i) {
     const Name9* name = nullptr;
     switch (kind) {
@@ -215,7 +205,7 @@ void IsolateNode(Network& net, int k) {
   LogLine(net, line);
   ShowMessage(net, 0, kToScreen, "  VYPNUTY VETVE  : ");
   for (ElementKind kind : kBranchKinds) {
-    const int n = Count(net, kind);
+    const int n = ElementCount(net, kind);
     for (int i = 1; i <= n; ++i) {
       const BranchRef b{kind, i};
       if (!BranchAtNode(net, b, k)) continue;
@@ -237,7 +227,7 @@ void ConnectNode(Network& net, int k, const std::function<bool()>& ask_all,
   const bool all = !ask_all || ask_all();
   ShowMessage(net, 0, kToScreen, "  ZAPNUTY VETVE  : ");
   for (ElementKind kind : kBranchKinds) {
-    const int n = Count(net, kind);
+    const int n = ElementCount(net, kind);
     for (int i = 1; i <= n; ++i) {
       const BranchRef b{kind, i};
       if (!BranchAtNode(net, b, k)) continue;
@@ -251,7 +241,7 @@ void ConnectNode(Network& net, int k, const std::function<bool()>& ask_all,
 }
 
 void IsolateArea(Network& net, int k) {
-  const int n = Count(net, ElementKind::Node);
+  const int n = ElementCount(net, ElementKind::Node);
   for (int i = 1; i <= n; ++i)
     if (net.node(i).area == k && net.node(i).state == kNodeConnected)
       SetNodeState(net, i, kNodeIsolated);
@@ -263,7 +253,7 @@ void IsolateArea(Network& net, int k) {
 }
 
 void ConnectArea(Network& net, int k) {
-  const int n = Count(net, ElementKind::Node);
+  const int n = ElementCount(net, ElementKind::Node);
   for (int i = 1; i <= n; ++i)
     if (net.node(i).area == k && net.node(i).state == kNodeIsolated)
       SetNodeState(net, i, kNodeConnected);

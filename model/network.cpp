@@ -78,6 +78,16 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
   return 0;
 }
 
+int ElementCount(const Network& net, ElementKind kind) {
+  switch (kind) {
+    case ElementKind::Node: return ClampCount(net.c.NUZ, kMaxNodes);
+    case ElementKind::Line: return ClampCount(net.c.NVED, kMaxLines);
+    case ElementKind::Trafo2: return ClampCount(net.c.NT2, kMaxTrafo2);
+    case ElementKind::Trafo3: return ClampCount(net.c.NT3, kMaxTrafo3);
+  }
+  return 0;
+}
+
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {
   switch (kind) {
     case ElementKind::Line:

@@ -437,4 +437,7 @@ char AreaChar(int area);
 // table a loop may visit, so a damaged count never runs past the table.
 inline int ClampCount(int count, int capacity) { return std::clamp(count, 0, capacity); }
 
+// How many elements of the kind the network holds (within the capacity).
+int ElementCount(const Network& net, ElementKind kind);
+
 }  // namespace sitcalc

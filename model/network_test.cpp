@@ -75,6 +75,18 @@ TEST(FindName, LooksOnlyAtElementsInUse) {
   EXPECT_EQ(FindName(*net, ElementKind::Node, "B"), 0);
 }
 
+TEST(ElementCount, CountsOfTheControlBlockWithinTheTables) {
+  auto net = std::make_unique<Network>();
+  net->c.NUZ = 7;
+  net->c.NVED = -1;              // damaged: nothing to visit
+  net->c.NT2 = kMaxTrafo2 + 1;   // damaged: stops at the table's end
+  net->c.NT3 = 2;
+  EXPECT_EQ(ElementCount(*net, ElementKind::Node), 7);
+  EXPECT_EQ(ElementCount(*net, ElementKind::Line), 0);
+  EXPECT_EQ(ElementCount(*net, ElementKind::Trafo2), kMaxTrafo2);
+  EXPECT_EQ(ElementCount(*net, ElementKind::Trafo3), 2);
+}
+
 TEST(FindTypeName, LooksInTheKindsTypeTableWithinItsCount) {
   auto net = std::make_unique<Network>();
   net->c.n_line_types = 2;
