@@ -21,6 +21,7 @@
 #include "calc/app/batch.h"
 #include "calc/app/batch_compute.h"
 #include "calc/app/batch_report.h"
+#include "calc/app/batch_test_support.h"
 #include "calc/loadflow.h"
 #include "model/base_data.h"
 #include "model/message.h"
@@ -212,36 +213,12 @@ TEST(ReferenceResults, AreaBalancesAddUpAndMatch) {
 }
 
 // A batch run in a scratch directory holding copies of the inputs.
-class BatchRun : public ::testing::Test {
+class BatchRun : public testing::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sitcalc-batch-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    for (const char* f : {"RADIAL22.DAT", "OKRUH110.DAT", "QLIM.DAT", "VNTYPY.TAB", "RADIAL22.golden.txt",
-                          "RADIAL22.printouts.golden.txt"})
-      fs::copy_file(TestData(f), dir_ / f, fs::copy_options::overwrite_existing);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    Enter("sitcalc-batch-", {"RADIAL22.DAT", "OKRUH110.DAT", "QLIM.DAT", "VNTYPY.TAB",
+                             "RADIAL22.golden.txt", "RADIAL22.printouts.golden.txt"});
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "sitcalc");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    return RunBatch(static_cast<int>(argv.size()), argv.data());
-  }
-  static std::vector<std::string> Lines(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
-
-  fs::path dir_, old_;
 };
 
 // A report file compared line for line with its checked-in copy; the date

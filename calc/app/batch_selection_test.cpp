@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/app/batch.h"
+#include "calc/app/batch_test_support.h"
 
 namespace sitcalc {
 namespace {
@@ -74,35 +75,9 @@ TEST(BatchSelectionOptions, ParseOrRefuse) {
 }
 
 // Runs the program on RADIAL22 in a scratch folder.
-class BatchSelectionRun : public ::testing::Test {
+class BatchSelectionRun : public testing::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sitcalc-select-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    for (const char* f : {"RADIAL22.DAT", "VNTYPY.TAB"})
-      fs::copy_file(std::string(SITCALC_TESTDATA) + "/" + f, dir_ / f,
-                    fs::copy_options::overwrite_existing);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), "sitcalc");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    return RunBatch(static_cast<int>(argv.size()), argv.data());
-  }
-  static std::vector<std::string> Lines(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
+  void SetUp() override { Enter("sitcalc-select-", {"RADIAL22.DAT", "VNTYPY.TAB"}); }
   // Names that begin a report line (" NAME  ...") among the given ones.
   static std::string Listed(const std::vector<std::string>& lines,
                             const std::vector<std::string>& names) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "calc/app/batch.h"
+#include "calc/app/batch_test_support.h"
 
 namespace sitcalc {
 namespace {
@@ -73,13 +74,10 @@ class PowerUnit : public ::testing::Test {
   int Run(const std::string& name) {
     const std::string data = std::string(SITCALC_TESTDATA) + "/";
     const fs::path out = dir_ / name;
-    std::vector<std::string> args = {"sitcalc",   "--batch", data + name + ".DAT",
-                                     "--types",   data + "VNTYPY.TAB",
-                                     "--csv",     out.string(),
-                                     "--report",  (dir_ / (name + ".txt")).string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    return RunBatch(static_cast<int>(argv.size()), argv.data());
+    return testing::RunBatchWith({"--batch", data + name + ".DAT",
+                                  "--types", data + "VNTYPY.TAB",
+                                  "--csv", out.string(),
+                                  "--report", (dir_ / (name + ".txt")).string()});
   }
 
   fs::path dir_;
