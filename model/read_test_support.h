@@ -1,7 +1,11 @@
 #pragma once
-// Test helpers shared by the reader tests: a sink that records every line and
-// a way to read fixtures from testdata/.
+// Test helpers shared by the reader tests: a sink that records every line, a
+// way to read fixtures from testdata/, and the data files of every network
+// there and in examples/.
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +38,28 @@ struct ReaderSink : testing::RecordingSink {
 
 inline std::string TestData(std::string_view name) {
   return std::string(SITCALC_TESTDATA) + "/" + std::string(name);
+}
+
+// The paths of the *.DAT files in dir, sorted.
+inline std::vector<std::string> DataFilesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".DAT") out.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The reference networks and the examples a new user starts from.
+inline std::vector<std::string> NetworkFiles() {
+  std::vector<std::string> all = DataFilesIn(SITCALC_TESTDATA);
+  for (const std::string& f : DataFilesIn(std::string(SITCALC_TESTDATA) + "/../examples"))
+    all.push_back(f);
+  return all;
 }
 
 }  // namespace sitcalc::testing_support

@@ -22,28 +22,8 @@
 namespace sitcalc {
 namespace {
 
+using testing_support::NetworkFiles;
 using testing_support::ReaderSink;
-
-std::vector<std::string> DataFilesIn(const std::string& dir) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".DAT") out.push_back(dir + "/" + name);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// The reference networks and the examples a new user starts from.
-std::vector<std::string> Networks() {
-  std::vector<std::string> all = DataFilesIn(SITCALC_TESTDATA);
-  for (const std::string& f : DataFilesIn(std::string(SITCALC_TESTDATA) + "/../examples"))
-    all.push_back(f);
-  return all;
-}
 
 std::string TypeTableFor(const std::string& data) {
   std::string dir = data.substr(0, data.rfind('/'));
@@ -103,11 +83,11 @@ std::string FirstDifference(const VariantImage& a, const VariantImage& b) {
   return "none";
 }
 
-TEST(RoundTrip, ThereAreNetworksToTry) { EXPECT_GE(Networks().size(), 6u); }
+TEST(RoundTrip, ThereAreNetworksToTry) { EXPECT_GE(NetworkFiles().size(), 6u); }
 
 TEST(RoundTrip, FormattedFileReadsBackToTheSameModel) {
   const std::string dir = TempDir();
-  for (const std::string& base : Networks()) {
+  for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
     const std::string types = TypeTableFor(base);
     auto first = Read(base, types);
@@ -135,7 +115,7 @@ TEST(RoundTrip, FormattedFileReadsBackToTheSameModel) {
 
 TEST(RoundTrip, VariantFileReadsBackToTheSameModel) {
   const std::string dir = TempDir();
-  for (const std::string& base : Networks()) {
+  for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
     auto first = Read(base, TypeTableFor(base));
     ASSERT_FALSE(first->outcome.error);

@@ -17,11 +17,14 @@
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/message.h"
+#include "model/read_test_support.h"
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
 namespace {
+
+using testing_support::NetworkFiles;
 
 class NoKeys : public LoadFlowConsole {
  public:
@@ -30,26 +33,6 @@ class NoKeys : public LoadFlowConsole {
   bool EscPressed() override { return false; }
   bool ContinueIterating() override { return false; }
 };
-
-std::vector<std::string> DataFilesIn(const std::string& dir) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".DAT") out.push_back(dir + "/" + name);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::vector<std::string> Networks() {
-  std::vector<std::string> all = DataFilesIn(SITCALC_TESTDATA);
-  for (const std::string& f : DataFilesIn(std::string(SITCALC_TESTDATA) + "/../examples"))
-    all.push_back(f);
-  return all;
-}
 
 struct Computed {
   std::unique_ptr<Network> net = std::make_unique<Network>();
@@ -95,7 +78,7 @@ TEST(ResultsRoundTrip, VariantFileGivesTheSameLoadFlow) {
   const std::string dir = TempDir();
   const std::string saved = dir + "/v.var";
   int compared = 0;
-  for (const std::string& base : Networks()) {
+  for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
     auto first = ReadAndCompute(base, TypesFor(base));
     if (first->computed != 0) continue;  // nothing converged to compare
@@ -124,7 +107,7 @@ TEST(ResultsRoundTrip, VariantFileGivesTheSameLoadFlow) {
 TEST(ResultsRoundTrip, FormattedFileGivesTheSameLoadFlow) {
   const std::string dir = TempDir();
   const std::string written = dir + "/net.dat";
-  for (const std::string& base : Networks()) {
+  for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
     auto first = ReadAndCompute(base, TypesFor(base));
     // Written from the model as read, before the load flow changed the
