@@ -97,7 +97,9 @@ void ReportChannel::Init() {
   if (net_.c.NZR == 0) net_.c.NZR = 132;
   line_count() = 0;
   last_name_.clear();
-  print_switched_off_ = false;
+  // Switched-off elements are listed with "VYPNUTO" unless "TN" turns it
+  // off: after switching a line off the engineer expects to see it.
+  print_switched_off_ = true;
   SetPageControl();
   CheckWidth();
 }

@@ -168,7 +168,7 @@ class ReportChannel {
   int16_t wide_ = 0;
   char page_control_ = ' ';
   Name9 last_name_;
-  bool print_switched_off_ = false;
+  bool print_switched_off_ = true;
   HeaderBlock header_;
 
   std::FILE* out_ = nullptr;

@@ -223,6 +223,15 @@ TEST(ReportChannel, TheDeviceNameLeavesTheWritersOutputNameAlone) {
   EXPECT_EQ(net->c.output_file.trimmed(), "SIT1.VAR");
 }
 
+// After a line is switched off the results list it with "VYPNUTO" unless
+// the preselection turns that off.
+TEST(ReportChannel, SwitchedOffElementsAreListedByDefault) {
+  auto net = MakeNetwork(0);
+  ReportChannel ch(*net, nullptr);
+  ch.Init();
+  EXPECT_TRUE(ch.print_switched_off());
+}
+
 TEST(ReportChannel, FileModes) {
   TempDir dir;
   std::string path = dir / "R.LST";

@@ -59,6 +59,9 @@ class PreselectionTest : public ::testing::Test {
     net->c.screen_work[1] = 2;
     channel = std::make_unique<ReportChannel>(*net, &ui);
     channel->Init();
+    // The form sessions below start with switched-off elements hidden, so
+    // that the form's clearing of their flags shows.
+    channel->print_switched_off() = false;
   }
 
   void Run(const std::string& script) {

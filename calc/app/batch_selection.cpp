@@ -11,7 +11,7 @@ namespace sitcalc {
 const char* const kSelectionUsage =
     "               [--mask-nodes M] [--mask-lines M] [--mask-trafos M]\n"
     "               [--band-nodes LO:HI] [--band-lines LO:HI] [--band-trafos LO:HI]\n"
-    "               [--print-switched-off] [--print-input] [--print-types]\n";
+    "               [--hide-switched-off] [--print-input] [--print-types]\n";
 
 const char* const kSelectionHelp =
     "What the report prints (as the form \"TN\" chooses it):\n"
@@ -24,7 +24,8 @@ const char* const kSelectionHelp =
     "      percent of nominal voltage (nodes) or of the current limit (lines,\n"
     "      two-winding transformers): only elements at or outside the band are\n"
     "      printed; each limit 0 (off) or 80..120\n"
-    "  --print-switched-off  list isolated nodes and switched-off branches\n"
+    "  --hide-switched-off   leave isolated nodes and switched-off branches out\n"
+    "                        (they are listed with VYPNUTO by default)\n"
     "  --print-input         the input-data printout before the results\n"
     "  --print-types         the type-table printout before the results\n";
 
@@ -75,6 +76,7 @@ bool ValidMask(const char* m) {
 int ParseSelectionOption(int argc, char** argv, int& i, BatchSelection& s, std::string& error) {
   const char* a = argv[i];
   if (std::strcmp(a, "--print-switched-off") == 0) return s.print_switched_off = true, 1;
+  if (std::strcmp(a, "--hide-switched-off") == 0) return s.print_switched_off = false, 1;
   if (std::strcmp(a, "--print-input") == 0) return s.print_input = true, 1;
   if (std::strcmp(a, "--print-types") == 0) return s.print_types = true, 1;
   const int mask_kind = KindAfter(a, "--mask-");

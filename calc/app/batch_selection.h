@@ -10,7 +10,8 @@
 //        percent (node voltage of nominal, loading of lines and two-winding
 //        transformers); only elements at or outside the band are printed.
 //        Each limit is 0 (off) or 80..120.
-//   --print-switched-off   list isolated nodes and switched-off branches
+//   --hide-switched-off    leave isolated nodes and switched-off branches out
+//   --print-switched-off   list them (the default)
 //   --print-input          the input-data printout before the results
 //   --print-types          the type-table printout before the results
 //
@@ -31,7 +32,7 @@ struct BatchSelection {
   std::string mask[3];
   bool band_given[3] = {false, false, false};
   int16_t band[3][2] = {{0, 0}, {0, 0}, {0, 0}};
-  bool print_switched_off = false;
+  bool print_switched_off = true;
   bool print_input = false;
   bool print_types = false;
 
