@@ -118,14 +118,9 @@ class BaseDataReader {
 // ---- lines ----------------------------------------------------------------------
 
 bool BaseDataReader::NextLine() {
-  if (!in_.Next()) {
-    if (in_.failed()) DataError();
-    return false;
-  }
-  const TextLine& line = in_.last();
-  if (c_.echo_input) ShowMessage(net_, 0, ReadLog::kKind, line.trimmed());
-  log_.BeginRecord(in_.path(), in_.line_number(), line);
-  return true;
+  if (NextLoggedLine(in_, log_)) return true;
+  if (in_.failed()) DataError();
+  return false;
 }
 
 bool BaseDataReader::NextNonComment() {
@@ -141,11 +136,7 @@ bool BaseDataReader::ContinuationLine() {
     in_.last().BlankComment();
     return true;
   }
-  if (!stop_) {
-    std::string text = "CHYBI DATA ZA: ";
-    text.append(in_.last().columns(1, 285));
-    log_.Say(3, text);
-  }
+  if (!stop_) log_.Say(3, MissingDataText(in_.last()));
   return false;
 }
 

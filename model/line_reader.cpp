@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "model/message.h"
+
 namespace sitcalc {
 
 bool LineReader::Open(const std::string& path) {
@@ -59,6 +61,20 @@ bool ReadableFile(const std::string& path) {
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
+}
+
+bool NextLoggedLine(LineReader& in, ReadLog& log) {
+  if (!in.Next()) return false;
+  const TextLine& line = in.last();
+  if (log.net().c.echo_input) ShowMessage(log.net(), 0, ReadLog::kKind, line.trimmed());
+  log.BeginRecord(in.path(), in.line_number(), line);
+  return true;
+}
+
+std::string MissingDataText(const TextLine& record) {
+  std::string text = "CHYBI DATA ZA: ";
+  text.append(record.columns(1, 285));
+  return text;
 }
 
 }  // namespace sitcalc

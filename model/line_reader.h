@@ -39,6 +39,14 @@ class LineReader {
   bool failed_ = false;
 };
 
+// The readers' step to the next line: reads it and makes it the record the
+// log's next messages are about, shown on the screen first while the input
+// echo is on. False as Next is.
+bool NextLoggedLine(LineReader& in, ReadLog& log);
+
+// The message for a record whose continuation line is missing.
+std::string MissingDataText(const TextLine& record);
+
 // True when the path names a regular file that can be opened for reading.
 bool ReadableFile(const std::string& path);
 

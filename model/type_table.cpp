@@ -49,21 +49,14 @@ PairF Earthing(FieldScanner& s, const char* r_name, const char* x_name, double h
 }
 
 bool TypeTableReader::NextLine() {
-  if (!in_.Next()) {
-    MissingData();
-    return false;
-  }
-  const TextLine& line = in_.last();
-  if (net_.c.echo_input) ShowMessage(net_, 0, ReadLog::kKind, line.trimmed());
-  log_.BeginRecord(in_.path(), in_.line_number(), line);
-  return true;
+  if (NextLoggedLine(in_, log_)) return true;
+  MissingData();
+  return false;
 }
 
 void TypeTableReader::MissingData() {
-  std::string text = "CHYBI DATA ZA: ";
-  text.append(in_.last().columns(1, 285));
   log_.EndRecord();
-  log_.Say(3, text);
+  log_.Say(3, MissingDataText(in_.last()));
   stopped_ = true;
 }
 
