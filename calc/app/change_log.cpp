@@ -21,11 +21,14 @@ std::string ChangeLog::PathFor(const std::string& base_file) {
 
 bool ChangeLog::Reset(const std::string& path, std::string& error) {
   Close();
-  file_ = std::fopen(path.c_str(), "w+");
+  file_ = std::fopen(path.c_str(), "a+");
   if (file_ == nullptr) {
     error = "PROTOKOL ZMEN " + path + " NELZE ZALOZIT: " + std::strerror(errno);
     return false;
   }
+  std::fseek(file_, 0, SEEK_END);
+  start_ = std::ftell(file_);
+  if (start_ < 0) start_ = 0;
   path_ = path;
   return true;
 }
@@ -42,7 +45,7 @@ std::vector<std::string> ChangeLog::ReadBack() {
   std::vector<std::string> lines;
   if (file_ == nullptr) return lines;
   std::fflush(file_);
-  std::rewind(file_);
+  std::fseek(file_, start_, SEEK_SET);
   std::string line;
   for (int c; (c = std::fgetc(file_)) != EOF;) {
     if (c == '\n') {
