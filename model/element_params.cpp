@@ -83,25 +83,17 @@ bool ShortCircuitImpedance(double zabs, double r, Complex& z) {
   return true;
 }
 
-Trafo2Data Trafo2FromType(const Trafo2Type& t) {
+// A two-winding type and an own-parameter record hold the same fields
+// under the same names.
+template <typename Source>
+Trafo2Data Trafo2From(const Source& s) {
   Trafo2Data d;
-  d.z = t.z;
-  d.SN = t.SN, d.UN1 = t.UN1, d.UN2 = t.UN2, d.Ek = t.Ek, d.Pk = t.Pk;
-  d.P0 = t.P0, d.I0 = t.I0, d.EOD = t.EOD;
-  d.IN1 = t.IN1, d.IN2 = t.IN2;
-  d.REG = t.REG, d.zap1 = t.zap1, d.zap2 = t.zap2;
-  d.ratio0 = t.ratio0, d.earth1 = t.earth1, d.earth2 = t.earth2;
-  return d;
-}
-
-Trafo2Data Trafo2FromOwn(const Trafo2Own& o) {
-  Trafo2Data d;
-  d.z = o.z;
-  d.SN = o.SN, d.UN1 = o.UN1, d.UN2 = o.UN2, d.Ek = o.Ek, d.Pk = o.Pk;
-  d.P0 = o.P0, d.I0 = o.I0, d.EOD = o.EOD;
-  d.IN1 = o.IN1, d.IN2 = o.IN2;
-  d.REG = o.REG, d.zap1 = o.zap1, d.zap2 = o.zap2;
-  d.ratio0 = o.ratio0, d.earth1 = o.earth1, d.earth2 = o.earth2;
+  d.z = s.z;
+  d.SN = s.SN, d.UN1 = s.UN1, d.UN2 = s.UN2, d.Ek = s.Ek, d.Pk = s.Pk;
+  d.P0 = s.P0, d.I0 = s.I0, d.EOD = s.EOD;
+  d.IN1 = s.IN1, d.IN2 = s.IN2;
+  d.REG = s.REG, d.zap1 = s.zap1, d.zap2 = s.zap2;
+  d.ratio0 = s.ratio0, d.earth1 = s.earth1, d.earth2 = s.earth2;
   return d;
 }
 
@@ -242,8 +234,8 @@ void TwoWindingParameters(const Network& net, int k, BranchRecord& rec) {
     MarkUnusable(rec);
     return;
   }
-  const Trafo2Data d = tr.type > 0 ? Trafo2FromType(net.trafo2_type(tr.type))
-                                   : Trafo2FromOwn(net.trafo2_own_rec(-tr.type));
+  const Trafo2Data d = tr.type > 0 ? Trafo2From(net.trafo2_type(tr.type))
+                                   : Trafo2From(net.trafo2_own_rec(-tr.type));
   CopyPlate(d, tr, rec.plate);
   rec.IMAX = std::max(d.IN1, d.IN2);
 
