@@ -93,6 +93,12 @@ struct FormHandlers {
   std::function<bool(const FormField&)> changed;
 };
 
+// The winding connection of a transformer form as an option list (star,
+// earthed star, delta) and its letter at each position.
+inline constexpr const char* kConnectionOptions = "01Y;01y;01D";
+inline int16_t ConnectionPosition(char c) { return c == 'y' ? 2 : c == 'D' ? 3 : 1; }
+inline char ConnectionOfPosition(int p) { return p == 2 ? 'y' : p == 3 ? 'D' : 'Y'; }
+
 // The handlers of a form's screen part, which has Fields(), Draw() and
 // Changed(field) as FormHandlers describes them.
 template <typename FormScreen>

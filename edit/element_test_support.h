@@ -17,11 +17,7 @@ struct TestNet {
   testing::RecordingSink sink;
   Network& operator*() { return *net; }
   Network* operator->() { return net.get(); }
-  bool ScreenHas(std::string_view text) const {
-    for (const auto& s : sink.screen)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool ScreenHas(std::string_view text) const { return sink.ScreenHas(text); }
 };
 
 inline std::unique_ptr<TestNet> ReadNet(const std::string& name) {

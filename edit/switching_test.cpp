@@ -376,9 +376,7 @@ TEST(SwitchedNetworkComputed, EveryNodeIsolatedBlocksTheComputation) {
   sink.Clear();
   EXPECT_FALSE(Compute(*net));
   EXPECT_EQ(net->c.error, 1);
-  bool said = false;
-  for (const std::string& l : sink.screen) said = said || l.find("VZTAZNY UZEL NENI ZADAN/ISOLOVAN") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(sink.ScreenHas("VZTAZNY UZEL NENI ZADAN/ISOLOVAN"));
 }
 
 TEST(SwitchedNetworkComputed, ReferenceNodeLeftAloneStillComputes) {

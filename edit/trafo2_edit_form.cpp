@@ -12,16 +12,12 @@ namespace sitcalc::edit {
 namespace {
 
 constexpr int kHeadingRow = 2;
-constexpr const char* kConnections = "01Y;01y;01D";
 constexpr const char* kRegulation = "01PRI;01SEK";
 
 enum Trafo2Field {
   kTypeName = 1, kItyp, kKind, kTap, kState, kMark1, kNode1, kMark2, kNode2, kZap1, kZap2,
   kReg, kValue
 };
-
-int16_t ConnectionPosition(char c) { return c == 'y' ? 2 : c == 'D' ? 3 : 1; }
-char ConnectionLetter(int p) { return p == 2 ? 'y' : p == 3 ? 'D' : 'Y'; }
 
 // Reads a number greater than 0 on the message line.
 float AskPositive(ui::Screen& s, const char* question) {
@@ -80,8 +76,8 @@ struct Trafo2Screen {
       v.push_back(NameAt(kNode2, row(2), 9, &f.end_name[1], 'U'));
       v.push_back(RealAt(kValue, row(2), 34, 5, 2, &f.R0R1, 0, 10, true, own));
       v.push_back(RealAt(kValue, row(2), 47, 5, 2, &f.X0X1, 0, 10, true, own));
-      v.push_back(OptionAt(kZap1, row(2), 60, 1, kConnections, &zap[0], own));
-      v.push_back(OptionAt(kZap2, row(2), 62, 1, kConnections, &zap[1], own));
+      v.push_back(OptionAt(kZap1, row(2), 60, 1, kConnectionOptions, &zap[0], own));
+      v.push_back(OptionAt(kZap2, row(2), 62, 1, kConnectionOptions, &zap[1], own));
       AddEarth(v, row(3), own);
       return v;
     }
@@ -101,8 +97,8 @@ struct Trafo2Screen {
     v.push_back(ShownAt(row(3), 73, 5, 3, &f.PREVOD));
     v.push_back(RealAt(kValue, row(4), 34, 5, 2, &f.R0R1, 0, 10, true, own));
     v.push_back(RealAt(kValue, row(4), 47, 5, 2, &f.X0X1, 0, 10, true, own));
-    v.push_back(OptionAt(kZap1, row(4), 60, 1, kConnections, &zap[0], own));
-    v.push_back(OptionAt(kZap2, row(4), 62, 1, kConnections, &zap[1], own));
+    v.push_back(OptionAt(kZap1, row(4), 60, 1, kConnectionOptions, &zap[0], own));
+    v.push_back(OptionAt(kZap2, row(4), 62, 1, kConnectionOptions, &zap[1], own));
     AddEarth(v, row(5), own);
     return v;
   }
@@ -179,8 +175,8 @@ struct Trafo2Screen {
       }
       case kMark1: SetTrafo2End(f, 0, mark[0] == 2); break;
       case kMark2: SetTrafo2End(f, 1, mark[1] == 2); break;
-      case kZap1: f.zap1 = ConnectionLetter(zap[0]); break;
-      case kZap2: f.zap2 = ConnectionLetter(zap[1]); break;
+      case kZap1: f.zap1 = ConnectionOfPosition(zap[0]); break;
+      case kZap2: f.zap2 = ConnectionOfPosition(zap[1]); break;
       case kReg: f.REG = reg == 1 ? 'P' : 'S'; break;
       default: break;
     }

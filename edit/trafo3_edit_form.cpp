@@ -9,13 +9,9 @@ namespace sitcalc::edit {
 namespace {
 
 constexpr int kHeadingRow = 2;
-constexpr const char* kConnections = "01Y;01y;01D";
 constexpr const char* kRegulation = "01PRI;01SEK;01TER";
 
 enum Trafo3Field { kTypeName = 1, kItyp, kState, kMark, kZap, kReg, kValue };
-
-int16_t ConnectionPosition(char c) { return c == 'y' ? 2 : c == 'D' ? 3 : 1; }
-char ConnectionLetter(int p) { return p == 2 ? 'y' : p == 3 ? 'D' : 'Y'; }
 
 struct Trafo3Screen {
   ui::Screen& s;
@@ -42,7 +38,7 @@ struct Trafo3Screen {
         OptionAt(kState, row(0), 54, 7, kTrafo3States, &f.state),
     };
     for (int w = 0; w < 3; ++w) {
-      FormField z = OptionAt(kZap, row(0), 73 + 2 * w, 1, kConnections, &zap[w], own);
+      FormField z = OptionAt(kZap, row(0), 73 + 2 * w, 1, kConnectionOptions, &zap[w], own);
       z.decimals = w;  // the winding
       v.push_back(z);
     }
@@ -117,7 +113,7 @@ struct Trafo3Screen {
         break;
       }
       case kMark: SetTrafo3End(f, field.decimals, mark[field.decimals] == 2); break;
-      case kZap: f.zap[field.decimals] = ConnectionLetter(zap[field.decimals]); break;
+      case kZap: f.zap[field.decimals] = ConnectionOfPosition(zap[field.decimals]); break;
       case kReg: f.REG = reg == 1 ? 'P' : reg == 3 ? 'T' : 'S'; break;
       default: break;
     }
