@@ -31,12 +31,6 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -82,6 +76,12 @@ bool WriteInPlace(const std::string& target, const std::string& path, std::strin
 
 }  // namespace
 
+unsigned NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -105,7 +105,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     error = Failure("NELZE ZAPSAT SOUBOR ", path, errno, existed);
     return false;
   }
-  mode_t mode = existed ? (st.st_mode & 07777) : NewFileMode();
+  mode_t mode = existed ? (st.st_mode & 07777) : static_cast<mode_t>(NewFileMode());
   bool ok = WriteAll(fd, bytes);
   int err = errno;
   if (ok && fchmod(fd, mode) != 0) {

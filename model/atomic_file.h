@@ -18,6 +18,9 @@ namespace sitcalc {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::string& error);
 
+// Permissions of a newly created file: 0666 less the umask.
+unsigned NewFileMode();
+
 // True when something of that name exists.
 bool FileExists(const std::string& path);
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/atomic_file.h"
 #include "ui/screen.h"
 
 extern char** environ;
@@ -201,7 +202,9 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd >= 0) {
       struct stat st {};
-      if (stat(target_.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+      // The replacement gets the old file's permissions, a new file the usual ones.
+      fchmod(fd, stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                 : static_cast<mode_t>(NewFileMode()));
       out_ = fdopen(fd, "w");
       if (out_ == nullptr) {
         close(fd);

@@ -179,6 +179,23 @@ TEST(ReportChannel, ReplacingAFileKeepsTheOldOneUntilTheReportIsComplete) {
   EXPECT_EQ(files, 1) << "temporary file left behind";
 }
 
+TEST(ReportChannel, ANewReportFileGetsTheUsualPermissions) {
+  TempDir dir;
+  std::string path = dir / "NEW.LST";
+  const mode_t old_mask = umask(022);
+  auto net = MakeNetwork(0);
+  ReportChannel ch(*net, nullptr);
+  std::string error;
+  ASSERT_TRUE(ch.UseFile(path, FileMode::kReplace, error)) << error;
+  WriteReportLine(ch, 4, " ONE");
+  ch.EndOfReport();
+  ch.Close();
+  umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 // A report replacing a device or a pipe (say /dev/null) is written into it;
 // a rename would put a regular file in place of the node.
 TEST(ReportChannel, ReplacingAPipeWritesIntoIt) {
