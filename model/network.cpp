@@ -59,19 +59,19 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
   const Name9 key(name);
   switch (kind) {
     case ElementKind::Node:
-      for (int i = 1; i <= net.c.NUZ; ++i)
+      for (int i = 1; i <= ClampCount(net.c.NUZ, kMaxNodes); ++i)
         if (net.node(i).name == key) return i;
       break;
     case ElementKind::Line:
-      for (int i = 1; i <= net.c.NVED; ++i)
+      for (int i = 1; i <= ClampCount(net.c.NVED, kMaxLines); ++i)
         if (net.line(i).name == key) return i;
       break;
     case ElementKind::Trafo2:
-      for (int i = 1; i <= net.c.NT2; ++i)
+      for (int i = 1; i <= ClampCount(net.c.NT2, kMaxTrafo2); ++i)
         if (net.trafo2(i).name == key) return i;
       break;
     case ElementKind::Trafo3:
-      for (int i = 1; i <= net.c.NT3; ++i)
+      for (int i = 1; i <= ClampCount(net.c.NT3, kMaxTrafo3); ++i)
         if (net.trafo3(i).name == key) return i;
       break;
   }

@@ -68,6 +68,14 @@ TEST(FindName, MatchesTheWholeBlankPaddedFieldFirstMatchWins) {
   EXPECT_EQ(FindName(*net, ElementKind::Trafo2, "UZ1"), 0);
 }
 
+TEST(FindName, ACountBeyondTheTableNeverReadsPastIt) {
+  auto net = std::make_unique<Network>();
+  net->c.NUZ = 1000;
+  net->c.NVED = -3;
+  EXPECT_EQ(FindName(*net, ElementKind::Node, "NOWHERE"), 0);
+  EXPECT_EQ(FindName(*net, ElementKind::Line, "NOWHERE"), 0);
+}
+
 TEST(FindName, LooksOnlyAtElementsInUse) {
   auto net = std::make_unique<Network>();
   net->node(2).name.set("B");
