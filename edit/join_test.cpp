@@ -157,6 +157,38 @@ TEST_F(JoinTest, JoinThenSplitGivesTheOriginalResults) {
   ExpectSameBalance(before, BalanceOf(*net));
 }
 
+// Groups whose inner branches become loops at the head, whose head gets a
+// delivery or reactance entry only from its members, or whose members bring
+// other parameters: each computes, and the split restores data and results.
+TEST_F(JoinTest, EveryKindOfGroupSplitsBackToTheOriginal) {
+  struct Case {
+    const char* head;
+    std::initializer_list<std::string_view> members;
+    bool take_params;
+  };
+  const Case cases[] = {
+      {"D", {"C"}, false},       // head without a delivery, member without reactances
+      {"A", {"H"}, true},        // inner branch AH; H is a supply node without voltage
+      {"C", {"E", "D"}, false},  // inner branches CE and DE, one of them via the group
+      {"B", {"D"}, false},       // inner branch BD; both have reactances
+      {"R", {"G"}, true},        // two supply nodes, the reference node heads
+  };
+  ASSERT_TRUE(Compute(*net));
+  const auto original = std::make_unique<Network>(*net);
+  const BalanceSums before = BalanceOf(*net);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    *net = *original;
+    ASSERT_EQ(Join(c.head, c.members, c.take_params), JoinOutcome::kJoined);
+    ASSERT_TRUE(Compute(*net));
+    ASSERT_EQ(SplitNode(*net, N(c.head)), SplitOutcome::kSplit);
+    ExpectSameData(*original, *net, false);
+    ASSERT_TRUE(Compute(*net));
+    ExpectSameVoltages(*original, *net);
+    ExpectSameBalance(before, BalanceOf(*net));
+  }
+}
+
 TEST_F(JoinTest, SplitNodesStartFromTheHeadsVoltage) {
   ASSERT_EQ(Join("C", {"D", "E"}), JoinOutcome::kJoined);
   ASSERT_TRUE(Compute(*net));
