@@ -347,6 +347,31 @@ TEST(NumericFailure, UnconnectedByZeroAdmittanceIsReportedNotPropagated) {
   EXPECT_TRUE(std::isfinite(t.net->delivery(1).PDOD));
 }
 
+// Previous results taken over from a damaged variant may hold a NaN
+// voltage: a NaN mismatch must not count as converged.
+TEST(NumericFailure, NanStartVoltageIsNotConverged) {
+  struct Row {
+    const char* name;
+    int node;       // node whose previous voltage is NaN
+    bool angle;     // the angle instead of the magnitude
+  } rows[] = {{"load_magnitude", 2, false}, {"load_angle", 3, true}, {"last_node", 4, false}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    ASSERT_TRUE(t.Prepare());
+    t.net->c.start_mode = 'P';
+    if (r.angle)
+      t.net->node(r.node).angle = std::nan("");
+    else
+      t.net->node(r.node).U = std::nan("");
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed) << r.name;
+    EXPECT_EQ(t.net->c.error, 1) << r.name;
+    EXPECT_EQ(t.net->c.results_valid, 0) << r.name;
+  }
+}
+
 TEST(Divergence, OverloadedFeederEndsWithErrorAndKeepsVoltages) {
   SmallNetwork t;
   const int a = t.AddNode("A", 0, 0);
