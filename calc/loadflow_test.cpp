@@ -469,6 +469,36 @@ TEST(Protocol, IterationLineLayout) {
   EXPECT_EQ(l.substr(25, 7), " DQMAX=");
 }
 
+// With the full trace (3, or 4 + n) on the screen the iteration line sits
+// on the window's last row, clear of the node pages.
+TEST(Protocol, IterationLineAtTheBottomWithFullTrace) {
+  class PlacementConsole : public ScriptedConsole {
+   public:
+    std::vector<bool> bottom;
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      if (l.rfind(" ITER.", 0) == 0) bottom.push_back(at_bottom);
+    }
+  };
+  struct Row {
+    int16_t ntm;
+    bool report_file;
+    bool at_bottom;
+  } rows[] = {{0, false, false}, {1, false, false}, {2, false, false}, {3, false, true},
+              {5, false, true},  {3, true, false},  {5, true, false}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.sink.report_is_screen = !r.report_file;
+    t.net->c.NTM = r.ntm;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    PlacementConsole con;
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+    ASSERT_FALSE(con.bottom.empty()) << r.ntm;
+    for (bool b : con.bottom) EXPECT_EQ(b, r.at_bottom) << r.ntm << " file " << r.report_file;
+  }
+}
+
 class IntermediateConsole : public ScriptedConsole {
  public:
   std::vector<std::string> records;
