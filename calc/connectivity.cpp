@@ -400,7 +400,7 @@ void SwitchElement(Network& net, std::string_view code, int k, const Name9& name
     const char* word = connect ? "PRIPOJEN" : "IZOLOVAN";
     if (k > net.c.NUZ) {
       PutMessage(net, Format("('  ',A,' VOLNY UZEL',I4)", {word, k - net.c.NUZ}));
-      quiet = net.c.NTM != 3;
+      quiet = net.c.NTM < 3;  // shown with the full trace (3, or 4 + n)
     } else if (!connect && k == net.c.ref_node) {
       PutMessage(net, Format("('  ',A,' UZEL    : ',A,'! VZTAZNY UZEL !')", {word, name}));
       severity = 3;
