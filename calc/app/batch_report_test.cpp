@@ -359,6 +359,33 @@ TEST_F(ShortPages, NoPageEndsWithBareHeadings) {
   }
 }
 
+// NRS 0 in the data switches page breaks off: every place that would start
+// a page gets one empty line instead of the form feed.
+TEST_F(ShortPages, NrsZeroFromTheDataWritesEmptyLinesForPageStarts) {
+  WithLines("TROJVIN.DAT", "paged.dat", 0);
+  ASSERT_EQ(Run({"--batch", "paged.dat", "--types", "VNTYPY.TAB", "--print-input", "--print-types",
+                 "--report", "r.txt"}),
+            0);
+  const auto r = Lines(dir_ / "r.txt");
+  for (const std::string& l : r) ASSERT_EQ(l.find('\f'), std::string::npos);
+  const char* const starts[] = {
+      "            P R E T I S K    V S T U P N I C H   D A T",
+      "                  PRETISK HODNOT VEDENI",
+      "           TYPOVA TABULKA VEDENI",
+      "                      VYSLEDNE HODNOTY UZLU",
+      "                              CELKOVA BILANCE",
+  };
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    std::size_t i = 0;
+    while (i < r.size() && r[i] != start) ++i;
+    ASSERT_LT(i, r.size());
+    ASSERT_GE(i, 2u);
+    EXPECT_EQ(r[i - 1], "");
+    EXPECT_NE(r[i - 2], "");
+  }
+}
+
 TEST_F(BatchRun, UnwritableReportGoesToStandardOutputWithStatus73) {
   // A folder that does not exist: the file cannot be created.
   ::testing::internal::CaptureStdout();
