@@ -246,6 +246,9 @@ bool LostAnEnd(const Network& net, const BranchRecord& rec) {
 }
 
 // Every end that the saved state switches on has its node connected again.
+// One connected end is not enough: the branch would be on towards an
+// isolated node (whose stale voltage would feed the matrix) and the next
+// check would switch it off again.
 bool SavedEndsBack(const Network& net, const BranchRecord& rec) {
   bool any = false;
   for (int e = 0; e < 2; ++e) {
