@@ -246,6 +246,9 @@ bool LostAnEnd(const Network& net, const BranchRecord& rec) {
 }
 
 // Every end that the saved state switches on has its node connected again.
+// One connected end is not enough: the branch would be on towards an
+// isolated node (whose stale voltage would feed the matrix) and the next
+// check would switch it off again.
 bool SavedEndsBack(const Network& net, const BranchRecord& rec) {
   bool any = false;
   for (int e = 0; e < 2; ++e) {
@@ -400,7 +403,7 @@ void SwitchElement(Network& net, std::string_view code, int k, const Name9& name
     const char* word = connect ? "PRIPOJEN" : "IZOLOVAN";
     if (k > net.c.NUZ) {
       PutMessage(net, Format("('  ',A,' VOLNY UZEL',I4)", {word, k - net.c.NUZ}));
-      quiet = net.c.NTM != 3;
+      quiet = net.c.NTM < 3;  // shown with the full trace (3, or 4 + n)
     } else if (!connect && k == net.c.ref_node) {
       PutMessage(net, Format("('  ',A,' UZEL    : ',A,'! VZTAZNY UZEL !')", {word, name}));
       severity = 3;

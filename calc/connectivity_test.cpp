@@ -343,7 +343,7 @@ TEST(CheckConnectivity, WithoutShowOnlyTheFlagsAreRaised) {
 }
 
 TEST(CheckConnectivity, FictitiousNodeMessagesOnlyWithFullProtocol) {
-  for (int ntm : {0, 3}) {
+  for (int ntm : {0, 2, 3, 5}) {
     SCOPED_TRACE(ntm);
     Grid g;
     g.net().c.NTM = static_cast<int16_t>(ntm);
@@ -353,7 +353,7 @@ TEST(CheckConnectivity, FictitiousNodeMessagesOnlyWithFullProtocol) {
     EXPECT_EQ(g.node(5).state, kNodeIsolated);
     bool shown = false;
     for (const std::string& l : g.sink.report) shown |= l == "   IZOLOVAN VOLNY UZEL   1";
-    EXPECT_EQ(shown, ntm == 3);
+    EXPECT_EQ(shown, ntm >= 3);
   }
 }
 

@@ -265,7 +265,9 @@ void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole& con
   const std::string_view line = FirstLine(f);
   const bool to_file = ReportIsFile(net);
   const int ntm = net.c.NTM;
-  if (!(to_file && ntm == 0)) con.ProtocolLine(line, ntm == 3 && !to_file);
+  // 4 + n is the full trace with matrix print: placed as with 3, so the
+  // line stays clear of the node pages on the screen.
+  if (!(to_file && ntm == 0)) con.ProtocolLine(line, ntm >= 3 && !to_file);
   if (to_file && ntm >= 1) {
     if (w.iter == 1) net.sink->ReportLine(" ");
     ShowMessage(net, 0, kToReport, line);

@@ -347,6 +347,31 @@ TEST(NumericFailure, UnconnectedByZeroAdmittanceIsReportedNotPropagated) {
   EXPECT_TRUE(std::isfinite(t.net->delivery(1).PDOD));
 }
 
+// Previous results taken over from a damaged variant may hold a NaN
+// voltage: a NaN mismatch must not count as converged.
+TEST(NumericFailure, NanStartVoltageIsNotConverged) {
+  struct Row {
+    const char* name;
+    int node;       // node whose previous voltage is NaN
+    bool angle;     // the angle instead of the magnitude
+  } rows[] = {{"load_magnitude", 2, false}, {"load_angle", 3, true}, {"last_node", 4, false}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    ASSERT_TRUE(t.Prepare());
+    t.net->c.start_mode = 'P';
+    if (r.angle)
+      t.net->node(r.node).angle = std::nan("");
+    else
+      t.net->node(r.node).U = std::nan("");
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed) << r.name;
+    EXPECT_EQ(t.net->c.error, 1) << r.name;
+    EXPECT_EQ(t.net->c.results_valid, 0) << r.name;
+  }
+}
+
 TEST(Divergence, OverloadedFeederEndsWithErrorAndKeepsVoltages) {
   SmallNetwork t;
   const int a = t.AddNode("A", 0, 0);
@@ -442,6 +467,36 @@ TEST(Protocol, IterationLineLayout) {
   EXPECT_EQ(l.substr(0, 16), " ITER. 1 DPMAX= ");
   EXPECT_EQ(l.substr(21, 1), ".");
   EXPECT_EQ(l.substr(25, 7), " DQMAX=");
+}
+
+// With the full trace (3, or 4 + n) on the screen the iteration line sits
+// on the window's last row, clear of the node pages.
+TEST(Protocol, IterationLineAtTheBottomWithFullTrace) {
+  class PlacementConsole : public ScriptedConsole {
+   public:
+    std::vector<bool> bottom;
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      if (l.rfind(" ITER.", 0) == 0) bottom.push_back(at_bottom);
+    }
+  };
+  struct Row {
+    int16_t ntm;
+    bool report_file;
+    bool at_bottom;
+  } rows[] = {{0, false, false}, {1, false, false}, {2, false, false}, {3, false, true},
+              {5, false, true},  {3, true, false},  {5, true, false}};
+  for (const Row& r : rows) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.sink.report_is_screen = !r.report_file;
+    t.net->c.NTM = r.ntm;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    PlacementConsole con;
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+    ASSERT_FALSE(con.bottom.empty()) << r.ntm;
+    for (bool b : con.bottom) EXPECT_EQ(b, r.at_bottom) << r.ntm << " file " << r.report_file;
+  }
 }
 
 class IntermediateConsole : public ScriptedConsole {

@@ -33,8 +33,10 @@ void ChannelTarget::HighlightLastLine(int first, int last) {
 
 void ChannelTarget::BeginBlock() {
   if (!ch_.is_screen()) {
+    // Without page breaks a file gets an empty line, as at a table start.
     const char pc = ch_.page_control();
-    ch_.WriteLine(1, std::string_view(&pc, 1));
+    if (pc == '\n') ch_.WriteLine(0, "");
+    else ch_.WriteLine(1, std::string_view(&pc, 1));
     return;
   }
   if (screen_ == nullptr) return;

@@ -129,6 +129,15 @@ class InputPass {
     }
   }
   bool Printing() const { return out_.Paging() && !ended_; }
+  // The header call after an element: a page break only while more of the
+  // table follows, so a table never ends on a page of bare headings.
+  static int ElementMode(int k, bool more) { return more ? k : 0; }
+  int LastJoinedInto(int i) const {
+    int last = 0;
+    for (int j = 1; j <= net_.c.NUZ && j <= kMaxNodes; ++j)
+      if (net_.node(j).state == i) last = j;
+    return last;
+  }
   void Write(const FormattedLines& f) { WriteLines(out_, width_, f); }
   void WriteDirect(const FormattedLines& f) { WriteLinesWhole(out_, f); }
 
@@ -150,13 +159,12 @@ class InputPass {
       const NodeValues v = ValuesOf(net_, i);
       if (Printing()) PrintNode(i, v);
       if (node.state == kNodeConnected) AddToTotals(v);
-      if (Header(i, 'U')) return false;
-      if (node.group != 0) {
-        for (int j = 1; j <= n && j <= kMaxNodes; ++j) {
-          if (net_.node(j).state != i) continue;
-          if (Printing()) PrintJoined(j);
-          if (Header(i, 'U')) return false;
-        }
+      const int last_joined = node.group != 0 ? LastJoinedInto(i) : 0;
+      if (Header(ElementMode(i, i < n || last_joined > 0), 'U')) return false;
+      for (int j = 1; j <= last_joined; ++j) {
+        if (net_.node(j).state != i) continue;
+        if (Printing()) PrintJoined(j);
+        if (Header(ElementMode(i, i < n || j < last_joined), 'U')) return false;
       }
     }
     return !Header(-1, 'U');
@@ -210,7 +218,7 @@ class InputPass {
       const int type = net_.line(k).type;
       if (type > 0 && type <= kMaxLineTypes) length_sums_[type - 1] += rec.DELKA;
       if (Printing()) PrintLine(rec);
-      if (Header(k, 'V')) return false;
+      if (Header(ElementMode(k, k < n && k < kMaxLines), 'V')) return false;
     }
     return !Header(-1, 'V');
   }
@@ -259,7 +267,8 @@ class InputPass {
         if (impedance_) PrintImpedanceTrafo(rec);
         else PrintNameplateTrafo(rec);
       }
-      if (Header(++printed, table)) return false;
+      ++printed;
+      if (Header(ElementMode(printed, printed < CountTrafo2(impedance_)), table)) return false;
     }
     return !Header(-1, table);
   }
@@ -308,7 +317,7 @@ class InputPass {
         FillThreeWindingRecord(net_, k, kFillShow, rec);
         if (Printing()) PrintWinding(rec, w);
       }
-      if (Header(k, '3')) return false;
+      if (Header(ElementMode(k, k < net_.c.NT3 && k < kMaxTrafo3), '3')) return false;
     }
     return !Header(-1, '3');
   }

@@ -68,6 +68,10 @@ class ReportPass {
 
   bool Silent() const { return sel_ == 'B'; }
 
+  // The header call after element k of n: a page break only while another
+  // element follows, so a table never ends on a page of bare headings.
+  static int ElementMode(int k, int n) { return k < n ? k : 0; }
+
   // TableHeader unless the pass prints nothing; true when it asks for a
   // restart (result 1, or any result other than 0 when restart_on_esc).
   bool Header(int mode, char table, bool restart_on_esc) {
@@ -126,7 +130,7 @@ class ReportPass {
         AddBranch(sums_, in[k], res[k]);
         if (print && LimitFlag(in[k], res[k])) PrintBranch(in[k], res[k]);
       }
-      if (Header(k + 1, table, false)) return false;
+      if (Header(ElementMode(k + 1, n), table, false)) return false;
     }
     return !Header(-1, table, false);
   }
@@ -275,7 +279,7 @@ class ReportPass {
       const bool off = n.state == kNodeIsolated;
       if ((sel_ == 'U' || sel_ == 'B') && !joined && !off) AddNode(sums_, n.area, v);
       if (!Silent() && !joined) ListNode(i, v, off);
-      if (Header(i, 'U', false)) return false;
+      if (Header(ElementMode(i, net_.c.NUZ), 'U', false)) return false;
     }
     return !Header(-1, 'U', false);
   }
@@ -358,7 +362,7 @@ class ReportPass {
       const Node& n = net_.node(i);
       CheckSearch(n.name);
       if (n.state == kNodeConnected && out_.Paging() && net_.selection.node[i - 1]) OverviewNode(i);
-      if (Header(i, 'P', false)) return false;
+      if (Header(ElementMode(i, net_.c.NUZ), 'P', false)) return false;
     }
     return !Header(-1, 'P', false);
   }

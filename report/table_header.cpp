@@ -125,7 +125,8 @@ void ResultsHeader(HeaderBlock& h, const Network& net, char table, bool wide) {
 }
 
 void ProtocolHeader(HeaderBlock& h, const Network& net, int iteration) {
-  if (net.c.NTM != 3) return;  // headings only at the fullest trace level
+  // Headings at the fullest trace level; 4 + n (with the matrix print) traces as 3.
+  if (net.c.NTM < 3) return;
   auto L = [&](int i) { return LineBuilder(h, net, i).colour(kHeading); };
   h.first_heading = 0;
   L(0)(" IT").F().Int(2, iteration).blanks(12)("EUZLU    PUZLU     PDOD")("     PODB").blanks(16)("DP");

@@ -235,6 +235,8 @@ int RunBatch(int argc, char** argv) {
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
+  // The data's NRS decides whether the report's pages break.
+  report.channel().SetPageControl();
   if (rc != kExitDataErrors) {
     auto work = std::make_unique<LoadFlowWork>();
     const int computed = ComputeBatch(*net, *work);

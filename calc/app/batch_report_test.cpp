@@ -310,6 +310,82 @@ TEST_F(BatchRun, ReactiveLimitMarkerReachesTheFile) {
   }
 }
 
+// Reports written with short pages: wherever a page break repeats the
+// column headings, a data line follows them. A break after the last element
+// of a table would leave a page of bare headings.
+class ShortPages : public testing::ScratchDirectoryTest {
+ protected:
+  void SetUp() override { Enter("sitcalc-pages-", {"TROJVIN.DAT", "RADIAL22.DAT", "VNTYPY.TAB"}); }
+
+  // A copy of a base-data file with NRS (columns 52-58 of "P") replaced.
+  static void WithLines(const std::string& from, const std::string& to, int nrs) {
+    std::ofstream out(to);
+    for (std::string l : Lines(from)) {
+      if (l.rfind("P ", 0) == 0 && l.size() >= 58) {
+        char field[8];
+        std::snprintf(field, sizeof field, "%7d", nrs);
+        l.replace(51, 7, field);
+      }
+      out << l << "\n";
+    }
+  }
+};
+
+TEST_F(ShortPages, NoPageEndsWithBareHeadings) {
+  for (const char* net : {"TROJVIN.DAT", "RADIAL22.DAT"}) {
+    for (const bool wide : {false, true}) {
+      for (int nrs = 6; nrs <= 40; ++nrs) {
+        SCOPED_TRACE(std::string(net) + (wide ? " wide" : " narrow") + " NRS " + std::to_string(nrs));
+        WithLines(net, "paged.dat", nrs);
+        std::vector<std::string> args = {"--batch", "paged.dat", "--types", "VNTYPY.TAB",
+                                         "--print-input", "--report", "r.txt"};
+        if (wide) args.push_back("--wide");
+        ASSERT_EQ(Run(args), 0);
+        const auto r = Lines(dir_ / "r.txt");
+        int breaks = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+          if (r[i] != "\f") continue;
+          std::size_t k = i + 1;
+          while (k < r.size() && r[k] != " ") ++k;  // the headings end in one blank line
+          ++k;
+          ++breaks;
+          ASSERT_LT(k, r.size()) << "page at line " << i + 1;
+          EXPECT_NE(r[k], "\f") << "page at line " << i + 1;
+          EXPECT_NE(r[k], "") << "page at line " << i + 1;
+        }
+        EXPECT_GT(breaks, 4);
+      }
+    }
+  }
+}
+
+// NRS 0 in the data switches page breaks off: every place that would start
+// a page gets one empty line instead of the form feed.
+TEST_F(ShortPages, NrsZeroFromTheDataWritesEmptyLinesForPageStarts) {
+  WithLines("TROJVIN.DAT", "paged.dat", 0);
+  ASSERT_EQ(Run({"--batch", "paged.dat", "--types", "VNTYPY.TAB", "--print-input", "--print-types",
+                 "--report", "r.txt"}),
+            0);
+  const auto r = Lines(dir_ / "r.txt");
+  for (const std::string& l : r) ASSERT_EQ(l.find('\f'), std::string::npos);
+  const char* const starts[] = {
+      "            P R E T I S K    V S T U P N I C H   D A T",
+      "                  PRETISK HODNOT VEDENI",
+      "           TYPOVA TABULKA VEDENI",
+      "                      VYSLEDNE HODNOTY UZLU",
+      "                              CELKOVA BILANCE",
+  };
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    std::size_t i = 0;
+    while (i < r.size() && r[i] != start) ++i;
+    ASSERT_LT(i, r.size());
+    ASSERT_GE(i, 2u);
+    EXPECT_EQ(r[i - 1], "");
+    EXPECT_NE(r[i - 2], "");
+  }
+}
+
 TEST_F(BatchRun, UnwritableReportGoesToStandardOutputWithStatus73) {
   // A folder that does not exist: the file cannot be created.
   ::testing::internal::CaptureStdout();

@@ -75,6 +75,24 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// 4 + n (trace with the matrix print) traces the nodes as 3 does.
+TEST_F(LoadFlowTraceTest, TheTraceWithTheMatrixPrintIsHeadedToo) {
+  session->net().c.NTM = 5;
+  std::string error;
+  const fs::path report = dir / "TRACE5.TXT";
+  ASSERT_TRUE(session->channel().UseFile(report.string(), FileMode::kNew, error)) << error;
+  Dispatch("VZ", "{Enter}");
+  ASSERT_TRUE(session->net().c.results_valid);
+  session->channel().Close();
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string file = text.str();
+  const int iterations = Count(file, " ITER.");
+  ASSERT_GE(iterations, 2) << file;
+  EXPECT_EQ(Count(file, "CISUZ"), iterations) << file;
+}
+
 TEST_F(LoadFlowTraceTest, EveryIterationGetsItsHeadedTableInTheReportFile) {
   std::string error;
   const fs::path report = dir / "TRACE.TXT";

@@ -62,6 +62,8 @@ Phases DefaultPhases() {
     src.type_path = std::string(s.net().c.type_file.trimmed());
     src.enter_new_network = edit::NewNetworkEntryOn(s.screen());
     ReadBaseData(s.net(), src);
+    // A parameter record may have changed NRS.
+    s.channel().SetPageControl();
   };
   AddComputationPhases(p);
   p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };

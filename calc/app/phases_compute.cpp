@@ -24,6 +24,9 @@ class ScreenLoadFlow : public LoadFlowConsole {
     int col = std::max(0, (scr.state().screen_width - static_cast<int>(title.size())) / 2);
     scr.WriteAt(0, col, title);
     s_.RestartWindow(2, 2);
+    // Button releases of the dialogues before (the right one is their Esc)
+    // must not stop the first iteration.
+    scr.console().TakeReleases(term::kRightButton);
   }
   void ProtocolLine(std::string_view line, bool at_bottom) override {
     ui::Screen& scr = s_.screen();
@@ -38,8 +41,11 @@ class ScreenLoadFlow : public LoadFlowConsole {
   bool EscPressed() override {
     ui::Key k;
     bool esc = false;
-    while (s_.screen().TestKey(&k))
+    ui::Screen& scr = s_.screen();
+    while (scr.TestKey(&k))
       if (term::Is(k, ui::keys::kEsc)) esc = true;
+    // With a mouse, releasing the right button since the last look is Esc.
+    if (scr.console().TakeReleases(term::kRightButton) > 0 && scr.mouse().present) esc = true;
     return esc;
   }
   bool ContinueIterating() override {
