@@ -146,4 +146,20 @@ void SetBranchType(Form& f, int ityp, FreeOwn free_own, Defaults defaults) {
   }
 }
 
+// Switches the form to the type of that name of the kind's type table, or
+// to own parameters for a blank name; false (form unchanged) when no type
+// has the name. set_type(ityp) is the form's own type switch.
+template <typename SetType>
+bool SetBranchTypeByName(const Network& net, ElementKind kind, const Name9& type_name,
+                         SetType set_type) {
+  if (type_name.blank()) {
+    set_type(0);
+    return true;
+  }
+  const int t = FindTypeName(net, kind, type_name);
+  if (t == 0) return false;
+  set_type(t);
+  return true;
+}
+
 }  // namespace sitcalc::edit

@@ -92,14 +92,8 @@ void SetLineType(const Network& net, LineForm& f, int ityp) {
 }
 
 bool SetLineTypeName(const Network& net, LineForm& f, const Name9& type_name) {
-  if (type_name.blank()) {
-    SetLineType(net, f, 0);
-    return true;
-  }
-  const int t = FindTypeName(net, ElementKind::Line, type_name);
-  if (t == 0) return false;
-  SetLineType(net, f, t);
-  return true;
+  return SetBranchTypeByName(net, ElementKind::Line, type_name,
+                             [&](int ityp) { SetLineType(net, f, ityp); });
 }
 
 void SetLineLength(LineForm& f, float km) {

@@ -111,14 +111,8 @@ void SetTrafo2Type(const Network& net, Trafo2Form& f, int ityp) {
 }
 
 bool SetTrafo2TypeName(const Network& net, Trafo2Form& f, const Name9& type_name) {
-  if (type_name.blank()) {
-    SetTrafo2Type(net, f, 0);
-    return true;
-  }
-  const int t = FindTypeName(net, ElementKind::Trafo2, type_name);
-  if (t == 0) return false;
-  SetTrafo2Type(net, f, t);
-  return true;
+  return SetBranchTypeByName(net, ElementKind::Trafo2, type_name,
+                             [&](int ityp) { SetTrafo2Type(net, f, ityp); });
 }
 
 void SetTrafo2State(Trafo2Form& f, int position) {

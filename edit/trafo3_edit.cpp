@@ -101,14 +101,8 @@ void SetTrafo3Type(const Network& net, Trafo3Form& f, int ityp) {
 }
 
 bool SetTrafo3TypeName(const Network& net, Trafo3Form& f, const Name9& type_name) {
-  if (type_name.blank()) {
-    SetTrafo3Type(net, f, 0);
-    return true;
-  }
-  const int t = FindTypeName(net, ElementKind::Trafo3, type_name);
-  if (t == 0) return false;
-  SetTrafo3Type(net, f, t);
-  return true;
+  return SetBranchTypeByName(net, ElementKind::Trafo3, type_name,
+                             [&](int ityp) { SetTrafo3Type(net, f, ityp); });
 }
 
 void SetTrafo3State(Trafo3Form& f, int position) {
