@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,49 +128,13 @@ void ShowNames(Network& net, std::string_view prefix, std::span<const int> nodes
 
 // ---- splitting -------------------------------------------------------------------------------
 
-std::complex<double> Admittance(PairF z) {
-  const std::complex<double> zc(z.re, z.im);
-  return std::abs(zc) > 0.0 ? 1.0 / zc : std::complex<double>(0.0, 0.0);
-}
-
-// The head's impedance without the released node's admittance. What is
-// left of an admittance the member alone brought is rounding: it gives 0,
-// not a huge impedance.
-PairF WithoutAdmittance(PairF head, PairF member) {
-  const std::complex<double> yh = Admittance(head), ym = Admittance(member);
-  const std::complex<double> y = yh - ym;
-  if (std::abs(y) <= 1e-5 * std::max(std::abs(yh), std::abs(ym))) return PairF{};
-  const std::complex<double> z = 1.0 / y;
-  return PairF{static_cast<float>(z.real()), static_cast<float>(z.imag())};
-}
-
-int16_t SubI16(int a, int b) { return static_cast<int16_t>(std::clamp(a - b, -32768, 32767)); }
-
-void TakeOutMember(Network& net, Node& h, int member) {
+void TakeOutMember(Network& net, int head, int member) {
   Node& m = net.node(member);
   m.state = kNodeConnected;
   m.auto_isolated = 0;
-  m.U = h.U;
-  m.angle = h.angle;
-  h.PODB -= m.PODB;
-  h.QODB -= m.QODB;
-  h.QKOMP = SubI16(h.QKOMP, m.QKOMP);
-  if (h.supply != 0 && m.supply != 0) {
-    Supply& hs = net.supply(h.supply);
-    const Supply& ms = net.supply(m.supply);
-    hs.QMIN = SubI16(hs.QMIN, ms.QMIN);
-    hs.QMAX = SubI16(hs.QMAX, ms.QMAX);
-  }
-  if (h.delivery != 0 && m.delivery != 0) {
-    net.delivery(h.delivery).PDOD -= net.delivery(m.delivery).PDOD;
-    net.delivery(h.delivery).QDOD -= net.delivery(m.delivery).QDOD;
-  }
-  if (h.short_imp != 0 && m.short_imp != 0) {
-    ShortImp& hz = net.short_imp(h.short_imp);
-    const ShortImp& mz = net.short_imp(m.short_imp);
-    hz.z1 = WithoutAdmittance(hz.z1, mz.z1);
-    hz.z0 = WithoutAdmittance(hz.z0, mz.z0);
-  }
+  m.U = net.node(head).U;
+  m.angle = net.node(head).angle;
+  TakeFromHead(net, head, member);
 }
 
 void CloseGroupNumbers(Network& net, int removed) {
@@ -266,7 +229,7 @@ SplitOutcome SplitNode(Network& net, int k) {
   RaiseRequests(net);  // the topology changed
   ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ROZPOJENY UZLY : " + h.name.str());
   for (int i = 1; i <= std::min<int>(net.c.NUZ, kMaxNodes); ++i)
-    if (net.node(i).state == k) TakeOutMember(net, h, i);
+    if (net.node(i).state == k) TakeOutMember(net, k, i);
   return SplitOutcome::kSplit;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "edit/join_test_support.h"
+#include "edit/node_edit.h"
 #include "model/data_writer.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -268,6 +269,108 @@ TEST_F(JoinTest, SplittingOneGroupClosesUpTheOtherGroupNumbers) {
   ASSERT_EQ(Join("A", {"H"}, true), JoinOutcome::kJoined);
   EXPECT_EQ(net->node(N("A")).group, 1);
   EXPECT_EQ(net->c.n_joined, 2);
+}
+
+// ---- editing a member of a group ---------------------------------------------------------
+
+// Changes one node's form and stores it as the corrections dialogue does.
+void EditNode(Network& net, std::string_view name, void (*change)(edit::NodeForm&)) {
+  edit::NodeForm f;
+  ASSERT_EQ(edit::LoadNodeForm(net, Name9(name), f), edit::NodeStart::kExisting) << name;
+  change(f);
+  ASSERT_TRUE(edit::ApplyNode(net, f, edit::EditMode::kCorrection)) << name;
+}
+
+// A member edited inside its group leaves the same data as the member
+// edited first and joined afterwards, and the split gives every node the
+// figures of its own form.
+TEST_F(JoinTest, AnEditedMemberIsCarriedByItsHead) {
+  struct Case {
+    const char* what;
+    const char* head;
+    const char* member;
+    bool take_params;
+    void (*change)(edit::NodeForm&);
+  };
+  const Case cases[] = {
+      {"loads and compensation", "C", "D", false,
+       [](edit::NodeForm& f) { f.PODB = 25, f.QODB = 9, f.QKOMP = 4; }},
+      {"reactances the head has only from the member", "C", "D", false,
+       [](edit::NodeForm& f) { f.XN1 = 20, f.XN0 = 40; }},
+      {"reactances of both nodes", "B", "D", false,
+       [](edit::NodeForm& f) { f.XN1 = 30, f.RN0 = 2; }},
+      {"the delivery the head has only from the member", "D", "C", false,
+       [](edit::NodeForm& f) { f.PDOD = 40, f.QDOD = 15; }},
+      {"a new delivery of the member", "C", "E", false,
+       [](edit::NodeForm& f) { f.PDOD = 5, f.QDOD = 1; }},
+      {"a new delivery where the head has none", "A", "E", false,
+       [](edit::NodeForm& f) { f.PDOD = 5; }},
+      {"a removed reactance", "B", "D", false,
+       [](edit::NodeForm& f) { f.XN1 = 0, f.XN0 = 0; }},
+      {"the reactive limits of a supply node", "R", "G", true,
+       [](edit::NodeForm& f) { f.QMIN = -25, f.QMAX = 40, f.PDOD = 35; }},
+  };
+  const auto original = std::make_unique<Network>(*net);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *net = *original;
+    ASSERT_EQ(Join(c.head, {c.member}, c.take_params), JoinOutcome::kJoined);
+    EditNode(*net, c.member, c.change);
+
+    const auto edited_first = std::make_unique<Network>(*original);
+    EditNode(*edited_first, c.member, c.change);
+    const auto edited_alone = std::make_unique<Network>(*edited_first);
+    const int m[] = {N(c.member)};
+    ASSERT_EQ(JoinNodes(*edited_first, N(c.head), m, c.take_params), JoinOutcome::kJoined);
+    ExpectSameData(*edited_first, *net);
+
+    ASSERT_EQ(SplitNode(*net, N(c.head)), SplitOutcome::kSplit);
+    ExpectSameData(*edited_alone, *net);
+  }
+}
+
+TEST_F(JoinTest, AMemberEditTheHeadsTableCannotCarryIsRefused) {
+  // Neither A nor E has a delivery; with one record left E could get one,
+  // but A would need a second to carry it.
+  ASSERT_EQ(Join("A", {"E"}), JoinOutcome::kJoined);
+  net->c.n_delivery = kMaxDelivery - 1;
+  const auto before = std::make_unique<Network>(*net);
+  edit::NodeForm f;
+  ASSERT_EQ(edit::LoadNodeForm(*net, Name9("E"), f), edit::NodeStart::kExisting);
+  f.PDOD = 5;
+  sink.Clear();
+  EXPECT_FALSE(edit::ApplyNode(*net, f, edit::EditMode::kCorrection));
+  EXPECT_EQ(sink.screen,
+            std::vector<std::string>{"! PREKROCEN POCET DODAVEK UZLOVYCH VYKONU :   10"});
+  ExpectSameData(*before, *net);
+  EXPECT_EQ(net->c.n_delivery, kMaxDelivery - 1);
+}
+
+TEST(JoinedMemberEdit, TheComputationAndTheSplitFollowTheMembersForm) {
+  // CHODOV joined into TISOVA, then CHODOV's reactive load raised: the
+  // group computes as if the load had been raised before the join, and
+  // the split gives TISOVA its own load back.
+  RecordingSink sink;
+  auto net = testing::ReadNetwork("OKRUH110.DAT", &sink);
+  const int tisova = NodeNamed(*net, "TISOVA"), chodov = NodeNamed(*net, "CHODOV");
+  const float tisova_q = net->node(tisova).QODB;
+  auto raise = [](edit::NodeForm& f) { f.QODB = 30; };
+  auto reference = std::make_unique<Network>(*net);
+  EditNode(*reference, "CHODOV", raise);
+  const int m[] = {chodov};
+  ASSERT_EQ(JoinNodes(*reference, tisova, m), JoinOutcome::kJoined);
+  ASSERT_TRUE(Compute(*reference));
+
+  ASSERT_EQ(JoinNodes(*net, tisova, m), JoinOutcome::kJoined);
+  ASSERT_TRUE(Compute(*net));
+  EditNode(*net, "CHODOV", raise);
+  ASSERT_TRUE(Compute(*net));
+  ExpectSameVoltages(*reference, *net);
+  ExpectSameBalance(BalanceOf(*reference), BalanceOf(*net));
+
+  ASSERT_EQ(SplitNode(*net, tisova), SplitOutcome::kSplit);
+  EXPECT_FLOAT_EQ(net->node(tisova).QODB, tisova_q);
+  EXPECT_FLOAT_EQ(net->node(chodov).QODB, 30);
 }
 
 // ---- refusals -------------------------------------------------------------------------

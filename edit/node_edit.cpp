@@ -7,6 +7,7 @@
 
 #include "model/format.h"
 #include "model/message.h"
+#include "model/node_join.h"
 
 namespace sitcalc::edit {
 
@@ -185,6 +186,26 @@ void LoadSideValues(const Network& net, const Node& n, NodeForm& f) {
   }
 }
 
+// The node that heads the group the stored node f.index is joined into, or 0.
+int HeadOf(const Network& net, const NodeForm& f) {
+  if (f.is_new) return 0;
+  const int head = net.node(f.index).state;
+  return head >= 1 && head <= net.c.NUZ ? head : 0;
+}
+
+// A member's delivery or reactances reach the computation through its
+// head: a head without an entry of that table gets one when the member
+// brings values, so the member's own new entry and the head's must both
+// fit.
+bool HeadEntryFits(const Network& net, const SideTable& t, const NodeForm& f, int head,
+                   bool needed) {
+  if (head == 0 || !needed || t.index_of(net.node(head)) != 0) return true;
+  const int count = std::clamp<int>(t.count, 0, t.capacity);
+  const int own = ChooseEntry(net, t, f, needed);
+  if (own < 0) return true;  // the member keeps what it had
+  return (own > count ? count + 1 : count) < t.capacity;
+}
+
 }  // namespace
 
 std::string NodeLimitMessage() { return LimitText("! PREKROCEN POCET UZLU :", kMaxNodes); }
@@ -261,6 +282,13 @@ Verdict CheckNode(const Network& net, const NodeForm& f) {
     }
     v.warnings.push_back(FullMessage(*table));
   }
+  const int head = HeadOf(net, f);
+  for (const auto& [table, needed] :
+       {std::pair{&t.delivery, NeedsDelivery(f)}, std::pair{&t.short_imp, NeedsShortImp(f)}}) {
+    if (HeadEntryFits(net, *table, f, head, needed)) continue;
+    v.refusal = FullMessage(*table);
+    return v;
+  }
   return v;
 }
 
@@ -273,6 +301,10 @@ bool StoreNode(Network& net, const NodeForm& f) {
     n.state = kNodeConnected;
     n.U = 1.0;
   }
+  // The head of a joined member carries the member's figures in its sums:
+  // the old ones go out before the store, the new ones in after it.
+  const int head = HeadOf(net, f);
+  if (head != 0) TakeFromHead(net, head, f.index);
   Tables t = MakeTables(net, f);
   const Taken level = TakeEntry(net, t.level, f, true);
   const Taken supply = TakeEntry(net, t.supply, f, f.supply());
@@ -326,6 +358,7 @@ bool StoreNode(Network& net, const NodeForm& f) {
     net.short_imp(short_imp.index) = ShortImp{{f.RN1, f.XN1}, {f.RN0, f.XN0}};
   n.short_rating = static_cast<int8_t>(rating.index);
   if (rating.write) net.short_rating(rating.index) = ShortRating{f.S3MAX, f.S1MAX};
+  if (head != 0) AddToHead(net, head, f.index, nullptr);
 
   CompactSideTables(net);
   RaiseRequests(net, true, true, true);

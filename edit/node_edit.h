@@ -10,6 +10,13 @@
 // a value that several nodes share changes this node only. When a table is
 // full the value that would need a new entry is not stored (the node keeps
 // what it had) and the rest of the change is.
+//
+// A node joined into another keeps its own figures; its head carries them
+// in the group's sums. Storing such a member takes its old figures out of
+// the head and puts the new ones in, so the group computes with what the
+// member's form shows and a split gives every node its own figures back.
+// A change the head's delivery or reactance table could not carry is
+// refused.
 
 #include <string>
 

@@ -25,6 +25,18 @@ int16_t AddI16(int a, int b) {
   return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
 }
 
+int16_t SubI16(int a, int b) { return static_cast<int16_t>(std::clamp(a - b, -32768, 32767)); }
+
+// The head's impedance without the member's admittance. What is left of an
+// admittance the member alone brought is rounding: it gives 0, not a huge
+// impedance.
+PairF WithoutAdmittance(PairF head, PairF member) {
+  const Complex yh = Admittance(head), ym = Admittance(member);
+  const Complex y = yh - ym;
+  if (std::abs(y) <= 1e-5 * std::max(std::abs(yh), std::abs(ym))) return PairF{};
+  return Impedance(y);
+}
+
 std::string Full(const char* what, int limit) {
   char buf[80];
   std::snprintf(buf, sizeof buf, "PREKROCEN POCET %s : %5d", what, limit);
@@ -66,6 +78,46 @@ void JoinShortImpedance(Network& net, Node& h, const Node& m, std::string* full)
 
 }  // namespace
 
+void AddToHead(Network& net, int head, int member, std::string* table_full) {
+  Node& h = net.node(head);
+  const Node& m = net.node(member);
+  h.PODB += m.PODB;
+  h.QODB += m.QODB;
+  h.QKOMP = AddI16(h.QKOMP, m.QKOMP);
+  if (h.supply != 0 && m.supply != 0) {
+    Supply& hs = net.supply(h.supply);
+    const Supply& ms = net.supply(m.supply);
+    hs.QMIN = AddI16(hs.QMIN, ms.QMIN);
+    hs.QMAX = AddI16(hs.QMAX, ms.QMAX);
+  }
+  JoinDelivery(net, h, m, table_full);
+  JoinShortImpedance(net, h, m, table_full);
+}
+
+void TakeFromHead(Network& net, int head, int member) {
+  Node& h = net.node(head);
+  const Node& m = net.node(member);
+  h.PODB -= m.PODB;
+  h.QODB -= m.QODB;
+  h.QKOMP = SubI16(h.QKOMP, m.QKOMP);
+  if (h.supply != 0 && m.supply != 0) {
+    Supply& hs = net.supply(h.supply);
+    const Supply& ms = net.supply(m.supply);
+    hs.QMIN = SubI16(hs.QMIN, ms.QMIN);
+    hs.QMAX = SubI16(hs.QMAX, ms.QMAX);
+  }
+  if (h.delivery != 0 && m.delivery != 0) {
+    net.delivery(h.delivery).PDOD -= net.delivery(m.delivery).PDOD;
+    net.delivery(h.delivery).QDOD -= net.delivery(m.delivery).QDOD;
+  }
+  if (h.short_imp != 0 && m.short_imp != 0) {
+    ShortImp& hz = net.short_imp(h.short_imp);
+    const ShortImp& mz = net.short_imp(m.short_imp);
+    hz.z1 = WithoutAdmittance(hz.z1, mz.z1);
+    hz.z0 = WithoutAdmittance(hz.z0, mz.z0);
+  }
+}
+
 JoinResult JoinNode(Network& net, int head, int member, std::string* table_full) {
   const int n = net.c.NUZ;
   if (head < 1 || head > n || member < 1 || member > n || head == member)
@@ -78,17 +130,7 @@ JoinResult JoinNode(Network& net, int head, int member, std::string* table_full)
     h.group = static_cast<int8_t>(std::min<int>(net.c.n_joined, 127));
   }
   m.state = static_cast<int16_t>(head);
-  h.PODB += m.PODB;
-  h.QODB += m.QODB;
-  h.QKOMP = AddI16(h.QKOMP, m.QKOMP);
-  if (h.supply != 0 && m.supply != 0) {
-    Supply& hs = net.supply(h.supply);
-    const Supply& ms = net.supply(m.supply);
-    hs.QMIN = AddI16(hs.QMIN, ms.QMIN);
-    hs.QMAX = AddI16(hs.QMAX, ms.QMAX);
-  }
-  JoinDelivery(net, h, m, table_full);
-  JoinShortImpedance(net, h, m, table_full);
+  AddToHead(net, head, member, table_full);
   return JoinResult::Joined;
 }
 

@@ -20,4 +20,12 @@ enum class JoinResult {
 // receives the message text ("PREKROCEN POCET ... : " + limit).
 JoinResult JoinNode(Network& net, int head, int member, std::string* table_full);
 
+// The head's share of a member's figures, on their own: AddToHead adds the
+// member's loads, compensation, delivery, reactive limits and short-circuit
+// admittances into the head (a full table as for JoinNode), TakeFromHead
+// takes them out again. Node states are left as they are; joining, splitting
+// and a change of a member's data go through these two.
+void AddToHead(Network& net, int head, int member, std::string* table_full);
+void TakeFromHead(Network& net, int head, int member);
+
 }  // namespace sitcalc
