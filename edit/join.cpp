@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view kRefusedText = "  NEXISTUJICI/SPOJENY UZEL";
 constexpr std::string_view kOtherParamsText = "  NESTEJNE PARAMETRY SPOJOVANYCH UZLU";
+constexpr std::string_view kOtherLevelReason = "NESTEJNA NAPETOVA HLADINA";
+constexpr std::string_view kParamsNotTakenReason = "PARAMETRY 1.UZLU NEPREVZATY";
 
 bool IsNode(const Network& net, int k) { return k >= 1 && k <= net.c.NUZ && k <= kMaxNodes; }
 
@@ -38,6 +40,15 @@ GroupParams ParamsOf(const Network& net, int k) {
     p.KQU = net.load_chars[n.load_char - 1].KQ;
   }
   return p;
+}
+
+// The one line that says which node was left out of the group and why.
+void ShowNotJoined(Network& net, int member, std::string_view reason) {
+  std::string line = "  NEPRIPOJEN UZEL : ";
+  line += net.node(member).name.trimmed();
+  line += " - ";
+  line += reason;
+  ShowMessage(net, 0, kToScreen, line);
 }
 
 bool Differ(float a, float b) { return std::fabs(a - b) > 1e-4f * std::max(1.0f, std::fabs(a)); }
@@ -180,6 +191,7 @@ void ShowJoinRefusal(Network& net, int head, int member, JoinCheck why) {
                 Format("(2X,A,2F8.3,2F5.1)", {net.node(k).name, p.UJMEN, p.EZAD, p.KPU, p.KQU})
                     .line(0));
   }
+  if (why == JoinCheck::kOtherLevel) ShowNotJoined(net, member, kOtherLevelReason);
 }
 
 // ---- join --------------------------------------------------------------------------------
@@ -194,6 +206,7 @@ JoinOutcome JoinNodes(Network& net, int head, std::span<const int> members,
     const JoinCheck c = CheckJoinCandidate(net, head, members[i], members.first(i));
     if (c == JoinCheck::kOk || (c == JoinCheck::kOtherParams && take_head_params)) continue;
     ShowJoinRefusal(net, head, members[i], c);
+    if (c == JoinCheck::kOtherParams) ShowNotJoined(net, members[i], kParamsNotTakenReason);
     return JoinOutcome::kRefused;
   }
   if (ShowTableFull(net, head, members)) return JoinOutcome::kTableFull;
@@ -305,10 +318,12 @@ void JoinNodesCorrection(ui::Screen& screen, Network& net) {
       continue;
     }
     ShowJoinRefusal(net, head, k, c);
-    if (c == JoinCheck::kOtherParams &&
-        screen.ChoicePrompt("prevzit parametry 1.uzlu Ne/Ano", "NA") == 'A') {
+    if (c != JoinCheck::kOtherParams) continue;
+    if (screen.ChoicePrompt("prevzit parametry 1.uzlu Ne/Ano", "NA") == 'A') {
       take_head_params = true;
       members.push_back(k);
+    } else {
+      ShowNotJoined(net, k, kParamsNotTakenReason);
     }
   }
   if (!members.empty()) JoinNodes(net, head, members, take_head_params);

@@ -40,7 +40,11 @@ JoinCheck CheckJoinCandidate(const Network& net, int head, int member,
 
 // Shows the refusal of a candidate: "  NEXISTUJICI/SPOJENY UZEL", or for a
 // parameter difference "  NESTEJNE PARAMETRY SPOJOVANYCH UZLU" with the
-// table of both nodes' UJMEN, EZAD, KPU and KQU.
+// table of both nodes' UJMEN, EZAD, KPU and KQU; for another voltage level
+// the table ends with the line that the node is not joined and why
+// ("  NEPRIPOJEN UZEL : " name " - NESTEJNA NAPETOVA HLADINA"). A node that
+// differs in EZAD or the load exponents is asked about; left out, it gets
+// the same line with " - PARAMETRY 1.UZLU NEPREVZATY".
 void ShowJoinRefusal(Network& net, int head, int member, JoinCheck why);
 
 enum class JoinOutcome {

@@ -424,10 +424,11 @@ TEST_F(JoinTest, RefusedJoinsChangeNothing) {
 
 TEST_F(JoinTest, ParameterDifferencesShowBothNodesInATable) {
   EXPECT_EQ(Join("A", {"F22"}, true), JoinOutcome::kRefused);  // never across levels
-  ASSERT_EQ(sink.screen.size(), 4u);
+  ASSERT_EQ(sink.screen.size(), 5u);
   EXPECT_EQ(sink.screen[1], "  UZEL        UJMEN    EZAD  KPU  KQU");
   EXPECT_EQ(sink.screen[2], "  A         110.000   0.000  0.0  0.0");
   EXPECT_EQ(sink.screen[3], "  F22        22.000   0.000  0.0  0.0");
+  EXPECT_EQ(sink.screen[4], "  NEPRIPOJEN UZEL : F22 - NESTEJNA NAPETOVA HLADINA");
   EXPECT_EQ(CheckJoinCandidate(*net, N("C"), FindName(*net, ElementKind::Node, "X")),
             JoinCheck::kNotNode);
 }
@@ -530,6 +531,34 @@ TEST_F(JoinDialogueTest, OtherParametersAreTakenOnlyWhenTheUserAgrees) {
   JoinNodesCorrection(screen, *net);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("G")).state, N("C"));
+}
+
+// A node the dialogue leaves out after the parameter table is named, with
+// the reason, on one line under the table.
+TEST_F(JoinDialogueTest, ANodeLeftOutAfterTheTableSaysWhy) {
+  struct Case {
+    const char* script;
+    const char* node;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"C{Enter}G{Enter}{Enter}{Enter}", "G",  // the preset N
+       "  NEPRIPOJEN UZEL : G - PARAMETRY 1.UZLU NEPREVZATY"},
+      {"C{Enter}G{Enter}N{Enter}", "G", "  NEPRIPOJEN UZEL : G - PARAMETRY 1.UZLU NEPREVZATY"},
+      {"A{Enter}F22{Enter}{Enter}", "F22", "  NEPRIPOJEN UZEL : F22 - NESTEJNA NAPETOVA HLADINA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    sink.Clear();
+    con.PushScript(c.script);
+    JoinNodesCorrection(screen, *net);
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(net->node(N(c.node)).state, kNodeConnected);
+    ASSERT_GE(sink.screen.size(), 5u);
+    EXPECT_EQ(sink.screen[sink.screen.size() - 2].rfind("  " + std::string(c.node) + " ", 0), 0u);
+    EXPECT_EQ(sink.screen.back(), c.line);
+    EXPECT_TRUE(sink.log.empty());
+  }
 }
 
 TEST_F(JoinDialogueTest, AJoinedHeadIsAskedForAgainAndAnEmptyHeadEnds) {
