@@ -703,11 +703,20 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path) {
   return VariantStatus::kOk;
 }
 
+// The file holds the model as it was at the moment of saving, computed
+// values included. What the next computation starts from is all data: the
+// parameters (NIMN, NIMX, PJAK, the start-value mode) as the work had left
+// them, and the voltages, which only the start-value mode 'P' uses. The
+// supply states and the computed deliveries are set again by every start.
+// The error flag and the note of a reported arithmetic failure belong to the
+// run that saved the file: a loaded variant starts without them, so that it
+// computes (and fails, if it does) as the network it was saved from.
 void FinishVariantLoad(Network& net) {
   net.c.check_request = 0;
   net.c.order_request = 0;
   net.c.config_request = 0;
-  net.c.NIMN = 1;
+  net.c.error = 0;
+  net.c.numeric_reported = 0;
 }
 
 bool IsVariantFile(const std::string& path) {

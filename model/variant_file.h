@@ -91,7 +91,10 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path);
 
 // The settings that finish a variant read: the connection-check, ordering
 // and configuration requests are cleared (the loaded matrix and order are
-// used as they are) and NIMN := 1.
+// used as they are), and so are the error flag and the arithmetic-failure
+// note of the run that saved the file. The computation parameters keep their
+// saved values (NIMN included), so the variant computes as the network it was
+// saved from would have.
 void FinishVariantLoad(Network& net);
 
 // True when the file starts with the variant mark 'K' (false also when it

@@ -338,15 +338,25 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
-TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndSetsNimn) {
+// The requests and the saving run's error state are cleared; the
+// computation parameters are data and keep their saved values.
+TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndTheErrorState) {
   auto net = std::make_unique<Network>();
   net->c.check_request = net->c.order_request = net->c.config_request = 1;
+  net->c.error = 1;
+  net->c.numeric_reported = 1;
   net->c.NIMN = 5;
+  net->c.PJAK = 1;
+  net->c.start_mode = 'P';
   FinishVariantLoad(*net);
   EXPECT_EQ(net->c.check_request, 0);
   EXPECT_EQ(net->c.order_request, 0);
   EXPECT_EQ(net->c.config_request, 0);
-  EXPECT_EQ(net->c.NIMN, 1);
+  EXPECT_EQ(net->c.error, 0);
+  EXPECT_EQ(net->c.numeric_reported, 0);
+  EXPECT_EQ(net->c.NIMN, 5);
+  EXPECT_EQ(net->c.PJAK, 1);
+  EXPECT_EQ(net->c.start_mode, 'P');
 }
 
 TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
