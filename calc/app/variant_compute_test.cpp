@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "calc/app/batch_compute.h"
+#include "calc/app/session.h"
 #include "calc/lf_full_network.h"
+#include "calc/menu_file.h"
 #include "model/base_data.h"
 #include "model/read_test_support.h"
 #include "model/variant_file.h"
+#include "ui/screen.h"
+#include "ui/term/headless.h"
 
 namespace sitcalc {
 namespace {
@@ -157,6 +161,94 @@ TEST(VariantCompute, TheFullCapacityNetworkComputesAgain) {
   EXPECT_EQ(tried.converged, 1);
   fs::remove_all(dir);
 }
+
+// ---- saved with "DB" in the interactive program ----------------------------------
+
+struct Ended {
+  int status;
+};
+
+struct DbCase {
+  const char* name;
+  const char* network;
+  const char* compute_keys;  // answers after "VZ"
+  int computed;              // how the network computes
+};
+
+class VariantFromDb : public ::testing::TestWithParam<DbCase> {
+ protected:
+  term::HeadlessConsole con{25, false};
+  ui::Screen screen{con};
+  MenuFile menus;
+  std::unique_ptr<Session> session;
+  fs::path dir;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
+    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    dir = TempDir();
+    // The change log is kept beside the base data: read a copy.
+    const fs::path base = fs::path(SITCALC_TESTDATA) / GetParam().network;
+    fs::copy_file(base, dir / base.filename());
+    fs::copy_file(TypeTableFor(base), dir / "VNTYPY.TAB");
+    Phases phases = DefaultPhases();
+    phases.select_data_files = [this, base](Session&, std::string& b, std::string& types) {
+      b = (dir / base.filename()).string();
+      types = (dir / "VNTYPY.TAB").string();
+      return true;
+    };
+    session = std::make_unique<Session>(screen, menus, phases);
+    session->StartUp();
+  }
+  void TearDown() override {
+    session.reset();
+    fs::remove_all(dir);
+  }
+  void Dispatch(const char* code, const std::string& keys) {
+    con.PushPause(1);  // the load flow's look for Esc finds nothing
+    con.PushScript(keys);
+    try {
+      session->Dispatch(code);
+    } catch (const Ended& e) {
+      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
+    }
+    EXPECT_EQ(con.starved(), 0) << code << "\n" << con.Dump();
+  }
+};
+
+// Saved before computing, and after the computation with what the program
+// set for the next one (after a good one, after a failed one whether the
+// user goes on or not): each file computes as the network did.
+TEST_P(VariantFromDb, EverySavePointComputesAsTheNetworkDid) {
+  const DbCase& k = GetParam();
+  const fs::path base = dir / fs::path(k.network).filename();
+  auto original = Read(base.string(), (dir / "VNTYPY.TAB").string());
+  original->Compute();
+  ASSERT_EQ(original->computed, k.computed);
+
+  Dispatch("DV", "{Enter}");  // "KONEC VSTUPU ZAKLADNICH  DAT"
+  ASSERT_EQ(session->net().c.error, 0) << con.Dump();
+  const std::string before = (dir / "BEFORE.VAR").string(), after = (dir / "AFTER.VAR").string();
+  Dispatch("DB", before + "{Enter}");
+  Dispatch("VZ", k.compute_keys);
+  Dispatch("DB", "{Ctrl+Y}" + after + "{Enter}");
+  ASSERT_TRUE(fs::exists(after)) << con.Dump();
+  for (const std::string& saved : {before, after}) {
+    SCOPED_TRACE(saved);
+    auto again = Loaded(saved);
+    ASSERT_NE(again->computed, 1) << "the variant does not read";
+    again->Compute();
+    ExpectSameComputation(*original, *again);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, VariantFromDb,
+    ::testing::Values(DbCase{"converged", "capacity/PLNA.DAT", "{Enter}", 0},
+                      DbCase{"failed_and_left", "NEKONV.DAT", "{Enter}N", 2},
+                      DbCase{"failed_and_continued", "NEKONV.DAT", "{Enter}A", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sitcalc
