@@ -68,8 +68,8 @@ VariantImage EncodeVariant(const Network& net);
 
 // Decodes a file image into net. The image is read into a scratch copy first;
 // net is replaced only when the whole image is sound (framing, record
-// lengths, end mark, no trailing bytes, counts within the tables' capacities
-// and indices within range). On failure net is untouched and why says what
+// lengths, end mark, no trailing bytes, counts within the tables' capacities,
+// indices within range and every floating-point field a finite number). On failure net is untouched and why says what
 // is wrong (Czech capitals, without the file name).
 bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net,
                    std::string& why);
