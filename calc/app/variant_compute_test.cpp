@@ -18,6 +18,7 @@
 #include "calc/app/batch_compute.h"
 #include "calc/app/session.h"
 #include "calc/lf_full_network.h"
+#include "calc/params.h"
 #include "calc/menu_file.h"
 #include "model/base_data.h"
 #include "model/read_test_support.h"
@@ -48,6 +49,7 @@ struct Computation {
 
 std::unique_ptr<Computation> Read(const std::string& base, const std::string& types) {
   auto r = std::make_unique<Computation>();
+  SetComputationDefaults(*r->net);  // as a batch run starts
   BaseDataSources src;
   src.base_path = base;
   src.type_path = types;
