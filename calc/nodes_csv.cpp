@@ -21,9 +21,10 @@ void Exponents(const Network& net, int i, double& kp, double& kq) {
 }
 
 void Number(std::string& out, double v) {
+  out += ',';
+  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.10g", v);
-  out += ',';
   out += buf;
 }
 

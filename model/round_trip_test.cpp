@@ -133,7 +133,7 @@ TEST(RoundTrip, VariantFileReadsBackToTheSameModel) {
     auto second = Read(saved, dir + "/no_such_table.tab");
     EXPECT_EQ(second->outcome.kind, BaseDataKind::Variant);
     ASSERT_FALSE(second->outcome.error);
-    EXPECT_EQ(second->net->c.NIMN, 1);
+    EXPECT_EQ(second->net->c.NIMN, first->net->c.NIMN);
     EXPECT_EQ(second->net->c.check_request, 0);
     Network expected = *first->net;
     FinishVariantLoad(expected);

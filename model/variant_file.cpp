@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -580,6 +581,37 @@ void CheckMatrix(const Network& n, RangeCheck& k) {
   }
 }
 
+// The floating-point fields of a record, visited as the coders see them:
+// a NaN or an infinity is no value the model can hold, whatever the slot.
+class FiniteCheck {
+ public:
+  bool ok() const { return ok_; }
+
+  template <class T>
+  void operator()(const T&) {}  // integers, letters and names
+  void operator()(const float& v) { ok_ = ok_ && std::isfinite(v); }
+  void operator()(const double& v) { ok_ = ok_ && std::isfinite(v); }
+  void operator()(const PairF& p) {
+    (*this)(p.re);
+    (*this)(p.im);
+  }
+
+ private:
+  bool ok_ = true;
+};
+
+bool CheckFinite(const Network& n, std::string& why) {
+  for (int no = 1; no <= kVariantRecords; ++no) {
+    FiniteCheck k;
+    VisitRecord(no, k, n);
+    if (!k.ok()) {
+      why = RecordText("HODNOTA NENI KONECNE CISLO", no);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CheckContents(const Network& n, std::string& why) {
   RangeCheck k(why);
   CheckCounts(n.c, k);
@@ -587,7 +619,7 @@ bool CheckContents(const Network& n, std::string& why) {
   CheckNodes(n, k);
   CheckBranches(n, k);
   CheckMatrix(n, k);
-  return k.ok();
+  return k.ok() && CheckFinite(n, why);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, int& err) {
@@ -703,11 +735,20 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path) {
   return VariantStatus::kOk;
 }
 
+// The file holds the model as it was at the moment of saving, computed
+// values included. What the next computation starts from is all data: the
+// parameters (NIMN, NIMX, PJAK, the start-value mode) as the work had left
+// them, and the voltages, which only the start-value mode 'P' uses. The
+// supply states and the computed deliveries are set again by every start.
+// The error flag and the note of a reported arithmetic failure belong to the
+// run that saved the file: a loaded variant starts without them, so that it
+// computes (and fails, if it does) as the network it was saved from.
 void FinishVariantLoad(Network& net) {
   net.c.check_request = 0;
   net.c.order_request = 0;
   net.c.config_request = 0;
-  net.c.NIMN = 1;
+  net.c.error = 0;
+  net.c.numeric_reported = 0;
 }
 
 bool IsVariantFile(const std::string& path) {

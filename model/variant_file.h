@@ -68,8 +68,8 @@ VariantImage EncodeVariant(const Network& net);
 
 // Decodes a file image into net. The image is read into a scratch copy first;
 // net is replaced only when the whole image is sound (framing, record
-// lengths, end mark, no trailing bytes, counts within the tables' capacities
-// and indices within range). On failure net is untouched and why says what
+// lengths, end mark, no trailing bytes, counts within the tables' capacities,
+// indices within range and every floating-point field a finite number). On failure net is untouched and why says what
 // is wrong (Czech capitals, without the file name).
 bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net,
                    std::string& why);
@@ -91,7 +91,10 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path);
 
 // The settings that finish a variant read: the connection-check, ordering
 // and configuration requests are cleared (the loaded matrix and order are
-// used as they are) and NIMN := 1.
+// used as they are), and so are the error flag and the arithmetic-failure
+// note of the run that saved the file. The computation parameters keep their
+// saved values (NIMN included), so the variant computes as the network it was
+// saved from would have.
 void FinishVariantLoad(Network& net);
 
 // True when the file starts with the variant mark 'K' (false also when it

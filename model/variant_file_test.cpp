@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -60,6 +62,27 @@ std::string TextAt(const std::vector<unsigned char>& r, std::size_t o, std::size
   return std::string(r.begin() + static_cast<long>(o), r.begin() + static_cast<long>(o + n));
 }
 
+// Random bytes can spell a NaN or an infinity, which no sound file holds:
+// every aligned word that would read as one as a float or a double loses one
+// bit of its exponent. Only bits are cleared, so the second pass cannot undo
+// the first. Floats and doubles sit at offsets that are multiples of their
+// sizes, as the ABI aligns them.
+void MakeFloatsFinite(unsigned char* bytes, std::size_t n) {
+  static_assert(alignof(float) == 4 && alignof(double) == 8);
+  for (std::size_t o = 0; o + 4 <= n; o += 4) {
+    uint32_t u;
+    std::memcpy(&u, bytes + o, 4);
+    if (!std::isfinite(std::bit_cast<float>(u))) u &= ~(uint32_t{1} << 23);
+    std::memcpy(bytes + o, &u, 4);
+  }
+  for (std::size_t o = 0; o + 8 <= n; o += 8) {
+    uint64_t u;
+    std::memcpy(&u, bytes + o, 8);
+    if (!std::isfinite(std::bit_cast<double>(u))) u &= ~(uint64_t{1} << 52);
+    std::memcpy(bytes + o, &u, 8);
+  }
+}
+
 // A model with every byte random, then counts and indices put back within
 // the tables, so that every stored field holds something distinctive.
 std::unique_ptr<Network> RandomNetwork(unsigned seed) {
@@ -68,6 +91,7 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
   std::mt19937 gen(seed);
   auto* bytes = reinterpret_cast<unsigned char*>(net.get());
   for (std::size_t i = 0; i < sizeof(Network); ++i) bytes[i] = static_cast<unsigned char>(gen());
+  MakeFloatsFinite(bytes, sizeof(Network));
   net->sink = nullptr;
   auto pick = [&](int lo, int hi) {
     return static_cast<int16_t>(lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)));
@@ -338,15 +362,25 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
-TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndSetsNimn) {
+// The requests and the saving run's error state are cleared; the
+// computation parameters are data and keep their saved values.
+TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndTheErrorState) {
   auto net = std::make_unique<Network>();
   net->c.check_request = net->c.order_request = net->c.config_request = 1;
+  net->c.error = 1;
+  net->c.numeric_reported = 1;
   net->c.NIMN = 5;
+  net->c.PJAK = 1;
+  net->c.start_mode = 'P';
   FinishVariantLoad(*net);
   EXPECT_EQ(net->c.check_request, 0);
   EXPECT_EQ(net->c.order_request, 0);
   EXPECT_EQ(net->c.config_request, 0);
-  EXPECT_EQ(net->c.NIMN, 1);
+  EXPECT_EQ(net->c.error, 0);
+  EXPECT_EQ(net->c.numeric_reported, 0);
+  EXPECT_EQ(net->c.NIMN, 5);
+  EXPECT_EQ(net->c.PJAK, 1);
+  EXPECT_EQ(net->c.start_mode, 'P');
 }
 
 TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
@@ -456,6 +490,63 @@ TEST(VariantFixture, DamagedFilesAreRefusedAndTheModelStays) {
     before->c.warning_mark = net->c.warning_mark;
     EXPECT_EQ(EncodeVariant(*net), EncodeVariant(*before));
   }
+}
+
+// A NaN or an infinity in any floating-point field, used slot or not, makes
+// the file damaged: it is refused and the model in memory stays as it was.
+TEST(VariantFile, NonFiniteValuesAreRefusedAndTheModelStays) {
+  constexpr float kNanF = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    void (*poison)(Network&);
+    int record;
+  };
+  const Case cases[] = {
+      {"EDP", [](Network& n) { n.c.EDP = kNanF; }, 1},
+      {"RKQ", [](Network& n) { n.c.RKQ = -kInfF; }, 1},
+      {"PODB", [](Network& n) { n.node(1).PODB = kNanF; }, 3},
+      {"QODB of an unused slot", [](Network& n) { n.nodes[kMaxNodes - 1].QODB = kInfF; }, 3},
+      {"U", [](Network& n) { n.node(2).U = kInf; }, 3},
+      {"angle", [](Network& n) { n.node(kMaxCompNodes).angle = kNan; }, 3},
+      {"QDOD", [](Network& n) { n.deliveries[0].QDOD = kNanF; }, 6},
+      {"EZAD", [](Network& n) { n.supplies[0].EZAD = -kInfF; }, 6},
+      {"short-circuit impedance", [](Network& n) { n.short_imps[0].z1.im = kNanF; }, 7},
+      {"area exchange", [](Network& n) { n.areas[0].exchange_q = kNanF; }, 9},
+      {"matrix diagonal", [](Network& n) { n.matrix.diag_g[0] = kNan; }, 11},
+      {"matrix off-diagonal", [](Network& n) { n.matrix.off_b[kMaxOffDiag - 1] = -kInf; }, 11},
+      {"DELKA", [](Network& n) { n.lines[0].DELKA = kNanF; }, 12},
+      {"PREVOD", [](Network& n) { n.trafo2s[0].PREVOD = kInfF; }, 16},
+      {"three-winding Ek", [](Network& n) { n.trafo3_own[0].Ek[2] = kNanF; }, 22},
+      {"line type B", [](Network& n) { n.line_types[0].B = kNanF; }, 26},
+      {"three-winding type earthing", [](Network& n) { n.trafo3_types[4].earth[2].re = kInfF; }, 31},
+  };
+  const std::string dir = TempDir();
+  const std::string path = dir + "/nan.var";
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    auto poisoned = RandomNetwork(5);
+    cs.poison(*poisoned);
+    std::string error;
+    ASSERT_EQ(SaveVariantFile(*poisoned, path, &error), VariantStatus::kOk) << error;
+    auto net = RandomNetwork(6);
+    CollectingSink sink;
+    net->sink = &sink;
+    auto before = std::make_unique<Network>(*net);
+    EXPECT_EQ(LoadVariantFile(*net, path), VariantStatus::kDamaged);
+    const std::string reason =
+        "HODNOTA NENI KONECNE CISLO (ZAZNAM " + std::to_string(cs.record) + ")";
+    EXPECT_NE(sink.screen.find(reason), std::string::npos) << sink.screen;
+    EXPECT_EQ(net->c.error, 1);
+    before->c.message = net->c.message;
+    before->c.error = net->c.error;
+    before->c.warning_mark = net->c.warning_mark;
+    EXPECT_EQ(EncodeVariant(*net), EncodeVariant(*before));
+  }
+  unlink(path.c_str());
+  rmdir(dir.c_str());
 }
 
 // Every way of cutting a sound file short is refused.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -246,6 +247,20 @@ TEST(NodesCsv, QuotesNamesAndLeavesIsolatedVoltagesEmpty) {
   const std::string csv = NodesCsv(*net);
   EXPECT_NE(csv.find("\n\"VR,ES\",1,110,1,110,0,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\nTISOVA,2,110,,,,12,3,30,11,isolated\n"), std::string::npos) << csv;
+}
+
+// A value that is not a finite number leaves its field empty, as in
+// branches.csv: the file never says "nan" or "inf".
+TEST(NodesCsv, NonFiniteValuesLeaveTheirFieldsEmpty) {
+  auto net = ReadCase("OKRUH110.DAT");
+  net->node(1).U = std::numeric_limits<double>::quiet_NaN();
+  net->node(2).PODB = std::numeric_limits<float>::infinity();
+  net->node(2).angle = -std::numeric_limits<double>::infinity();
+  const std::string csv = NodesCsv(*net);
+  EXPECT_NE(csv.find("\nSOKOLOV,1,110,,,0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nVRESOVA,1,110,1,110,,0,0,,"), std::string::npos) << csv;
+  for (const char* word : {"nan", "inf", "NAN", "INF"})
+    EXPECT_EQ(csv.find(word), std::string::npos) << word << "\n" << csv;
 }
 
 }  // namespace
