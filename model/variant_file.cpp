@@ -749,6 +749,8 @@ void FinishVariantLoad(Network& net) {
   net.c.config_request = 0;
   net.c.error = 0;
   net.c.numeric_reported = 0;
+  // Voltages in the file are start values, not results of this network yet.
+  net.c.results_valid = 0;
 }
 
 bool IsVariantFile(const std::string& path) {

@@ -362,11 +362,13 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
-// The requests and the saving run's error state are cleared; the
-// computation parameters are data and keep their saved values.
+// The requests, the saving run's error state and the results of the
+// network held before are cleared; the computation parameters are data and
+// keep their saved values.
 TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndTheErrorState) {
   auto net = std::make_unique<Network>();
   net->c.check_request = net->c.order_request = net->c.config_request = 1;
+  net->c.results_valid = 1;
   net->c.error = 1;
   net->c.numeric_reported = 1;
   net->c.NIMN = 5;
@@ -378,6 +380,7 @@ TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndTheErrorState) {
   EXPECT_EQ(net->c.config_request, 0);
   EXPECT_EQ(net->c.error, 0);
   EXPECT_EQ(net->c.numeric_reported, 0);
+  EXPECT_EQ(net->c.results_valid, 0) << "reports would print the old network's results";
   EXPECT_EQ(net->c.NIMN, 5);
   EXPECT_EQ(net->c.PJAK, 1);
   EXPECT_EQ(net->c.start_mode, 'P');
