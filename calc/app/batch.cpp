@@ -233,7 +233,7 @@ int RunBatch(int argc, char** argv) {
   auto net = std::make_unique<Network>();
   SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
   BatchReport report(*net);
-  report.Open(opts);
+  if (!report.Open(opts)) return kExitCannotWrite;
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);

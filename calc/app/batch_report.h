@@ -23,8 +23,10 @@ class BatchReport {
   // Opens the report: "-" standard output, else FILE (replaced only when
   // the report is complete). A file that cannot be opened is reported on
   // standard error and the report goes to standard output instead; the
-  // run then ends with status 73.
-  void Open(const BatchOptions& o);
+  // run then ends with status 73. false (with the reason on standard
+  // error) when standard output cannot be written either: the report has
+  // no device.
+  bool Open(const BatchOptions& o);
   // A message line for the report (already in its printed form).
   void Line(std::string_view line);
   // The input-data and type-table printouts that o.selection asks for.
