@@ -237,6 +237,7 @@ int RunBatch(int argc, char** argv) {
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
+  report.KeepDevice();
   // The data's NRS decides whether the report's pages break.
   report.channel().SetPageControl();
   if (rc != kExitDataErrors) {

@@ -47,7 +47,16 @@ bool BatchReport::Open(const BatchOptions& o) {
   }
   channel_.set_wide(o.wide);
   channel_.print_switched_off() = o.selection.print_switched_off;
+  unit_ = net_.c.output_unit;
+  name_ = net_.c.report_file;
   return true;
+}
+
+void BatchReport::KeepDevice() {
+  if (net_.c.output_unit == unit_ && net_.c.report_file == name_) return;
+  net_.c.output_unit = unit_;
+  net_.c.report_file = name_;
+  channel_.SetPageControl();
 }
 
 void BatchReport::Printouts(const BatchOptions& o) {
@@ -57,7 +66,8 @@ void BatchReport::Printouts(const BatchOptions& o) {
 }
 
 void BatchReport::Line(std::string_view line) {
-  if (channel_.is_screen()) return;
+  // The summary of a variant just loaded follows the load at once.
+  KeepDevice();
   channel_.WriteLine(static_cast<int>(line.size()), line);
 }
 

@@ -29,6 +29,9 @@ class BatchReport {
   bool Open(const BatchOptions& o);
   // A message line for the report (already in its printed form).
   void Line(std::string_view line);
+  // A variant file carries the report device of the program that saved it
+  // (the screen, after "DB"); the run keeps the device it opened.
+  void KeepDevice();
   // The input-data and type-table printouts that o.selection asks for.
   void Printouts(const BatchOptions& o);
   // The results report of o.select (or the note that nothing was computed)
@@ -45,6 +48,8 @@ class BatchReport {
   ReportChannel channel_;
   std::unique_ptr<ResultsWork> work_;
   bool failed_ = false;
+  int16_t unit_ = 0;       // the device Open chose
+  FixedText<60> name_;
 };
 
 // Writes branches.csv into dir; with computed false the flow columns stay

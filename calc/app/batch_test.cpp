@@ -1,6 +1,7 @@
 // The batch command line run as a user runs it: exit status, messages on
 // standard error, report lines on standard output.
 #include "calc/app/batch.h"
+#include "calc/app/batch_compute.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <memory>
 #include <vector>
+
+#include "calc/loadflow.h"
+#include "model/base_data.h"
+#include "model/network.h"
+#include "model/recording_sink.h"
+#include "model/variant_file.h"
+#include "report/channel.h"
 
 namespace sitcalc {
 namespace {
@@ -189,6 +198,48 @@ TEST(BatchCommandLine, ReportToStandardOutputWhateverItIs) {
   EXPECT_EQ(closed.signal, 0);
   EXPECT_EQ(closed.status, 73);
   EXPECT_NE(closed.err.find("standard output"), std::string::npos) << closed.err;
+}
+
+// A variant saved with "DB" holds the program's report device, the screen,
+// which a batch run has not got: the run writes its report where the
+// command line says and computes and writes every output.
+TEST(BatchCommandLine, AVariantSavedOnTheScreenIsReportedWhereBatchSays) {
+  const std::string dir = std::filesystem::temp_directory_path() /
+                          ("sitcalc_batch_variant_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const bool computed : {false, true}) {
+    SCOPED_TRACE(computed ? "saved after computing" : "saved as read");
+    auto net = std::make_unique<Network>();
+    testing::QuietSink quiet;
+    net->sink = &quiet;
+    ReportChannel channel(*net, nullptr);
+    channel.Init();  // the report on the screen, as the program starts
+    BaseDataSources src;
+    src.base_path = kData + "/RADIAL22.DAT";
+    src.type_path = kData + "/VNTYPY.TAB";
+    net->c.VERSE = 1;
+    ReadBaseData(*net, src);
+    if (computed) {
+      auto work = std::make_unique<LoadFlowWork>();
+      ASSERT_EQ(ComputeBatch(*net, *work), 0);
+    }
+    ASSERT_EQ(SaveVariantFile(*net, dir + "/VAR.BIN"), VariantStatus::kOk);
+    std::filesystem::remove_all(dir + "/out");
+
+    const RunResult to_file = Sitcalc("--batch VAR.BIN --csv out --report r.txt", dir);
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/out/nodes.csv"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/out/branches.csv"));
+    const std::string report = Slurp(dir + "/r.txt");
+    EXPECT_NE(report.find("   VSTUPNI SOUBOR : "), std::string::npos);  // the variant's summary
+    EXPECT_NE(report.find("VYSLEDNE HODNOTY UZLU"), std::string::npos);
+    EXPECT_NE(report.find("KONEC PROGRAMU"), std::string::npos);
+
+    const RunResult to_stdout = Sitcalc("--batch VAR.BIN", dir);
+    EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+    EXPECT_NE(to_stdout.out.find("CELKOVA BILANCE"), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(BatchArguments, OptionsAndTypeTableLookup) {
