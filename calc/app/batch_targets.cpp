@@ -68,8 +68,10 @@ struct Target {
 
 std::vector<Target> OutputTargets(const BatchOptions& o) {
   std::vector<Target> out;
-  if (o.report == "-") out.push_back({"--report", "- (standard output)", IdentifyDescriptor(STDOUT_FILENO), true});
-  else out.push_back({"--report", o.report, IdentifyPath(o.report), true});
+  if (o.report == "-")
+    out.push_back({"--report", "- (standard output)", IdentifyDescriptor(STDOUT_FILENO), true});
+  else
+    out.push_back({"--report", o.report, IdentifyPath(o.report), true});
   if (!o.csv_dir.empty()) {
     for (const char* file : {"nodes.csv", "branches.csv"}) {
       const std::string path = (std::filesystem::path(o.csv_dir) / file).string();
