@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -29,6 +30,19 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The mkstemp template of the temporary beside target: the target's name
+// with a random suffix, the name shortened where the suffix would make it
+// longer than a directory entry may be.
+std::string TemporaryTemplateFor(const std::string& target) {
+  constexpr std::string_view kSuffix = ".XXXXXX";
+  constexpr std::size_t kLongest = NAME_MAX - kSuffix.size();
+  const std::size_t slash = target.rfind('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  std::string tmpl = target.substr(0, name_start + std::min(target.size() - name_start, kLongest));
+  tmpl += kSuffix;
+  return tmpl;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -99,7 +113,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
   // A device or a pipe (/dev/null, a FIFO) is written into: renaming a file
   // over it would replace the device node itself.
   if (existed && !S_ISREG(st.st_mode)) return WriteInPlace(target, path, bytes, error);
-  std::string tmp = target + ".XXXXXX";
+  std::string tmp = TemporaryTemplateFor(target);
   int fd = mkstemp(tmp.data());
   if (fd < 0) {
     error = Failure("NELZE ZAPSAT SOUBOR ", path, errno, existed);

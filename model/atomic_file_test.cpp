@@ -56,6 +56,24 @@ TEST_F(AtomicFile, WritesIntoAPipeInsteadOfReplacingIt) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// The temporary beside the target must be a valid name too, however long
+// the target's own name is (up to the longest a directory entry may have).
+TEST_F(AtomicFile, NamesUpToTheLongestAllowedAreWrittenAndReplaced) {
+  for (const std::size_t length : {std::size_t{248}, std::size_t{249}, std::size_t{254},
+                                   std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string p = (dir / std::string(length, 'n')).string();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(p, "first", error)) << error;
+    ASSERT_TRUE(WriteFileAtomically(p, "second", error)) << error;
+    std::ifstream in(p);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(s, "second");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove(p);
+  }
+}
+
 TEST_F(AtomicFile, RefusesADirectory) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(dir.string(), "x", error));

@@ -166,6 +166,35 @@ bool ReportChannel::UseFile(const std::string& path, FileMode mode, std::string&
   return true;
 }
 
+bool ReportChannel::UseDescriptor(int fd, const std::string& name, std::string& error) {
+  Close();
+  const int flags = fcntl(fd, F_GETFL);
+  int err = flags < 0 ? errno : EBADF;
+  int copy = -1;
+  if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+    copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    err = errno;
+  }
+  // "w" on a descriptor neither truncates nor changes its file's flags.
+  out_ = copy >= 0 ? fdopen(copy, "w") : nullptr;
+  if (out_ == nullptr) {
+    if (copy >= 0) {
+      err = errno;
+      close(copy);
+    }
+    error = "SOUBOR " + name + " NELZE OTEVRIT: " + std::strerror(err);
+    return false;
+  }
+  written_ = false;
+  write_failed_ = false;
+  target_ = name;
+  temp_.clear();
+  net_.c.output_unit = kUnitFile;
+  net_.c.report_file.set(name);
+  SetPageControl();
+  return true;
+}
+
 bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::string& error) {
   written_ = false;
   write_failed_ = false;

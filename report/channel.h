@@ -99,6 +99,11 @@ class ReportChannel {
   void UseScreen();
   bool UsePrinter(std::string& error);
   bool UseFile(const std::string& path, FileMode mode, std::string& error);
+  // Report lines into a descriptor the program was given (standard output
+  // of a batch run), whatever it is (a file, a pipe, a socket): written into
+  // as it stands, never truncated, replaced or closed; name is the report's
+  // name. false with a message in error when fd is not open for writing.
+  bool UseDescriptor(int fd, const std::string& name, std::string& error);
   // A report is complete: the printer spool goes to lpr, a replaced file
   // takes the place of the old one. Safe to call at any time.
   void EndOfReport();

@@ -3,6 +3,7 @@
 #include "calc/app/batch_report.h"
 
 #include "calc/app/batch_outputs.h"
+#include "calc/app/batch_targets.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -227,14 +228,16 @@ int RunBatch(int argc, char** argv) {
   }
   const std::string types = FindTypeTable(opts);
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
+  if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
 
   auto net = std::make_unique<Network>();
   SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
   BatchReport report(*net);
-  report.Open(opts);
+  if (!report.Open(opts)) return kExitCannotWrite;
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
+  report.KeepDevice();
   // The data's NRS decides whether the report's pages break.
   report.channel().SetPageControl();
   if (rc != kExitDataErrors) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "model/atomic_file.h"
 #include "report/branches_csv.h"
 #include "report/channel_target.h"
@@ -26,24 +28,35 @@ BatchReport::BatchReport(Network& net)
 
 BatchReport::~BatchReport() { channel_.Close(); }
 
-void BatchReport::Open(const BatchOptions& o) {
+bool BatchReport::Open(const BatchOptions& o) {
   std::string error;
   channel_.set_wide(o.wide);
   if (o.report != "-") {
-    if (channel_.UseFile(o.report, FileMode::kReplace, error)) return;
+    if (channel_.UseFile(o.report, FileMode::kReplace, error)) return true;
     // The report file name is kept in a field of 60 characters.
     if (o.report.size() > 60) error += " (" + o.report + ": more than 60 characters)";
     std::fprintf(stderr, "sitcalc: %s; the report goes to standard output\n", error.c_str());
     failed_ = true;
   }
-  // Standard output is appended to, so a redirected file is never truncated
+  // Standard output is written through the descriptor the run was given
+  // (a file, a pipe or a socket), so a redirected file is never truncated
   // behind the shell's back.
-  if (!channel_.UseFile(kStandardOutput, FileMode::kAppend, error)) {
-    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
-    failed_ = true;
+  if (!channel_.UseDescriptor(STDOUT_FILENO, kStandardOutput, error)) {
+    std::fprintf(stderr, "sitcalc: standard output: %s\n", error.c_str());
+    return false;
   }
   channel_.set_wide(o.wide);
   channel_.print_switched_off() = o.selection.print_switched_off;
+  unit_ = net_.c.output_unit;
+  name_ = net_.c.report_file;
+  return true;
+}
+
+void BatchReport::KeepDevice() {
+  if (net_.c.output_unit == unit_ && net_.c.report_file == name_) return;
+  net_.c.output_unit = unit_;
+  net_.c.report_file = name_;
+  channel_.SetPageControl();
 }
 
 void BatchReport::Printouts(const BatchOptions& o) {
@@ -53,7 +66,8 @@ void BatchReport::Printouts(const BatchOptions& o) {
 }
 
 void BatchReport::Line(std::string_view line) {
-  if (channel_.is_screen()) return;
+  // The summary of a variant just loaded follows the load at once.
+  KeepDevice();
   channel_.WriteLine(static_cast<int>(line.size()), line);
 }
 

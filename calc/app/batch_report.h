@@ -23,10 +23,15 @@ class BatchReport {
   // Opens the report: "-" standard output, else FILE (replaced only when
   // the report is complete). A file that cannot be opened is reported on
   // standard error and the report goes to standard output instead; the
-  // run then ends with status 73.
-  void Open(const BatchOptions& o);
+  // run then ends with status 73. false (with the reason on standard
+  // error) when standard output cannot be written either: the report has
+  // no device.
+  bool Open(const BatchOptions& o);
   // A message line for the report (already in its printed form).
   void Line(std::string_view line);
+  // A variant file carries the report device of the program that saved it
+  // (the screen, after "DB"); the run keeps the device it opened.
+  void KeepDevice();
   // The input-data and type-table printouts that o.selection asks for.
   void Printouts(const BatchOptions& o);
   // The results report of o.select (or the note that nothing was computed)
@@ -43,6 +48,8 @@ class BatchReport {
   ReportChannel channel_;
   std::unique_ptr<ResultsWork> work_;
   bool failed_ = false;
+  int16_t unit_ = 0;       // the device Open chose
+  FixedText<60> name_;
 };
 
 // Writes branches.csv into dir; with computed false the flow columns stay
