@@ -163,5 +163,29 @@ TEST_F(ParameterFormTest, ChangedPowerUnitRebuildsTheAdmittances) {
   EXPECT_EQ(net->c.results_valid, 1);
 }
 
+// A terminal always reports a mouse; the pointer is not drawn. After a
+// question (which confines the pointer to its letters) the keys still go
+// to the field the cursor is on.
+TEST_F(ParameterFormTest, KeysGoToTheFieldsWithAMousePresent) {
+  ui.UseMouse(true);
+  ASSERT_TRUE(ui.mouse().present);
+  // Up to the last question, Down back to EDP: 5 lands there; Esc in EDQ.
+  Run("{Up}{Down}5{Enter}{Esc}");
+  EXPECT_EQ(net->c.EDP, 5.0f);
+  EXPECT_EQ(net->c.EDQ, 0.75f);
+  EXPECT_EQ(con.Text(2, 7, 6), " 5.000");
+}
+
+TEST_F(ParameterFormTest, TheLimitsThemselvesAreTaken) {
+  // EDP 10, EDQ 0.001, EPSU 0.5, then Down to RKP -10 and RKQ 10.
+  Run("{Ctrl+Y}10{Enter}{Ctrl+Y}0.001{Enter}{Ctrl+Y}0.5{Down}{Ctrl+Y}-10{Enter}{Ctrl+Y}10{Esc}");
+  EXPECT_EQ(net->c.EDP, 10.0f);
+  EXPECT_EQ(net->c.EDQ, 0.001f);
+  EXPECT_EQ(net->c.EPSU, 0.5f);
+  EXPECT_EQ(net->c.RKP, -10.0f);
+  EXPECT_EQ(net->c.RKQ, 10.0f);
+  EXPECT_EQ(con.Text(2, 19, 6), " 0.001");
+}
+
 }  // namespace
 }  // namespace sitcalc

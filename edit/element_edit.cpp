@@ -39,8 +39,35 @@ void ShowVerdict(Network& net, const Verdict& v) {
   if (!v.ok()) ShowMessage(net, 0, kToScreen, v.refusal);
 }
 
+namespace {
+
+// The ends left blank in a form, named by their labels in one refusal:
+// "VE VETVI TX        NENI DEFINOVAN UZEL P.UZ, K.UZ (PRAZDNE JMENO)".
+// Empty when every end has a name.
+std::string BlankEndsRefusal(ElementKind kind, std::string_view branch_name, const Name9* names,
+                             int n_ends) {
+  static constexpr const char* kTwoEnds[2] = {"P.UZ", "K.UZ"};
+  static constexpr const char* kThreeEnds[3] = {"P.UZ", "S.UZ", "T.UZ"};
+  const char* const* labels = kind == ElementKind::Trafo3 ? kThreeEnds : kTwoEnds;
+  std::string ends;
+  for (int e = 0; e < n_ends && e < 3; ++e) {
+    if (!names[e].blank()) continue;
+    if (!ends.empty()) ends += ", ";
+    ends += labels[e];
+  }
+  if (ends.empty()) return ends;
+  return "VE VETVI " + std::string(Name9(branch_name).view()) + " NENI DEFINOVAN UZEL " + ends +
+         " (PRAZDNE JMENO)";
+}
+
+}  // namespace
+
 std::string ResolveEnds(Network& net, ElementKind kind, std::string_view branch_name,
                         const Name9* names, int n_ends, int16_t* nodes) {
+  if (std::string blank = BlankEndsRefusal(kind, branch_name, names, n_ends); !blank.empty()) {
+    for (int e = 0; e < n_ends; ++e) nodes[e] = 0;
+    return blank;
+  }
   for (int e = 0; e < n_ends; ++e) net.c.end_names[e] = names[e];
   std::string text = BranchEndFindings(net, kind, branch_name);
   for (int e = 0; e < n_ends; ++e) nodes[e] = net.c.end_nodes[e];

@@ -48,8 +48,9 @@ struct Verdict {
 void ShowVerdict(Network& net, const Verdict& v);
 
 // The end node names of a branch form resolved (as the reader resolves
-// them): a refusal naming the missing or repeated nodes, else "". The
-// numbers are written into nodes.
+// them): a refusal naming the missing or repeated nodes, else "". Ends
+// left blank are refused first, named by their labels (P.UZ, K.UZ; S.UZ,
+// T.UZ). The numbers are written into nodes.
 std::string ResolveEnds(Network& net, ElementKind kind, std::string_view branch_name,
                         const Name9* names, int n_ends, int16_t* nodes);
 

@@ -359,6 +359,7 @@ class ElementLoops {
   bool AskName(const KindLoop& k, int planned) {
     ControlBlock& c = net_.c;
     c.element_name.clear();
+    bool refused = false;  // a refusal stands on the message line
     for (;;) {
       ShowProgress(k, planned);
       s_.WriteAt(kNameRow, 0, c.element_name.view());
@@ -374,10 +375,12 @@ class ElementLoops {
       }
       if (c.element_name.blank()) {
         s_.MessageBox(" NELZE ZADAT PRAZDNE JMENO ");
+        refused = true;
         continue;
       }
       if (const char* why = NameRefusal(k.kind, c.element_name)) {
         s_.MessageBox(std::string(" ") + why + " ");
+        refused = true;
         continue;
       }
       if (c.*k.count > 0 && FindName(net_, k.kind, c.element_name.view()) > 0 &&
@@ -385,6 +388,7 @@ class ElementLoops {
         c.element_name.clear();
         continue;
       }
+      if (refused) s_.ClearMessageLine();  // answered: the element's form starts clear
       return true;
     }
   }

@@ -309,6 +309,23 @@ TEST_F(EntryTest, BlankAndUnwritableNamesAreRefusedWithTheirMessage) {
   }
 }
 
+// The refusal of a name stays while the name is asked again and goes when
+// a name is taken: the element's form starts on a clear message line.
+TEST_F(EntryTest, TheRefusalOfANameGoesWithTheNameTaken) {
+  PlannedCounts planned;
+  planned.nodes = 1;
+  std::string message_line = "(form not called)";
+  EntryForms f = forms.Make();
+  auto node_form = f.node;
+  f.node = [&](Network& n, ui::Screen& s) {
+    message_line = con.Trimmed(24);
+    node_form(n, s);
+  };
+  con.PushScript(Name("") + "{Enter}" + Name("ZDROJ") + "{Enter}");
+  EXPECT_EQ(EnterElements(*net, screen, planned, f), EntryEnd::kComplete);
+  EXPECT_EQ(message_line, "");
+}
+
 TEST_F(EntryTest, ANameTypedTwiceIsAskedAbout) {
   PlannedCounts planned;
   planned.nodes = 2;

@@ -187,6 +187,28 @@ TEST(Trafo2Edit, RefusalsAndWarnings) {
   EXPECT_EQ(v.warnings[0], "  STEJNA JMENOVITA NAPETI UZLU TRAFA");
 }
 
+// Ends left blank are named by their labels in one line, not as missing
+// nodes without a name followed by equal ends.
+TEST(Trafo2Edit, BlankEndNodesAreNamedInTheRefusal) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* refusal;
+  } cases[] = {
+      {"", "", "VE VETVI TX        NENI DEFINOVAN UZEL P.UZ, K.UZ (PRAZDNE JMENO)"},
+      {"", "HAJEK22", "VE VETVI TX        NENI DEFINOVAN UZEL P.UZ (PRAZDNE JMENO)"},
+      {"HAJEK110", "", "VE VETVI TX        NENI DEFINOVAN UZEL K.UZ (PRAZDNE JMENO)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + "/" + c.to);
+    auto t = ReadNet("RADIAL22.DAT");
+    Network& net = **t;
+    Trafo2Form f = Form(net, "TX");
+    f.end_name[0] = N(c.from), f.end_name[1] = N(c.to);
+    EXPECT_EQ(CheckTrafo2(net, f).refusal, c.refusal);
+  }
+}
+
 TEST(Trafo2Edit, SixteenthTransformerRefused) {
   auto t = ReadNet("RADIAL22.DAT");
   Network& net = **t;

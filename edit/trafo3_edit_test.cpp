@@ -103,6 +103,15 @@ TEST(Trafo3Edit, ZeroStarImpedanceRefused) {
   EXPECT_FLOAT_EQ(net.trafo3_own_rec(1).Ek[0], before);
 }
 
+TEST(Trafo3Edit, BlankEndNodesAreNamedInTheRefusal) {
+  auto t = ReadNet("TROJVIN.DAT");
+  Network& net = **t;
+  Trafo3Form f = Form(net, "T3NEW");
+  f.end_name[0] = N("OPAVA110"), f.end_name[1] = N(""), f.end_name[2] = N("");
+  EXPECT_EQ(CheckTrafo3(net, f).refusal,
+            "VE VETVI T3NEW     NENI DEFINOVAN UZEL S.UZ, T.UZ (PRAZDNE JMENO)");
+}
+
 TEST(Trafo3Edit, EqualLevelsWarn) {
   auto t = ReadNet("TROJVIN.DAT");
   Network& net = **t;

@@ -48,6 +48,16 @@ int RowOf(int field) {
   return 13 + 2 * (field - kNrsField);
 }
 
+// The column where the field's value is shown and edited: the masks and
+// the numbers in the column of their kind, NRS and NZR in the last one,
+// the switch question from the left edge.
+int ColOf(int field) {
+  if (field < 3) return kMaskCol[field];
+  if (field < kNrsField) return kValueCol[field % 3];
+  if (field < kSwitchField) return kValueCol[2];
+  return 0;
+}
+
 class Form {
  public:
   Form(ui::Screen& s, Network& net, char& answer) : s_(s), net_(net), sel_(net.selection), answer_(answer) {}
@@ -65,15 +75,8 @@ class Form {
     s_.WriteAt(11, 24, "MAXIMALNI MEZ (%)");
     s_.WriteAt(13, 42, "POCET RADKU NA STRANCE :");
     s_.WriteAt(15, 44, "POCET ZNAKU NA RADCE :");
-    for (int k = 0; k < 3; ++k) {
-      ShowMask(k);
-      ShowNumber(5, kValueCol[k], sel_.level_filter[k], 3);
-      ShowNumber(7, kValueCol[k], sel_.area_filter[k], 3);
-      ShowNumber(9, kValueCol[k], sel_.band[2 * k], 3);
-      ShowNumber(11, kValueCol[k], sel_.band[2 * k + 1], 3);
-    }
-    ShowNumber(13, kValueCol[2], net_.c.NRS, 0);
-    ShowNumber(15, kValueCol[2], net_.c.NZR, 0);
+    for (int k = 0; k < 3; ++k) ShowMask(k);
+    for (int i = 3; i < kSwitchField; ++i) ShowNumber(RowOf(i), ColOf(i), Number(i), i < kNrsField ? 3 : 0);
     Place(kSwitchField);
     ui::LetterField(s_, answer_, 0, kSwitchLetters, kSwitchQuestion);
   }
@@ -102,21 +105,29 @@ class Form {
   void Place(int i) {
     ui::FieldSettings& f = s_.field();
     f.field_row = static_cast<int16_t>(RowOf(i));
-    f.field_col = static_cast<int16_t>(i == kSwitchField ? 0 : i < 3 ? kMaskCol[i] : kValueCol[i % 3]);
+    f.field_col = static_cast<int16_t>(ColOf(i));
     f.field_width = static_cast<int16_t>(i < 3 ? Mask6::size() : kValueWidth);
     f.field_decimals = 0;
   }
 
-  void EditField(int i) {
+  // The value of number field i (3-16).
+  int16_t& Number(int i) {
     const int k = i % 3;
+    if (i < 6) return sel_.level_filter[k];
+    if (i < 9) return sel_.area_filter[k];
+    if (i < 12) return sel_.band[2 * k];
+    if (i < kNrsField) return sel_.band[2 * k + 1];
+    return i == kNrsField ? net_.c.NRS : net_.c.NZR;
+  }
+
+  void EditField(int i) {
     const int16_t areas = std::max<int16_t>(net_.c.NOBL, 0);
-    if (i < 3) ui::TextField(s_, 0, std::span<char>(sel_.mask[k].c, Mask6::size()));
-    else if (i < 6) ui::IntegerField(s_, kFilterLabel, sel_.level_filter[k], 0, kLevelMax);
-    else if (i < 9) ui::IntegerField(s_, kFilterLabel, sel_.area_filter[k], 0, areas);
-    else if (i < 12) ui::IntegerField(s_, kFilterLabel, sel_.band[2 * k], kBandMin, kBandMax);
-    else if (i < 15) ui::IntegerField(s_, kFilterLabel, sel_.band[2 * k + 1], kBandMin, kBandMax);
-    else if (i == kNrsField) ui::IntegerField(s_, kNrsLabel, net_.c.NRS, 0, kNrsMax);
-    else if (i == kNzrField) ui::IntegerField(s_, kNzrLabel, net_.c.NZR, kNzrMin, kNzrMax);
+    if (i < 3) ui::TextField(s_, 0, std::span<char>(sel_.mask[i].c, Mask6::size()));
+    else if (i < 6) ui::IntegerField(s_, kFilterLabel, Number(i), 0, kLevelMax);
+    else if (i < 9) ui::IntegerField(s_, kFilterLabel, Number(i), 0, areas);
+    else if (i < kNrsField) ui::IntegerField(s_, kFilterLabel, Number(i), kBandMin, kBandMax);
+    else if (i == kNrsField) ui::IntegerField(s_, kNrsLabel, Number(i), 0, kNrsMax);
+    else if (i == kNzrField) ui::IntegerField(s_, kNzrLabel, Number(i), kNzrMin, kNzrMax);
     else ui::LetterField(s_, answer_, 1, kSwitchLetters, kSwitchQuestion);
   }
 

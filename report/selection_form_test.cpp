@@ -216,5 +216,44 @@ TEST_F(PreselectionTest, DetailedListTitleShowsTheView) {
   EXPECT_EQ(con.Attr(row, col), ui.SchemeAttr(9));
 }
 
+// Each number is edited where the form shows it: the labels in front stay
+// whole and the new value stands in the value's place.
+TEST_F(PreselectionTest, EveryFieldIsEditedWhereItsValueIsShown) {
+  struct Case {
+    int field;  // 0-based, reached with Enter from the first one
+    int row, col;
+    const char* typed;
+  } cases[] = {
+      {3, 5, 46, "110"},  {4, 5, 56, "22"},  {5, 5, 66, "110"}, {6, 7, 46, "1"},
+      {8, 7, 66, "1"},    {9, 9, 46, "95"},  {13, 11, 56, "105"}, {14, 11, 66, "105"},
+      {15, 13, 66, "50"}, {16, 15, 66, "100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Run("{Esc}{Enter}");  // the form as it stands before the field is edited
+    const std::string before = con.Text(c.row);
+    std::string script;
+    for (int i = 0; i < c.field; ++i) script += "{Enter}";
+    Run(script + "{Ctrl+Y}" + c.typed + "{Esc}{Enter}");
+    EXPECT_EQ(con.Text(c.row, 0, c.col), before.substr(0, static_cast<std::size_t>(c.col)));
+    const std::string value = con.Text(c.row, c.col, 3);
+    EXPECT_EQ(value.substr(value.find_first_not_of(' ')), c.typed);
+    EXPECT_EQ(con.Text(c.row, c.col + 3, 80 - c.col - 3), before.substr(static_cast<std::size_t>(c.col) + 3));
+  }
+  EXPECT_EQ(net->c.NRS, 50);
+  EXPECT_EQ(net->c.NZR, 100);
+}
+
+// A terminal always reports a mouse (the pointer is not drawn): after the
+// question at the end of the form the keys still go to the field shown.
+TEST_F(PreselectionTest, KeysGoToTheFieldsWithAMousePresent) {
+  ui.UseMouse(true);
+  ASSERT_TRUE(ui.mouse().present);
+  // Up, Up to NZR: 120; Enter on the question ends the form; Enter ends it.
+  Run("{Up}{Up}120{Enter}{Enter}{Enter}");
+  EXPECT_EQ(net->c.NZR, 120);
+  EXPECT_EQ(con.Trimmed(15).substr(44), "POCET ZNAKU NA RADCE :120");
+}
+
 }  // namespace
 }  // namespace sitcalc

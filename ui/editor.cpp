@@ -16,6 +16,10 @@
 //   Ctrl+Q Y        delete to the end of the field
 //   Ctrl+Y          clear the field
 //   Enter, Esc, Up, Down, Ctrl+Home, Ctrl+End, F4   end, returned in key
+//
+// In the type-over style the first key decides: a printable one replaces
+// the whole content (a value or a proposal is typed anew, never mixed with
+// the old tail); any other key keeps the content for editing.
 
 #include <algorithm>
 #include <string_view>
@@ -126,14 +130,14 @@ class FieldEditor {
 }  // namespace
 
 EditResult Screen::EditText(int row, int col, std::span<char> field) {
-  return Edit(row, col, field, false);
+  return Edit(row, col, field, EditStyle{});
 }
 
 EditResult Screen::EditNumber(int row, int col, std::span<char> field) {
-  return Edit(row, col, field, true);
+  return Edit(row, col, field, EditStyle{.numeric = true});
 }
 
-EditResult Screen::Edit(int row, int col, std::span<char> field, bool numeric) {
+EditResult Screen::Edit(int row, int col, std::span<char> field, EditStyle style) {
   EditResult r;
   if (field.empty()) {
     r.key = GetKey();
@@ -146,11 +150,21 @@ EditResult Screen::Edit(int row, int col, std::span<char> field, bool numeric) {
     con_.PutRun(row, col, std::string_view(field.data(), field.size()), a);
   };
   bool quote_pending = false;  // Ctrl+Q seen, waiting for Y
+  bool untouched = true;       // no key yet
   for (;;) {
     show(editing);
     con_.SetCursor(row, col + ed.pos());
     con_.SetCursorShape(ed.insert() ? term::CursorShape::kBlock : term::CursorShape::kLine);
     Key k = GetKey();
+    if (k.none()) {  // the pointer moved
+      if (untouched && style.yield_to_pointer) {
+        r.key = k;
+        break;
+      }
+      continue;
+    }
+    const bool first_key = untouched;
+    untouched = false;
     if (quote_pending) {
       quote_pending = false;
       if (k.ch == 'Y' || k.ch == 'y') {
@@ -206,10 +220,14 @@ EditResult Screen::Edit(int row, int col, std::span<char> field, bool numeric) {
       quote_pending = true;
     } else if (k.ch >= 32 && k.ch <= 126) {
       char c = static_cast<char>(k.ch);
-      if (numeric) {
-        if (!NumberChar(c)) continue;
+      if (style.numeric) {
+        if (!NumberChar(c)) {
+          untouched = first_key;  // ignored: it decides nothing
+          continue;
+        }
         if (c == 'E') c = 'e';
       }
+      if (first_key && style.type_over) ed.Clear();
       ed.Type(c);
       r.changed = true;
     }

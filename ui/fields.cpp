@@ -21,13 +21,26 @@ std::string ReadScreen(Screen& s, int row, int col, int n) {
   return t;
 }
 
-// The number the first L characters of the buffer hold, L being the length
-// without trailing blanks. Blanks inside are ignored and an empty text
-// reads as 0, as a formatted read does. False when it is not a number.
+// The text of a number in the buffer: without the blanks around it; false
+// when blanks stand inside it ("30 27.5" is not 3027.5, it is two numbers
+// run together).
+bool NumberText(std::string_view text, std::string* t) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    t->clear();
+    return true;
+  }
+  const std::string_view number = WithoutTrailingBlanks(text.substr(first));
+  if (number.find(' ') != std::string_view::npos) return false;
+  t->assign(number);
+  return true;
+}
+
+// The number the buffer holds; an empty text reads as 0, as a formatted
+// read does. False when it is not a number.
 bool ReadReal(std::string_view text, double* v) {
   std::string t;
-  for (char c : WithoutTrailingBlanks(text))
-    if (c != ' ') t += c;
+  if (!NumberText(text, &t)) return false;
   if (t.empty()) {
     *v = 0;
     return true;
@@ -44,8 +57,7 @@ bool ReadReal(std::string_view text, double* v) {
 
 bool ReadInteger(std::string_view text, long* v) {
   std::string t;
-  for (char c : WithoutTrailingBlanks(text))
-    if (c != ' ') t += c;
+  if (!NumberText(text, &t)) return false;
   if (t.empty()) {
     *v = 0;
     return true;
@@ -70,27 +82,25 @@ uint8_t AcceptedAttr(const Screen& s) {
 
 bool PointerActive(Screen& s) { return s.mouse().present && s.mouse().shown; }
 
-// The common start: with the pointer shown, wait in the highlighting.
-// Returns false (exit code set) when the field ends there.
-bool StartField(Screen& s, int label_width, int width, FieldKind kind, bool* highlighted) {
-  FieldSettings& f = s.field();
-  f.changed = false;
-  *highlighted = false;
-  if (!PointerActive(s)) return true;
-  Key k;
-  if (HighlightField(s, f.field_row, f.field_col - label_width, f.field_col + width - 1, &k)) {
-    *highlighted = true;
-    return true;
-  }
-  f.exit_code = static_cast<int16_t>(ExitCodeOf(k, kind));
-  return false;
+// The field's mouse area: its label and the field itself.
+term::Rect FieldArea(const FieldSettings& f, int label_width, int width) {
+  return term::Rect{f.field_row, f.field_col - label_width, f.field_row, f.field_col + width - 1};
 }
 
-void EndHighlight(Screen& s, int label_width, int width, bool highlighted) {
-  if (!highlighted) return;
+// Edits buf at the field, typed over from its first key. When the pointer
+// moves before that key, the field waits in the highlighting of its area:
+// a click inside or a key from the keyboard edits on, a click outside ends
+// the editing as its key (the buffer as it was).
+EditResult EditAtField(Screen& s, int label_width, std::span<char> buf, bool numeric) {
   const FieldSettings& f = s.field();
-  s.console().SetBackground(
-      term::Rect{f.field_row, f.field_col - label_width, f.field_row, f.field_col + width - 1}, 1);
+  const term::Rect area = FieldArea(f, label_width, static_cast<int>(buf.size()));
+  for (;;) {
+    const EditStyle style{.numeric = numeric, .type_over = true, .yield_to_pointer = PointerActive(s)};
+    EditResult r = s.Edit(f.field_row, f.field_col, buf, style);
+    if (!r.key.none()) return r;
+    Key k;
+    if (!HighlightField(s, area.top, area.left, area.right, &k)) return EditResult{k, false};
+  }
 }
 
 // The out-of-range question or message; true when the value is taken.
@@ -105,17 +115,19 @@ bool AskOutOfRange(Screen& s, const std::string& limits) {
 // Steps 1-8 of a numeric field; `check` reads the buffer and tests the
 // limits (returns 0 not a number, 1 accepted, 2 out of range with the
 // limits text), `store` writes the accepted value back into the buffer.
+// An out-of-range message stays while the value is typed again and goes
+// once a value is taken.
 template <typename Check, typename Store>
 int NumericField(Screen& s, int label_width, Check check, Store store) {
   FieldSettings& f = s.field();
   const int width = f.field_width;
-  bool highlighted = false;
-  if (!StartField(s, label_width, width, FieldKind::kNumeric, &highlighted)) return f.exit_code;
+  f.changed = false;
   std::string buf = ReadScreen(s, f.field_row, f.field_col, width);
   bool error = false;
+  bool message_shown = false;
   Key key;
   for (;;) {
-    EditResult r = s.EditNumber(f.field_row, f.field_col, std::span<char>(buf.data(), buf.size()));
+    EditResult r = EditAtField(s, label_width, std::span<char>(buf.data(), buf.size()), true);
     key = r.key;
     if (r.changed) f.changed = true;
     if (!r.changed && !error) break;
@@ -125,15 +137,18 @@ int NumericField(Screen& s, int label_width, Check check, Store store) {
       error = true;
       continue;
     }
-    if (verdict == 2 && !AskOutOfRange(s, limits)) {
-      error = true;
-      continue;
+    if (verdict == 2) {
+      if (!f.confirm_out_of_range) message_shown = true;
+      if (!AskOutOfRange(s, limits)) {
+        error = true;
+        continue;
+      }
     }
     store(buf);
     s.console().PutRun(f.field_row, f.field_col, buf, AcceptedAttr(s));
     break;
   }
-  EndHighlight(s, label_width, width, highlighted);
+  if (message_shown) s.ClearMessageLine();
   f.exit_code = static_cast<int16_t>(ExitCodeOf(key, FieldKind::kNumeric));
   return f.exit_code;
 }
@@ -183,9 +198,12 @@ bool HighlightField(Screen& s, int row, int left, int right, Key* key) {
     }
     Key k = s.GetKey();
     if (k.none()) continue;
-    if (k == keys::kEnter && (!s.last_key_was_click() || area.contains(s.mouse().row, s.mouse().col)))
-      return true;
     if (lit) s.console().SetBackground(area, 1);
+    if (!s.last_key_was_click()) {
+      s.PutBackKey(k);  // typed for the field
+      return true;
+    }
+    if (k == keys::kEnter && area.contains(s.mouse().row, s.mouse().col)) return true;
     *key = k;
     return false;
   }
@@ -195,7 +213,10 @@ int RealField(Screen& s, int label_width, float& value, float lower, float upper
   double read = 0;
   auto check = [&](const std::string& buf, std::string* limits) {
     if (!ReadReal(buf, &read)) return 0;
-    if (read >= lower && read <= upper) return 1;
+    // Compared as the single-precision value it is stored as: the limits
+    // are such values, so a limit typed as written is within them.
+    const float v = static_cast<float>(read);
+    if (v >= lower && v <= upper) return 1;
     FormattedLines l = Format("(F12.3,';',F12.3)", {lower, upper});
     *limits = std::string(l.line(0));
     return 2;
@@ -311,8 +332,7 @@ int OptionField(Screen& s, int label_width, int16_t& code, std::span<char> targe
   term::Console& con = s.console();
   const int width = f.field_width;
   const std::vector<Option> opts = SplitOptions(options);
-  bool highlighted = false;
-  if (!StartField(s, label_width, width, FieldKind::kOther, &highlighted)) return f.exit_code;
+  f.changed = false;
 
   std::string shown = ReadScreen(s, f.field_row, f.field_col, width);
   std::string_view key_text = WithoutTrailingBlanks(std::string_view(shown).substr(0, std::min<std::size_t>(15, shown.size())));
@@ -328,8 +348,18 @@ int OptionField(Screen& s, int label_width, int16_t& code, std::span<char> targe
   auto remove_marker = [&] {
     if (marker) con.Put(f.field_row, marker_col, under_marker);
   };
+  con.SetCursor(f.field_row, f.field_col);
+  const term::Rect area = FieldArea(f, label_width, width);
   for (;;) {
     Key k = s.GetKey();
+    if (k.none()) {  // the pointer moved: the field waits in its highlighting
+      if (!PointerActive(s)) continue;
+      Key out;
+      if (HighlightField(s, area.top, area.left, area.right, &out)) continue;
+      remove_marker();
+      f.exit_code = static_cast<int16_t>(ExitCodeOf(out, FieldKind::kOther));
+      return f.exit_code;
+    }
     bool next = k == keys::kSpace || k == keys::kIns ||
                 (k == keys::kEnter && s.last_key_was_click());
     if (next && !opts.empty()) {
@@ -344,14 +374,12 @@ int OptionField(Screen& s, int label_width, int16_t& code, std::span<char> targe
       con.PutRun(f.field_row, f.field_col, text, con.at(f.field_row, f.field_col).attr);
       f.changed = true;
       remove_marker();
-      EndHighlight(s, label_width, width, highlighted);
       f.exit_code = kExitNone;
       return f.exit_code;
     }
     if (k == keys::kEsc || k == keys::kLeft || k == keys::kCtrlHome || k == keys::kUp ||
         k == keys::kDown || k == keys::kRight || k == keys::kCtrlEnd || k == keys::kEnter) {
       remove_marker();
-      EndHighlight(s, label_width, width, highlighted);
       f.exit_code = static_cast<int16_t>(ExitCodeOf(k, FieldKind::kOther));
       return f.exit_code;
     }
@@ -361,12 +389,9 @@ int OptionField(Screen& s, int label_width, int16_t& code, std::span<char> targe
 int TextField(Screen& s, int label_width, std::span<char> text) {
   FieldSettings& f = s.field();
   const int width = static_cast<int>(text.size());
-  bool highlighted = false;
-  if (!StartField(s, label_width, width, FieldKind::kText, &highlighted)) return f.exit_code;
   s.console().ReadRun(f.field_row, f.field_col, text.data(), width);
-  EditResult r = s.EditText(f.field_row, f.field_col, text);
+  EditResult r = EditAtField(s, label_width, text, false);
   f.changed = r.changed;
-  EndHighlight(s, label_width, width, highlighted);
   f.exit_code = static_cast<int16_t>(ExitCodeOf(r.key, FieldKind::kText));
   return f.exit_code;
 }

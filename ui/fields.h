@@ -19,10 +19,14 @@
 // 6 F4 (text field only), 0 none of these (an option field that changed
 // its option).
 //
-// With the mouse pointer shown, a field first waits in the mouse
+// A field takes the keyboard at once, with the cursor on it, mouse or no
+// mouse: the first printable key typed replaces the value (or name) shown;
+// editing keys first keep it for editing. With the pointer shown, a real
+// pointer movement before the first key puts the field into the mouse
 // highlighting of its area (label_width columns in front of the field
-// through its last column): Enter or a click inside starts the editing,
-// any other key ends the field at once with that key's exit code.
+// through its last column): a click inside goes on editing, a click
+// outside ends the field as Enter (the right button as Esc), and a key
+// from the keyboard goes to the field as if the pointer had not moved.
 
 #include <cstdint>
 #include <span>
@@ -47,16 +51,19 @@ int ExitCodeOf(Key k, FieldKind kind);
 
 // Mouse highlighting of an entry field on `row`, columns left..right: the
 // cells get background 5 while the pointer is inside and background 1
-// when it leaves. Returns true on a confirmation (Enter from the keyboard
-// or a click inside); otherwise false with the key in *key, the cells
-// back on background 1. After true the highlight may still be shown.
+// when it leaves. Returns true when the field is to go on: on a click
+// inside, or on a key from the keyboard, which is put back for the field
+// to read (Screen::PutBackKey); false on another click (left: Enter,
+// right: Esc) with that key in *key. The cells are on background 1 again.
 bool HighlightField(Screen& s, int row, int left, int right, Key* key);
 
 // A single-precision real within [lower, upper], shown with field_width and
-// field_decimals. Text that is not a number is edited again without a
-// message; a value outside the limits is refused with "hodnota mimo meze
-// <lower;upper>;" and "zadejte novou hodnotu", or, with
-// confirm_out_of_range, taken after the answer A to "prevzit Ne/Ano".
+// field_decimals; the limits themselves are within. Text that is not a
+// number (blanks between its characters included) is edited again without
+// a message; a value outside the limits is refused with "hodnota mimo meze
+// <lower;upper>;" and "zadejte novou hodnotu" (the message goes once a
+// value is taken), or, with confirm_out_of_range, taken after the answer A
+// to "prevzit Ne/Ano".
 int RealField(Screen& s, int label_width, float& value, float lower, float upper);
 
 // A 16-bit integer within [lower, upper], as RealField (limits shown as I6).

@@ -310,5 +310,193 @@ TEST_F(FieldTest, HighlightLightsTheAreaWhileThePointerIsInside) {
   EXPECT_EQ(con.Attr(4, 12) & 0x8F, MakeAttr(0, 7, 0, 0));  // foreground kept
 }
 
+// With a mouse present and the pointer shown (as a letter field leaves it)
+// but not moved, the keys go to the field the cursor is on, as without a
+// mouse.
+TEST_F(FieldTest, KeysGoToTheFieldWhileThePointerRests) {
+  ui.UseMouse(true);
+  ui.MouseArea(-1, -1, 79, 24, 0, 0);
+  ASSERT_TRUE(ui.mouse().present && ui.mouse().shown);
+  struct Case {
+    const char* script;
+    float want;
+    int exit_code;
+  } cases[] = {
+      {"5{Enter}", 5.0f, 4},
+      {"{Ctrl+Y}7{Down}", 7.0f, 2},
+      {"{Enter}", 0.1f, 4},  // one Enter moves on
+      {"{Up}", 0.1f, 1},
+      {"{Esc}", 0.1f, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Show("EDP=", " 0.100", 6, 3);
+    con.PushScript(c.script);
+    float v = 0.1f;
+    EXPECT_EQ(RealField(ui, 4, v, 0.001f, 10.0f), c.exit_code);
+    EXPECT_FLOAT_EQ(v, c.want);
+    EXPECT_EQ(con.pending(), 0u);
+    con.DiscardInput();
+  }
+  Show("UZEL", "U1       ", 9);
+  char name[9];
+  con.PushScript("X{Enter}");
+  EXPECT_EQ(TextField(ui, 4, name), 4);
+  EXPECT_EQ(std::string(name, 9), "X        ");
+}
+
+TEST_F(FieldTest, TheFieldWaitsForItsFirstKeyWithTheCursorOnIt) {
+  ui.UseMouse(true);
+  ui.MouseArea(-1, -1, 79, 24, 0, 0);
+  Show("EDP=", " 0.100", 6, 3);
+  int row = -1, col = -1;
+  uint8_t attr = 0;
+  ui.set_exit_handler([&](int, std::string_view) {
+    row = con.cursor_row();
+    col = con.cursor_col();
+    attr = con.Attr(4, 15);
+    throw 0;
+  });
+  float v = 0.1f;
+  EXPECT_THROW(RealField(ui, 4, v, 0.001f, 10.0f), int);
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(col, 15);
+  EXPECT_EQ(attr, ui.MessageAttr(1));  // shown as being edited
+}
+
+// Every real field of the forms takes its limits as typed (the limits are
+// single-precision values; the typed text is read in double precision).
+TEST_F(FieldTest, EveryRealFieldOfTheFormsTakesItsLimits) {
+  struct Limits {
+    const char* field;
+    int width, decimals;
+    float lower, upper;
+    const char* lower_text;
+    const char* upper_text;
+  } fields[] = {
+      // computation parameters
+      {"EDP, EDQ", 6, 3, 0.001f, 10.0f, "0.001", "10"},
+      {"EPSU", 4, 2, 0.0f, 0.5f, "0", "0.5"},
+      {"RKP, RKQ", 5, 2, -10.0f, 10.0f, "-10", "10"},
+      // node
+      {"UJMEN", 5, 1, 0.1f, 1000.0f, "0.1", "1000"},
+      {"EZAD", 5, 3, 0.0f, 1.2f, "0", "1.2"},
+      {"PODB QODB PDOD QDOD QKOMP", 7, 1, -10000.0f, 10000.0f, "-10000", "10000"},
+      {"KPU, KQU", 5, 2, -12.7f, 12.7f, "-12.7", "12.7"},
+      {"QMIN", 7, 1, -9999.0f, 10000.0f, "-9999", "10000"},
+      {"QMAX", 7, 1, -10000.0f, 9999.0f, "-10000", "9999"},
+      {"RN1, RN0", 7, 1, 0.0f, 500.0f, "0", "500"},
+      {"XN1, XN0", 7, 1, 0.0f, 5000.0f, "0", "5000"},
+      // line
+      {"DELKA", 7, 1, 0.001f, 999.0f, "0.001", "999"},
+      {"line R", 8, 3, 0.0f, 100.0f, "0", "100"},
+      {"line X", 8, 3, 0.0f, 10000.0f, "0", "10000"},
+      {"line B", 7, 1, 0.0f, 10000.0f, "0", "10000"},
+      {"line R0/R1, X0/X1", 6, 3, 0.0f, 10.0f, "0", "10"},
+      // two-winding transformer
+      {"PREVOD", 5, 3, 0.8f, 1.2f, "0.8", "1.2"},
+      {"trafo R", 6, 2, 0.0f, 100.0f, "0", "100"},
+      {"trafo X", 6, 2, 0.0f, 10000.0f, "0", "10000"},
+      {"P0, Pk", 5, 1, 0.0f, 1000.0f, "0", "1000"},
+      {"R0/R1, X0/X1", 5, 2, 0.0f, 10.0f, "0", "10"},
+      {"SN", 7, 1, 0.1f, 500.0f, "0.1", "500"},
+      {"UN1, UN2", 5, 1, 0.1f, 500.0f, "0.1", "500"},
+      {"Ek", 5, 2, 0.1f, 110.0f, "0.1", "110"},
+      {"I0", 5, 2, 0.0f, 5.0f, "0", "5"},
+      {"EOD", 4, 1, 0.0f, 5.0f, "0", "5"},
+      {"earth R", 6, 1, 0.0f, 100.0f, "0", "100"},
+      {"earth X", 6, 1, 0.0f, 10000.0f, "0", "10000"},
+      // three-winding transformer
+      {"Ek 3-winding", 5, 2, 0.1f, 100.0f, "0.1", "100"},
+      // scaling
+      {"power factor", 7, 3, 0.0f, 10.0f, "0", "10"},
+      {"voltage factor", 7, 3, 0.5f, 1.5f, "0.5", "1.5"},
+  };
+  const std::string blank(8, ' ');
+  for (const Limits& l : fields) {
+    for (int upper = 0; upper < 2; ++upper) {
+      const char* text = upper ? l.upper_text : l.lower_text;
+      SCOPED_TRACE(std::string(l.field) + " " + text);
+      Show("VAL=", blank.substr(0, static_cast<std::size_t>(l.width)), l.width, l.decimals);
+      ui.field().confirm_out_of_range = false;
+      con.PushScript(std::string("{Ctrl+Y}") + text + "{Enter}");
+      float v = 0.5f * (l.lower + l.upper);
+      try {
+        EXPECT_EQ(RealField(ui, 4, v, l.lower, l.upper), 4);
+      } catch (int) {
+        ADD_FAILURE() << "refused; screen:\n" << con.Dump();
+        con.DiscardInput();
+        continue;
+      }
+      EXPECT_EQ(v, upper ? l.upper : l.lower);
+      EXPECT_EQ(con.pending(), 0u) << con.Trimmed(24);
+      con.DiscardInput();
+    }
+  }
+}
+
+// A value typed over the one shown replaces it: the first character typed
+// clears the field; editing keys first keep the content. Text with a blank
+// between its digits is not a number.
+TEST_F(FieldTest, TypingOverAShownValueReplacesIt) {
+  struct Case {
+    const char* shown;
+    const char* script;
+    float want;
+    const char* after;
+  } cases[] = {
+      {"   27.5", "30{Enter}", 30.0f, "   30.0"},
+      {"   27.5", "-1{Enter}", -1.0f, "   -1.0"},
+      {"   27.5", "{End}8{Enter}", 27.8f, "   27.8"},  // End keeps it
+      {"   27.5", "{Right}{Right}{Right}{Del}{Ins}3{Enter}", 37.5f, "   37.5"},
+      {"   27.5", "{Ins}{Del}{Del}{Del}9{Enter}", 927.5f, "  927.5"},  // Ins, Del keep it
+      {"   27.5", "{Home}30{Enter}{Ctrl+Y}30{Enter}", 30.0f, "   30.0"},  // "30 27.5": again
+      {"   27.5", "{Left}", 27.5f, "   27.5"},  // Left at the start leaves, unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Show("PODB", c.shown, 7, 1);
+    con.PushScript(c.script);
+    float v = 27.5f;
+    try {
+      RealField(ui, 4, v, -10000.0f, 1.0e30f);
+    } catch (int) {
+      ADD_FAILURE() << "ran out of keys; screen:\n" << con.Dump();
+      con.DiscardInput();
+      continue;
+    }
+    EXPECT_FLOAT_EQ(v, c.want);
+    EXPECT_EQ(con.Text(4, 15, 7), c.after);
+    EXPECT_EQ(con.pending(), 0u);
+    con.DiscardInput();
+  }
+  // the same for an integer and a name
+  Show("NIMX", "  20", 4);
+  con.PushScript("7{Enter}");
+  int16_t n = 20;
+  EXPECT_EQ(IntegerField(ui, 4, n, 0, 50), 4);
+  EXPECT_EQ(n, 7);
+  Show("NIMX", "  20", 4);
+  con.PushScript("{Home}1 2{Enter}{Ctrl+Y}3{Enter}");  // "1 20": not a number
+  EXPECT_EQ(IntegerField(ui, 4, n, 0, 500), 4);
+  EXPECT_EQ(n, 3);
+  Show("UZEL", "ROZV110  ", 9);
+  char name[9];
+  con.PushScript("U2{Enter}");
+  EXPECT_EQ(TextField(ui, 4, name), 4);
+  EXPECT_EQ(std::string(name, 9), "U2       ");
+}
+
+// The out-of-range message goes once a valid value is taken.
+TEST_F(FieldTest, TheOutOfRangeMessageGoesWithTheValidValue) {
+  Show("NIMX", "   8", 4);
+  ui.field().confirm_out_of_range = false;
+  con.PushScript("{Ctrl+Y}20{Enter}{Enter}{Ctrl+Y}9{Enter}");
+  int16_t n = 8;
+  EXPECT_EQ(IntegerField(ui, 4, n, 1, 10), 4);
+  EXPECT_EQ(n, 9);
+  EXPECT_EQ(con.Trimmed(24), "");
+}
+
 }  // namespace
 }  // namespace sitcalc::ui

@@ -149,6 +149,11 @@ void Screen::ReleaseMouseArea() {
 
 Key Screen::GetKey() {
   last_click_ = false;
+  if (put_back_) {
+    const Key k = *put_back_;
+    put_back_.reset();
+    return k;
+  }
   for (;;) {
     term::Event e = con_.Poll(-1);
     switch (e.type) {
@@ -256,7 +261,7 @@ EditResult Screen::MessageLine(std::string_view text, int mode, std::span<char> 
   WriteAt(row, 0, shown);
   EditResult r;
   if (input) {
-    r = EditText(row, static_cast<int>(shown.size()) + 1, field);
+    r = Edit(row, static_cast<int>(shown.size()) + 1, field, EditStyle{.type_over = true});
   } else {
     con_.Sleep(mode * 10);
   }

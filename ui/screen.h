@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -93,6 +94,15 @@ struct EditResult {
   bool changed = false;  // the field was modified
 };
 
+// How an editor treats its field before the first key.
+struct EditStyle {
+  bool numeric = false;    // only the characters of a number are taken
+  bool type_over = false;  // the first printable key replaces the whole
+                           // content; editing keys first keep it
+  bool yield_to_pointer = false;  // a pointer movement before the first key
+                                  // ends the editing with the key (0, 0)
+};
+
 class Screen {
  public:
   explicit Screen(term::Console& console);
@@ -151,6 +161,8 @@ class Screen {
   // True when the key GetKey returned last came from a mouse button (a
   // click) rather than the keyboard.
   bool last_key_was_click() const { return last_click_; }
+  // Hands a key back: the next GetKey returns it first.
+  void PutBackKey(Key k) { put_back_ = k; }
   // Looks for a waiting key without waiting; false when there is none.
   // Ctrl+C ends the program here too. Mouse events are dropped.
   bool TestKey(Key* key);
@@ -161,7 +173,8 @@ class Screen {
   // Enter). Returns one of the letters.
   char ChoicePrompt(std::string_view text, std::string_view answers);
   // mode <= 0: the text (or "POKRACUJTE <ENTER>" when it is blank or one
-  // character; field then blanked) and field edited one column after it.
+  // character; field then blanked) and field edited one column after it;
+  // what the field proposes is typed over as a whole (EditStyle::type_over).
   // mode > 0: the text (or "PROSIM, CEKEJTE") for mode tenths of a second;
   // field is not touched and the result is empty.
   EditResult MessageLine(std::string_view text, int mode, std::span<char> field);
@@ -178,6 +191,8 @@ class Screen {
   // The same for numbers: only digits, blank, '.', '+', '-', 'E', 'e'
   // are taken, and 'E' is stored as 'e'.
   EditResult EditNumber(int row, int col, std::span<char> field);
+  // Either of them in the style given.
+  EditResult Edit(int row, int col, std::span<char> field, EditStyle style);
 
   // ---- ending the program --------------------------------------------------------------
   // Ctrl+C: before-exit hook, terminal restored, "PROGRAM ZRUSEN OBSLUHOU",
@@ -200,7 +215,6 @@ class Screen {
   }
 
  private:
-  EditResult Edit(int row, int col, std::span<char> field, bool numeric);
   [[noreturn]] void End(int status, std::string_view message);
 
   term::Console& con_;
@@ -209,6 +223,7 @@ class Screen {
   FieldSettings field_;
   uint8_t attr_ = 0x17;
   bool last_click_ = false;
+  std::optional<Key> put_back_;
   std::function<void()> before_exit_;
   std::function<void(int, std::string_view)> exit_handler_;
 };

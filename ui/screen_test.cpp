@@ -276,6 +276,29 @@ TEST_F(ScreenTest, MessageLineEditsTheFieldAfterTheText) {
   EXPECT_EQ(con.Text(24, 0, 15), "JMENO UZLU: U12");
 }
 
+// A proposal in the input field is typed over as a whole; editing keys
+// first keep it for editing.
+TEST_F(ScreenTest, MessageLineInputTypedOverReplacesTheProposal) {
+  struct Case {
+    const char* script;
+    const char* want;
+  } cases[] = {
+      {"OKR.VAR{Enter}", "OKR.VAR     "},
+      {"{End}X{Enter}", "OKR2.DATX   "},
+      {"{Right}{Right}{Right}{Del}{Enter}", "OKR.DAT     "},
+      {"{Enter}", "OKR2.DAT    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    char name[12];
+    std::memcpy(name, "OKR2.DAT    ", 12);
+    con.PushScript(c.script);
+    ui.MessageLine("VYSTUPNI SOUBOR :", 0, name);
+    EXPECT_EQ(std::string(name, 12), c.want);
+    EXPECT_EQ(con.pending(), 0u);
+  }
+}
+
 TEST_F(ScreenTest, TimedMessagesWaitOnTheClock) {
   struct Case {
     const char* text;
