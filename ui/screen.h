@@ -52,6 +52,19 @@ inline constexpr Colours kDefaultMessageColours{1, 7, 0, 0};
 // otherwise background 0 and foreground 7 (foreground 1 stays 1).
 uint8_t AttributeOf(Colours c, bool monochrome);
 
+// The looks of a monochrome display, as PC monochrome attributes (the
+// terminal shows them as plain, bold, bold underlined, reverse and dim
+// text). Lists and menus use them in place of their colours, which
+// monochrome would otherwise all map to the same look.
+namespace mono {
+inline constexpr uint8_t kPlain = term::MakeAttr(0, 7, 0, 0);
+inline constexpr uint8_t kBright = term::MakeAttr(0, 7, 1, 0);
+inline constexpr uint8_t kMarked = term::MakeAttr(0, 1, 1, 0);  // bright underline
+inline constexpr uint8_t kInverse = term::MakeAttr(7, 0, 0, 0);
+inline constexpr uint8_t kInverseBright = term::MakeAttr(7, 0, 1, 0);
+inline constexpr uint8_t kDim = term::MakeAttr(0, 0, 1, 0);  // bright black: dark grey
+}  // namespace mono
+
 // Screen state for the whole run.
 struct ScreenState {
   int16_t screen_unit = 5;  // unit number of the screen in the report settings
