@@ -180,6 +180,10 @@ class Screen {
   EditResult MessageLine(std::string_view text, int mode, std::span<char> field);
   // Timed message: MessageLine(text, tenths, {}).
   void TimedMessage(std::string_view text, int tenths);
+  // A notice that any key ends: the text (or "PROSIM, CEKEJTE") for tenths
+  // of a second, or until a key, a click or a request to end comes; that
+  // input is left for the prompt that follows, so nothing typed is lost.
+  void Notice(std::string_view text, int tenths);
   // The message box: text on the message line and a one-character field
   // that waits for Enter (or any other key that ends an edit); the
   // default text is " POKRACUJTE <ENTER> ". Returns the key.
@@ -214,6 +218,10 @@ class Screen {
 
  private:
   EditResult Edit(int row, int col, std::span<char> field, bool numeric);
+  // Clears the message line and writes text on it (the default for a blank
+  // one: "POKRACUJTE <ENTER>" for input, else "PROSIM, CEKEJTE"); returns
+  // what was shown.
+  std::string_view ShowMessageText(std::string_view text, bool input);
   [[noreturn]] void End(int status, std::string_view message);
 
   term::Console& con_;
