@@ -122,6 +122,31 @@ class Menu {
 
   void Use(const ColourQuad& q) { s_.SetColours(Merge(colours_, q)); }
 
+  // How an entry's cells look: in the menu's colours, or on a monochrome
+  // display, where those colours would look alike, plain with a bold hot
+  // letter, reverse when highlighted and dim when disabled.
+  enum class Look { kEntry, kHot, kHighlight, kHighlightHot, kDisabled };
+  void Use(const MenuBlock& m, Look look) {
+    if (s_.state().monochrome) {
+      constexpr uint8_t kMono[] = {ui::mono::kPlain, ui::mono::kBright, ui::mono::kInverse,
+                                   ui::mono::kInverseBright, ui::mono::kDim};
+      s_.set_attr(kMono[static_cast<int>(look)]);
+      return;
+    }
+    switch (look) {
+      case Look::kEntry: Use(m.entry_colours); break;
+      case Look::kHot: Use(m.hot_colours); break;
+      case Look::kHighlight: Use(m.highlight_colours); break;
+      case Look::kHighlightHot: {
+        ui::Colours hi = Merge(colours_, m.highlight_colours);
+        std::swap(hi.background, hi.foreground);
+        s_.SetColours(hi);
+        break;
+      }
+      case Look::kDisabled: Use(m.disabled_colours); break;
+    }
+  }
+
   void Draw(int level) {
     const MenuBlock& m = block(level);
     term::Console& con = s_.console();
@@ -172,13 +197,13 @@ class Menu {
     int n = e.length();
     for (int k = 0; k < n; ++k) text[k] = e.text.c[k] == '_' ? ' ' : e.text.c[k];
     if (Disabled(level, entry)) {
-      Use(m.disabled_colours);
+      Use(m, Look::kDisabled);
       s_.WriteAt(row, col, std::string_view(text, static_cast<std::size_t>(n)));
       return;
     }
-    Use(m.entry_colours);
+    Use(m, Look::kEntry);
     s_.WriteAt(row, col, std::string_view(text, static_cast<std::size_t>(n)));
-    Use(m.hot_colours);
+    Use(m, Look::kHot);
     s_.Recolour(row, col + e.hot, row, col + e.hot);
   }
 
@@ -187,14 +212,12 @@ class Menu {
     const MenuEntry& e = m.entries[entry - 1];
     int row, col;
     EntryCells(m, e, &row, &col);
-    Use(m.highlight_colours);
+    Use(m, Look::kHighlight);
     s_.Recolour(row, col, row, col + std::max(1, e.length()) - 1);
-    ui::Colours hi = Merge(colours_, m.highlight_colours);
-    std::swap(hi.background, hi.foreground);
-    s_.SetColours(hi);
+    Use(m, Look::kHighlightHot);
     s_.Recolour(row, col + e.hot, row, col + e.hot);
     if (m.desc_width > 0) {
-      Use(m.highlight_colours);
+      Use(m, Look::kHighlight);
       s_.WriteAt(m.desc_row, m.desc_col, std::string(static_cast<std::size_t>(m.desc_width), ' '));
       s_.WriteAt(m.desc_row, m.desc_col, e.description.trimmed(), m.desc_width);
     }
@@ -211,7 +234,7 @@ class Menu {
     DrawEntry(level_, entry);
     const MenuBlock& m = block(level_);
     if (m.desc_width > 0) {
-      Use(m.entry_colours);
+      Use(m, Look::kEntry);
       s_.WriteAt(m.desc_row, m.desc_col, std::string(static_cast<std::size_t>(m.desc_width), ' '));
     }
   }

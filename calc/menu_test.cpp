@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/screen.h"
+#include "ui/term/ansi_output.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc {
@@ -103,6 +104,47 @@ TEST_F(MenuTest, DrawsEntriesHotLettersDisabledEntriesAndDescriptions) {
   // The description of the highlighted entry on its line.
   EXPECT_NE(seen.find("Vyber a nacteni zakladnich dat site"), std::string::npos);
   EXPECT_EQ(screen.console().at(24, 0).attr, term::MakeAttr(3, 7, 1, 0));
+}
+
+// On a monochrome display the highlight is reverse video, a disabled entry
+// dim and an enabled one plain with its hot letter bold: four looks that
+// differ, whatever colours the menu file gives.
+TEST_F(MenuTest, MonochromeTellsHighlightHotLettersAndDisabledEntriesApart) {
+  screen.state().monochrome = true;
+  std::string seen;
+  bool looked = false;
+  auto sgr_at = [&](const char* text, int offset) {
+    int row = 0, col = 0;
+    std::string out;
+    if (!con.Find(text, &row, &col)) return std::string("not shown: ") + text;
+    term::AppendSgr(con.Attr(row, col + offset), true, out);
+    return out;
+  };
+  struct Look {
+    const char* text;
+    int offset;
+    const char* sgr;
+  } looks[] = {
+      {"VSTUP DAT SITE", 2, "\x1b[0;7m"},      // the highlighted entry
+      {"VSTUP DAT SITE", 0, "\x1b[0;1;7m"},    // its hot letter
+      {"TISK VSTUPNICH DAT", 0, "\x1b[0;2m"},  // disabled
+      {"TISK VSTUPNICH DAT", 2, "\x1b[0;2m"},
+      {"VYPOCET", 1, "\x1b[0m"},               // enabled entries of level 1
+      {"VYPOCET", 0, "\x1b[0;1m"},             // and their hot letters
+  };
+  std::string got[std::size(looks)];
+  screen.set_exit_handler([&](int status, std::string_view) {
+    if (!looked) {
+      for (std::size_t i = 0; i < std::size(looks); ++i) got[i] = sgr_at(looks[i].text, looks[i].offset);
+      seen = con.Dump();
+      looked = true;
+    }
+    throw Ended{status};
+  });
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), kStart), Ended);
+  ASSERT_TRUE(looked);
+  for (std::size_t i = 0; i < std::size(looks); ++i)
+    EXPECT_EQ(got[i], looks[i].sgr) << looks[i].text << " +" << looks[i].offset << "\n" << seen;
 }
 
 TEST_F(MenuTest, MouseMovesTheHighlightAndClicksChoose) {

@@ -372,6 +372,20 @@ TEST_F(ScreenFixture, PagerShowsPagesSearchesNamesAndEnds) {
   }
 }
 
+// "PRVEK NEEXISTUJE" gives way to the first key: typing the next name ends
+// the notice at once, and what was typed goes into the name field.
+TEST_F(ScreenFixture, AnUnknownNameNoticeEndsWithTheNextKey) {
+  con.PushScript("XX{Enter}");
+  con.PushPause(30);  // the user reads the notice, then types
+  con.PushScript("N25{Enter}");
+  bool paging = true;
+  const int64_t t0 = con.ClockHundredths();
+  EXPECT_EQ(Run(paging), std::vector<std::string>({"10:1"}));
+  EXPECT_EQ(con.ClockHundredths() - t0, 30);  // not the notice's 1.5 s on top
+  EXPECT_EQ(std::string(ch.last_name().trimmed()), "N25");
+  EXPECT_EQ(con.starved(), 0);
+}
+
 TEST_F(ScreenFixture, ScreenShowsTitleHeadingsAndDataInTheirColours) {
   bool paging = true;
   con.PushScript("{Esc}");

@@ -168,5 +168,33 @@ TEST(TypeTablePrintout, ScreenPausesWhenTheWindowIsFull) {
   EXPECT_EQ(roomy.prompts, 4);  // one after each of the four tables
 }
 
+// On the screen a blank row follows the title and the last heading line,
+// as on paper, so that title, headings and data stand apart; after a pause
+// the headings come again with their blank row.
+TEST(TypeTablePrintout, ScreenLeavesABlankRowAfterTitleAndHeadings) {
+  auto net = Read("RADIAL22.DAT");
+  testing::CaptureTarget out;
+  out.screen = true;
+  TypeTablePrintout(*net, out, 8);
+  const auto& L = out.lines;
+  ASSERT_GE(L.size(), 5u);
+  EXPECT_EQ(L[0], "           TYPOVA TABULKA VEDENI");
+  EXPECT_EQ(L[1], "");
+  EXPECT_EQ(L[2].substr(0, 7), "  I TYP");
+  EXPECT_EQ(L[3], "");
+  EXPECT_EQ(L[4].substr(0, 4), "  1 ");
+  const int again = Find(L, "  I TYP", 3);  // the headings after the first pause
+  ASSERT_GT(again, 4);
+  EXPECT_NE(L[again - 1], "");
+  EXPECT_EQ(L[again + 1], "");
+  EXPECT_NE(L[again + 2], "");
+  const int ohm = Find(L, "           TYPOVA TABULKA TRAF ZADANYCH OHMICKY");
+  ASSERT_GT(ohm, 0);
+  EXPECT_EQ(L[ohm + 1], "");
+  EXPECT_EQ(L[ohm + 2].substr(0, 7), "  I TYP");
+  EXPECT_NE(L[ohm + 3], "");  // the second heading line
+  EXPECT_EQ(L[ohm + 4], "");
+}
+
 }  // namespace
 }  // namespace sitcalc

@@ -310,7 +310,7 @@ int ReportChannel::PagerPick(char table_kind) {
     if (r != 0) return 1;
     int index = FindName(net_, KindOfTable(table_kind), name.view());
     if (index > 0 && SwitchedOff(net_, table_kind, index) && !print_switched_off_) {
-      screen_->TimedMessage("VYPNUTE PRVKY SE NEZOBRAZUJI, OPAKUJTE VYBER", 15);
+      screen_->Notice("VYPNUTE PRVKY SE NEZOBRAZUJI, OPAKUJTE VYBER", 15);
       continue;
     }
     last_name_ = name;
@@ -352,7 +352,7 @@ int ReportChannel::Pager(int mode, char table_kind, bool& paging) {
       return 0;
     }
     if (FindName(net_, KindOfTable(table_kind), typed.view()) == 0) {
-      screen_->TimedMessage("PRVEK NEEXISTUJE", 15);
+      screen_->Notice("PRVEK NEEXISTUJE", 15);
       continue;
     }
     paging = false;

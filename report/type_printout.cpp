@@ -45,6 +45,14 @@ class TypePass {
     return n;
   }
 
+  // The empty row after the title and after the last heading line: a blank
+  // line on printer and file, the next row of the window on the screen.
+  void BlankRow() {
+    if (out_.IsScreen()) out_.WriteLine(0, "");
+    else out_.BlockLine("", false);
+  }
+
+  // The column headings and the blank row under them.
   void Headings(TableKind t) {
     const std::string_view filler = net_.c.heading_filler.view();
     const std::string_view unit = Letter(net_.c.JEDV);
@@ -75,14 +83,14 @@ class TypePass {
           WriteBlockLines(out_, Format("(16X,A,'   RUZ-T   XUZ-T')", {kZeroSeq}), true);
         break;
     }
+    BlankRow();
   }
 
   void Table(TableKind t) {
     out_.BeginBlock();
     WriteBlockLines(out_, Format("(11X,'TYPOVA TABULKA ',A)", {kTableName[t]}), true);
-    if (!out_.IsScreen()) out_.BlockLine("", false);
+    BlankRow();
     Headings(t);
-    if (!out_.IsScreen()) out_.BlockLine("", false);
     counter_ = kCounterWithTitle[t];
     switch (t) {
       case kLineTypes:

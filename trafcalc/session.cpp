@@ -7,8 +7,10 @@ namespace trafcalc {
 namespace {
 
 // Asks for one field until it is accepted; false when the input ended or
-// the user aborted (`*status` then holds the exit status).
-bool AskField(Console& console, Field field, Nameplate* plate, int* status) {
+// the user aborted (`*status` then holds the exit status). `*typed` tells
+// whether anything was given in this pass, refused lines included: only
+// input that ends before a pass begins ends the program cleanly.
+bool AskField(Console& console, Field field, Nameplate* plate, bool* typed, int* status) {
   for (;;) {
     std::string text;
     const ReadResult read = console.ReadValue(field, &text);
@@ -17,7 +19,7 @@ bool AskField(Console& console, Field field, Nameplate* plate, int* status) {
       return false;
     }
     if (read == ReadResult::kEnd) {
-      if (field == kVoltage) {
+      if (!*typed) {
         *status = kExitOk;
       } else {
         console.ReportIncomplete();
@@ -25,6 +27,7 @@ bool AskField(Console& console, Field field, Nameplate* plate, int* status) {
       }
       return false;
     }
+    *typed = true;
     const InputError error = AcceptField(field, text, plate);
     if (error == InputError::kNone) return true;
     console.ShowError(field, ErrorText(error, *plate));
@@ -38,8 +41,9 @@ int RunSession(Console& console) {
     console.BeginPass();
     Nameplate plate;
     int status = kExitOk;
+    bool typed = false;
     for (int f = 0; f < kFieldCount; ++f)
-      if (!AskField(console, static_cast<Field>(f), &plate, &status))
+      if (!AskField(console, static_cast<Field>(f), &plate, &typed, &status))
         return status;
     console.ShowResults(FormatResults(Compute(plate)));
     if (!console.WaitKey()) return kExitInterrupt;

@@ -14,7 +14,7 @@ enum class ReadResult { kLine, kEnd, kInterrupt };
 
 // Exit statuses of the program.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitIncomplete = 1;  // input ended inside a pass
+inline constexpr int kExitIncomplete = 1;  // input ended inside a pass (a refused line too)
 inline constexpr int kExitInterrupt = 130;
 
 class Console {

@@ -52,6 +52,11 @@ const PipeCase kPipeCases[] = {
      {"vstup skončil"}},
     {"input ends while a value is refused", "22\n0\n", kExitIncomplete, "",
      {"řádek 2", "vstup skončil"}},
+    {"input ends while the first value is refused", "abc\n", kExitIncomplete, "",
+     {"řádek 1 (Napětí Un (=Uv) [kV]): Zadaný text není číslo", "vstup skončil"}},
+    {"input ends while the voltage of a later pass is refused",
+     "22\n25\n150\n8\nabc\n", kExitIncomplete, kBlock22,
+     {"řádek 5", "vstup skončil"}},
 };
 
 TEST(SessionTest, LineInputGivesPlainResults) {
@@ -182,6 +187,20 @@ TEST(BinaryTest, RunsThroughAPipe) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(out, kBlock22);
+}
+
+TEST(BinaryTest, InputThatIsNoNumberExitsWith1) {
+  const std::string command = "printf 'abc\\n' | '" SITCALC_BIN_DIR "/trafcalc' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buf[256];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitIncomplete);
+  EXPECT_NE(out.find("není číslo"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ void Browser::ShowPage() {
 }
 
 void Browser::PaintCell(int i, bool cursor) {
-  s_.SetScheme(CellScheme(InService(i), Marked(i), cursor, multi_));
+  s_.set_attr(CellAttr(s_, InService(i), Marked(i), cursor, multi_));
   s_.WriteAt(CellRow(i), CellCol(i), CellText(names_[i - 1], width_));
 }
 
@@ -288,6 +288,15 @@ int CellScheme(bool in_service, bool marked, bool under_cursor, bool multi) {
   return in_service ? (marked ? 10 : 11) : (marked ? 12 : 13);
 }
 
+uint8_t CellAttr(const Screen& screen, bool in_service, bool marked, bool under_cursor, bool multi) {
+  if (!screen.state().monochrome)
+    return screen.SchemeAttr(CellScheme(in_service, marked, under_cursor, multi));
+  const bool mark_shown = marked && (multi || !under_cursor);
+  if (under_cursor) return mark_shown ? mono::kInverseBright : mono::kInverse;
+  if (mark_shown) return mono::kMarked;
+  return in_service ? mono::kPlain : mono::kDim;
+}
+
 std::string CellText(std::string_view name, int width) {
   std::string cell(static_cast<std::size_t>(std::max(width, 0)), '_');
   const std::string_view t = WithoutPadding(name.substr(0, cell.size()));
@@ -304,7 +313,7 @@ void PaintPage(Screen& screen, int row, std::span<const std::string> names,
   for (int i = std::max(first, 1); i <= last; ++i) {
     const bool on = i - 1 < static_cast<int>(state.size()) && state[i - 1];
     const bool marked = i - 1 < static_cast<int>(marks.size()) && marks[i - 1];
-    screen.SetScheme(CellScheme(on, marked, false, false));
+    screen.set_attr(CellAttr(screen, on, marked, false, false));
     screen.WriteAt(r, c, CellText(names[i - 1], width));
     c += width + 1;
     if (++col_index == cols) {

@@ -39,6 +39,10 @@ inline constexpr int kListF3 = keys::kF3.scan;  // F3: the caller switches its v
 
 // Colour scheme of a cell (the schemes of ui/screen.h).
 int CellScheme(bool in_service, bool marked, bool under_cursor, bool multi);
+// The attribute of a cell: its scheme's colours, or on a monochrome display
+// reverse for the cursor (bright on a marked element), bold underline for a
+// mark, dim for an element out of service.
+uint8_t CellAttr(const Screen& screen, bool in_service, bool marked, bool under_cursor, bool multi);
 
 int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int width,
                 std::string& name, std::span<const uint8_t> state, std::span<uint8_t> marks,

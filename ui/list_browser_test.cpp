@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/term/ansi_output.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc::ui {
@@ -236,6 +237,36 @@ TEST_F(BrowserTest, ColoursFollowStateMarksAndCursor) {
   EXPECT_EQ(con.Attr(4, 10), ui.SchemeAttr(9));   // U2 out of service
   EXPECT_EQ(con.Attr(4, 20), ui.SchemeAttr(6));   // U3 marked
   EXPECT_EQ(ui.SchemeAttr(9), MakeAttr(4, 7, 1, 0));
+}
+
+// A monochrome display has no colours to tell the cells apart: the cursor
+// is reverse video, a mark bold underline, an element out of service dim.
+TEST_F(BrowserTest, MonochromeTellsCursorMarksAndStateApart) {
+  ui.state().monochrome = true;
+  auto names = Numbered("U", 4);
+  struct Case {
+    const char* cursor;
+    char mode;
+    const char* sgr[4];  // U1..U4 as the terminal is told to show them
+  } cases[] = {
+      {"U4", 'M', {"\x1b[0m", "\x1b[0;2m", "\x1b[0;1;4m", "\x1b[0;1;7m"}},
+      {"U1", 'M', {"\x1b[0;7m", "\x1b[0;2m", "\x1b[0;1;4m", "\x1b[0;1;4m"}},
+      {"U2", ' ', {"\x1b[0m", "\x1b[0;7m", "\x1b[0;1;4m", "\x1b[0;1;4m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    state = {1, 0, 1, 1};
+    marks = {0, 0, 1, 1};
+    name = c.cursor;
+    std::string sgr[4];
+    ui.set_exit_handler([&](int status, std::string_view) {
+      for (int i = 0; i < 4; ++i) term::AppendSgr(con.Attr(4, 10 * i), true, sgr[i]);
+      throw Ended{status};
+    });
+    // No keys: the first key request ends the browser with the page shown.
+    EXPECT_THROW(ListBrowser(ui, 3, names, 9, name, state, marks, c.mode), Ended);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sgr[i], c.sgr[i]) << "U" << i + 1;
+  }
 }
 
 TEST_F(BrowserTest, MouseMovesTakesAndMarks) {

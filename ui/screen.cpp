@@ -1,5 +1,6 @@
 #include "ui/screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -244,24 +245,25 @@ char Screen::ChoicePrompt(std::string_view text, std::string_view answers) {
   return current;
 }
 
-EditResult Screen::MessageLine(std::string_view text, int mode, std::span<char> field) {
-  SavedLook look(*this);
-  const int row = st_.message_row;
+std::string_view Screen::ShowMessageText(std::string_view text, bool input) {
   ClearMessageLine(1);
   attr_ = MessageAttr(1);
   std::string_view shown = WithoutPadding(text);
+  if (shown.size() <= 1) shown = input ? "POKRACUJTE <ENTER>" : "PROSIM, CEKEJTE";
+  else shown = text.substr(0, shown.size());
+  WriteAt(st_.message_row, 0, shown);
+  return shown;
+}
+
+EditResult Screen::MessageLine(std::string_view text, int mode, std::span<char> field) {
+  SavedLook look(*this);
   const bool input = mode <= 0;
-  if (shown.size() <= 1) {
-    shown = input ? "POKRACUJTE <ENTER>" : "PROSIM, CEKEJTE";
-    if (input)
-      for (char& c : field) c = ' ';
-  } else {
-    shown = text.substr(0, shown.size());
-  }
-  WriteAt(row, 0, shown);
+  if (input && WithoutPadding(text).size() <= 1)
+    for (char& c : field) c = ' ';
+  const std::string_view shown = ShowMessageText(text, input);
   EditResult r;
   if (input) {
-    r = Edit(row, static_cast<int>(shown.size()) + 1, field, EditStyle{.type_over = true});
+    r = Edit(st_.message_row, static_cast<int>(shown.size()) + 1, field, EditStyle{.type_over = true});
   } else {
     con_.Sleep(mode * 10);
   }
@@ -270,6 +272,27 @@ EditResult Screen::MessageLine(std::string_view text, int mode, std::span<char> 
 
 void Screen::TimedMessage(std::string_view text, int tenths) {
   MessageLine(text, tenths > 0 ? tenths : 1, {});
+}
+
+void Screen::Notice(std::string_view text, int tenths) {
+  SavedLook look(*this);
+  ShowMessageText(text, false);
+  constexpr int64_t kDay = 24 * 360000;  // the clock starts again at midnight
+  int64_t left = std::max(tenths, 1) * 10;
+  int64_t last = con_.ClockHundredths();
+  while (left > 0) {
+    const term::Event e = con_.Poll(static_cast<int>(left));
+    const bool button = e.type == term::Event::kMouse && mouse_.present &&
+                        (e.mouse.action == term::MouseEvent::kPress ||
+                         e.mouse.action == term::MouseEvent::kRelease);
+    if (e.type == term::Event::kKey || e.type == term::Event::kQuit || button) {
+      con_.PutBack(e);
+      return;
+    }
+    const int64_t now = con_.ClockHundredths();
+    left -= now >= last ? now - last : now + kDay - last;
+    last = now;
+  }
 }
 
 Key Screen::MessageBox(std::string_view text) {

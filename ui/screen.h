@@ -53,6 +53,19 @@ inline constexpr Colours kDefaultMessageColours{1, 7, 0, 0};
 // otherwise background 0 and foreground 7 (foreground 1 stays 1).
 uint8_t AttributeOf(Colours c, bool monochrome);
 
+// The looks of a monochrome display, as PC monochrome attributes (the
+// terminal shows them as plain, bold, bold underlined, reverse and dim
+// text). Lists and menus use them in place of their colours, which
+// monochrome would otherwise all map to the same look.
+namespace mono {
+inline constexpr uint8_t kPlain = term::MakeAttr(0, 7, 0, 0);
+inline constexpr uint8_t kBright = term::MakeAttr(0, 7, 1, 0);
+inline constexpr uint8_t kMarked = term::MakeAttr(0, 1, 1, 0);  // bright underline
+inline constexpr uint8_t kInverse = term::MakeAttr(7, 0, 0, 0);
+inline constexpr uint8_t kInverseBright = term::MakeAttr(7, 0, 1, 0);
+inline constexpr uint8_t kDim = term::MakeAttr(0, 0, 1, 0);  // bright black: dark grey
+}  // namespace mono
+
 // Screen state for the whole run.
 struct ScreenState {
   int16_t screen_unit = 5;  // unit number of the screen in the report settings
@@ -180,6 +193,10 @@ class Screen {
   EditResult MessageLine(std::string_view text, int mode, std::span<char> field);
   // Timed message: MessageLine(text, tenths, {}).
   void TimedMessage(std::string_view text, int tenths);
+  // A notice that any key ends: the text (or "PROSIM, CEKEJTE") for tenths
+  // of a second, or until a key, a click or a request to end comes; that
+  // input is left for the prompt that follows, so nothing typed is lost.
+  void Notice(std::string_view text, int tenths);
   // The message box: text on the message line and a one-character field
   // that waits for Enter (or any other key that ends an edit); the
   // default text is " POKRACUJTE <ENTER> ". Returns the key.
@@ -215,6 +232,10 @@ class Screen {
   }
 
  private:
+  // Clears the message line and writes text on it (the default for a blank
+  // one: "POKRACUJTE <ENTER>" for input, else "PROSIM, CEKEJTE"); returns
+  // what was shown.
+  std::string_view ShowMessageText(std::string_view text, bool input);
   [[noreturn]] void End(int status, std::string_view message);
 
   term::Console& con_;

@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ui/screen.h"
@@ -23,6 +25,8 @@ using term::RealTerminal;
 // The child: a screen with one line of text, then keys until it ends.
 // 'a' aborts the process, 'q' ends it normally.
 [[noreturn]] void RunChild(int rows) {
+  const struct rlimit no_core{0, 0};  // the signals that dump core leave no file
+  setrlimit(RLIMIT_CORE, &no_core);
   RealTerminal con;
   RealTerminal::Options opt;
   opt.rows = 25;
@@ -205,6 +209,53 @@ TEST(ScreenPty, TerminatingSignalsRestoreTheTerminal) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
     EXPECT_TRUE(c.Cooked()) << sig;
     EXPECT_NE(c.output().find(kLeaveAlt), std::string::npos) << sig;
+  }
+}
+
+// Every signal whose default action ends the process gives the terminal
+// back first. Those that ask the program to end end it at the key request
+// with 128 + the signal; those that report a fault still kill it by the
+// signal; a broken pipe or a file grown past its limit only makes that
+// write fail, and the program goes on.
+TEST(ScreenPty, EverySignalThatWouldEndTheProgramRestoresTheTerminal) {
+  enum class End { kStatus, kKilled, kGoesOn };
+  struct Case {
+    int sig;
+    End end;
+  };
+  const Case cases[] = {
+      {SIGTERM, End::kStatus},   {SIGHUP, End::kStatus},    {SIGINT, End::kStatus},
+      {SIGQUIT, End::kStatus},   {SIGUSR1, End::kStatus},   {SIGUSR2, End::kStatus},
+      {SIGALRM, End::kStatus},   {SIGVTALRM, End::kStatus}, {SIGPROF, End::kStatus},
+      {SIGIO, End::kStatus},     {SIGPWR, End::kStatus},    {SIGSTKFLT, End::kStatus},
+      {SIGRTMIN, End::kStatus},  {SIGRTMAX, End::kStatus},  {SIGSYS, End::kKilled},
+      {SIGTRAP, End::kKilled},   {SIGXCPU, End::kKilled},   {SIGSEGV, End::kKilled},
+      {SIGPIPE, End::kGoesOn},   {SIGXFSZ, End::kGoesOn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    PtyChild child;
+    ASSERT_TRUE(child.ReadUntil("READY"));
+    kill(child.pid(), c.sig);
+    if (c.end == End::kGoesOn) {
+      child.Send("x");
+      ASSERT_TRUE(child.ReadUntil("KEY"));
+      EXPECT_TRUE(child.Raw());
+      child.Send("q");
+      child.ReadUntil(kLeaveAlt);
+      const int status = child.Wait();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+      child.ReadUntil(kLeaveAlt);
+      const int status = child.Wait();
+      if (c.end == End::kStatus)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.sig) << std::hex << status;
+      else
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << std::hex << status;
+    }
+    EXPECT_TRUE(child.Cooked());
+    EXPECT_NE(child.output().find(kLeaveAlt), std::string::npos);
+    EXPECT_NE(child.output().find("\x1b[?1000l"), std::string::npos);  // mouse reporting off
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "ui/term/headless.h"
@@ -317,6 +318,49 @@ TEST_F(ScreenTest, TimedMessagesWaitOnTheClock) {
     EXPECT_EQ(con.Trimmed(24), c.shown);
     EXPECT_EQ(con.pending(), 1u);
     con.DiscardInput();
+  }
+}
+
+// A notice stands for its time unless a key or a click comes first; what
+// ended it is left for the next prompt, a pointer movement does not end it.
+TEST_F(ScreenTest, ANoticeEndsWithTheFirstKeyAndLeavesItForThePrompt) {
+  ui.UseMouse(true);
+  struct Case {
+    const char* name;
+    std::function<void()> input;
+    int waited;  // hundredths on the (pretended) clock
+    Key next;    // what the next key request gets
+  };
+  const Case cases[] = {
+      {"nothing typed: the whole time", [] {}, 150, keys::kEsc},
+      {"a key during the pause ends it", [&] { con.PushPause(40); con.PushText("x"); }, 40,
+       term::CharKey('x')},
+      {"a key typed ahead ends it at once", [&] { con.PushKey(keys::kEnter); }, 0, keys::kEnter},
+      {"a click ends it", [&] { con.PushPause(20); con.PushClick(term::kLeftButton, 3, 3); }, 20,
+       keys::kEnter},
+      {"the pointer moving does not", [&] { con.PushMouseMove(5, 5); }, 150, keys::kEsc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.input();
+    const int64_t t0 = con.ClockHundredths();
+    ui.Notice("PRVEK NEEXISTUJE", 15);
+    EXPECT_EQ(con.ClockHundredths() - t0, c.waited);
+    EXPECT_EQ(con.Trimmed(24), "PRVEK NEEXISTUJE");
+    con.PushKey(keys::kEsc);
+    EXPECT_EQ(ui.GetKey(), c.next);
+    con.DiscardInput();
+  }
+}
+
+TEST_F(ScreenTest, CtrlCEndsANotice) {
+  con.PushScript("{Ctrl+C}");
+  ui.Notice("PRVEK NEEXISTUJE", 15);
+  try {
+    ui.GetKey();
+    FAIL() << "Ctrl+C did not end the program";
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.status, 130);
   }
 }
 

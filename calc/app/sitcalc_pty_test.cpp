@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +38,8 @@ class PtyProgram {
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
       if (chdir(cwd.c_str()) != 0) _exit(120);
+      const struct rlimit no_core{0, 0};  // a signal that dumps core leaves no file
+      setrlimit(RLIMIT_CORE, &no_core);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("NO_COLOR");
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
@@ -49,6 +54,7 @@ class PtyProgram {
     if (master_ >= 0) close(master_);
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // Reads until text has appeared (true) or the time is up.
   bool WaitFor(const std::string& text, int ms = 5000) {
@@ -142,6 +148,35 @@ TEST(SitcalcInTerminal, CtrlCRestoresTheTerminalAndSaysSo) {
   ASSERT_NE(left, std::string::npos);
   EXPECT_NE(r.output.find("PROGRAM ZRUSEN OBSLUHOU", left), std::string::npos);
   EXPECT_TRUE(r.termios_restored);
+}
+
+// A signal that would end the program gives the terminal back first; the
+// shell then sees 128 + the signal (143 after SIGTERM, 129 after SIGHUP). A
+// broken pipe or a file grown past its limit does not end the program.
+TEST(SitcalcInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
+  struct Case {
+    int sig;
+    int status;  // -1: the program goes on
+  } cases[] = {
+      {SIGTERM, 143}, {SIGHUP, 129},  {SIGINT, 130},     {SIGUSR1, 128 + SIGUSR1},
+      {SIGALRM, 128 + SIGALRM},       {SIGSYS, 128 + SIGSYS}, {SIGPIPE, -1}, {SIGXFSZ, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    TempDir dir("signal");
+    PtyProgram p(kBinary, dir.path);
+    ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+    kill(p.pid(), c.sig);
+    if (c.status < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      p.Send("\x03");  // still there: Ctrl+C ends it
+    }
+    Outcome r = p.Finish();
+    EXPECT_EQ(r.status, c.status < 0 ? 130 : c.status);
+    EXPECT_NE(r.output.rfind(kLeaveAlternateScreen), std::string::npos);
+    EXPECT_NE(r.output.find("\x1b[?1000l"), std::string::npos);  // mouse reporting off
+    EXPECT_TRUE(r.termios_restored);
+  }
 }
 
 TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {

@@ -31,7 +31,13 @@ void AppendSgr(uint8_t attr, bool monochrome, std::string& out) {
   const int fg = attr & 7, bright = (attr >> 3) & 1, bg = (attr >> 4) & 7, blink = attr >> 7;
   out += "\x1b[0";
   if (monochrome) {
-    if (bright) out += ";1";
+    // As a PC monochrome display shows its attributes: bright black (dark
+    // grey) is dim, other bright text bold, foreground 1 on black
+    // underlined, a light background reverse.
+    const bool dark_grey = bright && fg == 0 && bg == 0;
+    if (dark_grey) out += ";2";
+    else if (bright) out += ";1";
+    if (fg == 1 && bg == 0) out += ";4";
     if (bg != 0 && bg != 1) out += ";7";
   } else {
     out += ';';

@@ -5,9 +5,11 @@
 //
 // PC colours are mapped to the 16 ANSI colours (PC blue 1 -> ANSI 4, PC red
 // 4 -> ANSI 1 ...); intensity selects the bright foreground, blink SGR 5.
-// In monochrome output (NO_COLOR, a terminal without colours) only bold
-// (intensity) and reverse (a background other than black or blue, i.e. a
-// highlighted cell or the PC inverse) are used.
+// In monochrome output (NO_COLOR, a terminal without colours) the attribute
+// is read as on a PC monochrome display: intensity is bold (dim for bright
+// black, the dark grey), foreground 1 on black is underlined, and a
+// background other than black or blue (a highlighted cell or the PC
+// inverse) is reverse video.
 
 #include <string>
 

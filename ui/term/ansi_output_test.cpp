@@ -59,6 +59,26 @@ TEST(AnsiOutput, PcColoursMapToAnsi) {
   }
 }
 
+// What a monochrome display tells apart, as the PC monochrome attributes
+// say it: bright is bold, foreground 1 on black underlined, background 7
+// reverse, bright black (dark grey) dim.
+TEST(AnsiOutput, MonochromeShowsUnderlineReverseBoldAndDim) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {MakeAttr(0, 7, 0, 0), "\x1b[0m"},      {MakeAttr(0, 7, 1, 0), "\x1b[0;1m"},
+      {MakeAttr(0, 1, 0, 0), "\x1b[0;4m"},    {MakeAttr(0, 1, 1, 0), "\x1b[0;1;4m"},
+      {MakeAttr(7, 0, 0, 0), "\x1b[0;7m"},    {MakeAttr(7, 0, 1, 0), "\x1b[0;1;7m"},
+      {MakeAttr(0, 0, 1, 0), "\x1b[0;2m"},    {MakeAttr(0, 0, 0, 0), "\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendSgr(c.attr, true, out);
+    EXPECT_EQ(out, c.sgr) << int(c.attr);
+  }
+}
+
 struct Grid {
   Cell c[kMaxRows][kCols];
 };

@@ -102,6 +102,11 @@ void Console::ForgetShown() { shown_valid_ = false; }
 
 Event Console::Poll(int timeout_cs) {
   Flush();
+  if (put_back_.type != Event::kNone) {
+    const Event e = put_back_;
+    put_back_ = Event{};
+    return e;
+  }
   Event e = WaitEvent(timeout_cs);
   if (e.type == Event::kMouse) {
     if (!mouse_.enabled) return Event{};
@@ -111,7 +116,11 @@ Event Console::Poll(int timeout_cs) {
   return e;
 }
 
+void Console::PutBack(const Event& e) { put_back_ = e; }
+
 void Console::DiscardInput() {
+  if (put_back_.type == Event::kQuit) return;  // never lose a request to quit
+  put_back_ = Event{};
   for (int guard = 0; guard < 10000; ++guard) {
     Event e = WaitEvent(0);
     if (e.type == Event::kNone) return;

@@ -74,7 +74,8 @@ struct Event {
     kMouse,   // mouse holds the event (position already clamped)
     kResize,  // the screen was redrawn after a resize, a suspend or a
               // too-small spell; nothing to do but go on
-    kQuit,    // SIGTERM, SIGHUP, SIGINT or SIGQUIT arrived; signal says which
+    kQuit,    // a signal that asks the program to end (SIGTERM, SIGHUP,
+              // SIGINT ...) arrived; signal says which
   };
   Type type = kNone;
   Key key;
@@ -150,6 +151,9 @@ class Console {
   Event Poll(int timeout_cs);
   // Drops every event that is already waiting.
   void DiscardInput();
+  // Gives an event Poll returned back to the input: the next Poll returns it
+  // first (as it was, already tracked). One event at most.
+  void PutBack(const Event& e);
 
   // ---- mouse --------------------------------------------------------------
   // True when the back end can report a mouse at all.
@@ -202,6 +206,7 @@ class Console {
   CursorShape cursor_shape_ = CursorShape::kLine;
   MouseStatus mouse_;
   Rect confine_;
+  Event put_back_;  // kNone: nothing given back
 };
 
 }  // namespace sitcalc::term

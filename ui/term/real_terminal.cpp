@@ -62,6 +62,11 @@ void OnQuit(int sig) {
   Wake();
 }
 
+// A write to a pipe without a reader or past the file size limit: the
+// write fails (EPIPE, EFBIG) and its writer says so. A handler rather than
+// SIG_IGN, so that programs started from here get the default action.
+void OnWriteRefused(int) {}
+
 void OnStop(int) {
   g_tstp = 1;
   Wake();
@@ -75,33 +80,45 @@ void OnWinch(int) {
   Wake();
 }
 
+// Every signal whose default action ends the process is caught here, so
+// that the terminal is given back before the process ends: the requests to
+// end (and the real-time signals, below) through OnQuit, the faults through
+// OnFatal.
 struct Handler {
   int sig;
   void (*fn)(int);
   bool fatal;  // one shot, default action from inside the handler
 };
 constexpr Handler kHandlers[] = {
-    {SIGTERM, OnQuit, false},  {SIGHUP, OnQuit, false},  {SIGINT, OnQuit, false},
-    {SIGQUIT, OnQuit, false},  {SIGTSTP, OnStop, false}, {SIGCONT, OnCont, false},
-    {SIGWINCH, OnWinch, false}, {SIGSEGV, OnFatal, true}, {SIGBUS, OnFatal, true},
-    {SIGFPE, OnFatal, true},   {SIGILL, OnFatal, true},  {SIGABRT, OnFatal, true},
+    {SIGTERM, OnQuit, false},   {SIGHUP, OnQuit, false},    {SIGINT, OnQuit, false},
+    {SIGQUIT, OnQuit, false},   {SIGUSR1, OnQuit, false},   {SIGUSR2, OnQuit, false},
+    {SIGALRM, OnQuit, false},   {SIGVTALRM, OnQuit, false}, {SIGPROF, OnQuit, false},
+    {SIGIO, OnQuit, false},     {SIGPWR, OnQuit, false},    {SIGSTKFLT, OnQuit, false},
+    {SIGPIPE, OnWriteRefused, false}, {SIGXFSZ, OnWriteRefused, false},
+    {SIGTSTP, OnStop, false},   {SIGCONT, OnCont, false},   {SIGWINCH, OnWinch, false},
+    {SIGSEGV, OnFatal, true},   {SIGBUS, OnFatal, true},    {SIGFPE, OnFatal, true},
+    {SIGILL, OnFatal, true},    {SIGABRT, OnFatal, true},   {SIGSYS, OnFatal, true},
+    {SIGTRAP, OnFatal, true},   {SIGXCPU, OnFatal, true},
 };
-constexpr int kHandlerCount = sizeof kHandlers / sizeof kHandlers[0];
-struct sigaction g_old[kHandlerCount];
+struct sigaction g_old[NSIG];  // by signal number
+
+void Install(int sig, void (*fn)(int), bool fatal) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = fatal ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : 0;
+  sigaction(sig, &sa, &g_old[sig]);
+}
 
 void InstallHandlers() {
-  for (int i = 0; i < kHandlerCount; ++i) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = kHandlers[i].fn;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = kHandlers[i].fatal ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : 0;
-    sigaction(kHandlers[i].sig, &sa, &g_old[i]);
-  }
+  for (const Handler& h : kHandlers) Install(h.sig, h.fn, h.fatal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Install(sig, OnQuit, false);
 }
 
 void RemoveHandlers() {
-  for (int i = 0; i < kHandlerCount; ++i) sigaction(kHandlers[i].sig, &g_old[i], nullptr);
+  for (const Handler& h : kHandlers) sigaction(h.sig, &g_old[h.sig], nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &g_old[sig], nullptr);
 }
 
 // ---- the set-up steps, each with its undo ------------------------------------

@@ -7,18 +7,24 @@
 // applies in order and Shutdown() undoes in reverse; a suspend (Ctrl+Z or
 // SIGTSTP) undoes them, stops the process and applies them again on resume.
 //
-// Signals. Handlers only set flags (and wake the input wait):
-//   SIGTERM, SIGHUP, SIGINT, SIGQUIT -> Poll returns Event::kQuit; a second
-//                                       one before that restores and dies;
+// Signals. Every signal whose default action ends the process is caught,
+// so that the terminal is always given back. Handlers only set flags (and
+// wake the input wait):
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT, -> Poll returns Event::kQuit; a second
+//   SIGUSR1, SIGUSR2, SIGALRM,           one before that restores and dies;
+//   SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+//   SIGSTKFLT, the real-time signals
+//   SIGPIPE, SIGXFSZ                  -> nothing: the write fails and its
+//                                       writer reports it;
 //   SIGTSTP / Ctrl+Z                  -> restore, stop, redraw on resume;
 //   SIGCONT                           -> raw mode again, redraw;
 //   SIGWINCH                          -> a terminal too small for the rows
 //                                       in force gets a one-line notice and
 //                                       the program waits until it is big
 //                                       enough; then everything is redrawn.
-// Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) write the saved
-// reset sequence and put the saved termios back with async-signal-safe
-// calls, then re-raise with the default action.
+// Fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP,
+// SIGXCPU) write the saved reset sequence and put the saved termios back
+// with async-signal-safe calls, then re-raise with the default action.
 //
 // Only one RealTerminal may be started at a time (signal state is per
 // process).
