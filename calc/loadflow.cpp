@@ -172,9 +172,11 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     w.dq[k] = static_cast<float>(nf.q_spec - qg);
     if (std::fabs(w.dq[k]) > w.dqmax) w.dqmax = std::fabs(w.dq[k]);
     if (w.new_jacobian) {
+      // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
+      // mismatch holds it with the opposite sign of the load.
       w.dn[k] = nf.p + gii * u2 + dpl;
       w.dj[k] = nf.p - gii * u2;
-      w.dl[k] = nf.q - bii * u2 + dql;
+      w.dl[k] = nf.q - bii * u2 + dql - 2.0 * nf.q_comp;
     }
   }
   if (i == net.c.ref_node) {

@@ -115,6 +115,14 @@ const NodeExpect kBadTypNodes[] = {
 const AreaExpect kBadTypAreas[] = {
     {1, 0.000000, 0.000000},
 };
+// KOMP2: 150 Mvar of compensation at the end of a line lifts it to 1.118 pu.
+const NodeExpect kKomp2Nodes[] = {
+    {"ZDROJ", 110.000000, 0.000000, 51.344329, -74.141432},
+    {"ODBER", 123.011522, -4.982328, 0.000000, 0.000000},
+};
+const AreaExpect kKomp2Areas[] = {
+    {1, 0.000000, 0.000000},
+};
 
 struct CaseExpect {
   const char* file;
@@ -134,6 +142,7 @@ const CaseExpect kCases[] = {
     CASE("ZATEZ.DAT", Zatez),
     CASE("ODPOJ.DAT", Odpoj),
     CASE("BAD_TYP.DAT", BadTyp),
+    CASE("KOMP2.DAT", Komp2),
 };
 
 std::unique_ptr<Network> ReadCase(const char* file) {
@@ -181,6 +190,22 @@ INSTANTIATE_TEST_SUITE_P(Testdata, ReferenceCases, ::testing::ValuesIn(kCases),
                            std::string n = info.param.file;
                            return n.substr(0, n.find('.'));
                          });
+
+// Newton converges quadratically once the mismatch is small: a few
+// iterations from the supply voltage, also where compensation (which
+// grows with U squared) dominates the reactive balance of a node.
+TEST(ReferenceCases, ConvergeInAFewIterations) {
+  struct Row {
+    const char* file;
+    int most_iterations;
+  } rows[] = {{"KOMP2.DAT", 5}, {"ZATEZ.DAT", 4}, {"OKRUH110.DAT", 4}};
+  for (const Row& r : rows) {
+    auto net = ReadCase(r.file);
+    auto work = std::make_unique<LoadFlowWork>();
+    ASSERT_EQ(ComputeBatch(*net, *work), 0) << r.file;
+    EXPECT_LE(work->iter, r.most_iterations) << r.file;
+  }
+}
 
 TEST(ReferenceCases, RecomputingFromTheResultsKeepsThem) {
   auto net = ReadCase("OKRUH110.DAT");
