@@ -172,9 +172,11 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     w.dq[k] = static_cast<float>(nf.q_spec - qg);
     if (std::fabs(w.dq[k]) > w.dqmax) w.dqmax = std::fabs(w.dq[k]);
     if (w.new_jacobian) {
+      // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
+      // mismatch holds it with the opposite sign of the load.
       w.dn[k] = nf.p + gii * u2 + dpl;
       w.dj[k] = nf.p - gii * u2;
-      w.dl[k] = nf.q - bii * u2 + dql;
+      w.dl[k] = nf.q - bii * u2 + dql - 2.0 * nf.q_comp;
     }
   }
   if (i == net.c.ref_node) {
@@ -331,20 +333,39 @@ void ReportOutOfBand(Network& net, int i) {
               FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})));
 }
 
+bool OutsideBand(const Network& net, double u) {
+  return u < 1.0 - net.c.EPSU || u > 1.0 + net.c.EPSU;
+}
+
 void UpdateVoltages(Network& net, LoadFlowWork& w) {
   const int ref = net.c.ref_node;
   w.dtheta[ref - 1] = 0.0f;
   w.du[ref - 1] = 0.0f;
   const bool band = w.iter >= net.c.NIMN;
-  const double lo = 1.0 - net.c.EPSU, hi = 1.0 + net.c.EPSU;
   for (int s = 0; s <= net.c.NEQ; ++s) {
     const int i = net.matrix.order[s];
     Node& n = net.node(i);
     n.angle += w.dtheta[i - 1];
     if (!w.has_u[i - 1]) continue;
     n.U *= 1.0 + w.du[i - 1];
-    if (band && (n.U < lo || n.U > hi)) ReportOutOfBand(net, i);
+    if (band && OutsideBand(net, n.U)) ReportOutOfBand(net, i);
   }
+}
+
+// The band test of the result: a converged state is tested whether or not
+// an update of iteration NIMN or later has already tested it (convergence
+// at NIMN, or before it, ends without an update). The nodes tested are
+// those the update tests: every node with a magnitude variable. False,
+// with each node outside the band reported, when one is.
+bool ResultInBand(Network& net, const LoadFlowWork& w) {
+  bool inside = true;
+  for (int s = 0; s <= net.c.NEQ; ++s) {
+    const int i = net.matrix.order[s];
+    if (!w.has_u[i - 1] || !OutsideBand(net, net.node(i).U)) continue;
+    ReportOutOfBand(net, i);
+    inside = false;
+  }
+  return inside;
 }
 
 // ---- failure ------------------------------------------------------------------------
@@ -453,6 +474,7 @@ LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, 
     UpdateVoltages(net, w);
     if (CheckNumericFailure(net) || net.c.error) break;
   }
+  if (result == LoadFlowResult::Converged && !ResultInBand(net, w)) result = LoadFlowResult::Failed;
   if (result == LoadFlowResult::Converged) {
     ComputeAreaExchange(net);
     if (CheckNumericFailure(net)) result = LoadFlowResult::Failed;

@@ -303,12 +303,18 @@ TEST(IterationLimit, EscAsksAtOnce) {
   EXPECT_EQ(work->iter, 1);
 }
 
+// Outside the band from iteration NIMN on the iteration stops at once;
+// before NIMN it goes on, and the converged result is tested at the end.
 TEST(VoltageBand, OutsideEpsuStopsFromNimnOn) {
+  enum class End { kConverged, kStoppedAtNimn, kFailedAtTheEnd };
   struct Row {
     float epsu;
     int16_t nimn;
-    bool fails;
-  } rows[] = {{0.3f, 3, false}, {0.0f, 3, true}, {0.01f, 1, true}, {0.01f, 12, false}};
+    End end;
+  } rows[] = {{0.3f, 3, End::kConverged},
+              {0.0f, 3, End::kStoppedAtNimn},
+              {0.01f, 1, End::kStoppedAtNimn},
+              {0.01f, 12, End::kFailedAtTheEnd}};
   for (const Row& r : rows) {
     SmallNetwork t;
     BuildRing(t, false);
@@ -319,12 +325,62 @@ TEST(VoltageBand, OutsideEpsuStopsFromNimnOn) {
     auto work = std::make_unique<LoadFlowWork>();
     ScriptedConsole con;
     const LoadFlowResult res = RunLoadFlow(*t.net, *work, con);
-    EXPECT_EQ(res != LoadFlowResult::Converged, r.fails) << r.epsu << " " << r.nimn;
-    EXPECT_EQ(t.sink.ScreenHas(" MIMO MEZ ,U="), r.fails);
-    if (r.fails) {
+    const bool fails = r.end != End::kConverged;
+    EXPECT_EQ(res != LoadFlowResult::Converged, fails) << r.epsu << " " << r.nimn;
+    EXPECT_EQ(t.sink.ScreenHas(" MIMO MEZ ,U="), fails);
+    if (fails) {
       EXPECT_EQ(t.net->c.error, 1);
       EXPECT_EQ(t.net->node(2).U, 1.0);
     }
+    if (r.end == End::kStoppedAtNimn) {
+      EXPECT_EQ(work->iter, r.nimn) << r.epsu;
+    }
+    if (r.end == End::kFailedAtTheEnd) {
+      EXPECT_LT(work->iter, r.nimn) << "converged before NIMN";
+    }
+  }
+}
+
+// However the iteration reached its end (at NIMN, before it, or at once
+// from the previous results), a node left outside 1 +- EPSU makes the
+// computation a failure that names the node.
+TEST(VoltageBand, AConvergedResultOutsideTheBandFails) {
+  struct Row {
+    const char* name;
+    double ezad;  // the reference voltage, which the load node follows
+    float epsu;
+    int16_t nimn;
+    bool from_previous;  // a first computation, then 'P' with NIMN 1
+  } rows[] = {{"twice_nominal", 2.0, 0.3f, 3, false},
+              {"zero_band", 1.0, 0.0f, 3, false},
+              {"zero_band_long_nimn", 1.0, 0.0f, 12, false},
+              {"previous_results", 1.0, 0.001f, 1, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SmallNetwork t;
+    const int a = t.AddNode("ZDROJ", 0, 0);
+    const int b = t.AddNode("ODBER", 10, 5);
+    t.MakeSupply(a, r.ezad, -9999, 9999, 0, 0);
+    t.SetReference(a);
+    t.AddLine(a, b, 2.0, 8.0);
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    if (r.from_previous) {
+      ScriptedConsole first;
+      ASSERT_EQ(RunLoadFlow(*t.net, *work, first), LoadFlowResult::Converged);
+      t.net->c.start_mode = 'P';
+      t.sink.Clear();
+    }
+    t.net->c.EPSU = r.epsu;
+    t.net->c.NIMN = r.nimn;
+    const double u_before = t.net->node(b).U;
+    ScriptedConsole con;
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+    EXPECT_EQ(t.net->c.error, 1);
+    EXPECT_FALSE(t.net->c.results_valid);
+    EXPECT_TRUE(t.sink.ScreenHas("!! CHYBA:       2 ODBER        MIMO MEZ ,U="));
+    EXPECT_FALSE(t.sink.ScreenHas("ZDROJ"));  // it holds its voltage
+    EXPECT_EQ(t.net->node(b).U, u_before);   // the start state is put back
   }
 }
 

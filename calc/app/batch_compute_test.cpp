@@ -116,6 +116,14 @@ const NodeExpect kBadTypNodes[] = {
 const AreaExpect kBadTypAreas[] = {
     {1, 0.000000, 0.000000},
 };
+// KOMP2: 150 Mvar of compensation at the end of a line lifts it to 1.118 pu.
+const NodeExpect kKomp2Nodes[] = {
+    {"ZDROJ", 110.000000, 0.000000, 51.344329, -74.141432},
+    {"ODBER", 123.011522, -4.982328, 0.000000, 0.000000},
+};
+const AreaExpect kKomp2Areas[] = {
+    {1, 0.000000, 0.000000},
+};
 
 struct CaseExpect {
   const char* file;
@@ -135,6 +143,7 @@ const CaseExpect kCases[] = {
     CASE("ZATEZ.DAT", Zatez),
     CASE("ODPOJ.DAT", Odpoj),
     CASE("BAD_TYP.DAT", BadTyp),
+    CASE("KOMP2.DAT", Komp2),
 };
 
 std::unique_ptr<Network> ReadCase(const char* file) {
@@ -182,6 +191,22 @@ INSTANTIATE_TEST_SUITE_P(Testdata, ReferenceCases, ::testing::ValuesIn(kCases),
                            std::string n = info.param.file;
                            return n.substr(0, n.find('.'));
                          });
+
+// Newton converges quadratically once the mismatch is small: a few
+// iterations from the supply voltage, also where compensation (which
+// grows with U squared) dominates the reactive balance of a node.
+TEST(ReferenceCases, ConvergeInAFewIterations) {
+  struct Row {
+    const char* file;
+    int most_iterations;
+  } rows[] = {{"KOMP2.DAT", 5}, {"ZATEZ.DAT", 4}, {"OKRUH110.DAT", 4}};
+  for (const Row& r : rows) {
+    auto net = ReadCase(r.file);
+    auto work = std::make_unique<LoadFlowWork>();
+    ASSERT_EQ(ComputeBatch(*net, *work), 0) << r.file;
+    EXPECT_LE(work->iter, r.most_iterations) << r.file;
+  }
+}
 
 TEST(ReferenceCases, RecomputingFromTheResultsKeepsThem) {
   auto net = ReadCase("OKRUH110.DAT");
@@ -238,6 +263,26 @@ TEST(BatchProgram, ExitStatusAndNodesCsv) {
     EXPECT_EQ(res.nodes_csv.substr(second, std::strlen(r.row)), r.row) << r.file;
     EXPECT_EQ(std::count(res.nodes_csv.begin(), res.nodes_csv.end(), '\n'), 7) << r.file;
   }
+}
+
+// EZAD2: the reference node at 2 p.u. (band 0.7-1.3); the load node
+// follows it, so the run converges to a state outside the band at once.
+TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
+  const std::string dir = ::testing::TempDir() + "sitcalc_lf_band";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string messages = dir + "/stderr.txt";
+  const std::string cmd = std::string(SITCALC_BIN_DIR) + "/sitcalc --batch " + SITCALC_TESTDATA +
+                          "/EZAD2.DAT --report " + dir + "/report.txt 2>" + messages;
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  std::ifstream in(messages);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.99"), std::string::npos)
+      << ss.str();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(NodesCsv, QuotesNamesAndLeavesIsolatedVoltagesEmpty) {

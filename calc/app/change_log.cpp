@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace sitcalc {
 
 std::string ChangeLog::PathFor(const std::string& base_file) {
@@ -19,22 +21,33 @@ std::string ChangeLog::PathFor(const std::string& base_file) {
   return path;
 }
 
-bool ChangeLog::Reset(const std::string& path, std::string& error) {
-  Close();
-  file_ = std::fopen(path.c_str(), "a+");
-  if (file_ == nullptr) {
-    error = "PROTOKOL ZMEN " + path + " NELZE ZALOZIT: " + std::strerror(errno);
-    return false;
-  }
+// Opens the file for appending (creating it when missing) and marks where
+// the lines of this log begin.
+bool ChangeLog::OpenFile() {
+  file_ = std::fopen(path_.c_str(), "a+");
+  if (file_ == nullptr) return false;
   std::fseek(file_, 0, SEEK_END);
   start_ = std::ftell(file_);
   if (start_ < 0) start_ = 0;
+  return true;
+}
+
+bool ChangeLog::Reset(const std::string& path, std::string& error) {
+  Close();
   path_ = path;
+  start_ = 0;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !OpenFile()) {
+    error = "PROTOKOL ZMEN " + path + " NELZE ZALOZIT: " + std::strerror(errno);
+    return false;
+  }
+  open_ = true;
   return true;
 }
 
 bool ChangeLog::Append(std::string_view line) {
-  if (file_ == nullptr) return false;
+  if (!open_) return false;
+  if (file_ == nullptr && !OpenFile()) return false;
   std::fseek(file_, 0, SEEK_END);
   bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
             std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
@@ -63,6 +76,7 @@ std::vector<std::string> ChangeLog::ReadBack() {
 void ChangeLog::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  open_ = false;
 }
 
 }  // namespace sitcalc

@@ -154,5 +154,27 @@ TEST_F(EntrySessionTest, ANetworkTypedInIsWrittenReadBackAndComputed) {
   EXPECT_LT(typed.node(rozv22).U, 1.05);
 }
 
+// The change log of a new network appears only with its first line: a
+// user who ends the program in the header form, before anything was
+// written or logged, finds no NOVA2.ZMN beside the file never written.
+TEST_F(EntrySessionTest, EndingTheEntryBeforeAnythingIsLoggedLeavesNoChangeLog) {
+  std::string k;
+  k += "{Enter}";                               // "DV"
+  k += "{Enter}" + Set("NOVA2.DAT") + "A";      // a new network
+  k += "{Enter}" + Set("VNTYPY.TAB");
+  k += Set("NOVA SIT") + "{Ctrl+C}";            // the header form, then Ctrl+C
+  con.PushScript(k);
+  int status = -1;
+  try {
+    session->Pass();
+  } catch (const Ended& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 130) << con.Dump();
+  session.reset();
+  EXPECT_FALSE(fs::exists(dir / "NOVA2.DAT"));
+  EXPECT_FALSE(fs::exists(dir / "NOVA2.ZMN"));
+}
+
 }  // namespace
 }  // namespace sitcalc
