@@ -315,8 +315,7 @@ int BaseDataReader::NodeLevel(const Name9& name, float ujmen) {
 }
 
 int BaseDataReader::NodeLoadChar(const Name9& name, float kp, float kq) {
-  bool needed = (kp != c_.RKP && kp != 0.0f) || (kq != c_.RKQ && kq != 0.0f);
-  if (!needed) return 0;
+  if (!LoadCharNeeded(kp, kq, c_.RKP, c_.RKQ)) return 0;
   for (int i = 1; i <= c_.n_load_chars; ++i)
     if (net_.load_char(i).KP == kp && net_.load_char(i).KQ == kq) return i;
   if (NodeOverflow(name, c_.n_load_chars, kMaxLoadChars, "NAPET.ZAVISLOSTI ODBERU")) return 0;
@@ -449,13 +448,18 @@ void SkipSeparator(FieldScanner& s) {
 }
 
 // An end node name written with a leading '-' means the branch is open at
-// that end; the '-' is removed and the name shifted left.
+// that end; the '-' is removed and the name shifted left. A name of nine
+// characters comes whole after the '-', with the comma after it.
 Name9 BaseDataReader::EndName(FieldScanner& s, int end, EndMark& mark) {
-  Name9 n = s.Name();
-  mark.open = n.c[0] == '-';
-  if (mark.open) {
-    const std::string rest(n.view().substr(1));
-    n.set(rest);
+  Name9 n;
+  mark.open = s.MarkedFullName('-', n);
+  if (!mark.open) {
+    n = s.Name();
+    mark.open = n.c[0] == '-';
+    if (mark.open) {
+      const std::string rest(n.view().substr(1));
+      n.set(rest);
+    }
   }
   c_.end_names[end] = n;
   return n;
@@ -808,6 +812,10 @@ void BaseDataReader::JoinRecord() {
 // ---- public -----------------------------------------------------------------------
 
 bool NominalVoltageUsable(float ujmen) { return ujmen > 0.0f && std::isfinite(ujmen); }
+
+bool LoadCharNeeded(float kp, float kq, float rkp, float rkq) {
+  return (kp != rkp && kp != 0.0f) || (kq != rkq && kq != 0.0f);
+}
 
 void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]) {
   const ControlBlock& c = net.c;

@@ -24,11 +24,18 @@ void WriteNumber(char* out, double v, int d);
 // carry the date and time texts of the control block.
 std::string FormatBaseData(const Network& net);
 
+// As FormatBaseData; false when the text would not read back to this
+// network, with why naming the first element and field that the file cannot
+// hold (a value that is not a finite number, a load characteristic with no
+// form in the file).
+bool FormatBaseDataChecked(const Network& net, std::string& text, std::string& why);
+
 // Stamps the control block with today's date and time, then writes the file
 // through a temporary file that replaces path only when complete (an old
 // file is left as it was when anything fails). No dialogue: the caller has
-// asked for the name and confirmed an overwrite. On failure error (when
-// given) holds a message naming the file.
+// asked for the name and confirmed an overwrite. A network that the file
+// could not give back is not written. On failure error (when given) holds a
+// message naming the file (and the element and field refused).
 bool WriteDataFile(Network& net, const std::string& path, std::string* error = nullptr);
 
 // The date and time texts as the control block keeps them ("dd.mm.yyyy.",

@@ -177,6 +177,17 @@ Name9 FieldScanner::Name() {
   return Name9(f);
 }
 
+bool FieldScanner::MarkedFullName(char mark, Name9& name) {
+  if (line_.at(column_) != mark) return false;
+  for (int k = 1; k <= kNameWidth; ++k)
+    if (line_.at(column_ + k) == ',') return false;
+  if (line_.at(column_ + kNameWidth + 1) != ',') return false;
+  name = Name9(line_.columns(column_ + 1, kNameWidth));
+  given_ = true;
+  column_ += kNameWidth + 2;
+  return true;
+}
+
 void FieldScanner::Skip(int width) {
   std::string_view f = NextField(width);
   given_ = f.find_first_not_of(' ') != std::string_view::npos;

@@ -95,6 +95,11 @@ class FieldScanner {
 
   // A 9-column name field, blank-padded.
   Name9 Name();
+  // A field that holds `mark` and then a whole nine-character name, the
+  // comma right after it ("-ABCDEFGHI,"), which a 9-column field cannot
+  // hold: the name without the mark goes to name and the cursor moves past
+  // the comma. False, with the cursor left where it was, for any other field.
+  bool MarkedFullName(char mark, Name9& name);
   // A 7-column integer field. Values outside [lo, hi] are reported with
   // severity 1 and kept; lo >= hi means no range test. A value that does not
   // fit 16 bits is reported as not a number.
