@@ -1,6 +1,7 @@
 #include "model/base_data.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -265,6 +266,30 @@ TEST_F(Reader, InputSummaryGoesToScreenAndReport) {
   WriteVariantHeader(*net);
   EXPECT_EQ(sink.report.size(), 8u);
   EXPECT_TRUE(sink.screen.empty());
+}
+
+// A compensation beyond its 16-bit field is no number the node can keep:
+// the message names the field and the limits, and the node is left out as
+// for any field that does not convert.
+TEST_F(Reader, AnIntegerBeyondItsFieldNamesTheFieldAndItsLimits) {
+  char tmpl[] = "/tmp/sitcalc_int16_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/KOMP.DAT";
+  {
+    std::ofstream out(path);
+    out << "A KOMPENZACE\nB V1\nC ZDROJ    ,2,0,0,0,0,0,0,1\n"
+           "U ZDROJ    ,1,110,1.05,,,,,,,,\n"
+           "U ODBER    ,1,110,,,,10,5,,40000,,\n";
+  }
+  Read(path);
+  EXPECT_EQ(sink.Messages(),
+            (std::vector<std::string>{kAlFe95,
+                                      "!! CHYBA: CHYBA V ZADANI PARAMETRU : IQKOMP = 40000 MIMO ROZSAH "
+                                      "-32768..32767"}));
+  EXPECT_TRUE(outcome.error);
+  EXPECT_EQ(FindName(*net, ElementKind::Node, "ODBER"), 0);
+  std::remove(path.c_str());
+  rmdir(tmpl);
 }
 
 }  // namespace

@@ -223,23 +223,27 @@ void FieldScanner::RangeCheck(const char* name, double value, double lo, double 
               hi);
 }
 
+bool FieldScanner::BeyondStorage(const char* name, double value, int lo, int hi) {
+  if (value >= lo && value <= hi) return false;
+  log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s = %.0f MIMO ROZSAH %d..%d", name, value, lo, hi);
+  return true;
+}
+
 int FieldScanner::Integer(const char* name, int lo, int hi) {
   double v = 0.0;
   if (!CheckedNumber(name, true, v)) return 0;
-  if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) {
-    log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s", name);
+  if (BeyondStorage(name, v, std::numeric_limits<int16_t>::min(),
+                    std::numeric_limits<int16_t>::max()))
     return 0;
-  }
   RangeCheck(name, v, lo, hi, true);
   return static_cast<int>(v);
 }
 
 int FieldScanner::Integer8(const char* name, int lo, int hi) {
   int v = Integer(name, lo, hi);
-  if (v < std::numeric_limits<int8_t>::min() || v > std::numeric_limits<int8_t>::max()) {
-    log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s", name);
+  if (BeyondStorage(name, v, std::numeric_limits<int8_t>::min(),
+                    std::numeric_limits<int8_t>::max()))
     return 0;
-  }
   return v;
 }
 
@@ -255,10 +259,9 @@ int16_t FieldScanner::RealAsInteger(const char* name, double lo, double hi) {
   if (!CheckedNumber(name, false, v)) return 0;
   RangeCheck(name, v, lo, hi, false);
   double t = std::trunc(v);
-  if (t < std::numeric_limits<int16_t>::min() || t > std::numeric_limits<int16_t>::max()) {
-    log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s", name);
+  if (BeyondStorage(name, t, std::numeric_limits<int16_t>::min(),
+                    std::numeric_limits<int16_t>::max()))
     return 0;
-  }
   return static_cast<int16_t>(t);
 }
 

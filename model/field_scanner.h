@@ -102,7 +102,7 @@ class FieldScanner {
   bool MarkedFullName(char mark, Name9& name);
   // A 7-column integer field. Values outside [lo, hi] are reported with
   // severity 1 and kept; lo >= hi means no range test. A value that does not
-  // fit 16 bits is reported as not a number.
+  // fit 16 bits is reported as not a number, with the field's limits.
   int Integer(const char* name, int lo, int hi);
   // As Integer, for a value kept in 8 bits.
   int Integer8(const char* name, int lo, int hi);
@@ -125,6 +125,8 @@ class FieldScanner {
   std::string_view NextField(int width);
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
+  // The value does not fit the lo..hi of the integer it is kept in.
+  bool BeyondStorage(const char* name, double value, int lo, int hi);
 
   ReadLog& log_;
   const TextLine& line_;
