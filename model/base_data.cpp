@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "model/branch_ends.h"
 #include "model/line_reader.h"
@@ -362,6 +363,11 @@ void BaseDataReader::NodeRecord() {
   const int s3 = s.Integer("S3MAX", 0, 10000);
   const int s1 = s.Integer("S1MAX", 0, 10000);
   s.Integer("ICZO", 0, c_.load_char_limit);
+  // A supply node keeps its QDOD rounded as the upper reactive limit, a
+  // 16-bit integer.
+  if (ezad > 0.001f && qdod_given)
+    s.BeyondStorage("QDOD", std::round(qdod), std::numeric_limits<int16_t>::min(),
+                    std::numeric_limits<int16_t>::max());
 
   const std::string n = Str(name);
   if (FindName(net_, ElementKind::Node, name.view()) != 0)

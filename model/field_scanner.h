@@ -120,13 +120,15 @@ class FieldScanner {
   bool RestBlank() const { return line_.BlankFrom(column_); }
   // Moves the cursor to the next non-blank column.
   void SkipBlanks();
+  // True, with a message naming the field and the limits, when value does
+  // not fit lo..hi of the integer it is to be kept in.
+  bool BeyondStorage(const char* name, double value, int lo, int hi);
 
  private:
   std::string_view NextField(int width);
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
-  // The value does not fit the lo..hi of the integer it is kept in.
-  bool BeyondStorage(const char* name, double value, int lo, int hi);
+
 
   ReadLog& log_;
   const TextLine& line_;
