@@ -15,9 +15,10 @@ namespace sitcalc {
 // One 7-column numeric field of the data file for value v with (at most
 // usually) d decimals: blank for 0, the exponent form without its decimal
 // point for very large or very small values, else a fixed or an integer
-// form. More decimals than d are written when d would change the value and
-// the field has room for them, so that the file reads back to the same
-// number. out receives exactly 7 characters.
+// form. Where that form would change the value, another form that the 7
+// columns hold and the reader takes gives it back (the value whole, more
+// decimals, an exponent form with more digits); a value that no 7 columns
+// hold gets the nearest of them. out receives exactly 7 characters.
 void WriteNumber(char* out, double v, int d);
 
 // The whole file as text, lines ended by '\n'. The identification lines
