@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "model/branch_ends.h"
 #include "model/line_reader.h"
@@ -315,8 +316,7 @@ int BaseDataReader::NodeLevel(const Name9& name, float ujmen) {
 }
 
 int BaseDataReader::NodeLoadChar(const Name9& name, float kp, float kq) {
-  bool needed = (kp != c_.RKP && kp != 0.0f) || (kq != c_.RKQ && kq != 0.0f);
-  if (!needed) return 0;
+  if (!LoadCharNeeded(kp, kq, c_.RKP, c_.RKQ)) return 0;
   for (int i = 1; i <= c_.n_load_chars; ++i)
     if (net_.load_char(i).KP == kp && net_.load_char(i).KQ == kq) return i;
   if (NodeOverflow(name, c_.n_load_chars, kMaxLoadChars, "NAPET.ZAVISLOSTI ODBERU")) return 0;
@@ -363,6 +363,11 @@ void BaseDataReader::NodeRecord() {
   const int s3 = s.Integer("S3MAX", 0, 10000);
   const int s1 = s.Integer("S1MAX", 0, 10000);
   s.Integer("ICZO", 0, c_.load_char_limit);
+  // A supply node keeps its QDOD rounded as the upper reactive limit, a
+  // 16-bit integer.
+  if (ezad > 0.001f && qdod_given)
+    s.BeyondStorage("QDOD", std::round(qdod), std::numeric_limits<int16_t>::min(),
+                    std::numeric_limits<int16_t>::max());
 
   const std::string n = Str(name);
   if (FindName(net_, ElementKind::Node, name.view()) != 0)
@@ -449,13 +454,18 @@ void SkipSeparator(FieldScanner& s) {
 }
 
 // An end node name written with a leading '-' means the branch is open at
-// that end; the '-' is removed and the name shifted left.
+// that end; the '-' is removed and the name shifted left. A name of nine
+// characters comes whole after the '-', with the comma after it.
 Name9 BaseDataReader::EndName(FieldScanner& s, int end, EndMark& mark) {
-  Name9 n = s.Name();
-  mark.open = n.c[0] == '-';
-  if (mark.open) {
-    const std::string rest(n.view().substr(1));
-    n.set(rest);
+  Name9 n;
+  mark.open = s.MarkedFullName('-', n);
+  if (!mark.open) {
+    n = s.Name();
+    mark.open = n.c[0] == '-';
+    if (mark.open) {
+      const std::string rest(n.view().substr(1));
+      n.set(rest);
+    }
   }
   c_.end_names[end] = n;
   return n;
@@ -808,6 +818,10 @@ void BaseDataReader::JoinRecord() {
 // ---- public -----------------------------------------------------------------------
 
 bool NominalVoltageUsable(float ujmen) { return ujmen > 0.0f && std::isfinite(ujmen); }
+
+bool LoadCharNeeded(float kp, float kq, float rkp, float rkq) {
+  return (kp != rkp && kp != 0.0f) || (kq != rkq && kq != 0.0f);
+}
 
 void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]) {
   const ControlBlock& c = net.c;

@@ -73,4 +73,9 @@ void WriteVariantHeader(Network& net);
 // A node's nominal voltage that cannot scale anything (not above 0).
 bool NominalVoltageUsable(float ujmen);
 
+// Whether a node record with the exponents kp, kq, read while the network's
+// exponents are rkp, rkq, gets a load characteristic of its own: an
+// exponent of 0 in the record stands for the network's.
+bool LoadCharNeeded(float kp, float kq, float rkp, float rkq);
+
 }  // namespace sitcalc

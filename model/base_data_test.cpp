@@ -1,6 +1,7 @@
 #include "model/base_data.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -265,6 +266,44 @@ TEST_F(Reader, InputSummaryGoesToScreenAndReport) {
   WriteVariantHeader(*net);
   EXPECT_EQ(sink.report.size(), 8u);
   EXPECT_TRUE(sink.screen.empty());
+}
+
+// A compensation beyond its 16-bit field, or the QDOD of a supply node
+// whose rounded value is its upper reactive limit, is no number the node can
+// keep: the message names the field and the limits, and the node is left out
+// as for any field that does not convert.
+TEST_F(Reader, AnIntegerBeyondItsFieldNamesTheFieldAndItsLimits) {
+  struct Case {
+    const char* record;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"U ODBER    ,1,110,,,,10,5,,40000,,",
+       {kAlFe95, "!! CHYBA: CHYBA V ZADANI PARAMETRU : IQKOMP = 40000 MIMO ROZSAH -32768..32767"}},
+      // The range test of QDOD has its say first: the value was read whole.
+      {"U ODBER    ,1,110,1.02,,-40000,,,,,,",
+       {kAlFe95,
+        " ? CHYBA: HODNOTA PARAMETRU QDOD -40000.000    MIMO MEZE -10000.000  10000.000",
+        "!! CHYBA: CHYBA V ZADANI PARAMETRU : QDOD = -40000 MIMO ROZSAH -32768..32767"}},
+  };
+  char tmpl[] = "/tmp/sitcalc_int16_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/KOMP.DAT";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    {
+      std::ofstream out(path);
+      out << "A KOMPENZACE\nB V1\nC ZDROJ    ,2,0,0,0,0,0,0,1\n"
+             "U ZDROJ    ,1,110,1.05,,,,,,,,\n"
+          << c.record << "\n";
+    }
+    sink.screen.clear();
+    Read(path);
+    EXPECT_EQ(sink.Messages(), c.messages);
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(FindName(*net, ElementKind::Node, "ODBER"), 0);
+  }
+  std::remove(path.c_str());
+  rmdir(tmpl);
 }
 
 }  // namespace

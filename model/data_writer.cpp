@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/atomic_file.h"
+#include "model/base_data.h"
+#include "model/field_scanner.h"
 #include "model/format.h"
 
 namespace sitcalc {
@@ -27,14 +31,95 @@ int DecimalExponent(double a) {
   return e ? std::atoi(e + 1) + 1 : 0;
 }
 
+// The value the reader takes from a 7-column field, as it stores it.
+bool FieldValue(const char* field, double& back) {
+  if (!ParseFieldNumber(std::string_view(field, kField), false, back)) return false;
+  back = static_cast<float>(back);
+  return true;
+}
+
 bool ReadsBackAs(const char* field, double v) {
-  char text[kField + 1];
-  std::memcpy(text, field, kField);
-  text[kField] = '\0';
-  return std::strtof(text, nullptr) == static_cast<float>(v);
+  double back = 0.0;
+  return FieldValue(field, back) && back == static_cast<float>(v);
 }
 
 bool Overflowed(const char* field) { return field[0] == '*'; }
+
+// text right-aligned in the 7 columns; false when it is wider.
+bool FitText(char* out, std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(kField)) return false;
+  const std::size_t pad = static_cast<std::size_t>(kField) - text.size();
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, text.data(), text.size());
+  return true;
+}
+
+// Keeps the candidate the reader takes back as v, or else the one nearest
+// to v; returns true once a candidate gives v exactly.
+class NearestField {
+ public:
+  NearestField(char* out, double v) : out_(out), v_(static_cast<float>(v)) {}
+  bool Offer(const char* field) {
+    double back = 0.0;
+    if (!FieldValue(field, back)) return false;
+    const double miss = std::fabs(back - v_);
+    if (!found_ || miss < miss_) {
+      std::memcpy(out_, field, kField);
+      miss_ = miss;
+      found_ = true;
+    }
+    return miss == 0.0;
+  }
+  bool OfferText(std::string_view text) {
+    char f[kField];
+    return FitText(f, text) && Offer(f);
+  }
+
+ private:
+  char* out_;
+  double v_;
+  double miss_ = 0.0;
+  bool found_ = false;
+};
+
+// The exponent forms of v with n significant digits: "1.2345E5" and, one
+// column shorter, "12345E1".
+bool OfferExponentForms(NearestField& best, double v, int n) {
+  char sci[32];
+  std::snprintf(sci, sizeof sci, "%.*E", n - 1, v);
+  const char* e = std::strchr(sci, 'E');
+  if (e == nullptr) return false;
+  const std::string mantissa(sci, static_cast<std::size_t>(e - sci));
+  const int exponent = std::atoi(e + 1);
+  if (best.OfferText(mantissa + "E" + std::to_string(exponent))) return true;
+  std::string digits;
+  for (char ch : mantissa)
+    if (ch != '.') digits += ch;
+  return best.OfferText(digits + "E" + std::to_string(exponent - (n - 1)));
+}
+
+// A field that the preferred form (already in out) does not give back
+// exactly: the first of the other 7-column forms that does, else the
+// nearest of all. Tried in turn: the fixed form with d decimals down to
+// none (for a value too wide for d decimals), with more decimals, then the
+// exponent forms with a growing number of digits. Any finite value gets a
+// text; only its precision can be limited by the 7 columns.
+void ExactOrNearestField(char* out, double v, int d) {
+  if (ReadsBackAs(out, v)) return;
+  NearestField best(out, v);
+  if (best.Offer(out)) return;
+  char text[48];
+  for (int k = std::min(d, 6); k >= 0; --k) {
+    std::snprintf(text, sizeof text, "%.*f", k, v);
+    if (best.OfferText(text)) return;
+  }
+  for (int k = d + 1; k <= 6; ++k) {
+    std::snprintf(text, sizeof text, "%.*f", k, v);
+    if (best.OfferText(text)) return;
+  }
+  for (int n = 1; n <= 7; ++n)
+    if (OfferExponentForms(best, v, n)) return;
+}
 
 // The exponent form: v * 10^-e in the 8-column exponent form with e
 // decimals, its decimal point removed (which multiplies the mantissa back
@@ -61,43 +146,94 @@ int FittingDecimals(char* out, double v, int d) {
 
 // ---- line assembly ---------------------------------------------------------------
 
-class TextLine {
+// The first value of the model that the file cannot hold so that it reads
+// back, named by its element and field; empty while there is none.
+class Refusal {
  public:
+  void Note(std::string_view element, std::string_view field, std::string_view why) {
+    if (!text_.empty()) return;
+    text_.append(element).append(", POLE ").append(field).append(": ").append(why);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class RecordLine {
+ public:
+  RecordLine() = default;
+  // A record of the element named (as "UZEL ZDROJ"); its numbers that are
+  // not finite are noted in refusal.
+  RecordLine(Refusal& refusal, std::string element)
+      : refusal_(&refusal), element_(std::move(element)) {}
+
   std::string& text() { return s_; }
-  TextLine& Put(std::string_view t) {
+  RecordLine& Put(std::string_view t) {
     s_ += t;
     return *this;
   }
-  TextLine& Put(char c) {
+  RecordLine& Put(char c) {
     s_ += c;
     return *this;
   }
-  TextLine& Name(const Name9& n) { return Put(n.view()); }
-  TextLine& Number(double v, int d) {
+  RecordLine& Name(const Name9& n) { return Put(n.view()); }
+  // A field in the number rule of the data file.
+  RecordLine& Number(double v, int d, const char* field) {
     char f[kField];
-    WriteNumber(f, v, d);
+    if (Finite(v, field)) WriteNumber(f, v, d); else std::memset(f, '*', kField);
     return Put(std::string_view(f, kField));
   }
-  TextLine& Int(long long v) {
+  // A field of the fixed layouts: F7.d, zeros written, other forms only
+  // where F7.d would not give the value back.
+  RecordLine& Fixed(double v, int d, const char* field) {
+    char f[kField];
+    if (Finite(v, field)) FixedField(f, v, d); else std::memset(f, '*', kField);
+    return Put(std::string_view(f, kField));
+  }
+  RecordLine& Int(long long v) {
     char f[kField];
     FormatInt(f, kField, v);
     return Put(std::string_view(f, kField));
   }
-  TextLine& IntIfNotZero(long long v) { return v == 0 ? Blank(kField) : Int(v); }
-  TextLine& Blank(int n) {
+  RecordLine& IntIfNotZero(long long v) { return v == 0 ? Blank(kField) : Int(v); }
+  RecordLine& Blank(int n) {
     s_.append(static_cast<std::size_t>(n), ' ');
     return *this;
   }
   // Column (from 1) where the next character goes.
   int column() const { return static_cast<int>(s_.size()) + 1; }
-  TextLine& AtColumn(int c, char ch) {
+  RecordLine& AtColumn(int c, char ch) {
     while (column() < c) s_ += ' ';
     return Put(ch);
   }
 
  private:
+  static void FixedField(char* out, double v, int d) {
+    FormatFixed(out, kField, d, v);
+    // More decimals when d would change the value and the field has room.
+    for (int k = d + 1; !ReadsBackAs(out, v) && k <= 5; ++k) {
+      char g[kField];
+      FormatFixed(g, kField, k, v);
+      if (Overflowed(g)) break;
+      if (ReadsBackAs(g, v)) std::memcpy(out, g, kField);
+    }
+    ExactOrNearestField(out, v, d);
+  }
+  bool Finite(double v, const char* field) {
+    if (std::isfinite(v)) return true;
+    if (refusal_ != nullptr) refusal_->Note(element_, field, "HODNOTA NENI CISLO");
+    return false;
+  }
+
   std::string s_;
+  Refusal* refusal_ = nullptr;
+  std::string element_;
 };
+
+std::string Element(const char* kind, const Name9& name) {
+  return std::string(kind) + " " + std::string(name.trimmed());
+}
 
 class Output {
  public:
@@ -107,36 +243,90 @@ class Output {
     text_.append(line.data(), n);
     text_ += '\n';
   }
-  void Add(TextLine& line) { Add(line.text()); }
+  void Add(RecordLine& line) { Add(line.text()); }
   void Add(const FormattedLines& lines) {
     for (std::string_view l : lines) Add(l);
   }
   std::string& text() { return text_; }
+  Refusal& refusal() { return refusal_; }
 
  private:
   std::string text_;
+  Refusal refusal_;
 };
+
+// ---- load characteristics -----------------------------------------------------------
+
+// A node's exponents are read against the RKP and RKQ in force at its
+// record, and an exponent of 0 there stands for the network's. Entries that
+// the network's own RKP and RKQ do not call for (a 0 in the pair, which the
+// computation takes as a load independent of the voltage, or the pair RKP,
+// RKQ itself) are carried by reading the nodes against RKP = RKQ = 0 and
+// giving the network's values in a second parameter record after them. Only
+// the pair (0, 0) has no form in the file when RKP, RKQ are not both 0.
+struct ExponentPlan {
+  bool nodes_against_zero = false;
+};
+
+ExponentPlan PlanExponents(const Network& net, Refusal& refusal) {
+  const ControlBlock& c = net.c;
+  ExponentPlan plan;
+  for (int i = 1; i <= c.NUZ; ++i) {
+    const Node& n = net.node(i);
+    if (n.load_char < 1 || n.load_char > kMaxLoadChars) continue;
+    const LoadChar& k = net.load_chars[n.load_char - 1];
+    if (LoadCharNeeded(k.KP, k.KQ, c.RKP, c.RKQ)) continue;
+    if (LoadCharNeeded(k.KP, k.KQ, 0.0f, 0.0f))
+      plan.nodes_against_zero = true;
+    else if (c.RKP != 0.0f || c.RKQ != 0.0f)
+      refusal.Note(Element("UZEL", n.name), "KP, KQ",
+                   "EXPONENTY 0 A 0 SE V DATECH CTOU JAKO RKP A RKQ SITE");
+  }
+  return plan;
+}
 
 // ---- header -----------------------------------------------------------------------
 
-void WriteHeader(const Network& net, Output& out) {
+void WriteParameterRecord(const Network& net, float rkp, float rkq, Output& out) {
+  const ControlBlock& c = net.c;
+  int pnap = c.qlimit_mode == 'Z' ? 1 : c.qlimit_mode == 'D' ? 2 : c.qlimit_mode == 'H' ? 3 : 0;
+  out.Add("*     EDP    EDQ    EDS   EPSU    NTM   NIMN   NIMX    NRS    NZR    CZV   PJAK   PNAP"
+          "   JEDV    RKP    RKQ");
+  RecordLine l(out.refusal(), "PARAMETRY");
+  l.Put("P ");
+  l.Fixed(c.EDP, 3, "EDP").Fixed(c.EDQ, 3, "EDQ").Fixed(c.EDS, 3, "EDS").Fixed(c.EPSU, 3, "EPSU");
+  for (int v : {int(c.NTM), int(c.NIMN), int(c.NIMX), int(c.NRS), int(c.NZR), int(c.CZV),
+                c.PJAK ? 1 : 0, pnap})
+    l.Int(v);
+  l.Blank(6).Put(c.JEDV);
+  l.Fixed(rkp, 2, "RKP").Fixed(rkq, 2, "RKQ");
+  out.Add(l);
+}
+
+void WriteHeader(const Network& net, const ExponentPlan& plan, Output& out) {
   const ControlBlock& c = net.c;
   out.Add("");
   out.Add("* FORMATOVANA DATA VYTVORENA PROGRAMEM SITCALC");
   out.Add(Format("('*',T3,'VERZE: V2.40',2X,'DNE: ',A,2X,'CAS: ',A)", {c.date_text, c.time_text}));
   out.Add("");
-  int pnap = c.qlimit_mode == 'Z' ? 1 : c.qlimit_mode == 'D' ? 2 : c.qlimit_mode == 'H' ? 3 : 0;
   out.Add(Format(
       "('*  OBECNE UDAJE SITE',/,/,'A ',A,/,'B ',A,/,/,'* VZTAZ',A,'    UZLU    NAP    VED   TRAF"
       "    TR3    GEN','    MOT   NOBL    NSR    NTW   NVAZ',/,'C ',A,',',11I7)",
       {c.network_name, c.version_name, c.heading_filler, c.ref_name, c.NUZ, c.NAP, c.NVED,
        c.NT2, c.NT3, c.NGN, c.NMT, c.NOBL, c.NSR, c.NTW, c.NVAZ}));
   out.Add("");
-  out.Add(Format(
-      "('*     EDP    EDQ    EDS   EPSU    NTM   NIMN   NIMX','    NRS    NZR    CZV   PJAK   PNAP"
-      "   JEDV    RKP    RKQ',/,'P ',4F7.3,8I7,6X,A,2F7.2)",
-      {c.EDP, c.EDQ, c.EDS, c.EPSU, c.NTM, c.NIMN, c.NIMX, c.NRS, c.NZR, c.CZV,
-       c.PJAK ? 1 : 0, pnap, Letter(c.JEDV), c.RKP, c.RKQ}));
+  if (plan.nodes_against_zero)
+    WriteParameterRecord(net, 0.0f, 0.0f, out);
+  else
+    WriteParameterRecord(net, c.RKP, c.RKQ, out);
+}
+
+// The network's RKP and RKQ after nodes that were written against 0.
+void WriteParametersAfterNodes(const Network& net, const ExponentPlan& plan, Output& out) {
+  if (!plan.nodes_against_zero) return;
+  out.Add("");
+  out.Add("* PARAMETRY S RKP A RKQ SITE (EXPONENTY UZLU VYSE JSOU ZAPSANY PROTI RKP = RKQ = 0)");
+  WriteParameterRecord(net, net.c.RKP, net.c.RKQ, out);
 }
 
 // ---- nodes ------------------------------------------------------------------------
@@ -206,38 +396,47 @@ void SeparateMembers(const Network& net, int head, NodeValues& v) {
   }
 }
 
+// The QDOD column of a supply node: the reader takes the delivery from it
+// and the upper reactive limit as its value rounded (no limit, 9999, when it
+// is blank). The delivery is written when it gives back both; otherwise the
+// limit stands there (the delivery then holds a computed figure).
+void SupplyQdodField(RecordLine& l, const NodeValues& v) {
+  if (v.QDOD == 0.0 && v.QMAX == 9999) {
+    l.Blank(kField);
+  } else if (std::isfinite(v.QDOD) && std::fabs(v.QDOD) < 32767.0 &&
+             std::lround(v.QDOD) == std::lround(v.QMAX)) {
+    l.Fixed(v.QDOD, 1, "QDOD");
+  } else if (v.QMAX != 9999) {
+    l.Fixed(v.QMAX, 1, "QDOD");
+  } else {
+    l.Blank(kField);
+  }
+}
+
 void WriteNode(const Network& net, int i, Output& out) {
   const Node& n = net.node(i);
   NodeValues v = OwnValues(net, i);
   if (n.group != 0) SeparateMembers(net, i, v);
   const bool supply = n.supply > 0;
-  TextLine l;
+  RecordLine l(out.refusal(), Element("UZEL", n.name));
   l.Put('U').Put(n.state == kNodeIsolated && !n.auto_isolated ? '-' : ' ').Name(n.name).Put(',');
-  l.Int(n.area).Number(net.UJMEN(i), 1).Number(v.EZAD, 3).Number(v.PDOD, 1);
-  if (supply && v.EZAD > 0.001) {
-    // The upper reactive limit stands in the QDOD column of a supply node.
-    if (v.QMAX < 9999) {
-      char f[kField];
-      FormatFixed(f, kField, 1, v.QMAX);
-      l.Put(std::string_view(f, kField));
-    } else {
-      l.Blank(kField);
-    }
-  } else {
-    l.Number(v.QDOD, 1);
-  }
-  l.Number(v.PODB, 1).Number(v.QODB, 1);
+  l.Int(n.area).Number(net.UJMEN(i), 1, "UJMEN").Number(v.EZAD, 3, "EZAD");
+  l.Number(v.PDOD, 1, "PDOD");
+  // The upper reactive limit stands in the QDOD column of a supply node.
+  if (supply && v.EZAD > 0.001) SupplyQdodField(l, v); else l.Number(v.QDOD, 1, "QDOD");
+  l.Number(v.PODB, 1, "PODB").Number(v.QODB, 1, "QODB");
   // A lower limit of 0 is a real limit (no absorption): it is written as 0
-  // so that it does not come back as "no limit".
-  if (supply && v.QMIN > -9999) l.Int(std::llround(v.QMIN)); else l.Blank(kField);
+  // so that it does not come back as "no limit" (-9999, a blank field).
+  if (supply && v.QMIN != -9999) l.Int(std::llround(v.QMIN)); else l.Blank(kField);
   l.IntIfNotZero(std::llround(v.QKOMP));
   if (n.load_char > 0) {
     const LoadChar& k = net.load_chars[n.load_char - 1];
-    l.Number(k.KP, 1).Number(k.KQ, 1);
+    l.Number(k.KP, 1, "KP").Number(k.KQ, 1, "KQ");
   } else {
     l.Blank(2 * kField);
   }
-  l.Number(v.z1.real(), 3).Number(v.z1.imag(), 3).Number(v.z0.real(), 3).Number(v.z0.imag(), 3);
+  l.Number(v.z1.real(), 3, "RN1").Number(v.z1.imag(), 3, "XN1");
+  l.Number(v.z0.real(), 3, "RN0").Number(v.z0.imag(), 3, "XN0");
   if (n.short_rating > 0) {
     const ShortRating& r = net.short_ratings[n.short_rating - 1];
     l.IntIfNotZero(r.S3MAX).IntIfNotZero(r.S1MAX);
@@ -265,7 +464,7 @@ int StateToWrite(int stav, int saved) { return stav == 0 && saved != 0 ? saved :
 // Lines and two-winding transformers: the state goes into column 2 ("-" off,
 // ">" open at the second end, "<" open at the first end) and the end names
 // are written whole, so that a nine-character node name survives an open end.
-void TwoEndHead(TextLine& l, char letter, const Network& net, const Name9& name, int stav,
+void TwoEndHead(RecordLine& l, char letter, const Network& net, const Name9& name, int stav,
                 int saved, int from, int to) {
   int st = StateToWrite(stav, saved);
   char mark = st == 0 ? '-' : st == kEnd1 ? '>' : st == kEnd2 ? '<' : ' ';
@@ -278,14 +477,14 @@ void TwoEndHead(TextLine& l, char letter, const Network& net, const Name9& name,
 
 void WriteLine(const Network& net, int k, Output& out) {
   const sitcalc::Line& ln = net.line(k);
-  TextLine l;
+  RecordLine l(out.refusal(), Element("VEDENI", ln.name));
   TwoEndHead(l, 'V', net, ln.name, ln.STAV, ln.saved_state, ln.from, ln.to);
   if (ln.type > 0) l.Int(ln.type); else l.Blank(kField);
-  l.Number(ln.DELKA, 3);
+  l.Number(ln.DELKA, 3, "DELKA");
   if (ln.type < 0 && ln.type >= -kMaxLineOwn) {
     const LineOwn& o = net.line_own_rec(-ln.type);
-    l.Number(o.z.re, 3).Number(o.z.im, 3).Number(o.B, 3).IntIfNotZero(o.IMAX);
-    l.Number(o.ratio0.re, 3).Number(o.ratio0.im, 3);
+    l.Number(o.z.re, 3, "R").Number(o.z.im, 3, "X").Number(o.B, 3, "B").IntIfNotZero(o.IMAX);
+    l.Number(o.ratio0.re, 3, "R0/R1").Number(o.ratio0.im, 3, "X0/X1");
   }
   out.Add(l);
 }
@@ -302,36 +501,42 @@ void WriteLines(const Network& net, Output& out) {
 
 // ---- two-winding transformers ------------------------------------------------------------
 
-void OwnImpedanceData(TextLine& l, const Trafo2Own& o) {
-  l.Number(o.z.re, 4).Number(o.z.im, 4).Number(o.P0, 1);
-  l.IntIfNotZero(std::max(o.IN1, o.IN2));
-  l.Number(o.ratio0.re, 3).Number(o.ratio0.im, 3);
-  int p = l.column();
-  l.AtColumn(p + 1, o.zap1).Put('/').Put(o.zap2);
-  l.Number(o.earth1.re, 1).Number(o.earth1.im, 1).Number(o.earth2.re, 1).Number(o.earth2.im, 1);
+void EarthingPairs(RecordLine& l, const Trafo2Own& o) {
+  l.Number(o.earth1.re, 1, "R-Z1").Number(o.earth1.im, 1, "X-Z1");
+  l.Number(o.earth2.re, 1, "R-Z2").Number(o.earth2.im, 1, "X-Z2");
 }
 
-void OwnNameplateData(TextLine& l, const Trafo2Own& o, TextLine& cont) {
-  l.Number(o.SN, 1).Number(o.UN1, 1).Number(o.UN2, 1);
-  l.Number(o.Ek, 2).Number(o.Pk, 2).Number(o.P0, 2).Number(o.I0, 2);
+void OwnImpedanceData(RecordLine& l, const Trafo2Own& o) {
+  l.Number(o.z.re, 4, "R").Number(o.z.im, 4, "X").Number(o.P0, 1, "PZT0");
+  l.IntIfNotZero(std::max(o.IN1, o.IN2));
+  l.Number(o.ratio0.re, 3, "R0/R1").Number(o.ratio0.im, 3, "X0/X1");
+  int p = l.column();
+  l.AtColumn(p + 1, o.zap1).Put('/').Put(o.zap2);
+  EarthingPairs(l, o);
+}
+
+void OwnNameplateData(RecordLine& l, const Trafo2Own& o, RecordLine& cont) {
+  l.Number(o.SN, 1, "SN").Number(o.UN1, 1, "UN1").Number(o.UN2, 1, "UN2");
+  l.Number(o.Ek, 2, "Ek").Number(o.Pk, 2, "Pk").Number(o.P0, 2, "P0").Number(o.I0, 2, "I0");
   if (o.IN1 > 0) l.Int(o.IN1); else l.Blank(kField);
   if (o.IN2 > 0) l.Int(o.IN2); else l.Blank(kField);
-  l.Number(o.EOD, 2);
+  l.Number(o.EOD, 2, "E-OD");
   int p = l.column();
   l.AtColumn(p + 3, o.REG).AtColumn(p + 5, o.zap1).Put('/').Put(o.zap2);
   cont.Blank(2);
-  cont.Number(o.ratio0.re, 3).Number(o.ratio0.im, 3);
-  cont.Number(o.earth1.re, 1).Number(o.earth1.im, 1).Number(o.earth2.re, 1).Number(o.earth2.im, 1);
+  cont.Number(o.ratio0.re, 3, "R0/R1").Number(o.ratio0.im, 3, "X0/X1");
+  EarthingPairs(cont, o);
 }
 
 void WriteTrafo2(const Network& net, int k, Output& out) {
   const Trafo2& t = net.trafo2(k);
   const bool nameplate = t.letter != 'T';
-  TextLine l;
+  const std::string element = Element("TRAFO", t.name);
+  RecordLine l(out.refusal(), element);
   TwoEndHead(l, nameplate ? 't' : 'T', net, t.name, t.STAV, t.saved_state, t.from, t.to);
   if (t.type > 0) l.Int(t.type); else l.Blank(kField);
-  if (nameplate) l.Int(t.NODB); else l.Number(t.PREVOD, 3);
-  TextLine cont;
+  if (nameplate) l.Int(t.NODB); else l.Number(t.PREVOD, 3, "PREVOD");
+  RecordLine cont(out.refusal(), element);
   bool own = t.type < 0 && t.type >= -kMaxTrafo2Own;
   if (own) {
     const Trafo2Own& o = net.trafo2_own_rec(-t.type);
@@ -356,58 +561,58 @@ void WriteTrafo2s(const Network& net, Output& out) {
 
 // ---- three-winding transformers -------------------------------------------------------------
 
-// A fixed F7.d field that takes more decimals when d would change the value
-// and the field has room for them.
-std::string Fixed(double v, int d) {
-  char f[kField];
-  FormatFixed(f, kField, d, v);
-  for (int k = d + 1; !ReadsBackAs(f, v) && k <= 5; ++k) {
-    char g[kField];
-    FormatFixed(g, kField, k, v);
-    if (Overflowed(g)) break;
-    if (ReadsBackAs(g, v)) std::memcpy(f, g, kField);
+// The end name of a winding: an open winding as "-" and the node's name. A
+// name of nine characters does not leave room for the "-" in its field and
+// is written whole, ten characters before the comma, as the reader takes it.
+void WindingName(RecordLine& l, const Name9& name, bool open) {
+  if (!open) {
+    l.Name(name).Put(',');
+    return;
   }
-  return std::string(f, kField);
+  std::string text = "-";
+  text.append(name.trimmed());
+  if (text.size() < Name9::size()) text.resize(Name9::size(), ' ');
+  l.Put(text).Put(',');
 }
 
 void WriteTrafo3(const Network& net, int k, Output& out) {
   const Trafo3& t = net.trafo3(k);
   const int st = StateToWrite(t.STAV, t.saved_state);
-  TextLine l;
+  const std::string element = Element("3-VIN.TRAFO", t.name);
+  RecordLine l(out.refusal(), element);
   l.Put('k').Put(st == 0 ? '-' : ' ').Name(t.name).Put(',');
   const int bits[3] = {kEnd1, kEnd2, kEnd3};
   for (int w = 0; w < 3; ++w) {
     Name9 name = t.node[w] > 0 ? net.node(t.node[w]).name : Name9();
-    if (st != 0 && !(st & bits[w])) {
-      // An open winding: "-" and the first eight characters of the name.
-      Name9 open;
-      open.c[0] = '-';
-      std::memcpy(open.c + 1, name.c, 8);
-      name = open;
-    }
-    l.Name(name).Put(',');
+    WindingName(l, name, st != 0 && !(st & bits[w]));
   }
   const bool own = t.type < 0 && t.type >= -kMaxTrafo3Own;
   l.Int(own ? 0 : t.type).Int(t.NODB);
   out.Add(l);
   if (!own) return;
   const Trafo3Own& o = net.trafo3_own_rec(-t.type);
-  TextLine a;
+  RecordLine a(out.refusal(), element);
   a.Blank(2);
-  for (float x : o.SN) a.Put(Fixed(x, 1));
-  for (float x : o.UN) a.Put(Fixed(x, 1));
+  static const char* const kSN[3] = {"SN1", "SN2", "SN3"};
+  static const char* const kUN[3] = {"UN1", "UN2", "UN3"};
+  for (int w = 0; w < 3; ++w) a.Fixed(o.SN[w], 1, kSN[w]);
+  for (int w = 0; w < 3; ++w) a.Fixed(o.UN[w], 1, kUN[w]);
   for (int16_t x : o.IM) a.Int(x);
   out.Add(a);
-  TextLine b;
+  RecordLine b(out.refusal(), element);
   b.Blank(2);
-  for (float x : o.Ek) b.Put(Fixed(x, 2));
-  for (float x : o.Pk) b.Put(Fixed(x, 2));
-  b.Put(Fixed(o.P0, 2)).Put(Fixed(o.I0, 2)).Put(Fixed(o.EODB, 2));
+  static const char* const kEk[3] = {"Ek12", "Ek13", "Ek23"};
+  static const char* const kPk[3] = {"Pk12", "Pk13", "Pk23"};
+  for (int w = 0; w < 3; ++w) b.Fixed(o.Ek[w], 2, kEk[w]);
+  for (int w = 0; w < 3; ++w) b.Fixed(o.Pk[w], 2, kPk[w]);
+  b.Fixed(o.P0, 2, "P0").Fixed(o.I0, 2, "I0").Fixed(o.EODB, 2, "E/ODB");
   b.Blank(3).Put(o.REG).Blank(1).Put(o.zap[0]).Put('/').Put(o.zap[1]).Put('/').Put(o.zap[2]);
   out.Add(b);
-  TextLine c;
-  c.Blank(2).Put(Fixed(o.ratio0.re, 3)).Put(Fixed(o.ratio0.im, 3));
-  for (const PairF& e : o.earth) c.Put(Fixed(e.re, 1)).Put(Fixed(e.im, 1));
+  RecordLine c(out.refusal(), element);
+  c.Blank(2).Fixed(o.ratio0.re, 3, "R0/R1").Fixed(o.ratio0.im, 3, "X0/X1");
+  static const char* const kEarth[3][2] = {{"R-Z1", "X-Z1"}, {"R-Z2", "X-Z2"}, {"R-Z3", "X-Z3"}};
+  for (int w = 0; w < 3; ++w)
+    c.Fixed(o.earth[w].re, 1, kEarth[w][0]).Fixed(o.earth[w].im, 1, kEarth[w][1]);
   out.Add(c);
 }
 
@@ -432,7 +637,7 @@ void WriteJoined(const Network& net, Output& out) {
   for (int i = 1; i <= net.c.NUZ; ++i) {
     int head = net.node(i).state;
     if (head <= 0 || head > kMaxNodes) continue;
-    TextLine l;
+    RecordLine l;
     l.Put("S ").Name(net.node(head).name).Put(',').Name(net.node(i).name).Put(',');
     out.Add(l);
   }
@@ -453,39 +658,51 @@ void WriteNumber(char* out, double v, int d) {
   const int E = DecimalExponent(a);
   if (a >= 999999.0 || (a <= 1.0 && E <= -4)) {
     ExponentField(out, v, std::min(kField - 5, d));
-    return;
+  } else {
+    const int room = kField - 2 - std::max(E, 0);
+    int dd = FittingDecimals(out, v, std::min(d, room));
+    if (dd <= 0) {
+      // Rounded half away from zero, for negative values as well.
+      FormatInt(out, kField, std::llround(v));
+    } else if (!ReadsBackAs(out, v)) {
+      // More decimals, up to the room of the field: the fewest that give the
+      // value back, or else as many as fit.
+      char best[kField];
+      std::memcpy(best, out, kField);
+      for (int k = dd + 1; k <= room; ++k) {
+        char f[kField];
+        FormatFixed(f, kField, k, v);
+        if (Overflowed(f)) break;
+        std::memcpy(best, f, kField);
+        if (ReadsBackAs(f, v)) break;
+      }
+      std::memcpy(out, best, kField);
+    }
   }
-  const int room = kField - 2 - std::max(E, 0);
-  int dd = FittingDecimals(out, v, std::min(d, room));
-  if (dd <= 0) {
-    // Rounded half away from zero, for negative values as well.
-    FormatInt(out, kField, std::llround(v));
-    return;
-  }
-  if (ReadsBackAs(out, v)) return;
-  // More decimals, up to the room of the field: the fewest that give the
-  // value back, or else as many as fit.
-  char best[kField];
-  std::memcpy(best, out, kField);
-  for (int k = dd + 1; k <= room; ++k) {
-    char f[kField];
-    FormatFixed(f, kField, k, v);
-    if (Overflowed(f)) break;
-    std::memcpy(best, f, kField);
-    if (ReadsBackAs(f, v)) break;
-  }
-  std::memcpy(out, best, kField);
+  // Where this form does not give the value back, another that the field
+  // can hold does (12345.6 in full rather than 12346).
+  ExactOrNearestField(out, v, d);
 }
 
-std::string FormatBaseData(const Network& net) {
+bool FormatBaseDataChecked(const Network& net, std::string& text, std::string& why) {
   Output out;
-  WriteHeader(net, out);
+  const ExponentPlan plan = PlanExponents(net, out.refusal());
+  WriteHeader(net, plan, out);
   WriteNodes(net, out);
+  WriteParametersAfterNodes(net, plan, out);
   WriteLines(net, out);
   WriteTrafo2s(net, out);
   WriteTrafo3s(net, out);
   WriteJoined(net, out);
-  return std::move(out.text());
+  text = std::move(out.text());
+  why = out.refusal().text();
+  return why.empty();
+}
+
+std::string FormatBaseData(const Network& net) {
+  std::string text, why;
+  FormatBaseDataChecked(net, text, why);
+  return text;
 }
 
 void StampDateTime(Network& net, int year, int month, int day, int hour, int minute,
@@ -500,8 +717,17 @@ bool WriteDataFile(Network& net, const std::string& path, std::string* error) {
   localtime_r(&now, &local);
   StampDateTime(net, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                 local.tm_min, local.tm_sec);
-  std::string why;
-  if (!WriteFileAtomically(path, FormatBaseData(net), why)) {
+  std::string text, why;
+  if (!FormatBaseDataChecked(net, text, why)) {
+    // Nothing is written: a file that reads back as another network is no
+    // copy of this one.
+    if (error != nullptr) {
+      *error = "NELZE ZAPSAT SOUBOR " + path + " (" + why + ")";
+      if (FileExists(path)) *error += ", PUVODNI SOUBOR ZUSTAL BEZE ZMENY";
+    }
+    return false;
+  }
+  if (!WriteFileAtomically(path, text, why)) {
     if (error != nullptr) *error = why;
     return false;
   }

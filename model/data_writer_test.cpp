@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,19 +32,29 @@ TEST(WriteNumber, FieldForms) {
   };
   const Case cases[] = {
       {0.0, 3, "       "},            // zero stays blank
-      {12345.6, 1, "  12346"},        // no room for decimals: integer
+      {12345.0, 1, "  12345"},        // no room for decimals: integer
       {0.5, 3, "  0.500"},
       {2.5, 1, "    2.5"},
       {110.0, 1, "  110.0"},
       {0.7f, 1, "    0.7"},          // single precision value, one decimal
       {-0.5, 3, " -0.500"},
-      {999999.0, 1, " 01E+06"},       // exponent form from 999 999 on
-      {999999.0, 3, "010E+05"},
-      {1234567.0, 3, "012E+05"},
-      {-1234567.0, 3, "-12E+05"},
+      {1e7, 1, " 01E+07"},            // exponent form from 999 999 on
+      {1.2e6, 3, "012E+05"},
+      {-1.2e6, 3, "-12E+05"},
       {0.00005, 3, "050E-06"},        // below 0.0001: exponent form
       {0.0001, 3, " 0.0001"},
-      {99999.5, 1, " 100000"},
+      // Where those forms would change the value, another form that the
+      // seven columns hold gives it back: whole, or in an exponent form
+      // with more digits, or else as near as seven columns come.
+      {12345.6f, 1, "12345.6"},
+      {99999.5, 1, "99999.5"},
+      {999999.0, 1, " 999999"},
+      {999999.0, 3, " 999999"},
+      {1234567.0, 3, "1234567"},
+      {-1234567.0, 3, "-1235E3"},
+      {1.05123f, 3, "1.05123"},
+      {1.23e-9f, 3, "1.23E-9"},
+      {3.3e7, 1, "  3.3E7"},
       // Rounded half away from zero for negative values too: the integer
       // part of v + 0.5 would give -12344 and -12345.
       {-12345.4, 1, " -12345"},
@@ -273,6 +285,58 @@ TEST(DataWriter, WriteDataFileStampsTheDateAndReplacesTheFile) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), FormatBaseData(*net));
+  unlink(path.c_str());
+  EXPECT_EQ(rmdir(tmpl), 0) << "temporary file left behind";
+}
+
+// A network the file cannot give back is not written at all: the old file
+// stays and the message names the element and the field.
+TEST(DataWriter, RefusesANetworkTheFileWouldNotGiveBack) {
+  struct Case {
+    const char* what;
+    std::function<void(Network&, int node)> spoil;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"a load that is not a number",
+       [](Network& n, int i) { n.node(i).PODB = std::numeric_limits<float>::quiet_NaN(); },
+       "(UZEL ODBER, POLE PODB: HODNOTA NENI CISLO)"},
+      {"an infinite line length",
+       [](Network& n, int) { n.line(1).DELKA = std::numeric_limits<float>::infinity(); },
+       "(VEDENI V1, POLE DELKA: HODNOTA NENI CISLO)"},
+      // Exponents 0 and 0 in a node record stand for the network's 1 and 2.
+      {"a load independent of the voltage against RKP 1, RKQ 2",
+       [](Network& n, int i) {
+         n.c.RKP = 1;
+         n.c.RKQ = 2;
+         n.c.n_load_chars = 1;
+         n.load_char(1) = LoadChar{0, 0};
+         n.node(i).load_char = 1;
+       },
+       "(UZEL ODBER, POLE KP, KQ: EXPONENTY 0 A 0 SE V DATECH CTOU JAKO RKP A RKQ SITE)"},
+  };
+  char tmpl[] = "/tmp/sitcalc_refuse_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/out.dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(path) << "old"; }
+    testing::NetworkBuilder b;
+    int a = b.Node("ZDROJ", 110);
+    int o = b.Node("ODBER", 110);
+    b.Supply(a, 1.0f);
+    b.Reference("ZDROJ");
+    b.OwnLine("V1", a, o, 1, 4, 2, 300, 10);
+    c.spoil(b.net(), o);
+    std::string error;
+    EXPECT_FALSE(WriteDataFile(b.net(), path, &error));
+    EXPECT_EQ(error, "NELZE ZAPSAT SOUBOR " + path + " " + c.names +
+                         ", PUVODNI SOUBOR ZUSTAL BEZE ZMENY");
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "old");
+  }
   unlink(path.c_str());
   EXPECT_EQ(rmdir(tmpl), 0) << "temporary file left behind";
 }

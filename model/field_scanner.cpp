@@ -177,6 +177,17 @@ Name9 FieldScanner::Name() {
   return Name9(f);
 }
 
+bool FieldScanner::MarkedFullName(char mark, Name9& name) {
+  if (line_.at(column_) != mark) return false;
+  for (int k = 1; k <= kNameWidth; ++k)
+    if (line_.at(column_ + k) == ',') return false;
+  if (line_.at(column_ + kNameWidth + 1) != ',') return false;
+  name = Name9(line_.columns(column_ + 1, kNameWidth));
+  given_ = true;
+  column_ += kNameWidth + 2;
+  return true;
+}
+
 void FieldScanner::Skip(int width) {
   std::string_view f = NextField(width);
   given_ = f.find_first_not_of(' ') != std::string_view::npos;
@@ -212,23 +223,27 @@ void FieldScanner::RangeCheck(const char* name, double value, double lo, double 
               hi);
 }
 
+bool FieldScanner::BeyondStorage(const char* name, double value, int lo, int hi) {
+  if (value >= lo && value <= hi) return false;
+  log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s = %.0f MIMO ROZSAH %d..%d", name, value, lo, hi);
+  return true;
+}
+
 int FieldScanner::Integer(const char* name, int lo, int hi) {
   double v = 0.0;
   if (!CheckedNumber(name, true, v)) return 0;
-  if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) {
-    log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s", name);
+  if (BeyondStorage(name, v, std::numeric_limits<int16_t>::min(),
+                    std::numeric_limits<int16_t>::max()))
     return 0;
-  }
   RangeCheck(name, v, lo, hi, true);
   return static_cast<int>(v);
 }
 
 int FieldScanner::Integer8(const char* name, int lo, int hi) {
   int v = Integer(name, lo, hi);
-  if (v < std::numeric_limits<int8_t>::min() || v > std::numeric_limits<int8_t>::max()) {
-    log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s", name);
+  if (BeyondStorage(name, v, std::numeric_limits<int8_t>::min(),
+                    std::numeric_limits<int8_t>::max()))
     return 0;
-  }
   return v;
 }
 
@@ -244,10 +259,9 @@ int16_t FieldScanner::RealAsInteger(const char* name, double lo, double hi) {
   if (!CheckedNumber(name, false, v)) return 0;
   RangeCheck(name, v, lo, hi, false);
   double t = std::trunc(v);
-  if (t < std::numeric_limits<int16_t>::min() || t > std::numeric_limits<int16_t>::max()) {
-    log_.Sayf(3, "CHYBA V ZADANI PARAMETRU : %s", name);
+  if (BeyondStorage(name, t, std::numeric_limits<int16_t>::min(),
+                    std::numeric_limits<int16_t>::max()))
     return 0;
-  }
   return static_cast<int16_t>(t);
 }
 

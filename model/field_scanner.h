@@ -95,9 +95,14 @@ class FieldScanner {
 
   // A 9-column name field, blank-padded.
   Name9 Name();
+  // A field that holds `mark` and then a whole nine-character name, the
+  // comma right after it ("-ABCDEFGHI,"), which a 9-column field cannot
+  // hold: the name without the mark goes to name and the cursor moves past
+  // the comma. False, with the cursor left where it was, for any other field.
+  bool MarkedFullName(char mark, Name9& name);
   // A 7-column integer field. Values outside [lo, hi] are reported with
   // severity 1 and kept; lo >= hi means no range test. A value that does not
-  // fit 16 bits is reported as not a number.
+  // fit 16 bits is reported as not a number, with the field's limits.
   int Integer(const char* name, int lo, int hi);
   // As Integer, for a value kept in 8 bits.
   int Integer8(const char* name, int lo, int hi);
@@ -115,11 +120,15 @@ class FieldScanner {
   bool RestBlank() const { return line_.BlankFrom(column_); }
   // Moves the cursor to the next non-blank column.
   void SkipBlanks();
+  // True, with a message naming the field and the limits, when value does
+  // not fit lo..hi of the integer it is to be kept in.
+  bool BeyondStorage(const char* name, double value, int lo, int hi);
 
  private:
   std::string_view NextField(int width);
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
+
 
   ReadLog& log_;
   const TextLine& line_;

@@ -97,7 +97,11 @@ TEST_F(Scanner, IntegerFieldsAndTheirLimits) {
       {"X 5,", 0, 9, 5, nullptr},
       {"X 12,", 0, 9, 12, " ? CHYBA: HODNOTA PARAMETRU I     12    MIMO MEZE      0      9"},
       {"X -1,", 0, 9, -1, " ? CHYBA: HODNOTA PARAMETRU I     -1    MIMO MEZE      0      9"},
-      {"X 99999,", 0, 0, 0, "!! CHYBA: CHYBA V ZADANI PARAMETRU : I"},  // beyond 16 bits
+      // Beyond its 16 bits: the field and the limits of its storage named.
+      {"X 99999,", 0, 0, 0,
+       "!! CHYBA: CHYBA V ZADANI PARAMETRU : I = 99999 MIMO ROZSAH -32768..32767"},
+      {"X -40000,", -10000, 10000, 0,
+       "!! CHYBA: CHYBA V ZADANI PARAMETRU : I = -40000 MIMO ROZSAH -32768..32767"},
       {"X 500,", 0, 0, 500, nullptr},                                   // no range test
       {"X 500,", 5, 5, 500, nullptr},
       {"X 1.0,", 0, 9, 0, "!! CHYBA: CHYBA V ZADANI PARAMETRU : I"},
@@ -126,9 +130,9 @@ TEST_F(Scanner, ValuesThatDoNotFitTheirStorageAreNotNumbers) {
   EXPECT_FLOAT_EQ(s.Real("R", 0, 0), 1e30f);
   std::vector<std::string> want = {
       " ? CHYBA: HODNOTA PARAMETRU IMAX  40000.500    MIMO MEZE      0.000  32000.000",
-      "!! CHYBA: CHYBA V ZADANI PARAMETRU : IMAX",
+      "!! CHYBA: CHYBA V ZADANI PARAMETRU : IMAX = 40000 MIMO ROZSAH -32768..32767",
       " ? CHYBA: HODNOTA PARAMETRU NODB    300    MIMO MEZE    -10     10",
-      "!! CHYBA: CHYBA V ZADANI PARAMETRU : NODB"};
+      "!! CHYBA: CHYBA V ZADANI PARAMETRU : NODB = 300 MIMO ROZSAH -128..127"};
   EXPECT_EQ(sink.Messages(), want);
 }
 

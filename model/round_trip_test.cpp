@@ -24,6 +24,7 @@ namespace {
 
 using testing_support::NetworkFiles;
 using testing_support::ReaderSink;
+using testing_support::TestData;
 
 std::string TypeTableFor(const std::string& data) {
   std::string dir = data.substr(0, data.rfind('/'));
@@ -85,30 +86,52 @@ std::string FirstDifference(const VariantImage& a, const VariantImage& b) {
 
 TEST(RoundTrip, ThereAreNetworksToTry) { EXPECT_GE(NetworkFiles().size(), 6u); }
 
+// Reads base, writes it as formatted data into dir, reads that again and
+// expects the same model, no new complaint and the same text once more.
+void ExpectFormattedRoundTrip(const std::string& base, const std::string& types,
+                              const std::string& dir) {
+  auto first = Read(base, types);
+  ASSERT_FALSE(first->outcome.error);
+  const std::string written = dir + "/written.dat";
+  std::string error;
+  ASSERT_TRUE(WriteDataFile(*first->net, written, &error)) << error;
+  auto second = Read(written, types);
+  ASSERT_FALSE(second->outcome.error);
+  // No new complaint about the written file: the messages of the type
+  // table and of records the first read left out are all it may repeat.
+  for (const std::string& m : second->sink.Messages())
+    EXPECT_NE(std::find(first->sink.Messages().begin(), first->sink.Messages().end(), m),
+              first->sink.Messages().end())
+        << "new message: " << m;
+  TakeReadContext(*first->net, *second->net);
+  VariantImage a = EncodeVariant(*first->net), b = EncodeVariant(*second->net);
+  EXPECT_TRUE(a == b) << "differs at " << FirstDifference(a, b);
+  // Writing the model read back gives the same text again.
+  EXPECT_EQ(FormatBaseData(*second->net), FormatBaseData(*first->net));
+  unlink(written.c_str());
+}
+
 TEST(RoundTrip, FormattedFileReadsBackToTheSameModel) {
   const std::string dir = TempDir();
   for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
-    const std::string types = TypeTableFor(base);
-    auto first = Read(base, types);
-    ASSERT_FALSE(first->outcome.error);
-    const std::string written = dir + "/written.dat";
-    std::string error;
-    ASSERT_TRUE(WriteDataFile(*first->net, written, &error)) << error;
-    auto second = Read(written, types);
-    ASSERT_FALSE(second->outcome.error);
-    // No new complaint about the written file: the messages of the type
-    // table and of records the first read left out are all it may repeat.
-    for (const std::string& m : second->sink.Messages())
-      EXPECT_NE(std::find(first->sink.Messages().begin(), first->sink.Messages().end(), m),
-                first->sink.Messages().end())
-          << "new message: " << m;
-    TakeReadContext(*first->net, *second->net);
-    VariantImage a = EncodeVariant(*first->net), b = EncodeVariant(*second->net);
-    EXPECT_TRUE(a == b) << "differs at " << FirstDifference(a, b);
-    // Writing the model read back gives the same text again.
-    EXPECT_EQ(FormatBaseData(*second->net), FormatBaseData(*first->net));
-    unlink(written.c_str());
+    ExpectFormattedRoundTrip(base, TypeTableFor(base), dir);
+  }
+  rmdir(dir.c_str());
+}
+
+// Networks whose values the reader only warns about or that need more than
+// the usual form of their fields (EDS 1000, long decimals, large earthing
+// impedances, an open winding at a nine-character node, load
+// characteristics read before the parameters): what is written reads back
+// to the same model.
+TEST(RoundTrip, ValuesAtTheEdgeOfTheirFieldsReadBackTheSame) {
+  const std::vector<std::string> files = testing_support::DataFilesIn(TestData("writeback"));
+  ASSERT_GE(files.size(), 5u);
+  const std::string dir = TempDir();
+  for (const std::string& base : files) {
+    SCOPED_TRACE(base);
+    ExpectFormattedRoundTrip(base, TestData("VNTYPY.TAB"), dir);
   }
   rmdir(dir.c_str());
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/app/batch_compute.h"
@@ -104,12 +105,25 @@ TEST(ResultsRoundTrip, VariantFileGivesTheSameLoadFlow) {
   rmdir(dir.c_str());
 }
 
+// The reference networks and examples, and the networks whose values stand
+// at the edge of what their fields hold (load characteristics read before
+// the parameters among them), each with its type table.
+std::vector<std::pair<std::string, std::string>> FormattedCases() {
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const std::string& base : NetworkFiles()) cases.emplace_back(base, TypesFor(base));
+  const std::string types = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
+  for (const std::string& base :
+       testing_support::DataFilesIn(std::string(SITCALC_TESTDATA) + "/writeback"))
+    cases.emplace_back(base, types);
+  return cases;
+}
+
 TEST(ResultsRoundTrip, FormattedFileGivesTheSameLoadFlow) {
   const std::string dir = TempDir();
   const std::string written = dir + "/net.dat";
-  for (const std::string& base : NetworkFiles()) {
+  for (const auto& [base, types] : FormattedCases()) {
     SCOPED_TRACE(base);
-    auto first = ReadAndCompute(base, TypesFor(base));
+    auto first = ReadAndCompute(base, types);
     // Written from the model as read, before the load flow changed the
     // delivery records of the supply nodes.
     auto model = std::make_unique<Network>();
@@ -117,11 +131,11 @@ TEST(ResultsRoundTrip, FormattedFileGivesTheSameLoadFlow) {
     model->sink = &sink;
     BaseDataSources src;
     src.base_path = base;
-    src.type_path = TypesFor(base);
+    src.type_path = types;
     ReadBaseData(*model, src);
     std::string error;
     ASSERT_TRUE(WriteDataFile(*model, written, &error)) << error;
-    auto again = ReadAndCompute(written, TypesFor(base));
+    auto again = ReadAndCompute(written, types);
     EXPECT_EQ(again->computed, first->computed);
     if (first->computed == 0) ExpectSameResults(*first->net, *again->net);
   }
