@@ -7,31 +7,8 @@
 #include "model/element_params.h"
 #include "model/format.h"
 #include "model/message.h"
-#include "ui/screen.h"
 
 namespace sitcalc {
-
-// ---- the screen dialogue ------------------------------------------------------
-
-int ScreenCheckDialog::ShowHeading(Network& net, std::string_view heading) {
-  screen_.ClearWindow(1);
-  ui::ScreenState& st = screen_.state();
-  screen_.WriteAt(st.window_row, 17, heading);
-  ++st.window_row;
-  st.window_col = 0;
-  net.c.screen_work[0] = st.window_row;
-  net.c.screen_work[1] = st.window_row;
-  return st.window_row;
-}
-
-char ScreenCheckDialog::Ask(Network&, std::string_view question, std::string_view answers) {
-  return screen_.ChoicePrompt(question, answers);
-}
-
-void ScreenCheckDialog::Pause(Network&) {
-  screen_.MessageBox();
-  screen_.ClearWindow(1);
-}
 
 namespace {
 

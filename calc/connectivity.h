@@ -22,10 +22,6 @@
 
 namespace sitcalc {
 
-namespace ui {
-class Screen;
-}
-
 class CheckDialog {
  public:
   virtual ~CheckDialog() = default;
@@ -37,18 +33,6 @@ class CheckDialog {
   virtual char Ask(Network& net, std::string_view question, std::string_view answers) = 0;
   // The message box " POKRACUJTE <ENTER> "; then clears the working window.
   virtual void Pause(Network& net) = 0;
-};
-
-// The dialogue on the program's screen.
-class ScreenCheckDialog : public CheckDialog {
- public:
-  explicit ScreenCheckDialog(ui::Screen& screen) : screen_(screen) {}
-  int ShowHeading(Network& net, std::string_view heading) override;
-  char Ask(Network& net, std::string_view question, std::string_view answers) override;
-  void Pause(Network& net) override;
-
- private:
-  ui::Screen& screen_;
 };
 
 // Reporting state of one run of the check.

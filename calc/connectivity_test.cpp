@@ -9,8 +9,6 @@
 #include "model/message.h"
 #include "model/recording_sink.h"
 #include "model/test_network_builder.h"
-#include "ui/screen.h"
-#include "ui/term/headless.h"
 
 namespace sitcalc {
 namespace {
@@ -355,27 +353,6 @@ TEST(CheckConnectivity, FictitiousNodeMessagesOnlyWithFullProtocol) {
     for (const std::string& l : g.sink.report) shown |= l == "   IZOLOVAN VOLNY UZEL   1";
     EXPECT_EQ(shown, ntm >= 3);
   }
-}
-
-TEST(ScreenCheckDialog, HeadingQuestionAndPauseOnTheScreen) {
-  Grid g;
-  g.nb.TypedLine("RA", g.ref, g.a, g.type, 10);
-  g.nb.TypedLine("AB", g.a, g.b, g.type, 10);
-  g.node(g.a).state = kNodeIsolated;
-  g.net().sink = nullptr;  // only the dialogue's own output
-  term::HeadlessConsole con;
-  ui::Screen screen(con);
-  screen.Layout();
-  ScreenCheckDialog dialog(screen);
-  // The question: 'a' connects the node; the pause: Enter.
-  con.PushScript("a{Enter}");
-  int restart = dialog.ShowHeading(g.net(), kCheckHeading);
-  EXPECT_EQ(restart, 1);
-  EXPECT_EQ(con.Trimmed(0), "                 ----- KONTROLA ZAPOJENI SITE -----");
-  CheckConnectivity(g.net(), 1, &dialog);
-  EXPECT_EQ(g.node(g.a).state, kNodeConnected);
-  EXPECT_EQ(con.pending(), 0u);
-  EXPECT_FALSE(con.Find("KONTROLA"));  // the window is cleared after the pause
 }
 
 }  // namespace

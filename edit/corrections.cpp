@@ -6,7 +6,8 @@
 #include <string>
 
 #include "calc/connectivity.h"
-#include "calc/menu.h"
+#include "edit/check_dialog.h"
+#include "ui/menu.h"
 #include "edit/join.h"
 #include "edit/line_edit.h"
 #include "edit/node_edit.h"

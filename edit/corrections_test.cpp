@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "calc/connectivity.h"
-#include "calc/menu_file.h"
+#include "ui/menu_file.h"
 #include "edit/edit_test_support.h"
 #include "edit/switching.h"
 #include "ui/screen.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/save_dialogs.h"
+#include "edit/save_dialogs.h"
 #include "edit/line_edit.h"
 #include "edit/node_edit.h"
 #include "edit/trafo2_edit.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calc/connectivity.h"
-#include "calc/menu_file.h"
+#include "ui/menu_file.h"
 #include "edit/corrections.h"
 #include "edit/join_test_support.h"
 #include "ui/screen.h"

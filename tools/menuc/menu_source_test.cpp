@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "calc/menu_file.h"
+#include "ui/menu_file.h"
 
 namespace menuc {
 namespace {

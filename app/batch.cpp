@@ -1,0 +1,271 @@
+#include "app/batch.h"
+#include "app/batch_compute.h"
+#include "app/batch_report.h"
+
+#include "app/batch_outputs.h"
+#include "app/batch_targets.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "calc/params.h"
+#include "model/base_data.h"
+#include "model/line_reader.h"
+#include "model/message.h"
+#include "model/network.h"
+#include "model/variant_file.h"
+
+namespace sitcalc {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]\n"
+    "               [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]\n"
+    "               [--save-variant FILE]\n";
+constexpr const char* kUsageTail =
+    "       sitcalc --help | --version\n"
+    "       sitcalc                       (interactive program)\n";
+
+constexpr const char* kHelp =
+    "Reads the network BASE (a formatted base-data file or a variant file)\n"
+    "with the type table TABLE (default: VNTYPY.TAB next to BASE, then in the\n"
+    "working directory). Messages go to standard error, report lines to\n"
+    "standard output.\n"
+    "\n"
+    "Exit status: 0 computed; 3 records were left out (warnings); 1 the data\n"
+    "had errors; 2 no convergence; 64 bad command line; 66 an input file is\n"
+    "missing or unreadable; 73 an output file cannot be written.\n";
+
+// Screen lines to standard error, report lines to the batch report.
+class BatchSink : public MessageSink {
+ public:
+  explicit BatchSink(BatchReport& report) : report_(report) {}
+  void ScreenLine(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  void ReportLine(std::string_view line) override { report_.Line(line); }
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return false; }
+  bool LogOn() const override { return false; }
+
+ private:
+  BatchReport& report_;
+};
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(kUsage, to);
+  std::fputs(kSelectionUsage, to);
+  std::fputs(kUsageTail, to);
+}
+
+bool IsFlag(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+
+// ---- the steps of a run -------------------------------------------------------------
+
+// Why ReadableFile refused a path, for the message.
+std::string WhyUnreadable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::strerror(errno);
+  std::fclose(f);
+  return "unreadable";
+}
+
+int CheckInputs(const BatchOptions& o, const std::string& types) {
+  if (!ReadableFile(o.base)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
+    return kExitNoInput;
+  }
+  if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
+  if (types.empty()) {
+    std::fprintf(stderr, "sitcalc: NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB (next to %s or here)\n",
+                 o.base.c_str());
+    return kExitNoInput;
+  }
+  if (!ReadableFile(types)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
+    return kExitNoInput;
+  }
+  return kExitComputed;
+}
+
+int ReadNetwork(Network& net, const BatchOptions& o, const std::string& types) {
+  BaseDataSources src;
+  src.base_path = o.base;
+  src.type_path = types;
+  net.c.VERSE = 1;
+  BaseDataOutcome r = ReadBaseData(net, src);
+  if (r.error) return kExitDataErrors;
+  if (r.worst_severity >= 2) return kExitWarnings;
+  return kExitComputed;
+}
+
+std::string FindCaseInsensitive(const std::filesystem::path& dir, std::string_view name) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
+  if (ec) return {};
+  std::string best;
+  for (const auto& entry : it) {
+    std::string file = entry.path().filename().string();
+    if (file.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < file.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(file[i])) ==
+             std::toupper(static_cast<unsigned char>(name[i]));
+    if (!same || !ReadableFile(entry.path().string())) continue;
+    // The exact spelling wins over other letter cases.
+    if (file == name) return entry.path().string();
+    if (best.empty() || file < best) best = entry.path().string();
+  }
+  if (best.empty()) return {};
+  return best;
+}
+
+}  // namespace
+
+// The interactive program takes no arguments, so any argument is the batch
+// command line (and a wrong one is reported there instead of starting the
+// screen).
+bool IsBatchCommandLine(int argc, char** /*argv*/) { return argc > 1; }
+
+bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& error) {
+  bool batch = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (IsFlag(a, "--help")) {
+      o.help = true;
+    } else if (IsFlag(a, "--version")) {
+      o.version = true;
+    } else if (IsFlag(a, "--batch")) {
+      if (batch) {
+        error = "--batch given twice";
+        return false;
+      }
+      if (!value(o.base)) return false;
+      batch = true;
+    } else if (IsFlag(a, "--types")) {
+      if (!value(o.types)) return false;
+    } else if (IsFlag(a, "--report")) {
+      if (!value(o.report)) return false;
+    } else if (IsFlag(a, "--wide")) {
+      o.wide = true;
+    } else if (IsFlag(a, "--select")) {
+      if (!value(v)) return false;
+      if (v.size() != 1 || std::strchr("UPZBV", v[0]) == nullptr) {
+        error = "--select takes one of U, P, Z, B, V";
+        return false;
+      }
+      o.select = v[0];
+    } else if (IsFlag(a, "--csv")) {
+      if (!value(o.csv_dir)) return false;
+    } else if (IsFlag(a, "--write-data")) {
+      if (!value(o.write_data)) return false;
+    } else if (IsFlag(a, "--save-variant")) {
+      if (!value(o.save_variant)) return false;
+    } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
+      if (r < 0) return false;
+    } else {
+      error = std::string("unknown argument: ") + a;
+      return false;
+    }
+  }
+  if (!batch && !o.help && !o.version) {
+    error = "--batch BASE is missing";
+    return false;
+  }
+  return true;
+}
+
+std::string FindTypeTable(const BatchOptions& o) {
+  if (!o.types.empty()) return o.types;
+  std::filesystem::path base(o.base);
+  std::string found = FindCaseInsensitive(base.parent_path(), "VNTYPY.TAB");
+  if (found.empty()) found = FindCaseInsensitive(".", "VNTYPY.TAB");
+  if (found.rfind("./", 0) == 0) found.erase(0, 2);
+  return found;
+}
+
+int RunBatch(int argc, char** argv) {
+  BatchOptions opts;
+  std::string error;
+  if (!ParseBatchArguments(argc, argv, opts, error)) {
+    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  if (opts.help) {
+    PrintUsage(stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kSelectionHelp, stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::puts("sitcalc V2.40");
+    return 0;
+  }
+  const std::string types = FindTypeTable(opts);
+  if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
+  if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
+
+  auto net = std::make_unique<Network>();
+  SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
+  BatchReport report(*net);
+  if (!report.Open(opts)) return kExitCannotWrite;
+  BatchSink sink(report);
+  net->sink = &sink;
+  int rc = ReadNetwork(*net, opts, types);
+  report.KeepDevice();
+  // The data's NRS decides whether the report's pages break.
+  report.channel().SetPageControl();
+  if (rc != kExitDataErrors) {
+    auto work = std::make_unique<LoadFlowWork>();
+    const int computed = ComputeBatch(*net, *work);
+    if (computed == 1) rc = kExitDataErrors;
+    if (computed == 2) rc = kExitNotConverged;
+    if (!opts.csv_dir.empty() && computed != 1 &&
+        !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
+      rc = kExitCannotWrite;
+    ApplyBatchSelection(*net, opts.selection);
+    report.Printouts(opts);
+    if (computed != 1) {
+      const int written = report.Results(opts, computed == 0);
+      if (written != kExitComputed) rc = written;
+    }
+  }
+  // The files are written from the network as the run leaves it (after the
+  // computation, so that a variant file holds the checked network with its
+  // matrix and order); a network whose data had errors is not written.
+  if (rc != kExitDataErrors) {
+    int out = WriteBatchOutputs(*net, opts);
+    if (out != kExitComputed) rc = out;
+  }
+  if (const int closed = report.Close(); closed != kExitComputed) rc = closed;
+  std::fflush(stdout);
+  if (std::ferror(stdout)) return kExitCannotWrite;
+  return rc;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,65 @@
+#include "app/batch_compute.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "calc/admittance.h"
+#include "calc/connectivity.h"
+#include "report/nodes_csv.h"
+#include "calc/ordering.h"
+#include "model/atomic_file.h"
+#include "model/message.h"
+
+namespace sitcalc {
+
+namespace {
+
+void ErrLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+void BatchLoadFlowConsole::Begin(std::string_view title) { ErrLine(title); }
+
+void BatchLoadFlowConsole::ProtocolLine(std::string_view line, bool) { ErrLine(line); }
+
+bool BatchLoadFlowConsole::ContinueIterating() {
+  ErrLine(" pokracovat v iteracich Ano/Ne N");
+  return false;
+}
+
+void BatchLoadFlowConsole::IntermediateLine(std::string_view line) {
+  if (net_.sink != nullptr) {
+    char buf[160];
+    const std::size_t n = line.size() < sizeof buf - 1 ? line.size() : sizeof buf - 1;
+    buf[0] = ' ';
+    for (std::size_t i = 0; i < n; ++i) buf[i + 1] = line[i];
+    net_.sink->ReportLine(std::string_view(buf, n + 1));
+  }
+}
+
+int ComputeBatch(Network& net, LoadFlowWork& work) {
+  if (net.c.error) return 1;
+  CheckConnectivity(net, 1);
+  if (net.c.error) return 1;
+  if (!BuildAdmittanceMatrix(net) || net.c.error) return 1;
+  if (!OrderElimination(net) || net.c.error) return 1;
+  BatchLoadFlowConsole console(net);
+  return RunLoadFlow(net, work, console) == LoadFlowResult::Converged ? 0 : 2;
+}
+
+bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string path = (std::filesystem::path(dir) / "nodes.csv").string();
+  std::string error;
+  if (!WriteFileAtomically(path, NodesCsv(net, computed), error)) {
+    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,121 @@
+#include "app/batch_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "model/atomic_file.h"
+#include "report/branches_csv.h"
+#include "report/channel_target.h"
+#include "report/end_blocks.h"
+#include "report/input_printout.h"
+
+namespace sitcalc {
+
+namespace {
+constexpr const char* kStandardOutput = "/dev/stdout";
+}
+
+BatchReport::BatchReport(Network& net)
+    : net_(net), channel_(net, nullptr), work_(std::make_unique<ResultsWork>()) {
+  channel_.Init();
+}
+
+BatchReport::~BatchReport() { channel_.Close(); }
+
+bool BatchReport::Open(const BatchOptions& o) {
+  std::string error;
+  channel_.set_wide(o.wide);
+  if (o.report != "-") {
+    if (channel_.UseFile(o.report, FileMode::kReplace, error)) return true;
+    // The report file name is kept in a field of 60 characters.
+    if (o.report.size() > 60) error += " (" + o.report + ": more than 60 characters)";
+    std::fprintf(stderr, "sitcalc: %s; the report goes to standard output\n", error.c_str());
+    failed_ = true;
+  }
+  // Standard output is written through the descriptor the run was given
+  // (a file, a pipe or a socket), so a redirected file is never truncated
+  // behind the shell's back.
+  if (!channel_.UseDescriptor(STDOUT_FILENO, kStandardOutput, error)) {
+    std::fprintf(stderr, "sitcalc: standard output: %s\n", error.c_str());
+    return false;
+  }
+  channel_.set_wide(o.wide);
+  channel_.print_switched_off() = o.selection.print_switched_off;
+  unit_ = net_.c.output_unit;
+  name_ = net_.c.report_file;
+  return true;
+}
+
+void BatchReport::KeepDevice() {
+  if (net_.c.output_unit == unit_ && net_.c.report_file == name_) return;
+  net_.c.output_unit = unit_;
+  net_.c.report_file = name_;
+  channel_.SetPageControl();
+}
+
+void BatchReport::Printouts(const BatchOptions& o) {
+  ChannelTarget target(channel_, nullptr);
+  if (o.selection.print_input) InputPrintout(net_, target);
+  if (o.selection.print_types) TypeTablePrintout(net_, target, 0);
+}
+
+void BatchReport::Line(std::string_view line) {
+  // The summary of a variant just loaded follows the load at once.
+  KeepDevice();
+  channel_.WriteLine(static_cast<int>(line.size()), line);
+}
+
+int BatchReport::Results(const BatchOptions& o, bool computed) {
+  ChannelTarget target(channel_, nullptr);
+  if (computed) {
+    ResultsReport(net_, o.select, target, *work_);
+  } else {
+    // Says so in the report and on standard error.
+    net_.c.results_valid = 0;
+    ResultsReport(net_, o.select, target, *work_);
+    ComputeAllFlows(net_, work_->flows);
+    for (BranchResult& r : work_->flows.line) r = BranchResult{};
+    for (BranchResult& r : work_->flows.trafo2) r = BranchResult{};
+    for (BranchResult& r : work_->flows.trafo3) r = BranchResult{};
+  }
+  if (o.csv_dir.empty()) return 0;
+  std::string error;
+  if (WriteBranchesCsv(work_->flows, o.csv_dir, error)) return 0;
+  std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+  return kExitCannotWrite;
+}
+
+int BatchReport::Close() {
+  // A batch run ends its report as the program does at "VK".
+  if (!channel_.is_screen()) {
+    const std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    WriteEndOfVariant(net_, channel_, now);
+    WriteEndOfProgram(channel_);
+  }
+  channel_.EndOfReport();
+  const bool bad = channel_.write_failed();
+  channel_.Close();
+  if (bad) std::fprintf(stderr, "sitcalc: the report could not be written completely\n");
+  return failed_ || bad ? kExitCannotWrite : 0;
+}
+
+bool WriteBranchesCsv(const FlowTable& flows, const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  return WriteFileAtomically((std::filesystem::path(dir) / "branches.csv").string(),
+                             BranchesCsv(flows), error);
+}
+
+}  // namespace sitcalc

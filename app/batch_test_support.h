@@ -1,0 +1,63 @@
+#pragma once
+// Pieces shared by the tests that run the batch program: the run itself
+// from a list of arguments, and a scratch directory holding copies of
+// testdata files that is the working directory while a test runs.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>  // getpid
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+
+namespace sitcalc::testing {
+
+// RunBatch on "sitcalc" followed by args.
+inline int RunBatchWith(std::vector<std::string> args) {
+  args.insert(args.begin(), "sitcalc");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return RunBatch(static_cast<int>(argv.size()), argv.data());
+}
+
+// The lines of a text file.
+inline std::vector<std::string> FileLines(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A test fixture whose SetUp calls Enter: the scratch directory (named by
+// the prefix, the process and the test) gets copies of the files and
+// becomes the working directory; TearDown goes back and removes it.
+class ScratchDirectoryTest : public ::testing::Test {
+ protected:
+  void Enter(const std::string& prefix, std::initializer_list<const char*> files) {
+    namespace fs = std::filesystem;
+    dir_ = fs::temp_directory_path() /
+           (prefix + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    for (const char* f : files)
+      fs::copy_file(std::string(SITCALC_TESTDATA) + "/" + f, dir_ / f,
+                    fs::copy_options::overwrite_existing);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static int Run(std::vector<std::string> args) { return RunBatchWith(std::move(args)); }
+  static std::vector<std::string> Lines(const std::filesystem::path& p) { return FileLines(p); }
+
+  std::filesystem::path dir_, old_;
+};
+
+}  // namespace sitcalc::testing

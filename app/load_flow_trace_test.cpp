@@ -1,0 +1,134 @@
+// The full trace of the load flow (NTM 3) in the interactive program: the
+// node records of every iteration are a table of the report channel, headed
+// with the iteration number, on a report file and on the screen.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/session.h"
+#include "ui/menu_file.h"
+#include "ui/screen.h"
+#include "ui/term/headless.h"
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+  int status;
+};
+
+struct LoadFlowTraceTest : ::testing::Test {
+  term::HeadlessConsole con{25, false};
+  ui::Screen screen{con};
+  MenuFile menus;
+  std::unique_ptr<Session> session;
+  fs::path dir;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
+    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    dir = fs::temp_directory_path() / ("sitcalc_trace_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    // The change log is kept beside the base data: read a copy.
+    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
+      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
+    Phases phases = DefaultPhases();
+    phases.select_data_files = [this](Session&, std::string& base, std::string& types) {
+      base = (dir / "OKRUH110.DAT").string();
+      types = (dir / "VNTYPY.TAB").string();
+      return true;
+    };
+    session = std::make_unique<Session>(screen, menus, phases);
+    session->StartUp();
+    Dispatch("DV", "{Enter}");  // "KONEC VSTUPU ZAKLADNICH  DAT"
+    ASSERT_EQ(session->net().c.error, 0) << con.Dump();
+    session->net().c.NTM = 3;
+  }
+  void TearDown() override {
+    session.reset();
+    fs::remove_all(dir);
+  }
+  void Dispatch(const char* code, const char* keys) {
+    con.PushPause(1);  // the load flow's look for Esc finds nothing
+    con.PushScript(keys);
+    try {
+      session->Dispatch(code);
+    } catch (const Ended& e) {
+      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
+    }
+    EXPECT_EQ(con.starved(), 0) << con.Dump();
+  }
+};
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// 4 + n (trace with the matrix print) traces the nodes as 3 does.
+TEST_F(LoadFlowTraceTest, TheTraceWithTheMatrixPrintIsHeadedToo) {
+  session->net().c.NTM = 5;
+  std::string error;
+  const fs::path report = dir / "TRACE5.TXT";
+  ASSERT_TRUE(session->channel().UseFile(report.string(), FileMode::kNew, error)) << error;
+  Dispatch("VZ", "{Enter}");
+  ASSERT_TRUE(session->net().c.results_valid);
+  session->channel().Close();
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string file = text.str();
+  const int iterations = Count(file, " ITER.");
+  ASSERT_GE(iterations, 2) << file;
+  EXPECT_EQ(Count(file, "CISUZ"), iterations) << file;
+}
+
+TEST_F(LoadFlowTraceTest, EveryIterationGetsItsHeadedTableInTheReportFile) {
+  std::string error;
+  const fs::path report = dir / "TRACE.TXT";
+  ASSERT_TRUE(session->channel().UseFile(report.string(), FileMode::kNew, error)) << error;
+  Dispatch("VZ", "{Enter}");  // "VYPOCET SKONCIL O.K."
+  ASSERT_TRUE(session->net().c.results_valid);
+  session->channel().Close();
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string file = text.str();
+  const int iterations = Count(file, " ITER.");
+  ASSERT_GE(iterations, 2) << file;
+  // One heading per iteration, numbered as the iteration it heads.
+  EXPECT_EQ(Count(file, "CISUZ"), iterations) << file;
+  for (int it = 1; it <= iterations; ++it) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d", it);
+    const std::string heading = " IT" + session->net().c.heading_filler.str() + number + " ";
+    EXPECT_NE(file.find(heading), std::string::npos) << heading << "\n" << file;
+  }
+  // Every node of the network has its record in every iteration.
+  EXPECT_EQ(Count(file, "SOKOLOV  "), iterations) << file;
+  EXPECT_EQ(Count(file, "LOKET    "), iterations) << file;
+}
+
+TEST_F(LoadFlowTraceTest, OnTheScreenTheTableFillsTheReportWindow) {
+  Dispatch("VZ", "{Enter}");
+  ASSERT_TRUE(session->net().c.results_valid);
+  // The last iteration's table stays on the screen with its headings, and
+  // the iteration line sits on the last row of the window.
+  int row = -1;
+  EXPECT_TRUE(con.Find("CISUZ", &row)) << con.Dump();
+  EXPECT_TRUE(con.Find("LOKET", &row)) << con.Dump();
+  EXPECT_TRUE(con.Find(" ITER.")) << con.Dump();
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,103 @@
+// The computation phases: connectivity check, admittance matrix, ordering
+// and the load flow with its screen protocol.
+#include <memory>
+
+#include "calc/admittance.h"
+#include "app/phases.h"
+#include "app/session.h"
+#include "calc/connectivity.h"
+#include "edit/check_dialog.h"
+#include "calc/loadflow.h"
+#include "calc/ordering.h"
+#include "report/channel.h"
+#include "ui/screen.h"
+
+namespace sitcalc {
+
+namespace {
+
+class ScreenLoadFlow : public LoadFlowConsole {
+ public:
+  ScreenLoadFlow(Session& s, const LoadFlowWork& work) : s_(s), work_(work) {}
+  void Begin(std::string_view title) override {
+    ui::Screen& scr = s_.screen();
+    scr.ClearWindow(1);
+    int col = std::max(0, (scr.state().screen_width - static_cast<int>(title.size())) / 2);
+    scr.WriteAt(0, col, title);
+    s_.RestartWindow(2, 2);
+    // Button releases of the dialogues before (the right one is their Esc)
+    // must not stop the first iteration.
+    scr.console().TakeReleases(term::kRightButton);
+  }
+  void ProtocolLine(std::string_view line, bool at_bottom) override {
+    ui::Screen& scr = s_.screen();
+    if (at_bottom) {
+      int row = scr.state().message_row - 1;
+      scr.ClearRegion(1, row, 0, row, scr.state().right_col);
+      scr.WriteAt(row, 0, line);
+      return;
+    }
+    s_.ScreenMessage(line);
+  }
+  bool EscPressed() override {
+    ui::Key k;
+    bool esc = false;
+    ui::Screen& scr = s_.screen();
+    while (scr.TestKey(&k))
+      if (term::Is(k, ui::keys::kEsc)) esc = true;
+    // With a mouse, releasing the right button since the last look is Esc.
+    if (scr.console().TakeReleases(term::kRightButton) > 0 && scr.mouse().present) esc = true;
+    return esc;
+  }
+  bool ContinueIterating() override {
+    return s_.screen().ChoicePrompt("pokracovat v iteracich Ano/Ne", "NA") == 'A';
+  }
+  // The node records of the full trace are a table of the report channel:
+  // its headings carry the iteration number, and on the screen its pager
+  // lets the user jump to a node or leave the rest of the iteration out.
+  int IntermediateTable(int mode, Name9& search_name) override {
+    ReportChannel& ch = s_.channel();
+    // The first call of an iteration starts its table; node 1 calls with
+    // mode 1 as well, so the iteration number tells the two apart.
+    if (mode == 1 && work_.iter != table_iteration_) {
+      table_iteration_ = work_.iter;
+      ch.line_count() = 0;
+      ch.last_name() = search_name;
+      ch.iteration = static_cast<int16_t>(work_.iter);
+      paging_ = true;
+    }
+    const int r = TableHeader(ch, mode, 'M', 'U', paging_, width_);
+    if (r == 1) search_name = ch.last_name();
+    return r;
+  }
+  // Without headings (the shortened trace) a record goes out whole.
+  void IntermediateLine(std::string_view line) override {
+    const int n = width_ > 1 ? width_ : static_cast<int>(line.size());
+    WriteReportLine(s_.channel(), n, line);
+  }
+
+ private:
+  Session& s_;
+  const LoadFlowWork& work_;
+  int table_iteration_ = 0;
+  bool paging_ = true;
+  int16_t width_ = 0;
+};
+
+}  // namespace
+
+void AddComputationPhases(Phases& p) {
+  p.check_connectivity = [](Session& s, bool) {
+    ScreenCheckDialog dialog(s.screen());
+    CheckConnectivity(s.net(), 1, &dialog);
+  };
+  p.build_admittance = [](Session& s) { BuildAdmittanceMatrix(s.net()); };
+  p.order_elimination = [](Session& s) { OrderElimination(s.net()); };
+  auto work = std::make_shared<LoadFlowWork>();
+  p.load_flow = [work](Session& s) {
+    ScreenLoadFlow console(s, *work);
+    RunLoadFlow(s.net(), *work, console, s.channel().page_control());
+  };
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,138 @@
+#pragma once
+// One run of the interactive program: the network, the report channel, the
+// change log and the state of the work cycle, driven by the main menu.
+//
+// Every phase is reached through one member of Phases, so that a phase built
+// later replaces its stand-in at one place. A stand-in that cannot do its
+// work says so in a message box naming the function; it never pretends to
+// have succeeded.
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/change_log.h"
+#include "ui/menu.h"
+#include "ui/menu_file.h"
+#include "model/message.h"
+#include "model/network.h"
+#include "report/channel.h"
+#include "report/end_blocks.h"
+#include "report/channel_target.h"
+
+namespace sitcalc {
+namespace ui {
+class Screen;
+}
+
+class Session;
+
+// The phases of the work cycle.
+struct Phases {
+  // Chooses the base-data and type table files; false when the user gave up.
+  std::function<bool(Session&, std::string& base, std::string& types)> select_data_files;
+  std::function<void(Session&)> read_base_data;        // after the files are set
+  std::function<void(Session&, bool first)> check_connectivity;
+  std::function<void(Session&)> build_admittance;
+  std::function<void(Session&)> order_elimination;
+  std::function<void(Session&)> parameters_dialog;
+  std::function<void(Session&)> print_parameters;
+  std::function<void(Session&)> load_flow;
+  std::function<void(Session&)> corrections;
+  std::function<void(Session&)> save_variant;
+  std::function<void(Session&)> write_data_file;
+  std::function<void(Session&, char selector)> results_report;
+  std::function<void(Session&)> preselection;
+  std::function<void(Session&)> input_printout;
+  std::function<void(Session&)> type_table_printout;
+};
+
+// The phases as far as they exist, stand-ins for the others.
+Phases DefaultPhases();
+
+// The version of the headings (the program tag is in report/end_blocks.h).
+inline constexpr std::string_view kVersion = "V2.40";
+// The entries that cannot be chosen before a network has been read.
+inline constexpr std::string_view kStartDisabled =
+    "2,2, 2,3, 2,4, 2,5, 2,6, 2,7, 2,8, 3,2, 4,1, 4,3, 4,4, 4,5, 4,6, 4,7,";
+
+class Session {
+ public:
+  Session(ui::Screen& screen, const MenuFile& menus, Phases phases = DefaultPhases());
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Start-up after the screen is set up: report settings, computation
+  // defaults, current code "DV" and the start-up disabled list.
+  void StartUp();
+  // Main loop until "VK".
+  void Run();
+  // One pass: banner, menu, action. false once the program has ended.
+  bool Pass();
+  // The action of one menu code (first two letters); unknown codes do nothing.
+  void Dispatch(std::string_view code);
+  bool ended() const { return ended_; }
+
+  // End of a variant ('V') or of the program ('K').
+  void EndVariant(char letter);
+
+  // ---- state ------------------------------------------------------------------
+  Network& net() { return *net_; }
+  ui::Screen& screen() { return screen_; }
+  ReportChannel& channel() { return channel_; }
+  ChannelTarget& target() { return target_; }
+  ChangeLog& change_log() { return log_; }
+  const MenuFile& menus() const { return menus_; }
+  MenuCode& current_code() { return current_; }
+  std::string& disabled() { return disabled_; }
+  bool header_printed = false;
+
+  // Restarts the working window at row (messages continue there; after a
+  // full window they continue at restart).
+  void RestartWindow(int row, int restart);
+  // The screen side of ShowMessage.
+  void ScreenMessage(std::string_view line);
+  // Empties the change log beside the base-data file.
+  void ResetChangeLog();
+  // Shows "FUNKCE name ZATIM NENI K DISPOZICI".
+  void NotAvailable(std::string_view name);
+  // Closes the log and ends the report device (end, Ctrl+C).
+  void CloseFiles();
+
+  // Local time for the end-of-variant blocks (tests fix it).
+  std::function<std::tm()> clock;
+  // Ends the program with an exit status and a message for the normal
+  // terminal (no type table, ...). The default closes the files, gives the
+  // terminal back, prints the message and exits; tests throw instead.
+  std::function<void(int status, std::string_view message)> stop;
+
+ private:
+  void Banner();
+  void SetNext(std::string_view code);
+  void SetNextByError(std::string_view ok, std::string_view error);
+  template <typename F>
+  void OnScreen(F&& f);
+  void ReadData();
+  void Corrections();
+  void Compute();
+  void NewVariant();
+  void OutputDevice();
+  void ParametersAction();
+
+  class Sink;
+  ui::Screen& screen_;
+  const MenuFile& menus_;
+  Phases phases_;
+  std::unique_ptr<Network> net_;
+  ReportChannel channel_;
+  ChannelTarget target_;
+  ChangeLog log_;
+  std::unique_ptr<Sink> sink_;
+  MenuCode current_{"DV"};
+  std::string disabled_;
+  bool ended_ = false;
+};
+
+}  // namespace sitcalc

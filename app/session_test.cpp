@@ -1,0 +1,265 @@
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ui/screen.h"
+#include "ui/term/headless.h"
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+  int status;
+  std::string message;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Phases that record what was called; "error" phases set the error flag.
+struct Recorder {
+  std::vector<std::string> calls;
+  bool fail_read = false, fail_flow = false;
+  Phases Make() {
+    Phases p;
+    auto rec = [this](const char* name) { return [this, name](Session&) { calls.push_back(name); }; };
+    p.select_data_files = [this](Session&, std::string& base, std::string& types) {
+      calls.push_back("files");
+      base = "SIT1.DAT";
+      types = "VNTYPY.TAB";
+      return true;
+    };
+    p.read_base_data = [this](Session& s) {
+      calls.push_back("read");
+      s.net().c.version_name.set("ZAKLADNI STAV");
+      if (fail_read) ShowMessage(s.net(), 3, kToScreen, "CHYBA V DATECH");
+    };
+    p.check_connectivity = [this](Session&, bool) { calls.push_back("check"); };
+    p.build_admittance = rec("matrix");
+    p.order_elimination = rec("order");
+    p.parameters_dialog = rec("params");
+    p.print_parameters = rec("print-params");
+    p.load_flow = [this](Session& s) {
+      calls.push_back("flow");
+      if (fail_flow) s.net().c.error = 1;
+    };
+    p.corrections = rec("corrections");
+    p.save_variant = rec("save-variant");
+    p.write_data_file = rec("write-data");
+    p.results_report = [this](Session&, char sel) { calls.push_back(std::string("results-") + sel); };
+    p.preselection = rec("preselection");
+    p.input_printout = rec("input-printout");
+    p.type_table_printout = rec("types-printout");
+    return p;
+  }
+};
+
+struct SessionTest : ::testing::Test {
+  term::HeadlessConsole con;
+  ui::Screen screen{con};
+  MenuFile menus;
+  Recorder rec;
+  std::unique_ptr<Session> session;
+  fs::path dir;
+  fs::path old_cwd = fs::current_path();
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
+    screen.set_exit_handler([](int status, std::string_view m) { throw Ended{status, std::string(m)}; });
+    dir = fs::temp_directory_path() / ("sitcalc_session_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    session = std::make_unique<Session>(screen, menus, rec.Make());
+    session->clock = [] {
+      std::tm t{};
+      t.tm_mday = 5, t.tm_mon = 2, t.tm_year = 124, t.tm_hour = 9, t.tm_min = 7, t.tm_sec = 3;
+      return t;
+    };
+    session->StartUp();
+  }
+  void TearDown() override {
+    session.reset();
+    fs::current_path(old_cwd);
+    fs::remove_all(dir);
+  }
+  // One pass of the main loop with the keys of script.
+  void Pass(const char* script) {
+    con.PushScript(script);
+    session->Pass();
+    EXPECT_EQ(con.pending(), 0u) << script;
+    EXPECT_EQ(con.starved(), 0) << script;
+  }
+  std::string Current() { return std::string(session->current_code().trimmed()); }
+};
+
+TEST_F(SessionTest, StartUpShowsTheBannerAndOffersOnlyWhatWorksWithoutData) {
+  EXPECT_EQ(Current(), "DV");
+  EXPECT_EQ(session->disabled(), kStartDisabled);
+  // Esc on the data menu, Esc at level 1: nothing happens.
+  Pass("{Esc}{Esc}");
+  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_EQ(con.Trimmed(0), "         PROGRAM SITCALC  - VYPOCET USTALENEHO CHODU SITE VVN/VN V2.40");
+  EXPECT_EQ(con.Trimmed(1), "                 MAX. POCET  UZLU:  40  VEDENI:  30  TRAF:  20");
+  EXPECT_FALSE(con.Trimmed(2).empty());
+  // VZ is disabled until data are read: 'z' is ignored, then Esc twice.
+  Pass("{Esc}vz{Esc}{Esc}");
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(SessionTest, ReadingDataRunsTheChainAndEnablesEverything) {
+  Pass("{Enter}{Enter}");  // DV, then the pause after "KONEC VSTUPU"
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"files", "read", "check", "matrix", "order"}));
+  EXPECT_EQ(Current(), "VZ");
+  EXPECT_TRUE(session->disabled().empty());
+  EXPECT_EQ(session->net().c.VERSE, 1);
+  EXPECT_TRUE(fs::exists(dir / "SIT1.ZMN")) << "change log beside the data";
+  // Corrections reach the log whether or not earlier variants are shown again.
+  ASSERT_EQ(session->net().c.log_on, 0);
+  ShowMessage(session->net(), 0, kToLog, "* VYPNUTO VEDENI V1");
+  std::ifstream log(dir / "SIT1.ZMN");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find(" * VYPNUTO VEDENI V1"), std::string::npos) << text;
+}
+
+TEST_F(SessionTest, AReadErrorStopsTheChainAndLeadsToCorrections) {
+  rec.fail_read = true;
+  Pass("{Enter}{Enter}");
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"files", "read"}));
+  EXPECT_EQ(Current(), "DO");
+  // The next pass first waits for the user to read the messages; VZ then
+  // does not compute and asks; A leads to the parameters.
+  Pass("{Enter}{Esc}vza");
+  EXPECT_EQ(rec.calls.size(), 2u);
+  EXPECT_EQ(Current(), "VN");
+  EXPECT_EQ(session->net().c.error, 0);
+  EXPECT_EQ(session->net().c.start_mode, 'N');
+  EXPECT_EQ(session->net().c.PJAK, 1);
+}
+
+TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {
+  Pass("{Enter}{Enter}");
+  rec.calls.clear();
+  struct Case {
+    const char* keys;  // from level 1
+    const char* call;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"dt", "input-printout", "VZ"},  {"dz", "input-printout", "VZ"},
+      {"dy", "types-printout", "VZ"},  {"dp", "types-printout", "VZ"},
+      {"do", "corrections", "VZ"},     {"db", "save-variant", "VZ"},
+      {"df", "write-data", "VZ"},      {"vn", "params", "VZ"},
+      {"vz{Enter}", "flow", "TC"},     {"tn", "preselection", "TC"},
+      {"tc", "results-U", "DO"},       {"tp", "results-P", "DO"},
+      {"tu", "results-Z", "DO"},       {"tb", "results-B", "DO"},
+      {"tv", "results-V", "DO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    rec.calls.clear();
+    Pass(("{Esc}" + std::string(c.keys)).c_str());
+    ASSERT_FALSE(rec.calls.empty());
+    EXPECT_EQ(rec.calls.front(), c.call);
+    EXPECT_EQ(Current(), c.next);
+  }
+  // DZ and DP leave the device as it was.
+  EXPECT_TRUE(session->channel().is_screen());
+  Pass("{Esc}vv");
+  EXPECT_EQ(session->net().c.VERSE, 2);
+  EXPECT_EQ(Current(), "DO");
+  Pass("{Esc}vk");
+  EXPECT_TRUE(session->ended());
+}
+
+TEST_F(SessionTest, StandInsSayTheyAreNotAvailable) {
+  Session real(screen, menus);  // the program's own phases
+  real.StartUp();
+  // A phase not built yet says so and waits for Enter.
+  con.PushScript("{Enter}");
+  real.NotAvailable("OPRAVY DAT");
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_TRUE(con.Find("FUNKCE OPRAVY DAT ZATIM NENI K DISPOZICI"));
+}
+
+TEST_F(SessionTest, PreselectionFormLeadsToTheResults) {
+  Session real(screen, menus);
+  real.StartUp();
+  // Esc on the first field, K(onec_volby): the form ran, TC is offered.
+  con.PushScript("{Esc}{Enter}");
+  real.Dispatch("TN");
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(std::string(real.current_code().trimmed()), "TC");
+}
+
+TEST_F(SessionTest, OutputDeviceSwitchesToAFileAndBackWithVariantBlocks) {
+  Pass("{Enter}{Enter}");
+  // TZ: S(oubor), the proposed name (SIT1.LST), narrow.
+  Pass("{Esc}tzs{Enter}{Enter}");
+  EXPECT_EQ(session->channel().output_unit(), kUnitFile);
+  EXPECT_EQ(session->channel().output_name(), "SIT1.LST");
+  // Back to the screen: the file gets its end-of-variant block.
+  Pass("{Esc}tzo");
+  EXPECT_TRUE(session->channel().is_screen());
+  EXPECT_EQ(session->net().c.VERSE, 2);
+  std::string report = Slurp(dir / "SIT1.LST");
+  EXPECT_NE(report.find("   VSTUPNI SOUBOR : SIT1.DAT\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("      CISLO VERSE :   1\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n\n\n " + std::string(62, '-') +
+                        "\n KONEC VERSE :  1  ZAKLADNI STAV\n                5. 3.2024.      09:07:03\n " +
+                        std::string(62, '-') + "\n"),
+            std::string::npos)
+      << report;
+  // TZ again without a change of device writes no variant header.
+  Pass("{Esc}tzo");
+  EXPECT_EQ(session->net().c.VERSE, 2);
+}
+
+TEST_F(SessionTest, EndOfProgramWritesTheClosingBlocksToTheReport) {
+  Pass("{Enter}{Enter}");
+  Pass("{Esc}tzs{Enter}{Enter}");
+  Pass("{Esc}vk");
+  EXPECT_TRUE(session->ended());
+  std::string report = Slurp(dir / "SIT1.LST");
+  std::string tail = "\n " + std::string(79, '-') + "\n\n KONEC PROGRAMU SITCALC \n\n " + std::string(79, '-') + "\n";
+  ASSERT_GE(report.size(), tail.size());
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+}
+
+TEST_F(SessionTest, AFullWorkingWindowPausesAndStartsAgainAtTheRestartRow) {
+  session->RestartWindow(4, 6);
+  for (int i = 0; i < 20; ++i) ShowMessage(session->net(), 0, kToScreen, "LINE " + std::to_string(i));
+  EXPECT_EQ(con.Trimmed(23), "LINE 19");
+  con.PushScript("{Enter}");
+  ShowMessage(session->net(), 1, kToScreen, "NEXT");
+  EXPECT_EQ(con.pending(), 0u) << "no pause";
+  EXPECT_EQ(con.Trimmed(6), " ? CHYBA: NEXT");
+  EXPECT_EQ(con.Trimmed(5), "");
+}
+
+TEST_F(SessionTest, CtrlCAtTheMenuEndsTheProgramAndClosesTheFiles) {
+  Pass("{Enter}{Enter}");
+  con.PushKey(term::keys::kCtrlC);
+  try {
+    session->Pass();
+    FAIL();
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.status, 130);
+    EXPECT_EQ(e.message, "PROGRAM ZRUSEN OBSLUHOU");
+  }
+  EXPECT_FALSE(session->change_log().is_open());
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,8 +1,0 @@
-// sitcalc: load flow of 110 kV / 22 kV networks.
-#include "calc/app/batch.h"
-#include "calc/app/interactive.h"
-
-int main(int argc, char** argv) {
-  if (sitcalc::IsBatchCommandLine(argc, argv)) return sitcalc::RunBatch(argc, argv);
-  return sitcalc::RunInteractive();
-}

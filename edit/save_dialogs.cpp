@@ -1,0 +1,70 @@
+#include "edit/save_dialogs.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/atomic_file.h"
+#include "model/data_writer.h"
+#include "model/message.h"
+#include "model/variant_file.h"
+
+namespace sitcalc {
+
+namespace {
+
+// A message longer than a screen line goes out in pieces broken at blanks:
+// the first with the error prefix, the rest indented below it.
+void ShowWriteFailure(Network& net, const std::string& error) {
+  constexpr std::size_t kWidth = 68;
+  std::string_view rest = error;
+  bool first = true;
+  while (!rest.empty()) {
+    std::size_t take = rest.size();
+    if (take > kWidth) {
+      std::size_t blank = rest.rfind(' ', kWidth);
+      take = blank == std::string_view::npos || blank == 0 ? kWidth : blank;
+    }
+    std::string piece(rest.substr(0, take));
+    ShowMessage(net, first ? 1 : 0, kToScreen, first ? piece : "          " + piece);
+    rest.remove_prefix(take);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    first = false;
+  }
+}
+
+}  // namespace
+
+bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path) {
+  for (;;) {
+    ui::EditResult r =
+        screen.MessageLine("VYSTUPNI SOUBOR :", 0, std::span<char>(net.c.output_file.c));
+    if (r.key == ui::keys::kEsc) return false;
+    // Leading blanks are not part of a file name.
+    std::string_view name = net.c.output_file.trimmed();
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    if (name.empty()) continue;
+    path.assign(name);
+    if (!FileExists(path)) return true;
+    net.c.answer = screen.ChoicePrompt("soubor existuje, premazat Ne/Ano", "NA");
+    if (net.c.answer == 'A') return true;
+  }
+}
+
+bool SaveVariant(Network& net, ui::Screen& screen) {
+  std::string path, error;
+  if (!AskOutputFile(net, screen, path)) return false;
+  if (SaveVariantFile(net, path, &error) == VariantStatus::kOk) return true;
+  ShowWriteFailure(net, error);
+  return false;
+}
+
+bool WriteFormattedData(Network& net, ui::Screen& screen) {
+  std::string path, error;
+  if (!AskOutputFile(net, screen, path)) return false;
+  if (WriteDataFile(net, path, &error)) return true;
+  ShowWriteFailure(net, error);
+  return false;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,117 @@
+// The "DB" and "DF" dialogues on the headless console.
+#include "edit/save_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "model/message.h"
+#include "model/test_network_builder.h"
+#include "model/variant_file.h"
+#include "ui/term/headless.h"
+
+namespace sitcalc {
+namespace {
+
+struct Ended {
+  int status;
+};
+
+class ScreenLines : public MessageSink {
+ public:
+  std::string screen;
+  void ScreenLine(std::string_view l) override { screen += std::string(l) + "\n"; }
+  void ReportLine(std::string_view) override {}
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return true; }
+  bool LogOn() const override { return false; }
+};
+
+class SaveDialogTest : public ::testing::Test {
+ protected:
+  SaveDialogTest() : screen(con) {
+    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    testing::NetworkBuilder b;
+    b.Node("A", 110);
+    b.Node("B", 22);
+    b.Reference("A");
+    net = b.take();
+    net->sink = &sink;
+    char tmpl[] = "/tmp/sitcalc_dlg_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~SaveDialogTest() override {
+    for (const char* f : {"/new.var", "/old.var", "/other.var", "/net.dat"})
+      unlink((dir + f).c_str());
+    rmdir(dir.c_str());
+  }
+  std::string Contents(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+  void MakeOld() { std::ofstream(dir + "/old.var") << "old contents"; }
+
+  term::HeadlessConsole con;
+  ui::Screen screen;
+  std::unique_ptr<Network> net;
+  ScreenLines sink;
+  std::string dir;
+};
+
+TEST_F(SaveDialogTest, ANewNameIsWrittenAtOnce) {
+  con.PushScript(dir + "/new.var{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen));
+  EXPECT_EQ(Contents(dir + "/new.var").size(), kVariantFileBytes);
+  EXPECT_EQ(net->c.output_file.trimmed(), dir + "/new.var");
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(SaveDialogTest, NoToTheOverwriteQuestionAsksForAnotherName) {
+  MakeOld();
+  // Enter takes the offered answer N.
+  con.PushScript(dir + "/old.var{Enter}{Enter}{Ctrl+Y}" + dir + "/other.var{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen));
+  EXPECT_EQ(Contents(dir + "/old.var"), "old contents");
+  EXPECT_EQ(Contents(dir + "/other.var").size(), kVariantFileBytes);
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(SaveDialogTest, YesReplacesTheFile) {
+  MakeOld();
+  con.PushScript(dir + "/old.var{Enter}A");
+  EXPECT_TRUE(SaveVariant(*net, screen));
+  auto loaded = std::make_unique<Network>();
+  EXPECT_EQ(LoadVariantFile(*loaded, dir + "/old.var"), VariantStatus::kOk);
+  EXPECT_EQ(loaded->c.NUZ, 2);
+  EXPECT_EQ(net->c.answer, 'A');
+}
+
+TEST_F(SaveDialogTest, EscLeavesWithoutWriting) {
+  con.PushScript(dir + "/new.var{Esc}");
+  EXPECT_FALSE(SaveVariant(*net, screen));
+  EXPECT_EQ(access((dir + "/new.var").c_str(), F_OK), -1);
+}
+
+TEST_F(SaveDialogTest, TheFormattedFileGoesThroughTheSameQuestions) {
+  con.PushScript(dir + "/net.dat{Enter}");
+  EXPECT_TRUE(WriteFormattedData(*net, screen));
+  std::string text = Contents(dir + "/net.dat");
+  EXPECT_NE(text.find("\nU A        ,      1  110.0\n"), std::string::npos) << text;
+  EXPECT_FALSE(net->c.date_text.blank());
+}
+
+TEST_F(SaveDialogTest, AFailedWriteIsShownAndTheProgramGoesOn) {
+  con.PushScript(dir + "/missing/new.var{Enter}");
+  EXPECT_FALSE(SaveVariant(*net, screen));
+  EXPECT_NE(sink.screen.find(" ? CHYBA: NELZE ZAPSAT SOUBOR "), std::string::npos) << sink.screen;
+  EXPECT_NE(sink.screen.find("missing/new.var"), std::string::npos) << sink.screen;
+  EXPECT_EQ(net->c.error, 0);
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,93 @@
+#include "report/nodes_csv.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "report/branches_csv.h"
+
+namespace sitcalc {
+
+namespace {
+
+
+void Exponents(const Network& net, int i, double& kp, double& kq) {
+  const int lc = net.node(i).load_char;
+  kp = net.c.RKP;
+  kq = net.c.RKQ;
+  if (lc >= 1 && lc <= kMaxLoadChars) {
+    kp = net.load_chars[lc - 1].KP;
+    kq = net.load_chars[lc - 1].KQ;
+  }
+}
+
+void Number(std::string& out, double v) {
+  out += ',';
+  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  out += buf;
+}
+
+const char* StateText(int state) {
+  if (state == kNodeConnected) return "connected";
+  if (state > 0) return "joined";
+  return "isolated";
+}
+
+}  // namespace
+
+double NodeActiveLoad(const Network& net, int i, double u) {
+  double kp, kq;
+  Exponents(net, i, kp, kq);
+  const double p = net.node(i).PODB;
+  return kp == 0.0 ? p : p * std::pow(u, kp);
+}
+
+double NodeReactiveLoad(const Network& net, int i, double u) {
+  double kp, kq;
+  Exponents(net, i, kp, kq);
+  const double q = net.node(i).QODB;
+  return kq == 0.0 ? q : q * std::pow(u, kq);
+}
+
+std::string NodesCsv(const Network& net, bool computed) {
+  std::string out = "name,area,ujmen_kv,u_pu,u_kv,angle_deg,p_gen,q_gen,p_load,q_load,state\n";
+  for (int i = 1; i <= net.c.NUZ; ++i) {
+    const Node& n = net.node(i);
+    const int head = JoinedNode(net, i);
+    const bool has_voltage = computed && NodeInComputation(net, head);
+    const Node& at = net.node(head);
+    const double ujmen = net.UJMEN(i);
+    const double u = has_voltage ? at.U : 1.0;
+    out += CsvField(n.name.trimmed());
+    out += ',';
+    out += std::to_string(n.area);
+    Number(out, ujmen);
+    if (has_voltage) {
+      Number(out, at.U);
+      Number(out, at.U * ujmen);
+      Number(out, at.angle * kDegreesPerRadian);
+    } else {
+      out += ",,,";
+    }
+    double pg = 0, qg = 0;
+    if (n.delivery >= 1 && n.delivery <= kMaxDelivery) {
+      pg = net.deliveries[n.delivery - 1].PDOD;
+      qg = net.deliveries[n.delivery - 1].QDOD;
+    }
+    if (computed) {
+      Number(out, pg);
+      Number(out, qg);
+    } else {
+      out += ",,";
+    }
+    Number(out, NodeActiveLoad(net, i, u));
+    Number(out, NodeReactiveLoad(net, i, u));
+    out += ',';
+    out += StateText(n.state);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,184 @@
+#include "ui/menu.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/screen.h"
+#include "ui/term/ansi_output.h"
+#include "ui/term/headless.h"
+
+namespace sitcalc {
+namespace {
+
+constexpr const char* kStart = "2,2, 2,3, 2,4, 2,5, 2,6, 2,7, 2,8, 3,2, 4,1, 4,3, 4,4, 4,5, 4,6, 4,7,";
+constexpr const char* kCorrections = "1,11, 1,12, 1,14, 1,15, 1,16, 1,17, 1,19, 1,20, 1,21, 1,22,";
+
+struct Ended {
+  int status;
+};
+
+struct MenuTest : ::testing::Test {
+  term::HeadlessConsole con;
+  ui::Screen screen{con};
+  MenuFile file;
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(file.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
+    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+  }
+  std::string Run(int set, const char* current, const char* disabled, const char* script) {
+    con.PushScript(script);
+    MenuCode code = ShowMenu(screen, file, set, MenuCode(current), disabled);
+    return std::string(code.view());
+  }
+};
+
+TEST_F(MenuTest, KeysChooseTheCodes) {
+  struct Case {
+    const char* name;
+    int set;
+    const char* current;
+    const char* disabled;
+    const char* script;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"Enter takes the current code", 1, "DV", kStart, "{Enter}", "DV   "},
+      {"disabled entries are skipped, Down wraps", 1, "DV", kStart, "{Down}{Enter}", "DV   "},
+      {"current code positions two levels", 1, "VZ", "", "{Enter}", "VZ   "},
+      {"a disabled current entry stops at the level above", 1, "VZ", kStart, "{Enter}{Enter}", "VN   "},
+      {"Up wraps from the first entry to the last", 1, "VN", "", "{Up}{Enter}", "VK   "},
+      {"hot letters, lower case taken as capitals", 1, "DV", "", "{Esc}tc", "TC   "},
+      {"a disabled hot letter is ignored", 1, "DV", kStart, "{Esc}tcz", "TZ   "},
+      {"a letter nobody has is ignored", 1, "DV", "", "q{Enter}", "DV   "},
+      {"Esc at level 1 gives a blank first letter", 1, "DV", "", "{Esc}{Esc}", "     "},
+      {"Ctrl+Right opens the next menu of level 1", 1, "DV", "", "{Ctrl+Right}{Enter}", "VN   "},
+      {"Ctrl+Left wraps to the last menu", 1, "DV", "", "{Ctrl+Left}{Enter}", "TN   "},
+      {"Ctrl+Right at level 1 does nothing", 1, "DV", "", "{Esc}{Ctrl+Right}{Enter}{Enter}", "DV   "},
+      {"Right moves along the bar", 1, "DV", "", "{Esc}{Right}{Right}{Enter}{Down}{Enter}", "TZ   "},
+      {"corrections menu: disabled letters ignored", 2, "K", kCorrections, "bu", "U    "},
+      {"corrections menu: digits are hot letters", 2, "K", kCorrections, "3", "3    "},
+      {"corrections menu: Down from K skips disabled ones", 2, "K", kCorrections, "{Down}{Enter}", "U    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.set, c.current, c.disabled, c.script), c.code);
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(con.starved(), 0);
+  }
+}
+
+TEST_F(MenuTest, WindowsCloseAndTheScreenComesBack) {
+  screen.ClearRegion(1, 0, 0, 24, 79);
+  screen.WriteAt(10, 10, "UNDER THE MENU");
+  std::string before = con.Dump();
+  Run(1, "VZ", "", "{Esc}{Esc}");
+  EXPECT_EQ(con.Dump(), before);
+}
+
+TEST_F(MenuTest, DrawsEntriesHotLettersDisabledEntriesAndDescriptions) {
+  // With no keys the menu's first key request ends the program: the screen
+  // is read at that moment.
+  std::string seen;
+  bool looked = false;
+  screen.set_exit_handler([&](int status, std::string_view) {
+    if (!looked) {
+      seen = con.Dump();
+      looked = true;
+    }
+    throw Ended{status};
+  });
+  // An empty script ends the menu with Ctrl+C after it has drawn itself.
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), kStart), Ended);
+  ASSERT_TRUE(looked);
+  int row = 0, col = 0;
+  ASSERT_TRUE(con.Find("VSTUP DAT SITE", &row, &col));
+  EXPECT_EQ(row, 8);
+  // Highlighted entry (menu 2 entry 1) in the highlight colours.
+  EXPECT_EQ(con.Attr(row, col + 2), term::MakeAttr(3, 7, 1, 0));
+  // A disabled entry in the disabled colours.
+  ASSERT_TRUE(con.Find("TISK VSTUPNICH DAT", &row, &col));
+  EXPECT_EQ(con.Attr(row, col), term::MakeAttr(1, 0, 1, 0));
+  // Level 1 remembers D; its hot letters of V and T in the hot colours.
+  ASSERT_TRUE(con.Find("VYPOCET", &row, &col));
+  EXPECT_EQ(con.Attr(row, col), term::MakeAttr(1, 6, 1, 0));
+  // The description of the highlighted entry on its line.
+  EXPECT_NE(seen.find("Vyber a nacteni zakladnich dat site"), std::string::npos);
+  EXPECT_EQ(screen.console().at(24, 0).attr, term::MakeAttr(3, 7, 1, 0));
+}
+
+// On a monochrome display the highlight is reverse video, a disabled entry
+// dim and an enabled one plain with its hot letter bold: four looks that
+// differ, whatever colours the menu file gives.
+TEST_F(MenuTest, MonochromeTellsHighlightHotLettersAndDisabledEntriesApart) {
+  screen.state().monochrome = true;
+  std::string seen;
+  bool looked = false;
+  auto sgr_at = [&](const char* text, int offset) {
+    int row = 0, col = 0;
+    std::string out;
+    if (!con.Find(text, &row, &col)) return std::string("not shown: ") + text;
+    term::AppendSgr(con.Attr(row, col + offset), true, out);
+    return out;
+  };
+  struct Look {
+    const char* text;
+    int offset;
+    const char* sgr;
+  } looks[] = {
+      {"VSTUP DAT SITE", 2, "\x1b[0;7m"},      // the highlighted entry
+      {"VSTUP DAT SITE", 0, "\x1b[0;1;7m"},    // its hot letter
+      {"TISK VSTUPNICH DAT", 0, "\x1b[0;2m"},  // disabled
+      {"TISK VSTUPNICH DAT", 2, "\x1b[0;2m"},
+      {"VYPOCET", 1, "\x1b[0m"},               // enabled entries of level 1
+      {"VYPOCET", 0, "\x1b[0;1m"},             // and their hot letters
+  };
+  std::string got[std::size(looks)];
+  screen.set_exit_handler([&](int status, std::string_view) {
+    if (!looked) {
+      for (std::size_t i = 0; i < std::size(looks); ++i) got[i] = sgr_at(looks[i].text, looks[i].offset);
+      seen = con.Dump();
+      looked = true;
+    }
+    throw Ended{status};
+  });
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), kStart), Ended);
+  ASSERT_TRUE(looked);
+  for (std::size_t i = 0; i < std::size(looks); ++i)
+    EXPECT_EQ(got[i], looks[i].sgr) << looks[i].text << " +" << looks[i].offset << "\n" << seen;
+}
+
+TEST_F(MenuTest, MouseMovesTheHighlightAndClicksChoose) {
+  screen.UseMouse(true);
+  // Menu 2 (DATA) entry 6 "OPRAVY DAT" sits at row 7 + 6, column 2 + 2.
+  con.PushMouseMove(13, 6);
+  con.PushClick(term::kLeftButton, 13, 6);
+  MenuCode code = ShowMenu(screen, file, 1, MenuCode("DV"), "");
+  EXPECT_EQ(std::string(code.trimmed()), "DO");
+  con.PushClick(term::kRightButton, 13, 6);
+  con.PushClick(term::kRightButton, 13, 6);
+  code = ShowMenu(screen, file, 1, MenuCode("DV"), "");
+  EXPECT_EQ(code.c[0], ' ');
+}
+
+TEST_F(MenuTest, CtrlCEndsTheProgram) {
+  con.PushKey(term::keys::kCtrlC);
+  try {
+    ShowMenu(screen, file, 1, MenuCode("DV"), "");
+    FAIL() << "menu returned";
+  } catch (const Ended& e) {
+    EXPECT_EQ(e.status, 130);
+  }
+}
+
+TEST(DisabledList, PairsEndAtTheFirstMissingOrZeroNumber) {
+  int pairs[10][2];
+  EXPECT_EQ(ParseDisabledList("2,2, 2,3, 3,2,", pairs, 10), 3);
+  EXPECT_EQ(pairs[2][0], 3);
+  EXPECT_EQ(ParseDisabledList("2,2, 0,3, 3,2,", pairs, 10), 1);
+  EXPECT_EQ(ParseDisabledList("2,2, 4", pairs, 10), 1);
+  EXPECT_EQ(ParseDisabledList("", pairs, 10), 0);
+  EXPECT_EQ(ParseDisabledList("   ", pairs, 10), 0);
+}
+
+}  // namespace
+}  // namespace sitcalc
