@@ -210,9 +210,10 @@ void Session::ResetChangeLog() {
 }
 
 void Session::ReadData() {
-  if (!channel_.is_screen()) EndVariant('V');
   std::string base(net_->c.base_file.trimmed()), types(net_->c.type_file.trimmed());
+  // Leaving the file dialogue keeps the network and its variant going.
   if (!phases_.select_data_files(*this, base, types)) return;
+  if (!channel_.is_screen()) EndVariant('V');
   net_->c.base_file.set(base);
   net_->c.type_file.set(types);
   net_->c.error = 0;

@@ -31,12 +31,14 @@ std::string Slurp(const fs::path& p) {
 struct Recorder {
   std::vector<std::string> calls;
   bool fail_read = false, fail_flow = false;
+  bool cancel_files = false;  // the file dialogue is left with Esc
   bool report_line = false;  // the results write a line to the report
   Phases Make() {
     Phases p;
     auto rec = [this](const char* name) { return [this, name](Session&) { calls.push_back(name); }; };
     p.select_data_files = [this](Session&, std::string& base, std::string& types) {
       calls.push_back("files");
+      if (cancel_files) return false;
       base = "SIT1.DAT";
       types = "VNTYPY.TAB";
       return true;
@@ -275,6 +277,21 @@ TEST_F(SessionTest, AReplacedReportFileStaysUntilTheFirstReportIsComplete) {
           << e.path();
     session.reset();
   }
+}
+
+// A "DV" left in the file dialogue changes nothing: the variant in the
+// report goes on, without an end block in the middle of it.
+TEST_F(SessionTest, LeavingTheFileDialogueEndsNoVariant) {
+  Pass("{Enter}{Enter}");
+  Pass("{Esc}tzs{Enter}{Enter}");
+  Pass("{Esc}tc");
+  const std::string before = Slurp(dir / "SIT1.LST");
+  rec.cancel_files = true;
+  Pass("{Esc}dv");
+  Pass("{Esc}tc");
+  const std::string after = Slurp(dir / "SIT1.LST");
+  EXPECT_EQ(after.find("KONEC VERSE", before.size()), std::string::npos) << after;
+  EXPECT_EQ(session->net().c.VERSE, 1);
 }
 
 TEST_F(SessionTest, EndOfProgramWritesTheClosingBlocksToTheReport) {
