@@ -210,9 +210,10 @@ void Session::ResetChangeLog() {
 }
 
 void Session::ReadData() {
-  if (!channel_.is_screen()) EndVariant('V');
   std::string base(net_->c.base_file.trimmed()), types(net_->c.type_file.trimmed());
+  // Leaving the file dialogue keeps the network and its variant going.
   if (!phases_.select_data_files(*this, base, types)) return;
+  if (!channel_.is_screen()) EndVariant('V');
   net_->c.base_file.set(base);
   net_->c.type_file.set(types);
   net_->c.error = 0;
@@ -237,7 +238,7 @@ void Session::Corrections() {
   c.error = 0;
   c.numeric_reported = 0;
   RestartWindow(3, 3);
-  if (!header_printed) WriteVariantHeader(*net_);
+  if (!header_printed) VariantHeader();
   header_printed = false;
   if (c.log_on && log_.is_open()) {
     RestartWindow(3, 5);
@@ -301,7 +302,7 @@ void Session::NewVariant() {
   EndVariant('V');
   ++net_->c.VERSE;
   RestartWindow(3, 3);
-  WriteVariantHeader(*net_);
+  VariantHeader();
   header_printed = true;
   SetNext("DO");
 }
@@ -319,16 +320,26 @@ void Session::OutputDevice() {
   if (unit != c.output_unit || !(name == c.report_file)) {
     c.header_pending = 1;
     RestartWindow(3, 3);
-    WriteVariantHeader(*net_);
+    VariantHeader();
     header_printed = true;
   }
   SetNext("DO");
 }
 
+// The variant header and the closing blocks frame the reports: a file the
+// report replaces keeps its old content until a report follows them.
+void Session::VariantHeader() {
+  channel_.set_framing(true);
+  WriteVariantHeader(*net_);
+  channel_.set_framing(false);
+}
+
 void Session::EndVariant(char letter) {
+  channel_.set_framing(true);
   if (!channel_.is_screen()) WriteEndOfVariant(*net_, channel_, clock());
+  if (letter == 'K' && !channel_.is_screen()) WriteEndOfProgram(channel_);
+  channel_.set_framing(false);
   if (letter != 'K') return;
-  if (!channel_.is_screen()) WriteEndOfProgram(channel_);
   CloseFiles();
   ended_ = true;
 }

@@ -119,6 +119,7 @@ class Session {
   void Compute();
   void NewVariant();
   void OutputDevice();
+  void VariantHeader();
   void ParametersAction();
 
   class Sink;

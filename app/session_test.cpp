@@ -31,11 +31,14 @@ std::string Slurp(const fs::path& p) {
 struct Recorder {
   std::vector<std::string> calls;
   bool fail_read = false, fail_flow = false;
+  bool cancel_files = false;  // the file dialogue is left with Esc
+  bool report_line = false;  // the results write a line to the report
   Phases Make() {
     Phases p;
     auto rec = [this](const char* name) { return [this, name](Session&) { calls.push_back(name); }; };
     p.select_data_files = [this](Session&, std::string& base, std::string& types) {
       calls.push_back("files");
+      if (cancel_files) return false;
       base = "SIT1.DAT";
       types = "VNTYPY.TAB";
       return true;
@@ -57,7 +60,10 @@ struct Recorder {
     p.corrections = rec("corrections");
     p.save_variant = rec("save-variant");
     p.write_data_file = rec("write-data");
-    p.results_report = [this](Session&, char sel) { calls.push_back(std::string("results-") + sel); };
+    p.results_report = [this](Session& s, char sel) {
+      calls.push_back(std::string("results-") + sel);
+      if (report_line) s.channel().WriteLine(11, std::string(" VYSLEDKY ") + sel);
+    };
     p.preselection = rec("preselection");
     p.input_printout = rec("input-printout");
     p.type_table_printout = rec("types-printout");
@@ -224,6 +230,68 @@ TEST_F(SessionTest, OutputDeviceSwitchesToAFileAndBackWithVariantBlocks) {
   // TZ again without a change of device writes no variant header.
   Pass("{Esc}tzo");
   EXPECT_EQ(session->net().c.VERSE, 2);
+}
+
+// "Prepsat" keeps the old report until a new report is complete: the
+// variant header (and a change of device, or Ctrl+C, before any report)
+// leaves the old file whole; the first report then replaces it.
+TEST_F(SessionTest, AReplacedReportFileStaysUntilTheFirstReportIsComplete) {
+  rec.report_line = true;
+  const std::string old = "OLD REPORT\n";
+  struct Case {
+    const char* what;
+    const char* after;  // passes after "TZ" chose the file, one per string
+    bool replaced;
+  } cases[] = {
+      {"nothing else", "", false},
+      {"back to the screen", "{Esc}tzo", false},
+      {"a new variant", "{Esc}vv", false},
+      {"a results report", "{Esc}tc", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "SIT1.LST") << old;
+    session.reset();  // before the next one takes over the screen's hooks
+    session = std::make_unique<Session>(screen, menus, rec.Make());
+    session->StartUp();
+    Pass("{Enter}{Enter}");
+    // TZ: S(oubor), the proposed SIT1.LST exists: P(repsat), narrow.
+    Pass("{Esc}tzs{Enter}p{Enter}");
+    ASSERT_EQ(session->channel().output_unit(), kUnitFile);
+    EXPECT_EQ(Slurp(dir / "SIT1.LST"), old);
+    if (*c.after) Pass(c.after);
+    const std::string now = Slurp(dir / "SIT1.LST");
+    if (c.replaced) {
+      EXPECT_EQ(now.find("OLD REPORT"), std::string::npos) << now;
+      EXPECT_NE(now.find("   VSTUPNI SOUBOR : SIT1.DAT\n"), std::string::npos) << now;
+      EXPECT_NE(now.find(" VYSLEDKY U\n"), std::string::npos) << now;
+    } else {
+      EXPECT_EQ(now, old);
+    }
+    // Ctrl+C now: whatever the file holds stays, no temporary file is left.
+    con.PushKey(term::keys::kCtrlC);
+    EXPECT_THROW(session->Pass(), Ended);
+    EXPECT_EQ(Slurp(dir / "SIT1.LST"), now);
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().rfind(".sitcalc-report", 0), std::string::npos)
+          << e.path();
+    session.reset();
+  }
+}
+
+// A "DV" left in the file dialogue changes nothing: the variant in the
+// report goes on, without an end block in the middle of it.
+TEST_F(SessionTest, LeavingTheFileDialogueEndsNoVariant) {
+  Pass("{Enter}{Enter}");
+  Pass("{Esc}tzs{Enter}{Enter}");
+  Pass("{Esc}tc");
+  const std::string before = Slurp(dir / "SIT1.LST");
+  rec.cancel_files = true;
+  Pass("{Esc}dv");
+  Pass("{Esc}tc");
+  const std::string after = Slurp(dir / "SIT1.LST");
+  EXPECT_EQ(after.find("KONEC VERSE", before.size()), std::string::npos) << after;
+  EXPECT_EQ(session->net().c.VERSE, 1);
 }
 
 TEST_F(SessionTest, EndOfProgramWritesTheClosingBlocksToTheReport) {

@@ -458,6 +458,8 @@ bool WriteEnteredNetwork(Network& net, ui::Screen& screen) {
 
 void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
                    const EntryForms& forms, const EntryWriter& write) {
+  // The reference node of a network read before means nothing here.
+  net.c.ref_name.clear();
   HeaderForm(net, screen, planned);
   EnterElements(net, screen, planned, forms);
   AreasFromNodes(net);

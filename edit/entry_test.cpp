@@ -583,6 +583,16 @@ TEST_F(EntryReadTest, ATypedNetworkReadsBackAsTheSameNetworkWrittenByHand) {
   EXPECT_EQ(DataLines(*typed), DataLines(*net));
 }
 
+// A network read before leaves nothing in the header form of a new one:
+// the reference node field starts blank.
+TEST_F(EntryReadTest, ANewNetworkStartsWithoutTheOldReferenceNode) {
+  net->c.ref_name.set("STARY");
+  EXPECT_THROW(ReadNew(""), Ended);  // runs dry in the first field
+  EXPECT_EQ(con.Trimmed(3), "VZTAZNY UZEL :") << con.Dump();
+  EXPECT_EQ(con.Trimmed(1), "JMENO SITE   : Zadavani vstupnich dat :");
+  EXPECT_TRUE(net->c.ref_name.blank());
+}
+
 TEST_F(EntryReadTest, LeavingTheFileNameWithEscWritesNothing) {
   const std::string keys =
       Header(Counts(1, 0, 0, 1, 1, 0)) + "AM" + Name("ZDROJ") + "{Enter}{Esc}";

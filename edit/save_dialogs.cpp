@@ -1,5 +1,7 @@
 #include "edit/save_dialogs.h"
 
+#include <sys/stat.h>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +35,21 @@ void ShowWriteFailure(Network& net, const std::string& error) {
   }
 }
 
+// Before any network is read there is nothing to save; says so.
+bool NothingToSave(const Network& net, ui::Screen& screen) {
+  if (net.c.NUZ > 0) return false;
+  screen.MessageBox(" NENI CO ULOZIT: V PAMETI NENI ZADNA SIT ");
+  return true;
+}
+
+// Something of that name that is not a regular file (a directory, a pipe,
+// a device): opening a pipe for writing would wait for a reader with the
+// keyboard dead.
+bool NotRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path) {
@@ -45,6 +62,10 @@ bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path) {
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     if (name.empty()) continue;
     path.assign(name);
+    if (NotRegularFile(path)) {
+      screen.MessageBox(" NENI OBYCEJNY SOUBOR: " + path + " ");
+      continue;
+    }
     if (!FileExists(path)) return true;
     net.c.answer = screen.ChoicePrompt("soubor existuje, premazat Ne/Ano", "NA");
     if (net.c.answer == 'A') return true;
@@ -52,6 +73,7 @@ bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path) {
 }
 
 bool SaveVariant(Network& net, ui::Screen& screen) {
+  if (NothingToSave(net, screen)) return false;
   std::string path, error;
   if (!AskOutputFile(net, screen, path)) return false;
   if (SaveVariantFile(net, path, &error) == VariantStatus::kOk) return true;
@@ -60,6 +82,7 @@ bool SaveVariant(Network& net, ui::Screen& screen) {
 }
 
 bool WriteFormattedData(Network& net, ui::Screen& screen) {
+  if (NothingToSave(net, screen)) return false;
   std::string path, error;
   if (!AskOutputFile(net, screen, path)) return false;
   if (WriteDataFile(net, path, &error)) return true;

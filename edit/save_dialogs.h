@@ -11,10 +11,14 @@ namespace sitcalc {
 
 // "VYSTUPNI SOUBOR :" with the control block's output file name as the
 // field; for an existing file "soubor existuje, premazat Ne/Ano" (N asks for
-// another name). Returns false when the user leaves with Esc; path is the
+// another name); a name that stands for something other than a regular
+// file is refused with "NENI OBYCEJNY SOUBOR". Returns false when the user leaves with Esc; path is the
 // name without trailing blanks.
 bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path);
 
+// Both saves first check that there is a network: without one (no node)
+// they say so and ask for nothing.
+//
 // "DB": asks for the name and writes the variant file. Nothing is shown on
 // success; a failed write is reported on the screen (the old file stays).
 // Returns true when the file was written.

@@ -46,7 +46,7 @@ class SaveDialogTest : public ::testing::Test {
     dir = mkdtemp(tmpl);
   }
   ~SaveDialogTest() override {
-    for (const char* f : {"/new.var", "/old.var", "/other.var", "/net.dat"})
+    for (const char* f : {"/new.var", "/old.var", "/other.var", "/net.dat", "/pipe"})
       unlink((dir + f).c_str());
     rmdir(dir.c_str());
   }
@@ -111,6 +111,47 @@ TEST_F(SaveDialogTest, AFailedWriteIsShownAndTheProgramGoesOn) {
   EXPECT_NE(sink.screen.find(" ? CHYBA: NELZE ZAPSAT SOUBOR "), std::string::npos) << sink.screen;
   EXPECT_NE(sink.screen.find("missing/new.var"), std::string::npos) << sink.screen;
   EXPECT_EQ(net->c.error, 0);
+}
+
+// Before any network is read (say "VV" first) there is nothing to save:
+// both saves say so and neither asks for a name nor writes a file.
+TEST_F(SaveDialogTest, WithoutANetworkNothingIsAskedOrWritten) {
+  using Save = bool (*)(Network&, ui::Screen&);
+  const struct {
+    const char* what;
+    Save save;
+  } cases[] = {{"DB", SaveVariant}, {"DF", WriteFormattedData}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto empty = std::make_unique<Network>();
+    empty->sink = &sink;
+    empty->c.output_file.set(dir + "/new.var");
+    con.PushScript("{Enter}");  // the message waits for Enter
+    EXPECT_FALSE(c.save(*empty, screen));
+    EXPECT_TRUE(con.Find("NENI CO ULOZIT")) << con.Dump();
+    EXPECT_FALSE(con.Find("VYSTUPNI SOUBOR")) << con.Dump();
+    EXPECT_EQ(access((dir + "/new.var").c_str(), F_OK), -1);
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(con.starved(), 0);
+  }
+}
+
+// A pipe (or any other thing that is not a regular file) is refused as the
+// output file before anything opens it: an open would wait for a reader
+// with the keyboard dead. Another name is asked for.
+TEST_F(SaveDialogTest, APipeIsRefusedAndAnotherNameAsked) {
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  con.PushScript(dir + "/pipe{Enter}");  // runs dry at the refusal
+  EXPECT_THROW(SaveVariant(*net, screen), Ended);
+  EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + dir + "/pipe")) << con.Dump();
+  EXPECT_FALSE(con.Find("soubor existuje")) << con.Dump();
+  con.PushScript("{Ctrl+Y}" + dir + "/pipe{Enter}{Enter}{Ctrl+Y}" + dir + "/new.var{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen));
+  EXPECT_EQ(Contents(dir + "/new.var").size(), kVariantFileBytes);
+  struct stat st {};
+  ASSERT_EQ(lstat((dir + "/pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(con.pending(), 0u);
 }
 
 }  // namespace

@@ -197,6 +197,7 @@ bool ReportChannel::UseDescriptor(int fd, const std::string& name, std::string& 
 
 bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::string& error) {
   written_ = false;
+  reported_ = false;
   write_failed_ = false;
   target_ = path;
   temp_.clear();
@@ -299,7 +300,8 @@ void ReportChannel::EndOfReport() {
   if (net_.c.output_unit == kUnitPrinter) {
     if (written_) HandSpoolToPrinter();
   } else if (!temp_.empty()) {
-    CommitReplacement();
+    // The frame of a variant alone is no report: the old file stays.
+    if (reported_) CommitReplacement();
   } else {
     std::fflush(out_);
   }
@@ -314,7 +316,9 @@ void ReportChannel::CloseStream() {
 }
 
 void ReportChannel::Close() {
-  EndOfReport();
+  // A replacement that no complete report has committed is dropped (Ctrl+C,
+  // a change of device before any report): the old file stays whole.
+  if (temp_.empty()) EndOfReport();
   CloseStream();
   target_.clear();
 }
@@ -357,6 +361,7 @@ void ReportChannel::WriteRecord(std::string_view record) {
          std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
   }
   written_ = true;
+  if (!framing_) reported_ = true;
   if (!ok && !write_failed_) {
     write_failed_ = true;
     if (screen_ != nullptr)
@@ -411,6 +416,12 @@ bool ReportChannel::AskFile(std::string& path, FileMode& mode) {
       path = proposal;
       mode = FileMode::kNew;
       return true;
+    }
+    // A pipe or a device would block the open (and the keyboard with it);
+    // a directory cannot take a report.
+    if (!S_ISREG(st.st_mode)) {
+      screen_->MessageBox(" NENI OBYCEJNY SOUBOR: " + proposal + " ");
+      continue;
     }
     char answer = screen_->ChoicePrompt("soubor existuje, Prepsat/Doplnit/Novy", "PDN");
     if (answer == 'N') continue;

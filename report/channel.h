@@ -22,7 +22,10 @@
 // A report file is opened new, appended to ("Doplnit") or replaced
 // ("Prepsat"): a replaced file is written to a temporary file beside it and
 // renamed over the old one at the end of the first report, so a failed write
-// never loses the old file.
+// never loses the old file. The lines that frame the reports (the variant
+// header, the end of a variant or of the run; see set_framing) are no report:
+// until a report follows them the old file stays, and closing the channel
+// before that (Ctrl+C, another device) drops the temporary file.
 
 #include <cstdint>
 #include <cstdio>
@@ -105,10 +108,15 @@ class ReportChannel {
   // name. false with a message in error when fd is not open for writing.
   bool UseDescriptor(int fd, const std::string& name, std::string& error);
   // A report is complete: the printer spool goes to lpr, a replaced file
-  // takes the place of the old one. Safe to call at any time.
+  // takes the place of the old one (when more than framing was written).
+  // Safe to call at any time.
   void EndOfReport();
-  // Ends the device (at the end of the program or before Ctrl+C exits).
+  // Ends the device (at the end of the program or before Ctrl+C exits); a
+  // replacement not yet committed by EndOfReport is dropped.
   void Close();
+  // Lines written while set frame the reports (the variant header and the
+  // closing blocks) and do not make a report of their own.
+  void set_framing(bool on) { framing_ = on; }
 
   // ---- lines ---------------------------------------------------------------
   int16_t& line_count() { return net_.c.line_counter; }
@@ -180,6 +188,8 @@ class ReportChannel {
   std::string target_;       // file the report ends up in
   std::string temp_;         // temporary file of a replacement not yet committed
   bool written_ = false;     // something went to the stream since the last hand-over
+  bool framing_ = false;     // the lines now written frame the reports
+  bool reported_ = false;    // a line other than framing went to the stream
   bool write_failed_ = false;
   std::string kept_spool_;
   std::string last_entered_;  // the file name typed last, proposed next time

@@ -179,6 +179,45 @@ TEST(ReportChannel, ReplacingAFileKeepsTheOldOneUntilTheReportIsComplete) {
   EXPECT_EQ(files, 1) << "temporary file left behind";
 }
 
+// The lines that frame the reports (variant header, end blocks) do not
+// replace the old file; only the end of a report that wrote more does. A
+// channel closed before that (Ctrl+C, another device) leaves the old file
+// whole and no temporary file behind.
+TEST(ReportChannel, OnlyACompleteReportReplacesTheOldFile) {
+  struct Case {
+    const char* what;
+    bool report;        // a report line follows the framing
+    bool end_of_report; // the report was ended before the channel closed
+    const char* expected;
+  } cases[] = {
+      {"framing only, ended and closed", false, true, "OLD REPORT\n"},
+      {"framing and part of a report, closed (Ctrl+C)", true, false, "OLD REPORT\n"},
+      {"framing and a complete report", true, true, " HEADER\n NEW\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = dir / "R.LST";
+    std::ofstream(path) << "OLD REPORT\n";
+    auto net = MakeNetwork(0);
+    ReportChannel ch(*net, nullptr);
+    std::string error;
+    ASSERT_TRUE(ch.UseFile(path, FileMode::kReplace, error)) << error;
+    ch.set_framing(true);
+    WriteReportLine(ch, 7, " HEADER");
+    ch.set_framing(false);
+    ch.EndOfReport();  // the pass that chose the file ends
+    EXPECT_EQ(Slurp(path), "OLD REPORT\n");
+    if (c.report) WriteReportLine(ch, 4, " NEW");
+    if (c.end_of_report) ch.EndOfReport();
+    ch.Close();
+    EXPECT_EQ(Slurp(path), c.expected);
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir.path)) (void)e, ++files;
+    EXPECT_EQ(files, 1) << "temporary file left behind";
+  }
+}
+
 TEST(ReportChannel, ANewReportFileGetsTheUsualPermissions) {
   TempDir dir;
   std::string path = dir / "NEW.LST";
@@ -425,6 +464,36 @@ TEST_F(ScreenFixture, FourOpensTheElementListOfTheTable) {
     EXPECT_EQ(con.starved(), 0);
     EXPECT_FALSE(con.Find("ZATIM NENI K DISPOZICI"));
   }
+}
+
+// "TZ": a name that stands for a pipe or a directory is refused before
+// anything opens it (an open of a pipe would wait with the keyboard dead);
+// the name is asked again.
+TEST_F(ScreenFixture, AReportFileMustBeARegularFile) {
+  struct Ended {};
+  screen.set_exit_handler([](int, std::string_view) { throw Ended{}; });
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  for (const char* name : {"pipe", "folder"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir / name;
+    con.PushScript("s{Ctrl+Y}" + path + "{Enter}");  // runs dry at the refusal
+    EXPECT_THROW(ch.SelectOutput(), Ended);
+    EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + path)) << con.Dump();
+    // Asked about instead, the open that followed would block this test.
+    ASSERT_FALSE(con.Find("soubor existuje")) << con.Dump();
+    EXPECT_TRUE(ch.is_screen());
+    con.PushScript("s{Ctrl+Y}" + path + "{Enter}{Enter}{Ctrl+Y}" + (dir / "R.LST") + "{Enter}{Enter}");
+    ch.SelectOutput();
+    EXPECT_EQ(ch.output_name(), dir / "R.LST");
+    EXPECT_EQ(con.pending(), 0u);
+    ch.UseScreen();
+    fs::remove(dir / "R.LST");
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ScreenFixture, FourWithAnElementListSearchesTheChosenElement) {

@@ -20,6 +20,8 @@ constexpr int kMinCell = 12;
 constexpr int kMaxCell = 38;
 // Room left on the message line for a directory and mask inside a question.
 constexpr std::size_t kQuestionRoom = 30;
+// Room for them in a note without a question.
+constexpr std::size_t kNoteRoom = 60;
 
 // A blank-padded edit buffer for a field of width characters.
 std::vector<char> Buffer(std::string_view text, std::size_t width) {
@@ -69,6 +71,14 @@ const char* Refusal(FileStatus status) {
     case FileStatus::kNoAccess: return "SOUBOR NELZE CIST: ";
     default: return nullptr;
   }
+}
+
+// Says on the message line that no file of the folder matches the mask
+// (its subdirectories are listed all the same).
+void ShowNoMatch(Screen& s, const std::string& directory, const std::string& mask) {
+  s.ClearMessageLine();
+  s.set_attr(s.MessageAttr(0));
+  s.WriteAt(s.state().message_row, 0, "prazdny vyber <" + Shortened(directory + mask, kNoteRoom) + ">");
 }
 
 // The cell width for a listing: the longest name, within limits.
@@ -144,10 +154,11 @@ Pass Dialog::PickFromListing() {
       WriteField(s_, row_, kDirCol, directory_, kPathWidth);
       continue;
     }
-    if (r == kDirNone) {
-      s_.MessageBox("NEBYL ZVOLEN ZADNY SOUBOR, OPAKUJTE VYBER");
-      return Pass::kAgain;
-    }
+    // Esc in the list leaves the dialogue, as Esc in its fields does.
+    if (r == kDirNone) return Pass::kCancelled;
+    // The question is about the folder just named: the listing of the one
+    // before must not stand under it.
+    ClearFrom(s_, kTitleRow);
     std::string q = r == kDirEmpty ? std::string("prazdny vyber <") : name + " <";
     q += Shortened(r == kDirEmpty ? directory_ + mask_ : directory_, kQuestionRoom);
     q += ">. opakovat zadani Ano/Ne";
@@ -162,7 +173,7 @@ Pass Dialog::Run() {
   s_.WriteAt(row_ + 1, 0, "MASKA/JMENO SOUBORU :");
   WriteField(s_, row_ + 1, kMaskCol, mask_, kMaskWidth);
   if (!EditDirectory()) return Pass::kCancelled;
-  if (!EditMask()) return Pass::kAgain;
+  if (!EditMask()) return Pass::kCancelled;
   if (!HasWildcards(mask_)) {
     chosen_ = directory_ + ResolveName(directory_, mask_);
     return Pass::kDone;
@@ -182,7 +193,9 @@ int ChooseFromDirectory(Screen& s, const std::string& directory, const std::stri
     name = ListFailure(l.status);
     return kDirUnreadable;
   }
-  if (l.files_found == 0) return kDirEmpty;
+  // ".." and the subdirectories are listed whether or not a file matches,
+  // so that the user can always move on from here.
+  if (l.entries.empty()) return kDirEmpty;
   if (l.truncated()) s.MessageBox("PREKROCEN ROZSAH ADRESARE");
 
   std::vector<std::string> shown;
@@ -197,8 +210,10 @@ int ChooseFromDirectory(Screen& s, const std::string& directory, const std::stri
   s.SetScheme(3);
   s.WriteAt(kTitleRow, std::max(0, (st.screen_width - static_cast<int>(std::string_view(title).size())) / 2),
             title);
+  if (l.files_found == 0) ShowNoMatch(s, directory, mask);
   std::vector<uint8_t> state(shown.size(), 1), marks(shown.size(), 0);
   const int r = ListBrowser(s, kListRow, shown, CellWidth(shown), start, state, marks, ' ');
+  if (l.files_found == 0) s.ClearMessageLine();
   if (r != kListTaken) return kDirNone;
   const std::size_t i = static_cast<std::size_t>(std::find(marks.begin(), marks.end(), 1) - marks.begin());
   if (i >= l.entries.size()) return kDirNone;

@@ -8,10 +8,10 @@
 //                                     matching files; a plain name is taken
 //                                     as the file itself
 //   row + 2  the listing title; the list browser below it. ".." and the
-//            subdirectories are listed first (with a final '/'): taking one
-//            changes into it and lists again.
-// Esc in the directory field cancels the dialogue; Esc in the mask field
-// goes back to the directory field.
+//            subdirectories are listed first (with a final '/'), also when
+//            no file matches the mask: taking one changes into it and lists
+//            again.
+// Esc in either field or in the list cancels the dialogue.
 //
 // Whatever the user types or picks is used as a path only after it has been
 // checked to name an existing regular file that can be read (a name that
@@ -42,7 +42,7 @@ void InitDataDirectory(FileChoice& choice);
 enum class DialogEnd {
   kChosen,     // path, exists and not_variant are set
   kGaveUp,     // the user answered N to "opakovat zadani": nothing changed
-  kCancelled,  // Esc in the directory field: nothing changed
+  kCancelled,  // Esc in a field or in the list: nothing changed
 };
 
 // The dialogue at screen row `row`. directory and mask are edited in place
@@ -53,13 +53,15 @@ DialogEnd FileDialog(Screen& screen, int row, std::string& directory, std::strin
 
 // Results of ChooseFromDirectory.
 inline constexpr int kDirChosen = 0;        // name is a file of the directory
-inline constexpr int kDirNone = 1;          // the list was left without a choice
-inline constexpr int kDirEmpty = -1;        // nothing matches the mask
+inline constexpr int kDirNone = 1;          // the list was left without a choice (Esc)
+inline constexpr int kDirEmpty = -1;        // nothing to list: no file matches, no subdirectory
 inline constexpr int kDirUnreadable = -2;   // the directory cannot be listed (name: why)
 inline constexpr int kDirEntered = 2;       // name is a subdirectory (or "..") to go into
 
 // Lists directory by mask (title on row 6, list from row 7) and lets the
 // user pick. More matches than the list holds: "PREKROCEN ROZSAH ADRESARE".
+// When no file matches, the subdirectories are listed and the message line
+// says "prazdny vyber <directory and mask>".
 int ChooseFromDirectory(Screen& screen, const std::string& directory, const std::string& mask,
                         std::string& name);
 

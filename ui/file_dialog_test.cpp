@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "ui/term/headless.h"
@@ -48,6 +49,31 @@ class Scratch {
   std::string path_;
 };
 
+// A headless console that runs an action once, when the script has come
+// down to a given number of events: the disk changes while a dialogue runs.
+class ActingConsole : public HeadlessConsole {
+ public:
+  using HeadlessConsole::HeadlessConsole;
+  void At(std::size_t pending_events, std::function<void()> act) {
+    at_ = pending_events;
+    act_ = std::move(act);
+  }
+
+ protected:
+  term::Event WaitEvent(int timeout_cs) override {
+    if (act_ && pending() == at_) {
+      std::function<void()> act = std::move(act_);
+      act_ = nullptr;
+      act();
+    }
+    return HeadlessConsole::WaitEvent(timeout_cs);
+  }
+
+ private:
+  std::size_t at_ = 0;
+  std::function<void()> act_;
+};
+
 class FileDialogTest : public ::testing::Test {
  protected:
   FileDialogTest() : ui(con) {
@@ -75,7 +101,7 @@ class FileDialogTest : public ::testing::Test {
     }
   }
 
-  HeadlessConsole con{25, false};
+  ActingConsole con{25, false};
   Screen ui{con};
   Scratch dir;
   FileChoice choice;
@@ -115,16 +141,24 @@ TEST_F(FileDialogTest, Sessions) {
        0, "SITE/MESTO.DAT", "SITE/JINE.TAB", "*.DAT", "*.TAB"},
       {"a blank directory is the one offered", "{Ctrl+Y}{Enter}{Enter}{Right}{Enter}"
        "{Enter}{Enter}{Enter}", 0, "RADIAL22.DAT", "VNTYPY.TAB", "*.DAT", "*.TAB"},
+      // One Esc anywhere leaves the whole choice.
       {"esc in the directory field", "{Esc}", 1, "", "-", "*.DAT", "*.TAB"},
-      {"esc in the mask field goes back", "{Enter}{Esc}{Esc}", 1, "", "-", "*.DAT", "*.TAB"},
-      {"esc in the list, message, esc", "{Enter}{Enter}{Esc}{Enter}{Esc}", 1, "", "-", "*.DAT",
+      {"esc in the mask field", "{Enter}{Esc}", 1, "", "-", "*.DAT", "*.TAB"},
+      {"esc in the list", "{Enter}{Enter}{Esc}", 1, "", "-", "*.DAT", "*.TAB"},
+      {"esc in the list of a subdirectory", "{Enter}{Enter}{Home}{Right}{Enter}{Esc}", 1, "", "-",
+       "*.DAT", "*.TAB"},
+      {"esc in the type table directory field", "{Enter}{Enter}{Enter}{Esc}", 1, "", "-", "*.DAT",
        "*.TAB"},
-      {"esc in the type table dialogue", "{Enter}{Enter}{Enter}{Esc}", 1, "", "-", "*.DAT",
+      {"esc in the type table mask field", "{Enter}{Enter}{Enter}{Enter}{Esc}", 1, "", "-",
+       "*.DAT", "*.TAB"},
+      {"esc in the type table list", "{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}", 1, "", "-",
+       "*.DAT", "*.TAB"},
+      // No file matches here, the folder is listed: into it and take its file.
+      {"a mask matching nothing still lists the folders", "{Enter}{Ctrl+Y}MES*.*{Enter}{Right}"
+       "{Enter}{Enter}" "{Enter}{Enter}{Enter}", 0, "SITE/MESTO.DAT", "SITE/JINE.TAB", "*.DAT",
        "*.TAB"},
-      {"empty choice, again", "{Enter}{Ctrl+Y}*.XYZ{Enter}a{Enter}{Ctrl+Y}*.DAT{Enter}{Enter}"
-       "{Enter}{Enter}{Enter}", 0, "okruh110.dat", "VNTYPY.TAB", "*.DAT", "*.TAB"},
-      {"empty choice, give up with nothing chosen before", "{Enter}{Ctrl+Y}*.XYZ{Enter}n", 1, "",
-       "-", "*.XYZ", "*.TAB"},
+      {"a missing directory, give up with nothing chosen before",
+       "{Ctrl+Y}/nonexistent/dir{Enter}{Enter}n", 1, "", "-", "*.DAT", "*.TAB"},
       // VNTYPY.TAB is no variant file: the type table dialogue follows.
       {"a blank mask becomes *.*", "{Enter}{Ctrl+Y}{Enter}{Enter}{End}{Enter}"
        "{Enter}{Enter}{Enter}", 0, "VNTYPY.TAB", "VNTYPY.TAB", "*.*", "*.TAB"},
@@ -134,7 +168,7 @@ TEST_F(FileDialogTest, Sessions) {
        "{Enter}{Ctrl+Y}NOPE.TAB{Enter}{Enter}" "{Enter}{Ctrl+Y}*.TAB{Enter}{Enter}", 0,
        "okruh110.dat", "VNTYPY.TAB", "*.DAT", "*.TAB"},
       {"no type table at all ends the program", "{Enter}{Enter}{Enter}"
-       "{Enter}{Ctrl+Y}*.XYZ{Enter}n", kNoTypeTableStatus, "", "-", "*.DAT", "*.XYZ"},
+       "{Ctrl+Y}/nonexistent/dir{Enter}{Enter}n", kNoTypeTableStatus, "", "-", "*.DAT", "*.TAB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,7 +189,7 @@ TEST_F(FileDialogTest, Sessions) {
 TEST_F(FileDialogTest, GivingUpKeepsThePreviousFile) {
   net.c.base_file.set(dir.path() + "RADIAL22.DAT");
   net.c.type_file.set(dir.path() + "VNTYPY.TAB");
-  EXPECT_EQ(Run("{Enter}{Ctrl+Y}*.XYZ{Enter}n" "{Enter}{Ctrl+Y}*.XYZ{Enter}n"), 0);
+  EXPECT_EQ(Run("{Ctrl+Y}/nonexistent/dir{Enter}{Enter}n" "{Enter}{Enter}n"), 0);
   EXPECT_EQ(net.c.base_file.trimmed(), dir.path() + "RADIAL22.DAT");
   EXPECT_EQ(net.c.type_file.trimmed(), dir.path() + "VNTYPY.TAB");
 }
@@ -174,9 +208,12 @@ TEST_F(FileDialogTest, ScreenAtEachStep) {
       {"{Enter}{Enter}", 8, "../_________ SITE/_______ okruh110.dat RADIAL22.DAT"},
       {"{Enter}{Enter}{Home}{Right}{Enter}", 4, "/SITE/"},
       {"{Enter}{Enter}{Home}{Right}{Enter}", 8, "../_________ MESTO.DAT___"},
+      // No file matches: the folders are listed all the same, and the
+      // message line says why no file is.
+      {"{Enter}{Ctrl+Y}*.XYZ{Enter}", 8, "../_________ SITE/_______"},
       {"{Enter}{Ctrl+Y}*.XYZ{Enter}", 24, "prazdny vyber <"},
-      {"{Enter}{Ctrl+Y}*.XYZ{Enter}", 24, "*.XYZ>. opakovat zadani Ano/Ne ? [AN] :"},
-      {"{Enter}{Enter}{Esc}", 24, "NEBYL ZVOLEN ZADNY SOUBOR, OPAKUJTE VYBER"},
+      {"{Enter}{Ctrl+Y}*.XYZ{Enter}", 24, "*.XYZ>"},
+      {"{Ctrl+Y}/nonexistent/dir{Enter}{Enter}", 24, "/nonexistent/dir/>. opakovat zadani Ano/Ne"},
       {"{Enter}{Ctrl+Y}NEW.DAT{Enter}", 24, "soubor neexistuje, vytvorit novy Ne/Ano ? [NA] :"},
       {"{Enter}{Enter}{Enter}", 3, "---VYBER JMENA SOUBORU TYPOVE TABULKY"},
       {"{Enter}{Enter}{Enter}", 5, "MASKA/JMENO SOUBORU :  *.TAB"},
@@ -199,6 +236,52 @@ TEST_F(FileDialogTest, ScreenAtEachStep) {
       EXPECT_EQ(row, c.row) << con.Dump();
     }
   }
+}
+
+// Up from a data folder to one that holds only folders, and down into
+// another: every folder on the way is listed with its subdirectories.
+TEST_F(FileDialogTest, FoldersWithoutMatchingFilesCanBeWalkedThrough) {
+  Scratch top;
+  fs::create_directory(top.path() + "DATA");
+  fs::create_directory(top.path() + "OTHER");
+  top.Touch("DATA/A.DAT");
+  top.Touch("DATA/T.TAB");
+  struct Case {
+    const char* script;  // runs dry where the screen is looked at
+    const char* row8;    // the first row of the listing
+  } cases[] = {
+      {"{Enter}{Enter}", "../_________ A.DAT_______"},
+      {"{Enter}{Enter}{Home}{Enter}", "../_________ DATA/_______ OTHER/______"},
+      {"{Enter}{Enter}{Home}{Enter}{Right}{Right}{Enter}", "../_________"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    choice = FileChoice{top.path() + "DATA/"};
+    EXPECT_EQ(Run(c.script), kDry);
+    EXPECT_EQ(con.Trimmed(8), c.row8) << con.Dump();
+    EXPECT_FALSE(con.Find("opakovat zadani")) << con.Dump();
+  }
+  // Up, down into DATA again, its file and its type table.
+  choice = FileChoice{top.path() + "DATA/"};
+  net.c.base_file.clear();
+  EXPECT_EQ(Run("{Enter}{Enter}{Home}{Enter}{Right}{Enter}{Enter}" "{Enter}{Enter}{Enter}"), 0)
+      << con.Dump();
+  EXPECT_EQ(net.c.base_file.trimmed(), top.path() + "DATA/A.DAT");
+  EXPECT_EQ(net.c.type_file.trimmed(), top.path() + "DATA/T.TAB");
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+// A folder that cannot be listed any more when it is entered: the question
+// about it stands alone, the listing of the folder left is gone.
+TEST_F(FileDialogTest, AQuestionAboutAFolderClearsTheListingBeforeIt) {
+  const std::string site = dir.path() + "SITE";
+  con.At(1, [&] { fs::remove_all(site); });  // before the Enter that goes into it
+  EXPECT_EQ(Run("{Enter}{Enter}{Home}{Right}{Enter}"), kDry);
+  int row = -1;
+  EXPECT_TRUE(con.Find("adresar neexistuje <", &row)) << con.Dump();
+  EXPECT_EQ(row, 24);
+  EXPECT_FALSE(con.Find("RADIAL22.DAT")) << con.Dump();
+  EXPECT_FALSE(con.Find("VOLBA SOUBORU")) << con.Dump();
 }
 
 TEST_F(FileDialogTest, OddNamesAreRefusedOrShownClearly) {
