@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "calc/compute.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -48,15 +49,22 @@ struct Recorder {
       s.net().c.version_name.set("ZAKLADNI STAV");
       if (fail_read) ShowMessage(s.net(), 3, kToScreen, "CHYBA V DATECH");
     };
-    p.check_connectivity = [this](Session&, bool) { calls.push_back("check"); };
-    p.build_admittance = rec("matrix");
-    p.order_elimination = rec("order");
+    // One name per stage asked for, in the order the entry runs them.
+    p.compute = [this](Session& s, unsigned stages) {
+      if (stages & kCheckStage) calls.push_back("check");
+      if (stages & kMatrixStage) calls.push_back("matrix");
+      if (stages & kOrderStage) calls.push_back("order");
+      if (stages & kLoadFlowStage) {
+        calls.push_back("flow");
+        if (fail_flow) {
+          s.net().c.error = 1;
+          return ComputeOutcome::NotConverged;
+        }
+      }
+      return ComputeOutcome::Computed;
+    };
     p.parameters_dialog = rec("params");
     p.print_parameters = rec("print-params");
-    p.load_flow = [this](Session& s) {
-      calls.push_back("flow");
-      if (fail_flow) s.net().c.error = 1;
-    };
     p.corrections = rec("corrections");
     p.save_variant = rec("save-variant");
     p.write_data_file = rec("write-data");
