@@ -595,6 +595,116 @@ TEST(Protocol, IntermediateResultsByNtm) {
   }
 }
 
+// The intermediate table shows an evaluation already complete: whenever
+// the pager is asked, the iteration's largest mismatches are those of all
+// its nodes, and its jump back to a node shows the same records again
+// without evaluating anything anew.
+TEST(Protocol, ThePagerShowsACompleteEvaluationAndNeverRestartsIt) {
+  class PagingConsole : public ScriptedConsole {
+   public:
+    const LoadFlowWork* work = nullptr;
+    std::vector<std::string> records;
+    std::vector<int> table_iter;
+    std::vector<float> table_dpmax, table_dqmax;  // at each call of the pager
+    std::vector<float> line_dpmax, line_dqmax;    // at each iteration line
+    bool jumped = false;
+    int IntermediateTable(int mode, Name9& search) override {
+      table_iter.push_back(work->iter);
+      table_dpmax.push_back(work->dpmax);
+      table_dqmax.push_back(work->dqmax);
+      if (mode == 3 && !jumped) {  // after node C: back to B
+        jumped = true;
+        search.set("B");
+        return 1;
+      }
+      return 0;
+    }
+    void IntermediateLine(std::string_view l) override { records.emplace_back(l); }
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      if (l.rfind(" ITER.", 0) == 0) {
+        line_dpmax.push_back(work->dpmax);
+        line_dqmax.push_back(work->dqmax);
+      }
+      ScriptedConsole::ProtocolLine(l, at_bottom);
+    }
+  };
+  SmallNetwork t;
+  BuildRing(t, false);
+  t.net->c.NTM = 3;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  PagingConsole con;
+  con.work = work.get();
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  ASSERT_TRUE(con.jumped);
+  ASSERT_EQ(con.line_dpmax.size(), static_cast<size_t>(work->iter));
+  for (size_t k = 0; k < con.table_iter.size(); ++k) {
+    const int it = con.table_iter[k] - 1;
+    EXPECT_EQ(con.table_dpmax[k], con.line_dpmax[it]) << "call " << k;
+    EXPECT_EQ(con.table_dqmax[k], con.line_dqmax[it]) << "call " << k;
+  }
+  // Iteration 1: A, B, C, then from B again: B, C, D; two lines a node.
+  ASSERT_EQ(con.records.size(), static_cast<size_t>(12 + (work->iter - 1) * 8));
+  EXPECT_EQ(con.records[0].substr(0, 6), "   1 A");
+  EXPECT_EQ(con.records[6].substr(0, 6), "   2 B");
+  for (int line = 2; line < 6; ++line) EXPECT_EQ(con.records[line], con.records[line + 4]) << line;
+  EXPECT_EQ(con.records[10].substr(0, 6), "   4 D");
+}
+
+// Every evaluation names the nodes with the largest mismatches.
+TEST(Protocol, TheIterationFiguresNameTheWorstNodes) {
+  class WorstConsole : public ScriptedConsole {
+   public:
+    const Network* net = nullptr;
+    const LoadFlowWork* work = nullptr;
+    int checked = 0;
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      ScriptedConsole::ProtocolLine(l, at_bottom);
+      if (l.rfind(" ITER.", 0) != 0) return;
+      ++checked;
+      const LoadFlowWork& w = *work;
+      ASSERT_GE(w.dp_node, 1);
+      ASSERT_GE(w.dq_node, 1);
+      EXPECT_EQ(std::fabs(w.dp[w.dp_node - 1]), w.dpmax);
+      EXPECT_EQ(std::fabs(w.dq[w.dq_node - 1]), w.dqmax);
+      for (int i = 1; i <= net->c.NNODES; ++i) {
+        EXPECT_LE(std::fabs(w.dp[i - 1]), w.dpmax) << i;
+        EXPECT_LE(std::fabs(w.dq[i - 1]), w.dqmax) << i;
+      }
+    }
+  };
+  SmallNetwork t;
+  BuildRing(t, true);
+  t.net->c.start_mode = 'J';
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  WorstConsole con;
+  con.net = t.net.get();
+  con.work = work.get();
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  EXPECT_EQ(con.checked, work->iter);
+  EXPECT_GE(work->iter, 2);
+}
+
+// Without a console the protocol the report asks for is written all the
+// same, line for line as with one.
+TEST(Protocol, WithoutAConsoleTheReportKeepsItsProtocol) {
+  std::vector<std::string> reports[2];
+  for (int with_console = 0; with_console < 2; ++with_console) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.sink.report_is_screen = false;
+    t.net->c.NTM = 3;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, with_console ? &con : nullptr), ComputeOutcome::Computed);
+    reports[with_console] = t.sink.report;
+  }
+  ASSERT_GE(reports[0].size(), 4u);
+  EXPECT_EQ(reports[0], reports[1]);
+}
+
 // ---- a network at full capacity, through the branch working record ----------
 
 TEST(FullCapacity, BuildsOrdersAndConverges) {
