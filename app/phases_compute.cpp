@@ -84,7 +84,8 @@ class ScreenLoadFlow : public LoadFlowConsole {
 // The screen observer of a computation.
 class ScreenCompute : public ComputeObserver {
  public:
-  ScreenCompute(Session& s, const LoadFlowWork& work) : s_(s), dialog_(s.screen()), protocol_(s, work) {}
+  ScreenCompute(Session& s, const LoadFlowWork& work)
+      : s_(s), dialog_(s.screen()), protocol_(s, work) {}
   bool ShowsCheck() const override { return true; }
   CheckDialog* CheckQuestions() override { return &dialog_; }
   LoadFlowConsole* Protocol() override { return &protocol_; }

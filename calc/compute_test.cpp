@@ -11,6 +11,7 @@
 
 #include "calc/lf_test_support.h"
 #include "model/base_data.h"
+#include "model/read_test_support.h"
 #include "model/recording_sink.h"
 
 namespace sitcalc {
@@ -22,8 +23,8 @@ std::unique_ptr<Network> Read(const char* name, MessageSink* sink) {
   auto net = std::make_unique<Network>();
   net->sink = sink;
   BaseDataSources src;
-  src.base_path = std::string(SITCALC_TESTDATA) + "/" + name;
-  src.type_path = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
+  src.base_path = testing_support::TestData(name);
+  src.type_path = testing_support::TestData("VNTYPY.TAB");
   ReadBaseData(*net, src);
   EXPECT_EQ(net->c.error, 0) << name;
   return net;

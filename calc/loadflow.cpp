@@ -343,7 +343,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
     const bool was_converged = w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ;
     const Step step = TestConvergence(net, w, con, esc);
     if (step == Step::Done) return ComputeOutcome::Computed;
-    if (step == Step::Stop) return esc ? ComputeOutcome::StoppedByUser : ComputeOutcome::NotConverged;
+    if (step == Step::Stop)
+      return esc ? ComputeOutcome::StoppedByUser : ComputeOutcome::NotConverged;
     if (was_converged) continue;  // the limits were enforced: evaluate again
     if (w.new_jacobian) {
       BuildOffDiagonalJacobian(net, w);
@@ -379,7 +380,8 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   w.iter = 0;
   w.keep_node_figures = net.c.NTM >= 2;
   ComputeOutcome result = Iterate(net, w, con);
-  if (result == ComputeOutcome::Computed && !ResultInBand(net, w)) result = ComputeOutcome::OutOfBand;
+  if (result == ComputeOutcome::Computed && !ResultInBand(net, w))
+    result = ComputeOutcome::OutOfBand;
   if (result == ComputeOutcome::Computed) {
     ComputeAreaExchange(net);
     if (CheckNumericFailure(net)) result = ComputeOutcome::ArithmeticFailure;
