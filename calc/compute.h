@@ -25,9 +25,10 @@ inline constexpr unsigned kAllStages = kCheckStage | kMatrixStage | kOrderStage 
 
 // Who watches a computation and answers its questions. This class itself is
 // the silent observer: nothing of the check or the load flow is shown,
-// every question takes its preset answer and Esc never comes. (Messages of
-// severity 3 go to the message sink whatever the observer, as does the
-// protocol NTM asks for in a report that is a printer or file.)
+// every question takes its preset answer and Esc never comes. (Whatever the
+// observer, the matrix, the ordering and the load flow report their
+// failures through the message sink, and the load flow writes the protocol
+// NTM asks for into a report that is a printer or file.)
 class ComputeObserver {
  public:
   virtual ~ComputeObserver() = default;
