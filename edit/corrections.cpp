@@ -59,13 +59,14 @@ void NotAvailable(ui::Screen& s, const Network& net, char code) {
 }
 
 // The one place where a correction is carried out.
-void RunOperation(ui::Screen& s, Network& net, const CorrectionOps& ops, char code) {
+void RunOperation(ui::Screen& s, Network& net, const CorrectionOps& ops, char code,
+                  const Name9& name) {
   const CorrectionOp* op = OpOf(ops, code);
   if (op == nullptr || !*op) {
     NotAvailable(s, net, code);
     return;
   }
-  (*op)(s, net);
+  (*op)(s, net, name);
 }
 
 bool Available(const CorrectionOps& ops, char code) {
@@ -99,9 +100,14 @@ std::string_view Trim(std::string_view t) {
   return t;
 }
 
-// The count prompt. Returns the count, 0 for Esc; F4 puts "?" into the
-// current element name and gives 1.
-int AskCount(ui::Screen& s, Network& net) {
+// What the count prompt gave: how many names to ask for (0 after Esc), or
+// F4: the elements are picked from the list.
+struct GroupSize {
+  int count = 0;
+  bool from_list = false;
+};
+
+GroupSize AskCount(ui::Screen& s, Network& net) {
   static constexpr std::string_view kPrompt = "POCET OPRAV (FK4 -> VYBER) :";
   for (;;) {
     const int row = NextRow(s, net);
@@ -109,18 +115,17 @@ int AskCount(ui::Screen& s, Network& net) {
     s.WriteAt(row, 0, kPrompt);
     char field[kCountWidth] = {'1', ' '};
     const ui::EditResult r = s.EditNumber(row, static_cast<int>(kPrompt.size()) + 1, field);
-    if (term::Is(r.key, ui::keys::kEsc)) return 0;
+    if (term::Is(r.key, ui::keys::kEsc)) return {};
     if (term::Is(r.key, ui::keys::kF4)) {
       ++s.state().window_row;
-      net.c.element_name.set("?");
-      return 1;
+      return {1, true};
     }
     const std::string text(Trim(std::string_view(field, sizeof field)));
     char* end = nullptr;
     const long v = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end == nullptr || *end != '\0') continue;  // not a number: ask again
     ++s.state().window_row;
-    return v < 1 ? 1 : static_cast<int>(v);
+    return {v < 1 ? 1 : static_cast<int>(v), false};
   }
 }
 
@@ -212,11 +217,10 @@ bool NameExists(const Network& net, char code, const Name9& name) {
 
 enum class NameEnd { kName, kSkip, kEndGroup };
 
-// Reads the name of one correction into the current element name.
-NameEnd AskName(ui::Screen& s, Network& net, char code) {
+// Reads the name of one correction into name.
+NameEnd AskName(ui::Screen& s, Network& net, char code, Name9& name) {
   for (;;) {
     ClearWork(s, net);
-    net.c.element_name.clear();
     const std::string_view prompt = NamePrompt(code);
     const int row = NextRow(s, net);
     s.SetScheme(1);
@@ -245,7 +249,7 @@ NameEnd AskName(ui::Screen& s, Network& net, char code) {
         continue;
       return NameEnd::kSkip;
     }
-    net.c.element_name = field;
+    name = field;
     return NameEnd::kName;
   }
 }
@@ -257,9 +261,10 @@ bool GoOn(ui::Screen& s, std::string_view text) {
 
 void NameMode(ui::Screen& s, Network& net, const CorrectionOps& ops, char code, int count) {
   for (int i = 1; i <= count; ++i) {
-    const NameEnd end = AskName(s, net, code);
+    Name9 name;
+    const NameEnd end = AskName(s, net, code, name);
     if (end == NameEnd::kEndGroup) return;
-    if (end == NameEnd::kName) RunOperation(s, net, ops, code);
+    if (end == NameEnd::kName) RunOperation(s, net, ops, code, name);
     if (i < count) {
       if (!GoOn(s, "ESC=KONEC OPRAV, ENTER=POKRACUJ")) return;
     } else {
@@ -277,9 +282,10 @@ void ListMode(ui::Screen& s, Network& net, const CorrectionOps& ops, char code) 
   for (std::size_t i = 0; i < marks.size(); ++i) {
     if (!marks[i]) continue;
     ClearWork(s, net);
-    net.c.element_name.set(list.names[i]);
+    Name9 name;
+    name.set(list.names[i]);
     const bool area = code == 'I' && AreaOfEntryName(list.names[i]) > 0;
-    RunOperation(s, net, ops, area ? 'Y' : code);
+    RunOperation(s, net, ops, area ? 'Y' : code, name);
     if (++done < marked) {
       if (!GoOn(s, "ESC=KONEC SKUPINY OPRAV, ENTER=POKRACUJ")) return;
     } else {
@@ -353,31 +359,34 @@ std::string CorrectionHeading(const Network& net, char code) {
 
 CorrectionOps StandardCorrectionOps() {
   CorrectionOps ops;
-  ops.node_params = [](ui::Screen& s, Network& net) {
-    edit::ChangeNode(s, net, edit::EditMode::kCorrection);
+  ops.node_params = [](ui::Screen& s, Network& net, const Name9& name) {
+    edit::ChangeNode(s, net, name, edit::EditMode::kCorrection);
   };
-  ops.line_params = [](ui::Screen& s, Network& net) {
-    edit::ChangeLine(s, net, edit::EditMode::kCorrection);
+  ops.line_params = [](ui::Screen& s, Network& net, const Name9& name) {
+    edit::ChangeLine(s, net, name, edit::EditMode::kCorrection);
   };
-  ops.trafo2_params = [](ui::Screen& s, Network& net) {
-    edit::ChangeTrafo2(s, net, edit::EditMode::kCorrection);
+  ops.trafo2_params = [](ui::Screen& s, Network& net, const Name9& name) {
+    edit::ChangeTrafo2(s, net, name, edit::EditMode::kCorrection);
   };
-  ops.trafo3_params = [](ui::Screen& s, Network& net) {
-    edit::ChangeTrafo3(s, net, edit::EditMode::kCorrection);
+  ops.trafo3_params = [](ui::Screen& s, Network& net, const Name9& name) {
+    edit::ChangeTrafo3(s, net, name, edit::EditMode::kCorrection);
   };
-  ops.switching = [](ui::Screen& s, Network& net) {
+  ops.switching = [](ui::Screen& s, Network& net, const Name9& name) {
     ScreenSwitchingDialog dialog(s);
-    SwitchBranch(net, dialog);
+    SwitchBranch(net, dialog, name);
   };
-  ops.isolation = [](ui::Screen& s, Network& net) {
+  ops.isolation = [](ui::Screen& s, Network& net, const Name9& name) {
     ScreenSwitchingDialog dialog(s);
-    IsolateOrConnect(net, dialog);
+    IsolateOrConnect(net, dialog, name);
   };
   ops.split = SplitNodeCorrection;
   ops.reference = NewReferenceNodeCorrection;
-  ops.join = JoinNodesCorrection;
-  ops.powers = RelativePowerCorrection;
-  ops.supply_voltages = RelativeVoltageCorrection;
+  // The codes that name no element.
+  ops.join = [](ui::Screen& s, Network& net, const Name9&) { JoinNodesCorrection(s, net); };
+  ops.powers = [](ui::Screen& s, Network& net, const Name9&) { RelativePowerCorrection(s, net); };
+  ops.supply_voltages = [](ui::Screen& s, Network& net, const Name9&) {
+    RelativeVoltageCorrection(s, net);
+  };
   return ops;
 }
 
@@ -401,15 +410,14 @@ void CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, con
       continue;
     }
     if (PicksElements(code)) {
-      net.c.element_name.clear();
-      const int count = AskCount(s, net);
-      if (count == 0) continue;
-      if (net.c.element_name.c[0] == '?')
+      const GroupSize size = AskCount(s, net);
+      if (size.count == 0) continue;
+      if (size.from_list)
         ListMode(s, net, ops, code);
       else
-        NameMode(s, net, ops, code, count);
+        NameMode(s, net, ops, code, size.count);
     } else {
-      RunOperation(s, net, ops, code);
+      RunOperation(s, net, ops, code, Name9{});
       s.MessageBox("");
     }
     RecheckAfterGroup(s, net, code, check_dialog);

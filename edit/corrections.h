@@ -28,9 +28,9 @@ namespace ui {
 class Screen;
 }
 
-// One correction on the current element name (control block element_name;
-// for code I an "OBL#k" entry names area k).
-using CorrectionOp = std::function<void(ui::Screen&, Network&)>;
+// One correction on the element of that name (blank for the codes that
+// name no element; for code I an "OBL#k" entry names area k).
+using CorrectionOp = std::function<void(ui::Screen&, Network&, const Name9& name)>;
 
 struct CorrectionOps {
   CorrectionOp node_params;     // U

@@ -237,7 +237,7 @@ TEST_F(Dialogue, TheGroupListStartsOnTheCodeLetter) {
   net->line(1).name.set("ALFA");
   CorrectionOps ops;
   std::vector<std::string> calls;
-  ops.line_params = [&](ui::Screen&, Network& n) { calls.push_back(n.c.element_name.str()); };
+  ops.line_params = [&](ui::Screen&, Network&, const Name9& name) { calls.push_back(name.str()); };
   Run("v{F4}{Ins}{Enter}{Enter}k", ops);
   EXPECT_EQ(calls, (std::vector<std::string>{net->line(2).name.str()}));
   // F3 keeps the cursor where it was: Home, F3, Ins marks ALFA.
@@ -404,9 +404,13 @@ TEST_F(Dialogue, CodesWithoutAnOperationSayWhatIsMissing) {
 TEST_F(Dialogue, EachOperationHasOneCallSite) {
   CorrectionOps ops;
   std::vector<std::string> calls;
-  ops.node_params = [&](ui::Screen&, Network& n) { calls.push_back("U " + n.c.element_name.str()); };
-  ops.join = [&](ui::Screen&, Network&) { calls.push_back("S"); };
-  ops.isolation = [&](ui::Screen&, Network& n) { calls.push_back("I " + n.c.element_name.str()); };
+  ops.node_params = [&](ui::Screen&, Network&, const Name9& name) {
+    calls.push_back("U " + name.str());
+  };
+  ops.join = [&](ui::Screen&, Network&, const Name9&) { calls.push_back("S"); };
+  ops.isolation = [&](ui::Screen&, Network&, const Name9& name) {
+    calls.push_back("I " + name.str());
+  };
   // U with a new name (no check), S once, I from the list with an area.
   Run("u{Enter}NOVY{Enter}{Enter}s{Enter}i{F4}{Ins}{End}{Ins}{Enter}{Enter}{Enter}k", ops);
   EXPECT_EQ(calls, (std::vector<std::string>{"U NOVY     ", "S", "I SOKOLOV  ", "I OBL#3    "}));

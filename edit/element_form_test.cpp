@@ -27,10 +27,9 @@ class FormSession : public ::testing::Test {
   template <typename Op>
   bool Run(Network& net, std::string_view name, std::string_view script, Op op,
            EditMode mode = EditMode::kCorrection) {
-    net.c.element_name = N(name);
     con.PushScript(script);
     try {
-      op(ui, net, mode);
+      op(ui, net, N(name), mode);
     } catch (int) {
       ADD_FAILURE() << "ran out of keys; screen:\n" << con.Dump();
       con.DiscardInput();

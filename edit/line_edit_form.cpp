@@ -81,8 +81,7 @@ struct LineScreen {
 
 }  // namespace
 
-void ChangeLine(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
+void ChangeLine(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
   for (;;) {
     LineForm f;
     const BranchStart start = LoadLineForm(net, name, f);

@@ -119,8 +119,7 @@ void ShowBranchesAtNode(ui::Screen& s, const Network& net, int node, int row) {
 
 }  // namespace
 
-void ChangeNode(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
+void ChangeNode(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
   for (;;) {
     NodeForm f;
     const NodeStart start = LoadNodeForm(net, name, f);

@@ -187,8 +187,7 @@ struct Trafo2Screen {
 
 }  // namespace
 
-void ChangeTrafo2(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
+void ChangeTrafo2(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
   for (;;) {
     Trafo2Form f;
     const BranchStart start = LoadTrafo2Form(net, name, f);

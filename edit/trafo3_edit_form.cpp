@@ -124,8 +124,7 @@ struct Trafo3Screen {
 
 }  // namespace
 
-void ChangeTrafo3(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
+void ChangeTrafo3(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
   for (;;) {
     Trafo3Form f;
     const BranchStart start = LoadTrafo3Form(net, name, f);
