@@ -38,7 +38,7 @@ struct CorrectionOps {
   CorrectionOp trafo2_params;   // T
   CorrectionOp trafo3_params;   // 3
   CorrectionOp switching;       // Z
-  CorrectionOp isolation;       // I (and Y: an area entry of the list)
+  CorrectionOp isolation;       // I
   CorrectionOp split;           // R
   CorrectionOp reference;       // 1
   CorrectionOp join;            // S

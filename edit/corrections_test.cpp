@@ -252,6 +252,41 @@ TEST_F(Dialogue, NameFieldF4PicksOneElement) {
   EXPECT_EQ(BranchStav(*net, B("VT1")), 0);
 }
 
+// Every code that picks elements asks for a name with its own prompt, and
+// F4 at the count shows its own list.
+TEST_F(Dialogue, EachPickingCodeHasItsPromptAndItsList) {
+  const struct {
+    const char* key;
+    const char* prompt;
+    const char* title;
+  } cases[] = {
+      {"u", "ZADEJTE JMENO UZLU :", "VYBER MENENYCH UZLU; FK3=manualne/vsechny isolovane"},
+      {"v", "ZADEJTE JMENO VEDENI :", "VYBER MENENYCH VEDENI; FK3=manualne/vsechny vypnute"},
+      {"t", "ZADEJTE JMENO TRAFA :", "VYBER MENENYCH TRAF; FK3=manualne/vsechny vypnute"},
+      {"3", "ZADEJTE JMENO 3-V TRAFA :",
+       "VYBER MENENYCH TRIVINUTOVYCH TRAF; FK3=manualne/vsechny vypnute"},
+      {"z", "ZADEJTE JMENO VEDENI/TRAFA/GENERATORU/MOTORU :",
+       "VYBER VETVI PRO VYPNUTI/ZAPNUTI; FK3=manualne/vsechny vypnute"},
+      {"i", "ZADEJTE JMENO UZLU :",
+       "VYBER UZLU/OBLASTI PRO IZOLACI/PRIPOJENI; FK3=manualne/vsechny izolovane"},
+      {"r", "ROZPOJOVANEHO UZLU :", "VYBER ROZPOJOVANYCH UZLU"},
+      {"1", "ZADEJTE JMENO NOVEHO VZTAZNEHO UZLU :",
+       "VYBER VZTAZNEHO UZLU. PLATNY : SOKOLOV  ; FK3=manualne/vsechny isolovane"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    // Stop at the name, and in the list: the next key request ends the run.
+    con.PushScript(std::string(c.key) + "{Enter}");
+    EXPECT_THROW(CorrectionsDialogue(screen, *net, menus, StandardCorrectionOps(), &check), Ended);
+    EXPECT_TRUE(con.Find(c.prompt)) << con.Dump();
+    Read("OKRUH110.DAT");
+    con.PushScript(std::string(c.key) + "{F4}");
+    EXPECT_THROW(CorrectionsDialogue(screen, *net, menus, StandardCorrectionOps(), &check), Ended);
+    EXPECT_TRUE(con.Find(c.title)) << con.Dump();
+    Read("OKRUH110.DAT");
+  }
+}
+
 // ---- isolation ---------------------------------------------------------------------
 
 TEST_F(Dialogue, IsolatingANodeThenTheCheckRuns) {
