@@ -18,7 +18,7 @@
 #include "edit/trafo2_edit.h"
 #include "edit/trafo3_edit.h"
 #include "model/message.h"
-#include "ui/list_browser.h"
+#include "ui/list_picker.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -270,47 +270,24 @@ void WriteTitle(ui::Screen& s, int row, const PickList& list, bool manual) {
   s.SetScheme(1);
 }
 
-enum class PickEnd { kChosen, kNone };
-
-// Runs the list browser over the code's list; marks receives the choice.
+// Runs the list picker over the code's list; marks receives the choice.
 // multi: several entries may be marked ("?" mode), else one is taken.
-PickEnd PickFromList(ui::Screen& s, Network& net, const CorrectionCode& code, bool multi,
-                     PickList& list, std::vector<uint8_t>& marks) {
-  const ui::ScreenState& st = s.state();
-  const int title_row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
-  const term::SavedCells saved = s.console().Save(term::Rect{0, 0, st.message_row - 1, st.right_col});
-  const int16_t saved_row = st.window_row;
-  bool manual = false, view_changed = false;
-  PickEnd end = PickEnd::kNone;
+bool PickFromList(ui::Screen& s, Network& net, const CorrectionCode& code, bool multi,
+                  PickList& list, std::vector<uint8_t>& marks) {
+  list = ListOf(net, code, false);
+  const ui::PickSource source{
+      .names = list.names,
+      .title = [&](int row, bool manual) { WriteTitle(s, row, list, manual); },
+      .states = [&](bool manual) { return ListOf(net, code, manual).in_service; },
+  };
+  // The list of a group starts with the code letter as its search text.
+  const std::string_view mask = multi ? std::string_view(&code.letter, 1) : std::string_view();
   std::string cursor;
-  for (;;) {
-    list = ListOf(net, code, manual);
-    marks.assign(list.names.size(), 0);
-    WriteTitle(s, title_row, list, manual);
-    // The list of a group starts with the code letter as its search text;
-    // after F3 the cursor stays where the user left it.
-    const bool masked = multi && !view_changed;
-    const std::string_view mask = masked ? std::string_view(&code.letter, 1) : std::string_view();
-    const int r = ui::ListBrowser(s, title_row + 1, list.names, 9, cursor, list.in_service, marks,
-                                  multi ? 'M' : ' ', mask);
-    view_changed = r == ui::kListF3;
-    if (r == ui::kListF3) {
-      manual = !manual;
-      continue;
-    }
-    if (r == ui::kListEmpty) {
-      s.MessageBox("NEEXISTUJE ZADNY HLEDANY PRVEK, POKRACUJTE ENTER");
-      break;
-    }
-    if (r == ui::kListTaken && std::find(marks.begin(), marks.end(), 1) != marks.end()) {
-      end = PickEnd::kChosen;
-      break;
-    }
-    if (s.ChoicePrompt("neprovedl se vyber Opakovat/Pokracovat", "OP") != 'O') break;
-  }
-  s.console().Restore(saved);
-  s.state().window_row = saved_row;
-  return end;
+  ui::ListPicker picker(s, net.c.screen_work[1]);
+  const ui::PickEnd end = picker.Run(source, multi ? 'M' : ' ', mask, cursor, marks);
+  if (end == ui::PickEnd::kEmpty) s.MessageBox("NEEXISTUJE ZADNY HLEDANY PRVEK, POKRACUJTE ENTER");
+  picker.PutBack();
+  return end == ui::PickEnd::kTaken;
 }
 
 // True when a typed name names an element the code can work on.
@@ -341,7 +318,7 @@ NameEnd AskName(ui::Screen& s, Network& net, const CorrectionCode& code, Name9& 
     if (term::Is(r.key, ui::keys::kF4)) {
       PickList list;
       std::vector<uint8_t> marks;
-      if (PickFromList(s, net, code, false, list, marks) != PickEnd::kChosen) continue;
+      if (!PickFromList(s, net, code, false, list, marks)) continue;
       const auto it = std::find(marks.begin(), marks.end(), 1);
       field.set(list.names[static_cast<std::size_t>(it - marks.begin())]);
     }
@@ -385,7 +362,7 @@ void NameMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const Corre
 void ListMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const CorrectionCode& code) {
   PickList list;
   std::vector<uint8_t> marks;
-  if (PickFromList(s, net, code, true, list, marks) != PickEnd::kChosen) return;
+  if (!PickFromList(s, net, code, true, list, marks)) return;
   const int marked = static_cast<int>(std::count(marks.begin(), marks.end(), 1));
   int done = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
