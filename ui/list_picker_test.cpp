@@ -34,12 +34,6 @@ class PickerTest : public ::testing::Test {
             },
             .has_views = has_views};
   }
-  std::vector<int> Marked() const {
-    std::vector<int> v;
-    for (std::size_t i = 0; i < marks.size(); ++i)
-      if (marks[i]) v.push_back(static_cast<int>(i) + 1);
-    return v;
-  }
   HeadlessConsole con;
   Screen ui;
   std::vector<std::string> names = {"ALFA     ", "BETA     ", "GAMA     "};
@@ -56,23 +50,26 @@ TEST_F(PickerTest, Sessions) {
     bool has_views;
     PickEnd end;
     std::vector<bool> views;
-    std::vector<int> marked;
+    std::vector<uint8_t> marks;  // one per name
   } cases[] = {
       {"Enter takes the entry under the cursor", "{Enter}", ' ', "", true, PickEnd::kTaken,
-       {false}, {1}},
-      {"the list starts on the mask", "{Enter}", ' ', "G", true, PickEnd::kTaken, {false}, {3}},
+       {false}, {1, 0, 0}},
+      {"the list starts on the mask", "{Enter}", ' ', "G", true, PickEnd::kTaken, {false},
+       {0, 0, 1}},
       {"after F3 the cursor stays where it was, the mask is not used again",
-       "{Right}{F3}{Enter}", ' ', "B", true, PickEnd::kTaken, {false, true}, {3}},
+       "{Right}{F3}{Enter}", ' ', "B", true, PickEnd::kTaken, {false, true}, {0, 0, 1}},
       {"F3 twice comes back to the first view", "{F3}{F3}{Enter}", ' ', "", true,
-       PickEnd::kTaken, {false, true, false}, {1}},
+       PickEnd::kTaken, {false, true, false}, {1, 0, 0}},
       {"without views F3 shows the same view again", "{F3}{Enter}", ' ', "", false,
-       PickEnd::kTaken, {false, false}, {1}},
+       PickEnd::kTaken, {false, false}, {1, 0, 0}},
       {"Esc, then Opakovat shows the list again", "{Esc}o{Right}{Enter}", ' ', "", true,
-       PickEnd::kTaken, {false, false}, {2}},
-      {"Esc, then Pokracovat leaves", "{Esc}p", ' ', "", true, PickEnd::kLeft, {false}, {}},
-      {"several marked", "{Ins}{Ins}{Enter}", 'M', "", true, PickEnd::kTaken, {false}, {1, 2}},
+       PickEnd::kTaken, {false, false}, {0, 1, 0}},
+      {"Esc, then Pokracovat leaves", "{Esc}p", ' ', "", true, PickEnd::kLeft, {false},
+       {0, 0, 0}},
+      {"several marked", "{Ins}{Ins}{Enter}", 'M', "", true, PickEnd::kTaken, {false},
+       {1, 1, 0}},
       {"nothing marked counts as no choice", "{Enter}p", 'M', "", true, PickEnd::kLeft, {false},
-       {}},
+       {0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,7 +82,7 @@ TEST_F(PickerTest, Sessions) {
     picker.PutBack();
     EXPECT_EQ(con.pending(), 0u);
     EXPECT_EQ(views, c.views);
-    EXPECT_EQ(Marked(), c.marked);
+    EXPECT_EQ(marks, c.marks);
   }
 }
 
