@@ -10,7 +10,7 @@
 // balance of every area closes.
 
 #include "model/network.h"
-#include "report/flows.h"
+#include "calc/flows.h"
 #include "report/report_target.h"
 
 namespace sitcalc {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "model/network.h"
-#include "report/flows.h"
+#include "calc/flows.h"
 
 namespace sitcalc {
 

@@ -9,7 +9,7 @@
 
 #include "model/network.h"
 #include "report/balance.h"
-#include "report/flows.h"
+#include "calc/flows.h"
 #include "report/report_target.h"
 
 namespace sitcalc {
