@@ -33,10 +33,14 @@ TEST(SectionFlows, AgreeWithComplexPiModel) {
     double u1, th1, u2, th2;
   };
   const Case cases[] = {
-      {Section(1, 2, 900.0, -2500.0, 0, 0.12, 0, 0.12), 1.02, 0.0, 1.0, -0.02},       // line with charging
-      {Section(1, 2, 40.0, -400.0, 0.3, -2.0, -0.2, 1.5), 1.0, -0.05, 1.03, -0.11},    // trafo with ratio shunts
-      {Section(1, 2, 10.0, -30.0, 0, 0, 0, 0), 0.95, 0.3, 0.95, 0.3},                   // no voltage difference
-      {Section(1, 2, 0, -50.0, 0, 0, 0, 0), 1.0, 0.0, 1.0, -0.1},                       // lossless
+      // line with charging
+      {Section(1, 2, 900.0, -2500.0, 0, 0.12, 0, 0.12), 1.02, 0.0, 1.0, -0.02},
+      // trafo with ratio shunts
+      {Section(1, 2, 40.0, -400.0, 0.3, -2.0, -0.2, 1.5), 1.0, -0.05, 1.03, -0.11},
+      // no voltage difference
+      {Section(1, 2, 10.0, -30.0, 0, 0, 0, 0), 0.95, 0.3, 0.95, 0.3},
+      // lossless
+      {Section(1, 2, 0, -50.0, 0, 0, 0, 0), 1.0, 0.0, 1.0, -0.1},
   };
   for (const Case& c : cases) {
     C s1, s2;

@@ -14,9 +14,6 @@ namespace {
 
 using Complex = std::complex<double>;
 
-using Trafo2Data = Trafo2ParamData;
-using Trafo3Data = Trafo3ParamData;
-
 bool ValidTypeRef(int ref, int types, int type_cap, int owns, int own_cap) {
   if (ref > 0) return ref <= ClampCount(types, type_cap);
   if (ref < 0) return -ref <= ClampCount(owns, own_cap);
@@ -74,7 +71,7 @@ bool ShortCircuitImpedance(double zabs, double r, Complex& z) {
 // A two-winding type and an own-parameter record hold the same fields
 // under the same names.
 template <typename Source>
-void Trafo2From(const Source& s, Trafo2Data& d) {
+void Trafo2From(const Source& s, Trafo2ParamData& d) {
   d.z = s.z;
   d.SN = s.SN, d.UN1 = s.UN1, d.UN2 = s.UN2, d.Ek = s.Ek, d.Pk = s.Pk;
   d.P0 = s.P0, d.I0 = s.I0, d.EOD = s.EOD;
@@ -83,7 +80,7 @@ void Trafo2From(const Source& s, Trafo2Data& d) {
   d.ratio0 = s.ratio0, d.earth1 = s.earth1, d.earth2 = s.earth2;
 }
 
-void Trafo3FromType(const Trafo3Type& t, Trafo3Data& d) {
+void Trafo3FromType(const Trafo3Type& t, Trafo3ParamData& d) {
   for (int i = 0; i < 3; ++i) {
     d.SN[i] = t.SN[i], d.UN[i] = t.UN[i], d.Pk[i] = t.Pk[i], d.Ek[i] = t.Ek[i];
     d.IN[i] = t.IN[i], d.zap[i] = t.zap[i], d.earth[i] = t.earth[i];
@@ -91,7 +88,7 @@ void Trafo3FromType(const Trafo3Type& t, Trafo3Data& d) {
   d.P0 = t.P0, d.I0 = t.I0, d.EOD = t.EOD, d.REG = t.REG, d.ratio0 = t.ratio0;
 }
 
-void Trafo3FromOwn(const Trafo3Own& o, Trafo3Data& d) {
+void Trafo3FromOwn(const Trafo3Own& o, Trafo3ParamData& d) {
   for (int i = 0; i < 3; ++i) {
     d.SN[i] = o.SN[i], d.UN[i] = o.UN[i], d.Pk[i] = o.Pk[i], d.Ek[i] = o.Ek[i];
     d.IN[i] = o.IM[i], d.zap[i] = o.zap[i], d.earth[i] = o.earth[i];
@@ -110,7 +107,7 @@ bool SameData(const Data& x, const Data& y) {
   return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
-void CopyPlate(const Trafo2Data& d, BranchNameplate& p) {
+void CopyPlate(const Trafo2ParamData& d, BranchNameplate& p) {
   p = BranchNameplate{};
   p.ratio0 = d.ratio0;
   p.SN[0] = d.SN;
@@ -123,7 +120,7 @@ void CopyPlate(const Trafo2Data& d, BranchNameplate& p) {
   p.earth[0] = d.earth1, p.earth[1] = d.earth2;
 }
 
-void CopyPlate(const Trafo3Data& d, BranchNameplate& p) {
+void CopyPlate(const Trafo3ParamData& d, BranchNameplate& p) {
   p = BranchNameplate{};
   p.ratio0 = d.ratio0;
   for (int i = 0; i < 3; ++i) {
@@ -149,7 +146,7 @@ void TeeToPi(Complex z, Complex ym, Complex& y12, Complex& y10) {
 }
 
 // Series impedance of "t" data referred to UN1, from Ek and Pk.
-bool NameplateImpedance(const Trafo2Data& d, Complex& z) {
+bool NameplateImpedance(const Trafo2ParamData& d, Complex& z) {
   if (!(d.SN > 0.0f) || !(d.UN1 > 0.0f) || !(d.UN2 > 0.0f)) return false;
   double un1sq = double(d.UN1) * d.UN1;
   double zabs = d.Ek * un1sq / (100.0 * d.SN);
@@ -253,7 +250,7 @@ void LineParameters(Network& net, int k, BranchRecord& rec) {
 
 namespace {
 
-void GatherTrafo2(const Network& net, int k, Trafo2Data& d) {
+void GatherTrafo2(const Network& net, int k, Trafo2ParamData& d) {
   const Trafo2& tr = net.trafo2(k);
   Clear(d);
   d.type = tr.type;
@@ -272,7 +269,7 @@ void GatherTrafo2(const Network& net, int k, Trafo2Data& d) {
     Trafo2From(net.trafo2_own_rec(-tr.type), d);
 }
 
-void ComputeTrafo2(const Trafo2Data& d, BranchParamResult& r) {
+void ComputeTrafo2(const Trafo2ParamData& d, BranchParamResult& r) {
   r = BranchParamResult{};
   if (!d.ref_ok) {
     MarkUnusable(r);
@@ -339,10 +336,11 @@ void ComputeTrafo2(const Trafo2Data& d, BranchParamResult& r) {
 }  // namespace
 
 void TwoWindingParameters(Network& net, int k, BranchRecord& rec) {
-  Trafo2Data d;
+  Trafo2ParamData d;
   GatherTrafo2(net, k, d);
-  const Trafo2ParamEntry& e = KeptEntry(net.branch_params.trafo2[k - 1], d,
-                                        [](Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); });
+  const Trafo2ParamEntry& e =
+      KeptEntry(net.branch_params.trafo2[k - 1], d,
+                [](Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); });
   const BranchParamResult& r = e.result;
   ApplyResult(r, rec);
   SplitTypeRef(d.type, rec);
@@ -372,7 +370,7 @@ struct Trafo3Reduction {
 
 constexpr int kPairEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
-bool PairImpedances(const Trafo3Data& d, Complex (&zpair)[3]) {
+bool PairImpedances(const Trafo3ParamData& d, Complex (&zpair)[3]) {
   double un1sq = double(d.UN[0]) * d.UN[0];
   // Pair 1-2 on SN2, pairs 1-3 and 2-3 on SN3.
   const float base[3] = {d.SN[1], d.SN[2], d.SN[2]};
@@ -385,7 +383,7 @@ bool PairImpedances(const Trafo3Data& d, Complex (&zpair)[3]) {
   return true;
 }
 
-bool ReduceThreeWinding(const Trafo3Data& d, const double (&unode)[3], int nodb,
+bool ReduceThreeWinding(const Trafo3ParamData& d, const double (&unode)[3], int nodb,
                         Trafo3Reduction& red) {
   if (!(d.UN[0] > 0.0f) || !(d.SN[0] > 0.0f)) return false;
   Complex zp[3];
@@ -437,7 +435,7 @@ bool ReduceThreeWinding(const Trafo3Data& d, const double (&unode)[3], int nodb,
   return true;
 }
 
-void GatherTrafo3(const Network& net, int k, Trafo3Data& d) {
+void GatherTrafo3(const Network& net, int k, Trafo3ParamData& d) {
   const Trafo3& tr = net.trafo3(k);
   Clear(d);
   d.type = tr.type;
@@ -454,7 +452,7 @@ void GatherTrafo3(const Network& net, int k, Trafo3Data& d) {
 }
 
 // The three sub-branches from one reduction of the transformer.
-void ComputeTrafo3(const Trafo3Data& d, BranchParamResult (&sub)[3]) {
+void ComputeTrafo3(const Trafo3ParamData& d, BranchParamResult (&sub)[3]) {
   for (BranchParamResult& r : sub) r = BranchParamResult{};
   if (!d.ref_ok) {
     for (BranchParamResult& r : sub) MarkUnusable(r);
@@ -491,7 +489,7 @@ void ComputeTrafo3(const Trafo3Data& d, BranchParamResult (&sub)[3]) {
 
 void ThreeWindingParameters(Network& net, int k, int m, BranchRecord& rec) {
   if (m < 1 || m > 3) m = 1;
-  Trafo3Data d;
+  Trafo3ParamData d;
   GatherTrafo3(net, k, d);
   const Trafo3ParamEntry& e = KeptEntry(net.branch_params.trafo3[k - 1], d,
                                         [](Trafo3ParamEntry& x) { ComputeTrafo3(x.data, x.sub); });
