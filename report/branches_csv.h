@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "model/network.h"
 #include "calc/flows.h"
+#include "model/network.h"
 
 namespace sitcalc {
 
