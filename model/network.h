@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/branch_params.h"
 #include "model/fixed_text.h"
+#include "model/pair_f.h"
 
 namespace sitcalc {
 
@@ -55,12 +57,6 @@ inline constexpr int8_t kEnd2 = 2;
 inline constexpr int8_t kEnd3 = 4;     // tertiary of a three-winding trafo
 inline constexpr int8_t kBranchOn = 3;  // line / two-winding, both ends
 inline constexpr int8_t kTrafo3On = 7;
-
-// A pair (re, im) stored as two R32, real part first.
-struct PairF {
-  float re = 0.0f;
-  float im = 0.0f;
-};
 
 // ---- control block ----------------------------------------------------------
 // Field order follows the variant file's records 1 and 2; fields that are not
@@ -327,6 +323,14 @@ struct MatrixBlock {
   int16_t order[kOrderSlots] = {};      // elimination order
 };
 
+// The branch parameters of every element with the data they were computed
+// from (see model/branch_params.h).
+struct BranchParamMemo {
+  LineParamEntry line[kMaxLines];
+  Trafo2ParamEntry trafo2[kMaxTrafo2];
+  Trafo3ParamEntry trafo3[kMaxTrafo3];
+};
+
 class MessageSink;
 
 // ---- the model --------------------------------------------------------------------
@@ -355,6 +359,7 @@ struct Network {
 
   ReportSelection selection;
   MatrixBlock matrix;
+  BranchParamMemo branch_params;
 
   // Where ShowMessage sends its lines; not part of the stored model.
   MessageSink* sink = nullptr;

@@ -1,6 +1,6 @@
 // Branch inputs of the flow computation, taken from the branch working
 // record so that the report sees the branches exactly as the load flow did.
-#include "report/flows.h"
+#include "calc/flows.h"
 
 #include "model/branch_record.h"
 
@@ -8,24 +8,13 @@ namespace sitcalc {
 
 namespace {
 
-void TakeSection(const BranchRecord& rec, PiSection& s) {
-  s.node1 = rec.end_node[0];
-  s.node2 = rec.end_node[1];
-  s.g = rec.g;
-  s.b = rec.b;
-  s.g1 = rec.g1;
-  s.b1 = rec.b1;
-  s.g2 = rec.g2;
-  s.b2 = rec.b2;
-}
-
 void FillTwoEnded(Network& net, const BranchRecord& rec, BranchInput& in) {
   in.name = rec.name;
   in.in_service = rec.in_service;
   in.selected = rec.print_selected;
   in.n_sections = 1;
   in.n_terminals = 2;
-  TakeSection(rec, in.section[0]);
+  in.section[0] = ToPiBranch(rec);
   for (int k = 0; k < 2; ++k) {
     in.terminal_node[k] = rec.end_node[k];
     in.terminal_area[k] = rec.end_area[k];
@@ -56,7 +45,7 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
     rec.winding = static_cast<int16_t>(kFirstWinding[m - 1]);
     rec.subbranch = static_cast<int16_t>(m);
     FillThreeWindingRecord(net, k, kFillShow, rec);
-    TakeSection(rec, in.section[m - 1]);
+    in.section[m - 1] = ToPiBranch(rec);
   }
   in.name = rec.name;
   in.in_service = rec.in_service;
@@ -67,7 +56,7 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
 // An end without a node (bad data) cannot be evaluated.
 bool NodesPresent(const BranchInput& in) {
   for (int m = 0; m < in.n_sections; ++m)
-    if (in.section[m].node1 <= 0 || in.section[m].node2 <= 0) return false;
+    if (in.section[m].a <= 0 || in.section[m].b <= 0) return false;
   for (int t = 0; t < in.n_terminals; ++t)
     if (in.terminal_node[t] <= 0) return false;
   return true;
