@@ -25,11 +25,11 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
-// A double-quoted DOT string.
+// A double-quoted DOT string; the "\\n" line breaks put into labels stay.
 std::string Quoted(std::string_view text) {
   std::string q = "\"";
   for (char c : text) {
-    if (c == '"' || c == '\\') q += '\\';
+    if (c == '"') q += '\\';
     q += c;
   }
   return q + "\"";
@@ -134,7 +134,14 @@ std::string Lines(const Network& net, const FlowTable& t) {
 
 std::string TransformerNode(const std::string& id, const Name9& name) {
   return "  " + id + " [shape=doublecircle, width=0.25, fixedsize=true, fontsize=9, label=\"\", " +
+         "fillcolor=\"#FFFFFF\", " +
          "xlabel=" + Quoted(name.trimmed()) + "];\n";
+}
+
+// The edge of a winding, written from the primary down to the others so
+// that the layout ranks the primary above the transformer.
+std::string Winding(const std::string& node, const std::string& trafo, bool primary) {
+  return primary ? "  " + node + " -- " + trafo : "  " + trafo + " -- " + node;
 }
 
 std::string Trafo2s(const Network& net, const FlowTable& t) {
@@ -151,7 +158,7 @@ std::string Trafo2s(const Network& net, const FlowTable& t) {
     for (int e = 0; e < 2; ++e) {
       const bool solid = r.in_service && (tr.STAV & bits[e]) != 0;
       const std::string label = solid && e == 0 ? Loading(r.loading) : std::string();
-      s += "  " + NodeId(ends[e]) + " -- " + id + EdgeAttributes(label, r.loading, solid);
+      s += Winding(NodeId(ends[e]), id, e == 0) + EdgeAttributes(label, r.loading, solid);
     }
   }
   return s;
@@ -170,7 +177,7 @@ std::string Trafo3s(const Network& net, const FlowTable& t) {
       const bool solid = r.in_service && (tr.STAV & bits[w]) != 0;
       const double loading = r.t[w].loading;
       const int end = DrawnNode(net, tr.node[w], in.terminal_node[w]);
-      s += "  " + NodeId(end) + " -- " + id +
+      s += Winding(NodeId(end), id, w == 0) +
            EdgeAttributes(solid ? Loading(loading) : std::string(), loading, solid);
     }
   }
@@ -217,7 +224,7 @@ std::string DotGraphText(Network& net) {
   Band(net, lo, hi);
   std::string s = "graph network {\n";
   s += "  label=" + Quoted(net.c.network_name.trimmed()) + "; labelloc=t; fontname=\"Helvetica\";\n";
-  s += "  layout=neato; overlap=false; splines=true; sep=\"+12\";\n";
+  s += "  nodesep=0.4; ranksep=0.5;\n";
   s += "  node [shape=box, style=filled, fontname=\"Helvetica\", fontsize=10];\n";
   s += "  edge [fontname=\"Helvetica\", fontsize=9];\n";
   for (int i = 1; i <= net.c.NUZ; ++i) {
