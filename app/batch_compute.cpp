@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "calc/admittance.h"
-#include "calc/connectivity.h"
 #include "report/nodes_csv.h"
-#include "calc/ordering.h"
 #include "model/atomic_file.h"
 #include "model/message.h"
 
@@ -41,13 +38,11 @@ void BatchLoadFlowConsole::IntermediateLine(std::string_view line) {
 }
 
 int ComputeBatch(Network& net, LoadFlowWork& work) {
-  if (net.c.error) return 1;
-  CheckConnectivity(net, 1);
-  if (net.c.error) return 1;
-  if (!BuildAdmittanceMatrix(net) || net.c.error) return 1;
-  if (!OrderElimination(net) || net.c.error) return 1;
-  BatchLoadFlowConsole console(net);
-  return RunLoadFlow(net, work, console) == LoadFlowResult::Converged ? 0 : 2;
+  BatchObserver observer(net);
+  if (ComputeNetwork(net, work, kCheckStage | kMatrixStage | kOrderStage, &observer) !=
+      ComputeOutcome::Computed)
+    return 1;
+  return ComputeNetwork(net, work, kLoadFlowStage, &observer) == ComputeOutcome::Computed ? 0 : 2;
 }
 
 bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {

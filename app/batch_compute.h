@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "calc/loadflow.h"
+#include "calc/compute.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -26,7 +26,20 @@ class BatchLoadFlowConsole : public LoadFlowConsole {
   Network& net_;
 };
 
-// Runs the chain on a network just read. Returns 0 when the load flow
+// The observer of a batch computation: the check's messages shown, its
+// question answered by its preset answer on standard error, the load flow's
+// protocol on standard error.
+class BatchObserver : public ComputeObserver {
+ public:
+  explicit BatchObserver(Network& net) : console_(net) {}
+  bool ShowsCheck() const override { return true; }
+  LoadFlowConsole* Protocol() override { return &console_; }
+
+ private:
+  BatchLoadFlowConsole console_;
+};
+
+// Computes a network just read. Returns 0 when the load flow
 // converged, 1 when an earlier step found errors (nothing computed), 2 when
 // the load flow did not converge, left the voltage band or failed.
 int ComputeBatch(Network& net, LoadFlowWork& work);

@@ -97,7 +97,7 @@ TEST(ResultsRoundTrip, VariantFileGivesTheSameLoadFlow) {
     ASSERT_EQ(LoadVariantFile(*loaded->net, saved), VariantStatus::kOk);
     FinishVariantLoad(*loaded->net);
     NoKeys keys;
-    EXPECT_EQ(RunLoadFlow(*loaded->net, *loaded->work, keys), LoadFlowResult::Converged);
+    EXPECT_EQ(RunLoadFlow(*loaded->net, *loaded->work, &keys), ComputeOutcome::Computed);
     ExpectSameResults(*first->net, *loaded->net);
   }
   EXPECT_GE(compared, 4);

@@ -1,14 +1,11 @@
-// The computation phases: connectivity check, admittance matrix, ordering
-// and the load flow with its screen protocol.
+// The computation on the program's screen: the check's dialogue and the
+// load flow's protocol in the working window.
 #include <memory>
 
-#include "calc/admittance.h"
 #include "app/phases.h"
 #include "app/session.h"
-#include "calc/connectivity.h"
+#include "calc/compute.h"
 #include "edit/check_dialog.h"
-#include "calc/loadflow.h"
-#include "calc/ordering.h"
 #include "report/channel.h"
 #include "ui/screen.h"
 
@@ -84,19 +81,29 @@ class ScreenLoadFlow : public LoadFlowConsole {
   int16_t width_ = 0;
 };
 
+// The screen observer of a computation.
+class ScreenCompute : public ComputeObserver {
+ public:
+  ScreenCompute(Session& s, const LoadFlowWork& work)
+      : s_(s), dialog_(s.screen()), protocol_(s, work) {}
+  bool ShowsCheck() const override { return true; }
+  CheckDialog* CheckQuestions() override { return &dialog_; }
+  LoadFlowConsole* Protocol() override { return &protocol_; }
+  char PageControl() const override { return s_.channel().page_control(); }
+
+ private:
+  Session& s_;
+  ScreenCheckDialog dialog_;
+  ScreenLoadFlow protocol_;
+};
+
 }  // namespace
 
 void AddComputationPhases(Phases& p) {
-  p.check_connectivity = [](Session& s, bool) {
-    ScreenCheckDialog dialog(s.screen());
-    CheckConnectivity(s.net(), 1, &dialog);
-  };
-  p.build_admittance = [](Session& s) { BuildAdmittanceMatrix(s.net()); };
-  p.order_elimination = [](Session& s) { OrderElimination(s.net()); };
   auto work = std::make_shared<LoadFlowWork>();
-  p.load_flow = [work](Session& s) {
-    ScreenLoadFlow console(s, *work);
-    RunLoadFlow(s.net(), *work, console, s.channel().page_control());
+  p.compute = [work](Session& s, unsigned stages) {
+    ScreenCompute observer(s, *work);
+    return ComputeNetwork(s.net(), *work, stages, &observer);
   };
 }
 

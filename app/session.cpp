@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "calc/compute.h"
 #include "calc/params.h"
 #include "model/base_data.h"
 #include "model/format.h"
@@ -228,9 +229,22 @@ void Session::ReadData() {
   ShowMessage(*net_, 0, kToReport | kToLog, "");
   screen_.MessageBox();
   SetNextByError("VZ", "DO");
-  if (!net_->c.error) phases_.check_connectivity(*this, true), net_->c.check_request = 0;
-  if (!net_->c.error) phases_.build_admittance(*this), net_->c.config_request = 0;
-  if (!net_->c.error) phases_.order_elimination(*this), net_->c.order_request = 0;
+  // The network just read is checked and prepared for the load flow; a
+  // stage that ran is no longer requested, whatever it found.
+  ControlBlock& c = net_->c;
+  if (c.error) return;
+  const bool checked = ComputeStage(kCheckStage);
+  c.check_request = 0;
+  if (!checked) return;
+  const bool built = ComputeStage(kMatrixStage);
+  c.config_request = 0;
+  if (!built) return;
+  ComputeStage(kOrderStage);
+  c.order_request = 0;
+}
+
+bool Session::ComputeStage(unsigned stage) {
+  return phases_.compute(*this, stage) == ComputeOutcome::Computed;
 }
 
 void Session::Corrections() {
@@ -250,20 +264,20 @@ void Session::Corrections() {
   phases_.corrections(*this);
   c.error = 0;
   c.numeric_reported = 0;
+  // The stages the corrections asked for; a failed check stays requested.
   if (c.check_request) {
-    phases_.check_connectivity(*this, false);
-    if (c.error) return;
+    if (!ComputeStage(kCheckStage)) return;
     c.check_request = 0;
   }
   if (c.config_request) {
-    phases_.build_admittance(*this);
+    const bool built = ComputeStage(kMatrixStage);
     c.config_request = 0;
-    if (c.error) return;
+    if (!built) return;
   }
   if (c.order_request) {
-    phases_.order_elimination(*this);
+    const bool ordered = ComputeStage(kOrderStage);
     c.order_request = 0;
-    if (c.error) return;
+    if (!ordered) return;
   }
   SetNext("VZ");
 }
@@ -277,8 +291,7 @@ void Session::ParametersAction() {
 
 void Session::Compute() {
   ControlBlock& c = net_->c;
-  if (!c.error) phases_.load_flow(*this);
-  if (!c.error) {
+  if (!c.error && ComputeStage(kLoadFlowStage)) {
     screen_.MessageBox("VYPOCET SKONCIL O.K., POKRACUJTE <ENTER>");
     c.start_mode = 'P';
     c.NIMN = 3;

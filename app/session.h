@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/change_log.h"
+#include "calc/outcome.h"
 #include "ui/menu.h"
 #include "ui/menu_file.h"
 #include "model/message.h"
@@ -33,12 +34,10 @@ struct Phases {
   // Chooses the base-data and type table files; false when the user gave up.
   std::function<bool(Session&, std::string& base, std::string& types)> select_data_files;
   std::function<void(Session&)> read_base_data;        // after the files are set
-  std::function<void(Session&, bool first)> check_connectivity;
-  std::function<void(Session&)> build_admittance;
-  std::function<void(Session&)> order_elimination;
+  // The stages of the computation asked for (calc/compute.h) on the screen.
+  std::function<ComputeOutcome(Session&, unsigned stages)> compute;
   std::function<void(Session&)> parameters_dialog;
   std::function<void(Session&)> print_parameters;
-  std::function<void(Session&)> load_flow;
   std::function<void(Session&)> corrections;
   std::function<void(Session&)> save_variant;
   std::function<void(Session&)> write_data_file;
@@ -115,6 +114,7 @@ class Session {
   template <typename F>
   void OnScreen(F&& f);
   void ReadData();
+  bool ComputeStage(unsigned stage);
   void Corrections();
   void Compute();
   void NewVariant();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "calc/compute.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -33,6 +34,8 @@ struct Recorder {
   bool fail_read = false, fail_flow = false;
   bool cancel_files = false;  // the file dialogue is left with Esc
   bool report_line = false;  // the results write a line to the report
+  unsigned fail_stages = 0;  // the stages that find an error in the data
+  bool request_all = false;  // reading and the corrections ask for every stage
   Phases Make() {
     Phases p;
     auto rec = [this](const char* name) { return [this, name](Session&) { calls.push_back(name); }; };
@@ -47,17 +50,37 @@ struct Recorder {
       calls.push_back("read");
       s.net().c.version_name.set("ZAKLADNI STAV");
       if (fail_read) ShowMessage(s.net(), 3, kToScreen, "CHYBA V DATECH");
+      if (request_all) RequestAll(s);
     };
-    p.check_connectivity = [this](Session&, bool) { calls.push_back("check"); };
-    p.build_admittance = rec("matrix");
-    p.order_elimination = rec("order");
+    // One name per stage asked for, in the order the entry runs them.
+    p.compute = [this](Session& s, unsigned stages) {
+      const struct {
+        unsigned stage;
+        const char* name;
+      } before_flow[] = {{kCheckStage, "check"}, {kMatrixStage, "matrix"}, {kOrderStage, "order"}};
+      for (const auto& b : before_flow) {
+        if (!(stages & b.stage)) continue;
+        calls.push_back(b.name);
+        if (fail_stages & b.stage) {
+          s.net().c.error = 1;
+          return ComputeOutcome::DataError;
+        }
+      }
+      if (stages & kLoadFlowStage) {
+        calls.push_back("flow");
+        if (fail_flow) {
+          s.net().c.error = 1;
+          return ComputeOutcome::NotConverged;
+        }
+      }
+      return ComputeOutcome::Computed;
+    };
     p.parameters_dialog = rec("params");
     p.print_parameters = rec("print-params");
-    p.load_flow = [this](Session& s) {
-      calls.push_back("flow");
-      if (fail_flow) s.net().c.error = 1;
+    p.corrections = [this](Session& s) {
+      calls.push_back("corrections");
+      if (request_all) RequestAll(s);
     };
-    p.corrections = rec("corrections");
     p.save_variant = rec("save-variant");
     p.write_data_file = rec("write-data");
     p.results_report = [this](Session& s, char sel) {
@@ -68,6 +91,9 @@ struct Recorder {
     p.input_printout = rec("input-printout");
     p.type_table_printout = rec("types-printout");
     return p;
+  }
+  static void RequestAll(Session& s) {
+    s.net().c.check_request = s.net().c.config_request = s.net().c.order_request = 1;
   }
 };
 
@@ -152,6 +178,60 @@ TEST_F(SessionTest, AReadErrorStopsTheChainAndLeadsToCorrections) {
   EXPECT_EQ(session->net().c.error, 0);
   EXPECT_EQ(session->net().c.start_mode, 'N');
   EXPECT_EQ(session->net().c.PJAK, 1);
+}
+
+// A stage that finds an error ends the chain. After reading, a stage that
+// ran is no longer requested; after the corrections a failed check stays
+// requested, a failed matrix or ordering does not.
+TEST_F(SessionTest, AFailingStageEndsTheChainAndSettlesItsRequest) {
+  struct Case {
+    const char* what;
+    unsigned fail;
+    std::vector<std::string> calls;
+    int check, config, order;  // requests left
+  };
+  const Case after_reading[] = {
+      {"check", kCheckStage, {"files", "read", "check"}, 0, 1, 1},
+      {"matrix", kMatrixStage, {"files", "read", "check", "matrix"}, 0, 0, 1},
+      {"ordering", kOrderStage, {"files", "read", "check", "matrix", "order"}, 0, 0, 0},
+  };
+  const Case after_corrections[] = {
+      {"check", kCheckStage, {"corrections", "check"}, 1, 1, 1},
+      {"matrix", kMatrixStage, {"corrections", "check", "matrix"}, 0, 0, 1},
+      {"ordering", kOrderStage, {"corrections", "check", "matrix", "order"}, 0, 0, 0},
+      {"none", 0, {"corrections", "check", "matrix", "order"}, 0, 0, 0},
+  };
+  rec.request_all = true;
+  auto fresh = [this] {
+    session.reset();  // before the next one takes over the screen's hooks
+    session = std::make_unique<Session>(screen, menus, rec.Make());
+    session->StartUp();
+  };
+  auto requests = [this] {
+    const ControlBlock& c = session->net().c;
+    return std::vector<int>{c.check_request, c.config_request, c.order_request};
+  };
+  for (const Case& c : after_reading) {
+    SCOPED_TRACE(std::string("reading, failing ") + c.what);
+    rec.calls.clear();
+    rec.fail_stages = c.fail;
+    fresh();
+    Pass("{Enter}{Enter}");
+    EXPECT_EQ(rec.calls, c.calls);
+    EXPECT_EQ(requests(), (std::vector<int>{c.check, c.config, c.order}));
+  }
+  for (const Case& c : after_corrections) {
+    SCOPED_TRACE(std::string("corrections, failing ") + c.what);
+    rec.fail_stages = 0;
+    fresh();
+    Pass("{Enter}{Enter}");
+    rec.calls.clear();
+    rec.fail_stages = c.fail;
+    Pass("{Esc}do");
+    EXPECT_EQ(rec.calls, c.calls);
+    EXPECT_EQ(requests(), (std::vector<int>{c.check, c.config, c.order}));
+    EXPECT_EQ(session->net().c.error, c.fail != 0);
+  }
 }
 
 TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {

@@ -10,11 +10,8 @@
 #include <memory>
 #include <new>
 
-#include "calc/admittance.h"
-#include "calc/connectivity.h"
+#include "calc/compute.h"
 #include "calc/lf_full_network.h"
-#include "calc/loadflow.h"
-#include "calc/ordering.h"
 #include "model/base_data.h"
 
 // The replaced operators pair malloc with free; GCC cannot see that through
@@ -43,14 +40,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace sitcalc {
 namespace {
 
-class SilentConsole : public LoadFlowConsole {
- public:
-  void Begin(std::string_view) override {}
-  void ProtocolLine(std::string_view, bool) override {}
-  bool EscPressed() override { return false; }
-  bool ContinueIterating() override { return false; }
-};
-
 // Runs fn between two counts of the allocations; reports them as an error.
 template <typename Fn>
 bool WithoutAllocation(benchmark::State& state, const char* what, Fn fn) {
@@ -73,15 +62,14 @@ bool WithoutAllocation(benchmark::State& state, const char* what, Fn fn) {
 void BM_LoadFlowFullCapacity(benchmark::State& state) {
   auto net = testing::FullCapacityNetwork();
   auto work = std::make_unique<LoadFlowWork>();
-  SilentConsole con;
-  if (!BuildAdmittanceMatrix(*net) || !OrderElimination(*net)) {
+  if (ComputeNetwork(*net, *work, kMatrixStage | kOrderStage) != ComputeOutcome::Computed) {
     state.SkipWithError("matrix or ordering failed");
     return;
   }
   int iterations = 0;
   for (auto _ : state) {
     const bool ok = WithoutAllocation(state, "load flow", [&] {
-      return RunLoadFlow(*net, *work, con) == LoadFlowResult::Converged;
+      return ComputeNetwork(*net, *work, kLoadFlowStage) == ComputeOutcome::Computed;
     });
     if (!ok) break;
     iterations = work->iter;
@@ -93,11 +81,10 @@ BENCHMARK(BM_LoadFlowFullCapacity);
 void BM_MatrixOrderingLoadFlowFullCapacity(benchmark::State& state) {
   auto net = testing::FullCapacityNetwork();
   auto work = std::make_unique<LoadFlowWork>();
-  SilentConsole con;
   for (auto _ : state) {
     const bool ok = WithoutAllocation(state, "matrix, ordering and load flow", [&] {
-      return BuildAdmittanceMatrix(*net) && OrderElimination(*net) &&
-             RunLoadFlow(*net, *work, con) == LoadFlowResult::Converged;
+      return ComputeNetwork(*net, *work, kMatrixStage | kOrderStage | kLoadFlowStage) ==
+             ComputeOutcome::Computed;
     });
     if (!ok) break;
   }
@@ -109,7 +96,6 @@ BENCHMARK(BM_MatrixOrderingLoadFlowFullCapacity);
 void BM_ReadCheckAndComputeLargestExample(benchmark::State& state) {
   auto net = std::make_unique<Network>();
   auto work = std::make_unique<LoadFlowWork>();
-  SilentConsole con;
   BaseDataSources src;
   src.base_path = std::string(SITCALC_TESTDATA) + "/ODPOJ.DAT";
   src.type_path = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
@@ -122,9 +108,7 @@ void BM_ReadCheckAndComputeLargestExample(benchmark::State& state) {
       break;
     }
     const bool ok = WithoutAllocation(state, "check, matrix, ordering and load flow", [&] {
-      CheckConnectivity(*net, 0);
-      return net->c.error == 0 && BuildAdmittanceMatrix(*net) && OrderElimination(*net) &&
-             RunLoadFlow(*net, *work, con) == LoadFlowResult::Converged;
+      return ComputeNetwork(*net, *work) == ComputeOutcome::Computed;
     });
     if (!ok) break;
   }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calc/admittance.h"
+#include "calc/compute.h"
 #include "calc/loadflow.h"
-#include "calc/ordering.h"
 #include "calc/params.h"
 #include "model/message.h"
 #include "model/recording_sink.h"
@@ -50,6 +50,9 @@ class SmallNetwork {
   std::vector<PiBranch> branches;
   LoadFlowSink sink;
   static constexpr double kScale = 110.0 * 110.0;
+  // Handed to the entry by Prepare (the ordering leaves it alone); the tests
+  // run the load flow with a work of their own.
+  std::unique_ptr<LoadFlowWork> prepare_work = std::make_unique<LoadFlowWork>();
 
   SmallNetwork() {
     Network& n = *net;
@@ -139,11 +142,12 @@ class SmallNetwork {
     net->c.ref_name = net->node(node).name;
   }
 
+  // The matrix from the branch list, then the ordering through the entry.
   bool Prepare() {
     Network& n = *net;
     n.c.n_branches = static_cast<int16_t>(branches.size());
     return AssembleAdmittance(n, branches.data(), static_cast<int>(branches.size())) &&
-           OrderElimination(n);
+           ComputeNetwork(n, *prepare_work, kOrderStage) == ComputeOutcome::Computed;
   }
 
   std::complex<double> Voltage(int i) const {

@@ -5,6 +5,7 @@
 
 #include "calc/area_exchange.h"
 #include "calc/jacobian.h"
+#include "calc/loadflow_protocol.h"
 #include "model/format.h"
 #include "model/message.h"
 
@@ -12,16 +13,7 @@ namespace sitcalc {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.2958;  // as the reports print angles
-constexpr float kHeldVoltage = 0.01f;           // EZAD above this holds the voltage
-
-constexpr std::string_view kTitleScreen =
-    "----- VYPOCET NAPETI USTALENEHO CHODU - ESC KONCI ITERACE -----";
-constexpr std::string_view kTitleReport = "----- VYPOCET NAPETI USTALENEHO CHODU -----";
-
-bool ReportIsFile(const Network& net) {
-  return net.sink != nullptr && !net.sink->ReportIsScreen();
-}
+constexpr float kHeldVoltage = 0.01f;  // EZAD above this holds the voltage
 
 std::string_view FirstLine(const FormattedLines& f) {
   return f.count() > 0 ? f.line(0) : std::string_view();
@@ -135,13 +127,6 @@ void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
 
 // ---- node equations -------------------------------------------------------
 
-struct NodeFigures {
-  double p, q;            // injected by the network
-  double p_spec, q_spec;  // specified generation
-  double p_load, q_load, q_comp;
-  int state;
-};
-
 NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   NodeFigures nf{};
   Node& node = net.node(i);
@@ -170,7 +155,10 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   } else {
     nf.q_spec = d ? d->QDOD : 0.0;
     w.dq[k] = static_cast<float>(nf.q_spec - qg);
-    if (std::fabs(w.dq[k]) > w.dqmax) w.dqmax = std::fabs(w.dq[k]);
+    if (std::fabs(w.dq[k]) > w.dqmax) {
+      w.dqmax = std::fabs(w.dq[k]);
+      w.dq_node = i;
+    }
     if (w.new_jacobian) {
       // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
       // mismatch holds it with the opposite sign of the load.
@@ -186,127 +174,41 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   } else {
     nf.p_spec = d ? d->PDOD : 0.0;
     w.dp[k] = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
-    if (std::fabs(w.dp[k]) > w.dpmax) w.dpmax = std::fabs(w.dp[k]);
+    if (std::fabs(w.dp[k]) > w.dpmax) {
+      w.dpmax = std::fabs(w.dp[k]);
+      w.dp_node = i;
+    }
   }
+  nf.dp = w.dp[k];
+  nf.dq = w.dq[k];
   return nf;
-}
-
-// ---- intermediate results -------------------------------------------------
-
-void PrintNodeRecord(Network& net, const LoadFlowWork& w, LoadFlowConsole& con, int i,
-                     const NodeFigures& nf) {
-  const Node& node = net.node(i);
-  Name9 name;
-  if (i <= net.c.NUZ) name = node.name;
-  FormattedLines f =
-      Format("(I4,1X,2A,I2,F7.3,3F9.1,9X,F9.3,/,14X,A,F8.3,4F9.1,F9.3)",
-             {i, name, "   ", nf.state, node.U, nf.p, nf.p_spec, -nf.p_load, w.dp[i - 1],
-              net.c.heading_filler, node.angle * kDegreesPerRadian, nf.q, nf.q_spec, -nf.q_load,
-              nf.q_comp, w.dq[i - 1]});
-  for (std::string_view line : f) con.IntermediateLine(line);
-}
-
-void PrintIsolatedNode(Network& net, LoadFlowConsole& con, int i) {
-  Name9 name;
-  if (i <= net.c.NUZ) name = net.node(i).name;
-  con.IntermediateLine(FirstLine(Format("(I5,1X,2A,' ISOLOVAN')", {i, name, "   "})));
-}
-
-bool WantRecord(const Network& net, const LoadFlowWork& w, int i) {
-  const int ntm = net.c.NTM;
-  if (ntm >= 3) return true;
-  if (ntm != 2 || w.iter < w.nimn) return false;
-  return std::fabs(w.dp[i - 1]) > net.c.EDP || std::fabs(w.dq[i - 1]) > net.c.EDQ;
 }
 
 // ---- one evaluation ----------------------------------------------------------
 
-void EvaluateNodes(Network& net, LoadFlowWork& w, LoadFlowConsole& con) {
-  const int ntm = net.c.NTM;
-  const bool full = ntm >= 3;
-  bool paging = ntm >= 2;
-  Name9 search;
-  if (net.c.NUZ >= 1) search = net.node(1).name;
-  if (full) paging = con.IntermediateTable(1, search) != 2 && paging;
-  bool searching = false;
+void EvaluateNodes(Network& net, LoadFlowWork& w) {
   for (int i = 1; i <= net.c.NNODES; ++i) {
-    if (searching && i <= net.c.NUZ && net.node(i).name == search) {
-      searching = false;
-      paging = true;
-    }
-    if (!w.in_service[i - 1]) {
-      if (full && paging) PrintIsolatedNode(net, con, i);
-    } else {
-      const NodeFigures nf = EvaluateNode(net, w, i);
-      if (paging && WantRecord(net, w, i)) PrintNodeRecord(net, w, con, i, nf);
-    }
-    if (!full) continue;
-    const int r = con.IntermediateTable(i, search);
-    if (r == 2) paging = false;
-    if (r == 1) {
-      w.dpmax = w.dqmax = 0.0f;
-      paging = false;
-      searching = true;
-      i = 0;
-    }
+    if (!w.in_service[i - 1]) continue;
+    const NodeFigures nf = EvaluateNode(net, w, i);
+    if (w.keep_node_figures) w.node_figures[i - 1] = nf;
   }
 }
 
-void Evaluate(Network& net, LoadFlowWork& w, LoadFlowConsole& con) {
+void Evaluate(Network& net, LoadFlowWork& w) {
   w.dpmax = w.dqmax = 0.0f;
+  w.dp_node = w.dq_node = 0;
   RefreshVoltages(net, w);
   EnforceReactiveLimits(net, w);
-  EvaluateNodes(net, w, con);
-}
-
-// ---- protocol -----------------------------------------------------------------
-
-void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole& con) {
-  FormattedLines f = Format("(' ITER.',I2,' DPMAX=',F10.3,' DQMAX=',F10.3,:,' DOMAX=',F10.3)",
-                            {w.iter, w.dpmax, w.dqmax});
-  const std::string_view line = FirstLine(f);
-  const bool to_file = ReportIsFile(net);
-  const int ntm = net.c.NTM;
-  // 4 + n is the full trace with matrix print: placed as with 3, so the
-  // line stays clear of the node pages on the screen.
-  if (!(to_file && ntm == 0)) con.ProtocolLine(line, ntm >= 3 && !to_file);
-  if (to_file && ntm >= 1) {
-    if (w.iter == 1) net.sink->ReportLine(" ");
-    ShowMessage(net, 0, kToReport, line);
-  }
-}
-
-void ShowStart(Network& net, LoadFlowConsole& con, char page_control) {
-  con.Begin(kTitleScreen);
-  if (ReportIsFile(net) && net.c.NTM >= 1) {
-    char line[64];
-    line[0] = page_control;
-    std::memset(line + 1, ' ', 10);
-    std::memcpy(line + 11, kTitleReport.data(), kTitleReport.size());
-    net.sink->ReportLine(std::string_view(line, 11 + kTitleReport.size()));
-    net.sink->ReportLine(" ");
-  }
+  EvaluateNodes(net, w);
 }
 
 // ---- start and update ------------------------------------------------------------
 
-void StartMessage(Network& net, LoadFlowConsole& con, std::string_view text) {
-  con.ProtocolLine(text, false);
-  if (ReportIsFile(net) && net.c.NTM >= 1) ShowMessage(net, 0, kToReport, text);
-}
-
-void SetStartVoltages(Network& net, LoadFlowConsole& con) {
+void SetStartVoltages(Network& net) {
   const int ref = net.c.ref_node;
   const Supply& ref_supply = net.supply(net.node(ref).supply);
-  double start = 1.0;
-  switch (net.c.start_mode) {
-    case 'J': StartMessage(net, con, " POCATECNI NAPETI JMENOVITA"); break;
-    case 'P': StartMessage(net, con, " POCATECNI NAPETI VYSLEDKY Z PREDESLE VERZE"); break;
-    default:
-      StartMessage(net, con, " POCATECNI NAPETI NAPAJECE");
-      start = ref_supply.EZAD;
-      break;
-  }
+  const char mode = net.c.start_mode;
+  const double start = mode == 'J' || mode == 'P' ? 1.0 : ref_supply.EZAD;
   if (net.c.start_mode != 'P') {
     for (Node& n : net.nodes) {
       n.U = start;
@@ -408,14 +310,15 @@ bool ReferenceUsable(Network& net) {
 enum class Step { Next, Done, Stop };
 
 // Steps 4 and 5 of an iteration: convergence and the iteration limit.
-Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole& con, bool esc) {
+// Without a console the question whether to go on takes its preset N.
+Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole* con, bool esc) {
   if (w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ) {
     if (w.iter >= w.nimn) return Step::Done;
     w.nimn = 0;  // enforce the limits and test again before stopping
     return Step::Next;
   }
   if (w.iter >= w.limit || esc) {
-    if (!con.ContinueIterating()) {
+    if (con == nullptr || !con->ContinueIterating()) {
       net.c.error = 1;
       return Step::Stop;
     }
@@ -425,40 +328,23 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole& con, bool e
   return Step::Next;
 }
 
-}  // namespace
-
-bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
-
-LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, char page_control) {
-  net.c.results_valid = 0;  // the reports wait for a converged state
-  if (net.c.error) return LoadFlowResult::Failed;
-  if (!ReferenceUsable(net)) return LoadFlowResult::Failed;
-  SaveState(net, w);
-  for (int i = 1; i <= kMaxCompNodes; ++i) w.in_service[i - 1] = NodeInComputation(net, i);
-  ClearNumericFailure();
-  ShowStart(net, con, page_control);
-  SetStartVoltages(net, con);
-  w.nimn = net.c.NIMN;
-  w.limit = net.c.NIMX;
-  w.iter = 0;
-  LoadFlowResult result = LoadFlowResult::Failed;
+// The iterations from the start voltages until they converge (Computed) or
+// fail. The protocol of each iteration follows its evaluation, before the
+// factors overwrite the mismatches.
+ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
   for (;;) {
     ++w.iter;
     w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK;
-    Evaluate(net, w, con);
+    Evaluate(net, w);
+    if (con != nullptr && net.c.NTM >= 2) ShowIntermediateResults(net, w, *con);
     ShowIterationLine(net, w, con);
-    if (CheckNumericFailure(net, w.dpmax + w.dqmax)) break;
-    const bool esc = con.EscPressed();
+    if (CheckNumericFailure(net, w.dpmax + w.dqmax)) return ComputeOutcome::ArithmeticFailure;
+    const bool esc = con != nullptr && con->EscPressed();
     const bool was_converged = w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ;
     const Step step = TestConvergence(net, w, con, esc);
-    if (step == Step::Done) {
-      result = LoadFlowResult::Converged;
-      break;
-    }
-    if (step == Step::Stop) {
-      result = LoadFlowResult::Stopped;
-      break;
-    }
+    if (step == Step::Done) return ComputeOutcome::Computed;
+    if (step == Step::Stop)
+      return esc ? ComputeOutcome::StoppedByUser : ComputeOutcome::NotConverged;
     if (was_converged) continue;  // the limits were enforced: evaluate again
     if (w.new_jacobian) {
       BuildOffDiagonalJacobian(net, w);
@@ -467,20 +353,41 @@ LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole& con, 
                     FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
                                      {net.matrix.n_factor, kMaxOffDiag, kMaxFactorEntries,
                                       kMaxFactorEntries})));
-        break;
+        return ComputeOutcome::DataError;
       }
     }
     SolveCorrections(net, w);
     UpdateVoltages(net, w);
-    if (CheckNumericFailure(net) || net.c.error) break;
+    if (CheckNumericFailure(net)) return ComputeOutcome::ArithmeticFailure;
+    if (net.c.error) return ComputeOutcome::OutOfBand;  // the update reported the nodes
   }
-  if (result == LoadFlowResult::Converged && !ResultInBand(net, w)) result = LoadFlowResult::Failed;
-  if (result == LoadFlowResult::Converged) {
+}
+
+}  // namespace
+
+bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
+
+ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
+  net.c.results_valid = 0;  // the reports wait for a converged state
+  if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
+  SaveState(net, w);
+  for (int i = 1; i <= kMaxCompNodes; ++i) w.in_service[i - 1] = NodeInComputation(net, i);
+  ClearNumericFailure();
+  ShowLoadFlowStart(net, con, page_control);
+  SetStartVoltages(net);
+  w.nimn = net.c.NIMN;
+  w.limit = net.c.NIMX;
+  w.iter = 0;
+  w.keep_node_figures = net.c.NTM >= 2;
+  ComputeOutcome result = Iterate(net, w, con);
+  if (result == ComputeOutcome::Computed && !ResultInBand(net, w))
+    result = ComputeOutcome::OutOfBand;
+  if (result == ComputeOutcome::Computed) {
     ComputeAreaExchange(net);
-    if (CheckNumericFailure(net)) result = LoadFlowResult::Failed;
+    if (CheckNumericFailure(net)) result = ComputeOutcome::ArithmeticFailure;
   }
-  if (result != LoadFlowResult::Converged) RestoreState(net, w);
-  net.c.results_valid = result == LoadFlowResult::Converged;
+  if (result != ComputeOutcome::Computed) RestoreState(net, w);
+  net.c.results_valid = result == ComputeOutcome::Computed;
   return result;
 }
 

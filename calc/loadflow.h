@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calc/outcome.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -20,6 +21,16 @@ inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
 // 2x2 block [h n; j l] of the Jacobian or of a factor.
 struct Block2F {
   float h = 0, n = 0, j = 0, l = 0;
+};
+
+// The figures of one node in one evaluation of the node equations (powers
+// as the power unit gives them, mismatches as the right-hand side holds them).
+struct NodeFigures {
+  double p = 0, q = 0;            // injected by the network
+  double p_spec = 0, q_spec = 0;  // specified generation
+  double p_load = 0, q_load = 0, q_comp = 0;
+  float dp = 0, dq = 0;           // mismatches
+  int state = 0;                  // source state of the node
 };
 
 struct LoadFlowWork {
@@ -46,7 +57,15 @@ struct LoadFlowWork {
   int nimn = 0;     // working copy of NIMN
   int limit = 0;    // working iteration limit
   bool new_jacobian = false;
+
+  // Figures of the last evaluation: the largest mismatches and the nodes
+  // that have them (0: none), and per node (index node - 1, nodes in
+  // service) its figures, kept only when the intermediate results are asked
+  // for (NTM >= 2).
   float dpmax = 0, dqmax = 0;
+  int dp_node = 0, dq_node = 0;
+  bool keep_node_figures = false;
+  NodeFigures node_figures[kMaxCompNodes];
 
   // What the computation found at its start, put back when it fails.
   double saved_u[kMaxCompNodes], saved_angle[kMaxCompNodes];
@@ -57,7 +76,8 @@ struct LoadFlowWork {
 
 // The screen side of the iteration: the interactive program draws into its
 // working window and polls the keyboard; a batch run writes to stderr and
-// never stops early.
+// never stops early. The load flow formats a protocol line or a node record
+// only for a console that is there to show it.
 class LoadFlowConsole {
  public:
   virtual ~LoadFlowConsole() = default;
@@ -73,9 +93,10 @@ class LoadFlowConsole {
   virtual bool ContinueIterating() = 0;
   // Intermediate results (NTM >= 2): the paging step of their table (report
   // kind 'M', table kind 'U'): mode 1 starts it with its headings, then one
-  // call per node with the node number. Returns 0 to go on, 1 to restart the
-  // node loop and print again from the node named search_name, 2 to print
-  // nothing more in this iteration.
+  // call per node with the node number. Returns 0 to go on, 1 to show the
+  // table again from the node named search_name, 2 to show nothing more of
+  // this iteration. The table shows the figures of an evaluation already
+  // complete: its answers never touch the computation.
   virtual int IntermediateTable(int mode, Name9& search_name) {
     (void)mode;
     (void)search_name;
@@ -85,18 +106,17 @@ class LoadFlowConsole {
   virtual void IntermediateLine(std::string_view line) { ProtocolLine(line, false); }
 };
 
-// Outcome of one computation (the error flag is the authority).
-enum class LoadFlowResult { Converged, Stopped, Failed };
-
 // Runs the load flow on the admittance matrix and elimination order already
-// built in net.matrix. On success the node voltages, the deliveries of the
-// reference and the supply nodes, the source states and the area exchange
-// are updated. On failure (user stop, voltage band, arithmetic failure) the
-// error flag is set and the voltages and powers found at the start are put
-// back, so no report sees a half-iterated or non-finite state.
-// page_control is the report's first-of-page character (used only when the
-// report is a printer or file and NTM >= 1).
-LoadFlowResult RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole& console,
+// built in net.matrix. On success (Computed) the node voltages, the
+// deliveries of the reference and the supply nodes, the source states and
+// the area exchange are updated. On failure the error flag is set and the
+// voltages and powers found at the start are put back, so no report sees a
+// half-iterated or non-finite state. Without a console nothing is shown or
+// formatted for the screen, Esc never comes and the question whether to go
+// on takes its preset answer N; the report still gets the protocol NTM asks
+// for. page_control is the report's first-of-page character (used only when
+// the report is a printer or file and NTM >= 1).
+ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole* console,
                            char page_control = ' ');
 
 // Exposed for tests: true when node i (1-based) has a magnitude variable.

@@ -50,7 +50,7 @@ TEST_P(Converging, NodeBalancesHoldAtTheSolution) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_EQ(t.net->c.error, 0);
   EXPECT_LT(t.WorstMismatch(), 0.002);
   EXPECT_DOUBLE_EQ(t.net->node(1).U, 1.03f);
@@ -88,7 +88,7 @@ TEST(LoadFlowStart, StartModeMessages) {
     ASSERT_TRUE(t.Prepare());
     auto work = std::make_unique<LoadFlowWork>();
     ScriptedConsole con;
-    RunLoadFlow(*t.net, *work, con);
+    RunLoadFlow(*t.net, *work, &con);
     ASSERT_FALSE(con.lines.empty());
     EXPECT_EQ(con.lines[0], r.text) << r.mode;
   }
@@ -100,12 +100,12 @@ TEST(LoadFlowStart, PreviousResultsConvergeAtOnce) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole first;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, first), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &first), ComputeOutcome::Computed);
   const double u2 = t.net->node(2).U;
   t.net->c.start_mode = 'P';
   t.net->c.NIMN = 1;
   ScriptedConsole second;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, second), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &second), ComputeOutcome::Computed);
   EXPECT_EQ(work->iter, 1);
   EXPECT_NEAR(t.net->node(2).U, u2, 1e-6);
 }
@@ -123,7 +123,7 @@ TEST(LoadFlowAccuracy, TwoNodeClosedForm) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   // Losses I^2 R with I = S* / V* at the load node.
   const std::complex<double> vb = t.Voltage(b);
   const std::complex<double> i = std::conj(std::complex<double>(50, 20) / vb);
@@ -148,7 +148,7 @@ TEST(LoadFlowAccuracy, OffNominalRatioBranch) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_LT(t.WorstMismatch(), 0.002);
 }
 
@@ -172,7 +172,7 @@ TEST(LoadCharacteristics, ExponentsShapeTheLoad) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_LT(t.WorstMismatch(), 0.002);
   EXPECT_LT(t.net->node(b).U, 1.0);
 }
@@ -188,7 +188,7 @@ TEST(LoadCharacteristics, CompensationIsInjected) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_LT(t.WorstMismatch(), 0.002);
   EXPECT_GT(t.net->node(b).U, 1.0);  // the compensation lifts the voltage
   EXPECT_LT(t.net->delivery(1).QDOD, 0.0);
@@ -216,7 +216,7 @@ TEST_P(ReactiveLimits, SupplyNodeEndsInItsState) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_EQ(t.net->supply(2).source_state, k.state);
   if (!std::isnan(k.qdod)) {
     EXPECT_FLOAT_EQ(t.net->delivery(2).QDOD, k.qdod);
@@ -250,7 +250,7 @@ TEST(ReactiveLimitsSingleSupply, OnlyTheReferenceIsNeverLimited) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_EQ(t.net->supply(1).source_state, 0);
   EXPECT_GT(t.net->delivery(1).QDOD, 1.0);
 }
@@ -260,11 +260,11 @@ TEST(ReactiveLimitsSingleSupply, OnlyTheReferenceIsNeverLimited) {
 TEST(IterationLimit, QuestionAfterNimxAndMoreOnYes) {
   struct Row {
     int nimx, answers_yes;
-    LoadFlowResult result;
+    ComputeOutcome result;
     int asked;
-  } rows[] = {{1, 0, LoadFlowResult::Stopped, 1},
-              {1, 10, LoadFlowResult::Converged, -1},
-              {2, 0, LoadFlowResult::Stopped, 1}};
+  } rows[] = {{1, 0, ComputeOutcome::NotConverged, 1},
+              {1, 10, ComputeOutcome::Computed, -1},
+              {2, 0, ComputeOutcome::NotConverged, 1}};
   for (const Row& r : rows) {
     SmallNetwork t;
     BuildRing(t, true);
@@ -275,11 +275,11 @@ TEST(IterationLimit, QuestionAfterNimxAndMoreOnYes) {
     ScriptedConsole con;
     con.continue_answers = r.answers_yes;
     const double u_before = t.net->node(2).U;
-    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), r.result);
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), r.result);
     if (r.asked >= 0) {
       EXPECT_EQ(con.asked, r.asked);
     }
-    if (r.result == LoadFlowResult::Stopped) {
+    if (r.result == ComputeOutcome::NotConverged) {
       EXPECT_EQ(t.net->c.error, 1);
       EXPECT_EQ(t.net->node(2).U, u_before);  // previous voltages kept
       EXPECT_EQ(work->iter, r.nimx);
@@ -298,7 +298,7 @@ TEST(IterationLimit, EscAsksAtOnce) {
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
   con.esc_at = 1;
-  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Stopped);
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::StoppedByUser);
   EXPECT_EQ(con.asked, 1);
   EXPECT_EQ(work->iter, 1);
 }
@@ -324,9 +324,10 @@ TEST(VoltageBand, OutsideEpsuStopsFromNimnOn) {
     ASSERT_TRUE(t.Prepare());
     auto work = std::make_unique<LoadFlowWork>();
     ScriptedConsole con;
-    const LoadFlowResult res = RunLoadFlow(*t.net, *work, con);
+    const ComputeOutcome res = RunLoadFlow(*t.net, *work, &con);
     const bool fails = r.end != End::kConverged;
-    EXPECT_EQ(res != LoadFlowResult::Converged, fails) << r.epsu << " " << r.nimn;
+    EXPECT_EQ(res, fails ? ComputeOutcome::OutOfBand : ComputeOutcome::Computed)
+        << r.epsu << " " << r.nimn;
     EXPECT_EQ(t.sink.ScreenHas(" MIMO MEZ ,U="), fails);
     if (fails) {
       EXPECT_EQ(t.net->c.error, 1);
@@ -367,7 +368,7 @@ TEST(VoltageBand, AConvergedResultOutsideTheBandFails) {
     auto work = std::make_unique<LoadFlowWork>();
     if (r.from_previous) {
       ScriptedConsole first;
-      ASSERT_EQ(RunLoadFlow(*t.net, *work, first), LoadFlowResult::Converged);
+      ASSERT_EQ(RunLoadFlow(*t.net, *work, &first), ComputeOutcome::Computed);
       t.net->c.start_mode = 'P';
       t.sink.Clear();
     }
@@ -375,7 +376,7 @@ TEST(VoltageBand, AConvergedResultOutsideTheBandFails) {
     t.net->c.NIMN = r.nimn;
     const double u_before = t.net->node(b).U;
     ScriptedConsole con;
-    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::OutOfBand);
     EXPECT_EQ(t.net->c.error, 1);
     EXPECT_FALSE(t.net->c.results_valid);
     EXPECT_TRUE(t.sink.ScreenHas("!! CHYBA:       2 ODBER        MIMO MEZ ,U="));
@@ -395,7 +396,7 @@ TEST(NumericFailure, UnconnectedByZeroAdmittanceIsReportedNotPropagated) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::ArithmeticFailure);
   EXPECT_EQ(t.net->c.error, 1);
   EXPECT_TRUE(t.sink.ScreenHas("NUMERICKA CHYBA, PRAVDEPODOBNE CHYBA V DATECH."));
   EXPECT_TRUE(std::isfinite(t.net->node(b).U));
@@ -422,7 +423,7 @@ TEST(NumericFailure, NanStartVoltageIsNotConverged) {
       t.net->node(r.node).U = std::nan("");
     auto work = std::make_unique<LoadFlowWork>();
     ScriptedConsole con;
-    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed) << r.name;
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::ArithmeticFailure) << r.name;
     EXPECT_EQ(t.net->c.error, 1) << r.name;
     EXPECT_EQ(t.net->c.results_valid, 0) << r.name;
   }
@@ -438,7 +439,7 @@ TEST(Divergence, OverloadedFeederEndsWithErrorAndKeepsVoltages) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  EXPECT_NE(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  EXPECT_NE(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_EQ(t.net->c.error, 1);
   EXPECT_EQ(t.net->node(b).U, 1.0);
   EXPECT_EQ(t.net->node(b).angle, 0.0);
@@ -460,7 +461,7 @@ TEST(ReferenceNode, MissingOrNotSupplyingIsRefused) {
     t.net->supply(1).EZAD = r.ezad;
     auto work = std::make_unique<LoadFlowWork>();
     ScriptedConsole con;
-    EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+    EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::DataError);
     EXPECT_EQ(t.net->c.error, 1);
     EXPECT_TRUE(t.sink.ScreenHas(r.text)) << r.text;
   }
@@ -473,7 +474,7 @@ TEST(ReferenceNode, ErrorFlagBlocksTheComputation) {
   t.net->c.error = 1;
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  EXPECT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Failed);
+  EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::DataError);
   EXPECT_TRUE(con.title.empty());
 }
 
@@ -494,7 +495,7 @@ TEST(Protocol, IterationLinesGoToScreenAndReport) {
     ASSERT_TRUE(t.Prepare());
     auto work = std::make_unique<LoadFlowWork>();
     ScriptedConsole con;
-    ASSERT_EQ(RunLoadFlow(*t.net, *work, con, '1'), LoadFlowResult::Converged);
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, &con, '1'), ComputeOutcome::Computed);
     int screen_iters = 0;
     for (const auto& l : con.lines) screen_iters += l.rfind(" ITER.", 0) == 0;
     EXPECT_EQ(screen_iters > 0, r.screen_lines);
@@ -517,7 +518,7 @@ TEST(Protocol, IterationLineLayout) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   const std::string& l = con.lines[1];
   ASSERT_EQ(l.size(), 42u);
   EXPECT_EQ(l.substr(0, 16), " ITER. 1 DPMAX= ");
@@ -549,7 +550,7 @@ TEST(Protocol, IterationLineAtTheBottomWithFullTrace) {
     ASSERT_TRUE(t.Prepare());
     auto work = std::make_unique<LoadFlowWork>();
     PlacementConsole con;
-    ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
     ASSERT_FALSE(con.bottom.empty()) << r.ntm;
     for (bool b : con.bottom) EXPECT_EQ(b, r.at_bottom) << r.ntm << " file " << r.report_file;
   }
@@ -582,7 +583,7 @@ TEST(Protocol, IntermediateResultsByNtm) {
     ASSERT_TRUE(t.Prepare());
     auto work = std::make_unique<LoadFlowWork>();
     IntermediateConsole con;
-    ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
     EXPECT_EQ(!con.records.empty(), r.some) << r.ntm;
     if (r.every) {
       // Three nodes in service (two lines each), one isolated line, per iteration.
@@ -592,6 +593,116 @@ TEST(Protocol, IntermediateResultsByNtm) {
       EXPECT_EQ(con.records[0].substr(0, 17), "   1 A           ");
     }
   }
+}
+
+// The intermediate table shows an evaluation already complete: whenever
+// the pager is asked, the iteration's largest mismatches are those of all
+// its nodes, and its jump back to a node shows the same records again
+// without evaluating anything anew.
+TEST(Protocol, ThePagerShowsACompleteEvaluationAndNeverRestartsIt) {
+  class PagingConsole : public ScriptedConsole {
+   public:
+    const LoadFlowWork* work = nullptr;
+    std::vector<std::string> records;
+    std::vector<int> table_iter;
+    std::vector<float> table_dpmax, table_dqmax;  // at each call of the pager
+    std::vector<float> line_dpmax, line_dqmax;    // at each iteration line
+    bool jumped = false;
+    int IntermediateTable(int mode, Name9& search) override {
+      table_iter.push_back(work->iter);
+      table_dpmax.push_back(work->dpmax);
+      table_dqmax.push_back(work->dqmax);
+      if (mode == 3 && !jumped) {  // after node C: back to B
+        jumped = true;
+        search.set("B");
+        return 1;
+      }
+      return 0;
+    }
+    void IntermediateLine(std::string_view l) override { records.emplace_back(l); }
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      if (l.rfind(" ITER.", 0) == 0) {
+        line_dpmax.push_back(work->dpmax);
+        line_dqmax.push_back(work->dqmax);
+      }
+      ScriptedConsole::ProtocolLine(l, at_bottom);
+    }
+  };
+  SmallNetwork t;
+  BuildRing(t, false);
+  t.net->c.NTM = 3;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  PagingConsole con;
+  con.work = work.get();
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  ASSERT_TRUE(con.jumped);
+  ASSERT_EQ(con.line_dpmax.size(), static_cast<size_t>(work->iter));
+  for (size_t k = 0; k < con.table_iter.size(); ++k) {
+    const int it = con.table_iter[k] - 1;
+    EXPECT_EQ(con.table_dpmax[k], con.line_dpmax[it]) << "call " << k;
+    EXPECT_EQ(con.table_dqmax[k], con.line_dqmax[it]) << "call " << k;
+  }
+  // Iteration 1: A, B, C, then from B again: B, C, D; two lines a node.
+  ASSERT_EQ(con.records.size(), static_cast<size_t>(12 + (work->iter - 1) * 8));
+  EXPECT_EQ(con.records[0].substr(0, 6), "   1 A");
+  EXPECT_EQ(con.records[6].substr(0, 6), "   2 B");
+  for (int line = 2; line < 6; ++line) EXPECT_EQ(con.records[line], con.records[line + 4]) << line;
+  EXPECT_EQ(con.records[10].substr(0, 6), "   4 D");
+}
+
+// Every evaluation names the nodes with the largest mismatches.
+TEST(Protocol, TheIterationFiguresNameTheWorstNodes) {
+  class WorstConsole : public ScriptedConsole {
+   public:
+    const Network* net = nullptr;
+    const LoadFlowWork* work = nullptr;
+    int checked = 0;
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      ScriptedConsole::ProtocolLine(l, at_bottom);
+      if (l.rfind(" ITER.", 0) != 0) return;
+      ++checked;
+      const LoadFlowWork& w = *work;
+      ASSERT_GE(w.dp_node, 1);
+      ASSERT_GE(w.dq_node, 1);
+      EXPECT_EQ(std::fabs(w.dp[w.dp_node - 1]), w.dpmax);
+      EXPECT_EQ(std::fabs(w.dq[w.dq_node - 1]), w.dqmax);
+      for (int i = 1; i <= net->c.NNODES; ++i) {
+        EXPECT_LE(std::fabs(w.dp[i - 1]), w.dpmax) << i;
+        EXPECT_LE(std::fabs(w.dq[i - 1]), w.dqmax) << i;
+      }
+    }
+  };
+  SmallNetwork t;
+  BuildRing(t, true);
+  t.net->c.start_mode = 'J';
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  WorstConsole con;
+  con.net = t.net.get();
+  con.work = work.get();
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  EXPECT_EQ(con.checked, work->iter);
+  EXPECT_GE(work->iter, 2);
+}
+
+// Without a console the protocol the report asks for is written all the
+// same, line for line as with one.
+TEST(Protocol, WithoutAConsoleTheReportKeepsItsProtocol) {
+  std::vector<std::string> reports[2];
+  for (int with_console = 0; with_console < 2; ++with_console) {
+    SmallNetwork t;
+    BuildRing(t, false);
+    t.sink.report_is_screen = false;
+    t.net->c.NTM = 3;
+    ASSERT_TRUE(t.Prepare());
+    auto work = std::make_unique<LoadFlowWork>();
+    ScriptedConsole con;
+    ASSERT_EQ(RunLoadFlow(*t.net, *work, with_console ? &con : nullptr), ComputeOutcome::Computed);
+    reports[with_console] = t.sink.report;
+  }
+  ASSERT_GE(reports[0].size(), 4u);
+  EXPECT_EQ(reports[0], reports[1]);
 }
 
 // ---- a network at full capacity, through the branch working record ----------
@@ -610,7 +721,7 @@ TEST(FullCapacity, BuildsOrdersAndConverges) {
   EXPECT_LE(net->matrix.n_factor, kMaxOffDiag);
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*net, *work, &con), ComputeOutcome::Computed);
   EXPECT_EQ(net->c.error, 0);
   for (int i = 1; i <= 40; ++i) {
     EXPECT_GT(net->node(i).U, 0.9) << i;

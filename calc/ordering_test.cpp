@@ -96,7 +96,7 @@ TEST(Ordering, MeshedNetworkSolves) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, con), LoadFlowResult::Converged);
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_LT(t.WorstMismatch(), 0.002);
 }
 

@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/admittance.h"
-#include "calc/connectivity.h"
-#include "calc/loadflow.h"
-#include "calc/ordering.h"
+#include "calc/compute.h"
 #include "model/base_data.h"
 #include "model/message.h"
 #include "model/recording_sink.h"
@@ -22,12 +19,10 @@ inline std::string TestData(const std::string& name) {
   return std::string(SITCALC_TESTDATA) + "/" + name;
 }
 
-class QuietConsole : public LoadFlowConsole {
+// The check's messages shown (to the test's sink), nothing of the load flow.
+class CheckShown : public ComputeObserver {
  public:
-  void Begin(std::string_view) override {}
-  void ProtocolLine(std::string_view, bool) override {}
-  bool EscPressed() override { return false; }
-  bool ContinueIterating() override { return false; }
+  bool ShowsCheck() const override { return true; }
 };
 
 // Reads a base-data file of testdata/ with the type table there; checks
@@ -47,13 +42,12 @@ inline std::unique_ptr<Network> ReadNetwork(const std::string& name, MessageSink
 // them. True when the load flow converged.
 inline bool Compute(Network& net) {
   static LoadFlowWork work;
-  if (net.c.error) return false;
-  CheckConnectivity(net, 1);
-  if (net.c.error || !BuildAdmittanceMatrix(net) || net.c.error) return false;
-  if (!OrderElimination(net) || net.c.error) return false;
+  CheckShown observer;
+  if (ComputeNetwork(net, work, kCheckStage | kMatrixStage | kOrderStage, &observer) !=
+      ComputeOutcome::Computed)
+    return false;
   net.c.check_request = net.c.config_request = net.c.order_request = 0;
-  QuietConsole console;
-  return RunLoadFlow(net, work, console) == LoadFlowResult::Converged;
+  return ComputeNetwork(net, work, kLoadFlowStage, &observer) == ComputeOutcome::Computed;
 }
 
 }  // namespace sitcalc::testing

@@ -329,8 +329,8 @@ void JoinNodesCorrection(ui::Screen& screen, Network& net) {
   if (!members.empty()) JoinNodes(net, head, members, take_head_params);
 }
 
-void SplitNodeCorrection(ui::Screen& screen, Network& net) {
-  const int k = FindName(net, ElementKind::Node, net.c.element_name.view());
+void SplitNodeCorrection(ui::Screen& screen, Network& net, const Name9& name) {
+  const int k = FindName(net, ElementKind::Node, name.view());
   if (SplitNode(net, k) == SplitOutcome::kNotHead) screen.MessageBox();
 }
 

@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "calc/admittance.h"
-#include "calc/ordering.h"
+#include "calc/compute.h"
 #include "calc/params.h"
 #include "model/format.h"
 #include "ui/fields.h"
@@ -176,7 +175,8 @@ void PowerUnitChanged(Network& net) {
     net.c.config_request = 1;
     return;
   }
-  if (BuildAdmittanceMatrix(net) && !net.c.error) OrderElimination(net);
+  LoadFlowWork unused;  // the matrix and the ordering leave it alone
+  ComputeNetwork(net, unused, kMatrixStage | kOrderStage);
 }
 
 }  // namespace sitcalc

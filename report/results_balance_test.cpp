@@ -112,7 +112,7 @@ class ConvergedReport : public ::testing::Test {
     ASSERT_TRUE(OrderElimination(n));
     auto lf = std::make_unique<LoadFlowWork>();
     testing::ScriptedConsole con;
-    ASSERT_EQ(RunLoadFlow(n, *lf, con), LoadFlowResult::Converged)
+    ASSERT_EQ(RunLoadFlow(n, *lf, &con), ComputeOutcome::Computed)
         << (sink_.screen.empty() ? "" : sink_.screen.back());
     ASSERT_TRUE(n.c.results_valid);
     AccumulateAreaExchange(n, list, count);

@@ -1,0 +1,43 @@
+#include "calc/compute.h"
+
+#include "calc/admittance.h"
+#include "calc/ordering.h"
+
+namespace sitcalc {
+
+namespace {
+
+// The check, the matrix and the ordering report their failures through the
+// error flag: it is read here, once, for them.
+ComputeOutcome Checked(Network& net, ComputeObserver& observer) {
+  CheckConnectivity(net, observer.ShowsCheck() ? 1 : 0, observer.CheckQuestions());
+  return net.c.error ? ComputeOutcome::DataError : ComputeOutcome::Computed;
+}
+
+ComputeOutcome Built(Network& net) {
+  return BuildAdmittanceMatrix(net) && !net.c.error ? ComputeOutcome::Computed
+                                                    : ComputeOutcome::DataError;
+}
+
+ComputeOutcome Ordered(Network& net) {
+  return OrderElimination(net) && !net.c.error ? ComputeOutcome::Computed
+                                               : ComputeOutcome::DataError;
+}
+
+}  // namespace
+
+ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
+                              ComputeObserver* observer) {
+  ComputeObserver silent;
+  ComputeObserver& watch = observer != nullptr ? *observer : silent;
+  if (net.c.error) return ComputeOutcome::DataError;
+  ComputeOutcome outcome = ComputeOutcome::Computed;
+  if (stages & kCheckStage) outcome = Checked(net, watch);
+  if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage)) outcome = Built(net);
+  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net);
+  if (outcome == ComputeOutcome::Computed && (stages & kLoadFlowStage))
+    outcome = RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());
+  return outcome;
+}
+
+}  // namespace sitcalc
