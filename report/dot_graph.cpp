@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "report/flows.h"
+#include "calc/flows.h"
 
 namespace sitcalc {
 
