@@ -1,5 +1,7 @@
 #include "calc/admittance.h"
 
+#include <cstring>
+
 namespace sitcalc {
 
 int CollectBranches(Network& net, PiBranch (&out)[kMaxSubBranches]) {
@@ -18,6 +20,44 @@ bool BuildAdmittanceMatrix(Network& net) {
   PiBranch branches[kMaxSubBranches];
   const int n = CollectBranches(net, branches);
   return AssembleAdmittance(net, branches, n);
+}
+
+namespace {
+
+void KeepMatrix(const MatrixBlock& m, AssembledBranches& kept) {
+  std::memcpy(kept.diag_g, m.diag_g, sizeof kept.diag_g);
+  std::memcpy(kept.diag_b, m.diag_b, sizeof kept.diag_b);
+  std::memcpy(kept.off_g, m.off_g, sizeof kept.off_g);
+  std::memcpy(kept.off_b, m.off_b, sizeof kept.off_b);
+  std::memcpy(kept.adm_row, m.adm_row, sizeof kept.adm_row);
+  std::memcpy(kept.adm_col, m.adm_col, sizeof kept.adm_col);
+}
+
+bool SameMatrix(const MatrixBlock& m, const AssembledBranches& kept) {
+  return std::memcmp(kept.diag_g, m.diag_g, sizeof kept.diag_g) == 0 &&
+         std::memcmp(kept.diag_b, m.diag_b, sizeof kept.diag_b) == 0 &&
+         std::memcmp(kept.off_g, m.off_g, sizeof kept.off_g) == 0 &&
+         std::memcmp(kept.off_b, m.off_b, sizeof kept.off_b) == 0 &&
+         std::memcmp(kept.adm_row, m.adm_row, sizeof kept.adm_row) == 0 &&
+         std::memcmp(kept.adm_col, m.adm_col, sizeof kept.adm_col) == 0;
+}
+
+}  // namespace
+
+bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept) {
+  kept.count = -1;
+  const int n = CollectBranches(net, kept.branch);
+  if (!AssembleAdmittance(net, kept.branch, n)) return false;
+  kept.count = n;
+  KeepMatrix(net.matrix, kept);
+  return true;
+}
+
+const AssembledBranches& BranchesOfMatrix(Network& net, AssembledBranches& kept) {
+  if (kept.count >= 0 && SameMatrix(net.matrix, kept)) return kept;
+  kept.count = CollectBranches(net, kept.branch);
+  KeepMatrix(net.matrix, kept);
+  return kept;
 }
 
 }  // namespace sitcalc

@@ -24,4 +24,23 @@ int CollectBranches(Network& net, PiBranch (&out)[kMaxSubBranches]);
 // working record and assembles the matrix.
 bool BuildAdmittanceMatrix(Network& net);
 
+// The in-service branches an admittance matrix was assembled from, kept with
+// the matrix they gave: what works on the same branches afterwards (the area
+// exchange) takes them from here while net.matrix is that matrix.
+struct AssembledBranches {
+  int count = -1;  // -1: none kept
+  PiBranch branch[kMaxSubBranches];
+  // The matrix they gave.
+  double diag_g[kMaxCompNodes], diag_b[kMaxCompNodes];
+  double off_g[kMaxOffDiag], off_b[kMaxOffDiag];
+  int16_t adm_row[kOrderSlots], adm_col[kMaxOffDiag];
+};
+
+// Builds the matrix as above and keeps its branches in kept.
+bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept);
+
+// The branches of net.matrix as it is now: kept when it is still the matrix
+// they gave, else collected again (and kept with the matrix).
+const AssembledBranches& BranchesOfMatrix(Network& net, AssembledBranches& kept);
+
 }  // namespace sitcalc

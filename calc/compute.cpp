@@ -14,8 +14,8 @@ ComputeOutcome Checked(Network& net, ComputeObserver& observer) {
   return net.c.error ? ComputeOutcome::DataError : ComputeOutcome::Computed;
 }
 
-ComputeOutcome Built(Network& net) {
-  return BuildAdmittanceMatrix(net) && !net.c.error ? ComputeOutcome::Computed
+ComputeOutcome Built(Network& net, LoadFlowWork& work) {
+  return BuildAdmittanceMatrix(net, work.branches) && !net.c.error ? ComputeOutcome::Computed
                                                     : ComputeOutcome::DataError;
 }
 
@@ -33,7 +33,7 @@ ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   if (net.c.error) return ComputeOutcome::DataError;
   ComputeOutcome outcome = ComputeOutcome::Computed;
   if (stages & kCheckStage) outcome = Checked(net, watch);
-  if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage)) outcome = Built(net);
+  if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage)) outcome = Built(net, work);
   if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net);
   if (outcome == ComputeOutcome::Computed && (stages & kLoadFlowStage))
     outcome = RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());

@@ -46,7 +46,8 @@ class ComputeObserver {
 };
 
 // Runs the stages asked for on net with work as the load flow's working
-// store (untouched by the other stages). A network whose error flag is
+// store (the matrix stage keeps there the branches it assembled; the check
+// and the ordering leave it alone). A network whose error flag is
 // already set is not computed (DataError). Without an observer the silent
 // one watches.
 ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages = kAllStages,

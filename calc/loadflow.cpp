@@ -42,10 +42,76 @@ Exponents LoadExponents(const Network& net, int i) {
 // Load at voltage u; an exponent of exactly 0 keeps it constant.
 double LoadAt(double base, double u, double k) { return k == 0.0 ? base : base * std::pow(u, k); }
 
-Delivery* DeliveryOf(Network& net, int i) {
-  if (i > net.c.NUZ) return nullptr;
+int DeliveryIndex(const Network& net, int i) {
+  if (i > net.c.NUZ) return 0;
   const int d = net.node(i).delivery;
-  return d >= 1 && d <= kMaxDelivery ? &net.delivery(d) : nullptr;
+  return d >= 1 && d <= kMaxDelivery ? d : 0;
+}
+
+// What the node equations take of each node, fixed for one run.
+void TakeNodeData(const Network& net, LoadFlowWork& w) {
+  for (int i = 1; i <= net.c.NNODES; ++i) {
+    LoadFlowNode& nd = w.node_data[i - 1];
+    const Node& n = net.node(i);
+    nd = LoadFlowNode{};
+    nd.load_node = i <= net.c.NUZ;
+    if (nd.load_node) {
+      const Exponents ex = LoadExponents(net, i);
+      nd.p_load = n.PODB;
+      nd.q_load = n.QODB;
+      nd.kp = ex.kp;
+      nd.kq = ex.kq;
+      nd.q_komp = n.QKOMP;
+      nd.supply = n.supply;
+    }
+    nd.delivery = static_cast<int16_t>(DeliveryIndex(net, i));
+    const Supply* held = HeldSupply(net, i);
+    nd.held = held != nullptr;
+    nd.ezad = held != nullptr ? held->EZAD : 0.0;
+  }
+}
+
+int SourceState(const Network& net, const LoadFlowNode& nd) {
+  return nd.supply == 0 ? 3 : net.supplies[nd.supply - 1].source_state;
+}
+
+Delivery* DeliveryOf(Network& net, const LoadFlowNode& nd) {
+  return nd.delivery != 0 ? &net.deliveries[nd.delivery - 1] : nullptr;
+}
+
+// The direction of each node's voltage: from the angles at the start, then
+// turned by each correction.
+void TakeStartAngles(const Network& net, LoadFlowWork& w) {
+  for (int i = 0; i < net.c.NNODES; ++i) {
+    const double a = net.nodes[i].angle;
+    w.cos_angle[i] = a == 0.0 ? 1.0 : std::cos(a);
+    w.sin_angle[i] = a == 0.0 ? a : std::sin(a);
+  }
+}
+
+// cos and sin of a correction of the angle: their series to the 14th power
+// (what is left out stays below 1e-16 for |x| < 0.5), the library beyond.
+void SinCosOfCorrection(double x, double& s, double& c) {
+  if (!(std::fabs(x) < 0.5)) {
+    s = std::sin(x);
+    c = std::cos(x);
+    return;
+  }
+  constexpr double s3 = -1.0 / 6, s5 = 1.0 / 120, s7 = -1.0 / 5040, s9 = 1.0 / 362880,
+                   s11 = -1.0 / 39916800, s13 = 1.0 / 6227020800;
+  constexpr double c2 = -1.0 / 2, c4 = 1.0 / 24, c6 = -1.0 / 720, c8 = 1.0 / 40320,
+                   c10 = -1.0 / 3628800, c12 = 1.0 / 479001600, c14 = -1.0 / 87178291200;
+  const double x2 = x * x;
+  s = x + x * x2 * (s3 + x2 * (s5 + x2 * (s7 + x2 * (s9 + x2 * (s11 + x2 * s13)))));
+  c = 1.0 + x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * (c8 + x2 * (c10 + x2 * (c12 + x2 * c14))))));
+}
+
+void TurnAngle(LoadFlowWork& w, int k, double dtheta) {
+  double s, c;
+  SinCosOfCorrection(dtheta, s, c);
+  const double ca = w.cos_angle[k], sa = w.sin_angle[k];
+  w.cos_angle[k] = ca * c - sa * s;
+  w.sin_angle[k] = sa * c + ca * s;
 }
 
 // Complex power S = V conj(I) injected at node i when its voltage is
@@ -66,14 +132,14 @@ void NodePower(const Network& net, const LoadFlowWork& w, int i, double ei, doub
 }
 
 void RefreshVoltages(Network& net, LoadFlowWork& w) {
-  for (int i = 1; i <= net.c.NNODES; ++i) {
-    Node& n = net.node(i);
-    if (SourceState(net, i) == 0) {
-      if (const Supply* s = HeldSupply(net, i)) n.U = s->EZAD;
-    }
-    w.e[i - 1] = n.U * std::cos(n.angle);
-    w.f[i - 1] = n.U * std::sin(n.angle);
-    w.has_u[i - 1] = SourceState(net, i) != 0;
+  for (int k = 0; k < net.c.NNODES; ++k) {
+    Node& n = net.nodes[k];
+    const LoadFlowNode& nd = w.node_data[k];
+    const int state = SourceState(net, nd);
+    if (state == 0 && nd.held) n.U = nd.ezad;
+    w.e[k] = n.U * w.cos_angle[k];
+    w.f[k] = n.U * w.sin_angle[k];
+    w.has_u[k] = state != 0;
   }
 }
 
@@ -86,14 +152,15 @@ bool LimitEnabled(char mode, bool lower) {
 
 void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
   const Node& node = net.node(n);
+  const LoadFlowNode& nd = w.node_data[n - 1];
   const double ez = sp.EZAD;
+  const double ca = w.cos_angle[n - 1], sa = w.sin_angle[n - 1];
   double p, q;
-  NodePower(net, w, n, ez * std::cos(node.angle), ez * std::sin(node.angle), p, q);
-  const Exponents ex = LoadExponents(net, n);
-  const double qg = q - node.QKOMP * ez * ez + LoadAt(node.QODB, ez, ex.kq);
+  NodePower(net, w, n, ez * ca, ez * sa, p, q);
+  const double qg = q - node.QKOMP * ez * ez + LoadAt(node.QODB, ez, nd.kq);
   const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
   const char mode = net.c.qlimit_mode;
-  Delivery* d = DeliveryOf(net, n);
+  Delivery* d = DeliveryOf(net, nd);
   if (lo > qg && LimitEnabled(mode, true)) {
     sp.source_state = -1;
     if (d) d->QDOD = static_cast<float>(old == 1 ? (lo + hi) / 2 : lo);
@@ -103,8 +170,8 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
   } else {
     sp.source_state = 0;
     net.node(n).U = ez;
-    w.e[n - 1] = ez * std::cos(node.angle);
-    w.f[n - 1] = ez * std::sin(node.angle);
+    w.e[n - 1] = ez * ca;
+    w.f[n - 1] = ez * sa;
   }
   w.has_u[n - 1] = sp.source_state != 0;
   if ((old == 0) != (sp.source_state == 0)) w.new_jacobian = true;
@@ -129,24 +196,23 @@ void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
 
 NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   NodeFigures nf{};
-  Node& node = net.node(i);
   const int k = i - 1;
-  const double u = node.U, u2 = u * u;
+  const LoadFlowNode& nd = w.node_data[k];
+  const double u = net.nodes[k].U, u2 = u * u;
   double dpl = 0, dql = 0;
-  if (i <= net.c.NUZ) {
-    const Exponents ex = LoadExponents(net, i);
-    nf.p_load = LoadAt(node.PODB, u, ex.kp);
-    nf.q_load = LoadAt(node.QODB, u, ex.kq);
-    dpl = ex.kp == 0.0 ? 0.0 : ex.kp * nf.p_load;
-    dql = ex.kq == 0.0 ? 0.0 : ex.kq * nf.q_load;
-    nf.q_comp = node.QKOMP * u2;
+  if (nd.load_node) {
+    nf.p_load = LoadAt(nd.p_load, u, nd.kp);
+    nf.q_load = LoadAt(nd.q_load, u, nd.kq);
+    dpl = nd.kp == 0.0 ? 0.0 : nd.kp * nf.p_load;
+    dql = nd.kq == 0.0 ? 0.0 : nd.kq * nf.q_load;
+    nf.q_comp = nd.q_komp * u2;
   }
   NodePower(net, w, i, w.e[k], w.f[k], nf.p, nf.q);
   const double qg = nf.q - nf.q_comp + nf.q_load;
   const double gii = net.matrix.diag_g[k], bii = net.matrix.diag_b[k];
   if (w.new_jacobian) w.dh[k] = -nf.q - bii * u2;
-  Delivery* d = DeliveryOf(net, i);
-  nf.state = SourceState(net, i);
+  Delivery* d = DeliveryOf(net, nd);
+  nf.state = SourceState(net, nd);
   if (nf.state == 0) {
     if (d) d->QDOD = static_cast<float>(qg);
     nf.q_spec = qg;
@@ -248,6 +314,7 @@ void UpdateVoltages(Network& net, LoadFlowWork& w) {
     const int i = net.matrix.order[s];
     Node& n = net.node(i);
     n.angle += w.dtheta[i - 1];
+    TurnAngle(w, i - 1, w.dtheta[i - 1]);
     if (!w.has_u[i - 1]) continue;
     n.U *= 1.0 + w.du[i - 1];
     if (band && OutsideBand(net, n.U)) ReportOutOfBand(net, i);
@@ -356,7 +423,7 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
         return ComputeOutcome::DataError;
       }
     }
-    SolveCorrections(net, w);
+    SolveCorrections(w);
     UpdateVoltages(net, w);
     if (CheckNumericFailure(net)) return ComputeOutcome::ArithmeticFailure;
     if (net.c.error) return ComputeOutcome::OutOfBand;  // the update reported the nodes
@@ -372,9 +439,12 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
   SaveState(net, w);
   for (int i = 1; i <= kMaxCompNodes; ++i) w.in_service[i - 1] = NodeInComputation(net, i);
+  PrepareEliminationProgram(net, w.in_service, w.program);
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
   SetStartVoltages(net);
+  TakeNodeData(net, w);
+  TakeStartAngles(net, w);
   w.nimn = net.c.NIMN;
   w.limit = net.c.NIMX;
   w.iter = 0;
@@ -383,7 +453,7 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   if (result == ComputeOutcome::Computed && !ResultInBand(net, w))
     result = ComputeOutcome::OutOfBand;
   if (result == ComputeOutcome::Computed) {
-    ComputeAreaExchange(net);
+    ComputeAreaExchange(net, w.branches, w.e, w.f);
     if (CheckNumericFailure(net)) result = ComputeOutcome::ArithmeticFailure;
   }
   if (result != ComputeOutcome::Computed) RestoreState(net, w);

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calc/admittance.h"
+#include "calc/elimination_program.h"
 #include "calc/outcome.h"
 #include "model/network.h"
 
 namespace sitcalc {
-
-inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
 
 // 2x2 block [h n; j l] of the Jacobian or of a factor.
 struct Block2F {
@@ -33,15 +33,33 @@ struct NodeFigures {
   int state = 0;                  // source state of the node
 };
 
+// What the node equations take of one node, fixed for one run (loads and
+// supply data of a network node; zero for a fictitious node).
+struct LoadFlowNode {
+  double p_load = 0, q_load = 0;  // PODB, QODB
+  double kp = 0, kq = 0;          // load exponents
+  double q_komp = 0;              // QKOMP
+  double ezad = 0;                // EZAD of a voltage-holding supply
+  int16_t supply = 0;             // supply record, 0 none
+  int16_t delivery = 0;           // delivery record, 0 none
+  bool load_node = false;         // a network node (not fictitious)
+  bool held = false;              // its supply holds the voltage (EZAD > 0.01)
+};
+
 struct LoadFlowWork {
   // Jacobian diagonal blocks per computational node (index node - 1).
   double dh[kMaxCompNodes], dn[kMaxCompNodes], dj[kMaxCompNodes], dl[kMaxCompNodes];
   // Off-diagonal blocks per factor position (index position - 1); after the
   // factorisation the normalised upper rows.
   Block2F off[kMaxOffDiag];
-  // Lower factors (multipliers), filled in elimination order.
+  // Lower factors (multipliers), one per block of a pivot row of the
+  // elimination program, in its order.
   Block2F lower[kMaxFactorEntries];
-  int16_t lower_start[kOrderSlots];
+  // The elimination program of the structure being computed.
+  EliminationProgram program;
+  // The branches the admittance matrix was assembled from (the area
+  // exchange of the result takes its tie branches from them).
+  AssembledBranches branches;
   // Right-hand sides and solution.
   float dp[kMaxCompNodes], dq[kMaxCompNodes];
   float dtheta[kMaxCompNodes], du[kMaxCompNodes];
@@ -51,6 +69,10 @@ struct LoadFlowWork {
   bool in_service[kMaxCompNodes];
   // Rectangular voltages of the current evaluation.
   double e[kMaxCompNodes], f[kMaxCompNodes];
+  // cos and sin of each node's angle, turned with each correction.
+  double cos_angle[kMaxCompNodes], sin_angle[kMaxCompNodes];
+  // The nodes' data for this run.
+  LoadFlowNode node_data[kMaxCompNodes];
 
   // Iteration state.
   int iter = 0;

@@ -1,0 +1,141 @@
+#include "calc/elimination_program.h"
+
+#include <cstring>
+
+namespace sitcalc {
+
+namespace {
+
+// The factor pattern while the program is recorded: neighbour per position
+// (0 free), rows as the matrix block gives them.
+struct FactorPattern {
+  const MatrixBlock& m;
+  int16_t col[kMaxOffDiag];
+
+  int First(int node) const { return m.fac_row[node - 1] - 1; }
+  int Last(int node) const { return m.fac_row[node] - 1; }
+  int Find(int row, int node) const {
+    for (int k = First(row); k < Last(row); ++k)
+      if (col[k] == node) return k;
+    return -1;
+  }
+  int LastFree(int row) const {
+    for (int k = Last(row) - 1; k >= First(row); --k)
+      if (col[k] == 0) return k;
+    return -1;
+  }
+};
+
+void TakeInputs(const Network& net, const bool* in_service, EliminationInputs& in) {
+  std::memset(static_cast<void*>(&in), 0, sizeof in);
+  const MatrixBlock& m = net.matrix;
+  in.nnodes = net.c.NNODES;
+  in.neq = net.c.NEQ;
+  in.ref = net.c.ref_node;
+  in.n_factor = m.n_factor;
+  std::memcpy(in.adm_row, m.adm_row, sizeof in.adm_row);
+  std::memcpy(in.adm_col, m.adm_col, sizeof in.adm_col);
+  std::memcpy(in.fac_row, m.fac_row, sizeof in.fac_row);
+  std::memcpy(in.order, m.order, sizeof in.order);
+  for (int i = 0; i < kMaxCompNodes; ++i) in.in_service[i] = in_service[i];
+}
+
+bool InComputation(const EliminationInputs& in, int node) {
+  return node >= 1 && node <= kMaxCompNodes && node != in.ref && in.in_service[node - 1];
+}
+
+// The Jacobian's off-diagonal blocks fill each row from its first factor
+// position, in the order of the admittance row.
+void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, EliminationProgram& pg) {
+  const MatrixBlock& m = pat.m;
+  pg.n_jacobian = 0;
+  for (int i = 1; i <= in.nnodes; ++i) {
+    if (!InComputation(in, i)) continue;
+    int slot = pat.First(i);
+    const int slot_end = pat.Last(i);
+    for (int p = m.adm_row[i - 1] - 1; p < m.adm_row[i] - 1 && slot < slot_end; ++p) {
+      const int k = m.adm_col[p];
+      if (!InComputation(in, k)) continue;
+      pat.col[slot] = static_cast<int16_t>(k);
+      pg.jacobian[pg.n_jacobian++] = {static_cast<int16_t>(i - 1), static_cast<int16_t>(k - 1),
+                                      static_cast<int16_t>(p), static_cast<int16_t>(slot)};
+      ++slot;
+    }
+  }
+}
+
+// One elimination step: for every block c of the pivot row, the multiplier
+// (the block of row c towards the pivot, which leaves the structure) and the
+// products with every block of the pivot row. False when a fill-in finds no
+// free position or a store is full.
+bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_lower,
+                int& next_target) {
+  if (p < 1 || p > kMaxCompNodes) return false;
+  EliminationStep& st = pg.step[pg.n_steps++];
+  st.pivot = static_cast<int16_t>(p - 1);
+  st.first = static_cast<int16_t>(next_lower);
+  st.last = static_cast<int16_t>(next_lower);
+  st.target_first = static_cast<int16_t>(next_target);
+  const int first = pat.First(p), last = pat.Last(p);
+  for (int kc = first; kc < last; ++kc) {
+    const int c = pat.col[kc];
+    if (c == 0) continue;
+    const int at = pat.Find(c, p);
+    if (at < 0 || next_lower >= kMaxFactorEntries) return false;
+    pg.upper_pos[next_lower] = static_cast<int16_t>(kc);
+    pg.upper_node[next_lower] = static_cast<int16_t>(c - 1);
+    pg.lower_pos[next_lower] = static_cast<int16_t>(at);
+    pat.col[at] = 0;
+    for (int km = first; km < last; ++km) {
+      const int mm = pat.col[km];
+      if (mm == 0) continue;
+      if (next_target >= kMaxEliminationTargets) return false;
+      EliminationTarget& t = pg.target[next_target++];
+      t = {kDiagonalTarget, false};
+      if (mm == c) continue;
+      int pos = pat.Find(c, mm);
+      if (pos < 0) {
+        pos = pat.LastFree(c);
+        if (pos < 0) return false;
+        pat.col[pos] = static_cast<int16_t>(mm);
+        t.fresh = true;
+      }
+      t.pos = static_cast<int16_t>(pos);
+    }
+    st.last = static_cast<int16_t>(++next_lower);
+  }
+  return true;
+}
+
+void Record(const Network& net, EliminationProgram& pg) {
+  const EliminationInputs& in = pg.from;
+  const MatrixBlock& m = net.matrix;
+  FactorPattern pat{m, {}};
+  std::memcpy(pat.col, m.fac_col, sizeof pat.col);
+  for (int k = 0; k < m.n_factor && k < kMaxOffDiag; ++k) pat.col[k] = 0;
+  // Positions beyond n_factor keep what the matrix block holds there: a
+  // program read from them is not kept for another run.
+  pg.reusable = in.nnodes >= 0 && in.nnodes < kOrderSlots && m.fac_row[in.nnodes] - 1 <= m.n_factor;
+  RecordJacobian(in, pat, pg);
+  pg.n_steps = 0;
+  pg.feasible = in.neq <= kMaxCompNodes;
+  int next_lower = 0, next_target = 0;
+  for (int s = 0; s < in.neq && pg.feasible; ++s)
+    pg.feasible = RecordStep(pat, m.order[s], pg, next_lower, next_target);
+  std::memcpy(pg.final_fac_col, pat.col, sizeof pg.final_fac_col);
+  pg.valid = true;
+}
+
+}  // namespace
+
+void PrepareEliminationProgram(const Network& net, const bool* in_service,
+                               EliminationProgram& program) {
+  EliminationInputs now;
+  TakeInputs(net, in_service, now);
+  if (program.valid && program.reusable && std::memcmp(&now, &program.from, sizeof now) == 0)
+    return;
+  program.from = now;
+  Record(net, program);
+}
+
+}  // namespace sitcalc

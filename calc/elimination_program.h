@@ -1,0 +1,85 @@
+#pragma once
+// The elimination program of the load flow: the block elimination in the
+// prepared order run once on the structure alone, recorded as indices.
+// For every block of the Jacobian taken from the admittance matrix it holds
+// the factor position the block goes to; for every elimination step the
+// positions and nodes of the pivot row, the position of each multiplier and
+// the target of each product (a factor position, a fill-in created there,
+// or a diagonal block). The numeric factorisation and solve follow it
+// without searching the factor rows, in the same order of operations.
+//
+// The program is derived from the matrix block (admittance and factor
+// structure, order), the reference node and the nodes in service; it is
+// kept while they are unchanged, so a re-solve of the same structure (new
+// voltages, loads or branch values) uses it again.
+
+#include <cstdint>
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
+// Each multiplier meets every block of its pivot row once.
+inline constexpr int kMaxEliminationTargets = kMaxFactorEntries * (kMaxCompNodes - 1);
+
+// One off-diagonal block of the Jacobian: rows of node i towards node k
+// (0-based), from admittance position adm into factor position slot.
+struct JacobianEntry {
+  int16_t i, k, adm, slot;
+};
+
+// One pivot (0-based node); its row's blocks are the entries [first, last)
+// of the pivot-row lists, its products start at target_first.
+struct EliminationStep {
+  int16_t pivot;
+  int16_t first, last;
+  int16_t target_first;
+};
+
+// Where a product goes: factor position pos, cleared first when the product
+// creates the fill-in there; pos kDiagonalTarget for the diagonal block of
+// the multiplier's node.
+inline constexpr int16_t kDiagonalTarget = -1;
+struct EliminationTarget {
+  int16_t pos;
+  bool fresh;
+};
+
+// What a program is derived from.
+struct EliminationInputs {
+  int16_t nnodes, neq, ref, n_factor;
+  int16_t adm_row[kOrderSlots];
+  int16_t adm_col[kMaxOffDiag];
+  int16_t fac_row[kOrderSlots];
+  int16_t order[kOrderSlots];
+  bool in_service[kMaxCompNodes];
+};
+
+struct EliminationProgram {
+  bool valid = false;      // derived from the inputs below
+  bool reusable = false;   // the structure is consistent: keep it for the next run
+  bool feasible = false;   // the elimination fits the factor and lower-factor stores
+  EliminationInputs from;
+  int n_jacobian = 0;
+  JacobianEntry jacobian[kMaxOffDiag];
+  int n_steps = 0;
+  EliminationStep step[kMaxCompNodes];
+  // Per block of a pivot row, in elimination order (one lower factor each):
+  // its factor position, its node (0-based), and the position of the block
+  // of that node's row towards the pivot (the multiplier).
+  int16_t upper_pos[kMaxFactorEntries];
+  int16_t upper_node[kMaxFactorEntries];
+  int16_t lower_pos[kMaxFactorEntries];
+  EliminationTarget target[kMaxEliminationTargets];
+  // The neighbour of each factor position after the elimination (the
+  // matrix block keeps it as the factor structure of the last run).
+  int16_t final_fac_col[kMaxOffDiag];
+};
+
+// Brings program up to date with net.matrix, the reference node and
+// in_service (index node - 1): derived again only when one of them changed.
+void PrepareEliminationProgram(const Network& net, const bool* in_service,
+                               EliminationProgram& program);
+
+}  // namespace sitcalc
