@@ -1,14 +1,22 @@
-// Load flow speed from a flat start, and a check that the computation
-// allocates nothing: every global operator new of this binary is counted and
-// a benchmark that sees one during the load flow ends with an error.
+// Load flow speed from a flat start and of a re-solve, and a check that the
+// computation allocates nothing: every global operator new of this binary is
+// counted and a benchmark that sees one during the computation ends with an
+// error.
+//
+// With SITCALC_BENCH_NETWORK=NET.DAT in the environment (a base-data or
+// variant file; SITCALC_BENCH_TYPES=TABLE, by default VNTYPY.TAB beside it)
+// the same two measurements run on that network too: BM_LoadFlowNetwork and
+// BM_RecomputeNetwork.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
@@ -59,24 +67,90 @@ bool WithoutAllocation(benchmark::State& state, const char* what, Fn fn) {
   return true;
 }
 
-void BM_LoadFlowFullCapacity(benchmark::State& state) {
-  auto net = testing::FullCapacityNetwork();
+// The load flow alone, from the network's start voltages (a start from the
+// previous results is turned into one from the supply voltages).
+void LoadFlowFromStart(benchmark::State& state, Network& net) {
+  if (net.c.start_mode == 'P') net.c.start_mode = 'N';
   auto work = std::make_unique<LoadFlowWork>();
-  if (ComputeNetwork(*net, *work, kMatrixStage | kOrderStage) != ComputeOutcome::Computed) {
-    state.SkipWithError("matrix or ordering failed");
+  if (ComputeNetwork(net, *work, kCheckStage | kMatrixStage | kOrderStage) !=
+      ComputeOutcome::Computed) {
+    state.SkipWithError("check, matrix or ordering failed");
     return;
   }
   int iterations = 0;
   for (auto _ : state) {
     const bool ok = WithoutAllocation(state, "load flow", [&] {
-      return ComputeNetwork(*net, *work, kLoadFlowStage) == ComputeOutcome::Computed;
+      return ComputeNetwork(net, *work, kLoadFlowStage) == ComputeOutcome::Computed;
     });
     if (!ok) break;
     iterations = work->iter;
   }
   state.counters["nr_iterations"] = iterations;
 }
+
+// Switches line k off (on = false) or on again, as a correction does.
+void SwitchLine(Network& net, int k, bool on) { net.line(k).STAV = on ? kBranchOn : 0; }
+
+// Computes the whole network (check, matrix, ordering, load flow) from the
+// voltages it has.
+bool ComputeFromPrevious(Network& net, LoadFlowWork& work) {
+  net.c.start_mode = 'P';
+  return ComputeNetwork(net, work) == ComputeOutcome::Computed;
+}
+
+// The first line in service whose switching off leaves a network that
+// computes, 0 when there is none.
+int SwitchableLine(const Network& net) {
+  auto trial = std::make_unique<Network>();
+  auto work = std::make_unique<LoadFlowWork>();
+  for (int k = 1; k <= net.c.NVED; ++k) {
+    if (net.line(k).STAV != kBranchOn) continue;
+    *trial = net;
+    SwitchLine(*trial, k, false);
+    if (ComputeFromPrevious(*trial, *work)) return k;
+  }
+  return 0;
+}
+
+// The re-solve: each iteration switches one line off (the next one on
+// again) and computes the network again from the previous voltages; the
+// ordering and the parameters of everything unchanged are taken as kept.
+void RecomputeAfterSwitching(benchmark::State& state, Network& net) {
+  auto work = std::make_unique<LoadFlowWork>();
+  if (!ComputeFromPrevious(net, *work)) {
+    state.SkipWithError("the network does not compute");
+    return;
+  }
+  const int k = SwitchableLine(net);
+  if (k == 0) {
+    state.SkipWithError("no line can be switched off");
+    return;
+  }
+  state.SetLabel(std::string("line ") + net.line(k).name.str());
+  bool on = false;
+  int iterations = 0;
+  for (auto _ : state) {
+    SwitchLine(net, k, on);
+    const bool ok = WithoutAllocation(state, "re-solve", [&] { return ComputeFromPrevious(net, *work); });
+    if (!ok) break;
+    iterations += work->iter;
+    on = !on;
+  }
+  state.counters["nr_iterations"] =
+      benchmark::Counter(iterations, benchmark::Counter::kAvgIterations);
+}
+
+void BM_LoadFlowFullCapacity(benchmark::State& state) {
+  auto net = testing::FullCapacityNetwork();
+  LoadFlowFromStart(state, *net);
+}
 BENCHMARK(BM_LoadFlowFullCapacity);
+
+void BM_RecomputeFullCapacity(benchmark::State& state) {
+  auto net = testing::FullCapacityNetwork();
+  RecomputeAfterSwitching(state, *net);
+}
+BENCHMARK(BM_RecomputeFullCapacity);
 
 void BM_MatrixOrderingLoadFlowFullCapacity(benchmark::State& state) {
   auto net = testing::FullCapacityNetwork();
@@ -114,6 +188,52 @@ void BM_ReadCheckAndComputeLargestExample(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadCheckAndComputeLargestExample);
+
+// ---- a network of one's own ------------------------------------------------------------
+
+// The network named by SITCALC_BENCH_NETWORK, read once; nullptr (with the
+// reason on stderr) when it is not given or does not read.
+const Network* NetworkFromEnvironment() {
+  static std::unique_ptr<Network> net = [] {
+    std::unique_ptr<Network> n;
+    const char* path = std::getenv("SITCALC_BENCH_NETWORK");
+    if (path == nullptr || *path == '\0') return n;
+    BaseDataSources src;
+    src.base_path = path;
+    const char* types = std::getenv("SITCALC_BENCH_TYPES");
+    src.type_path = types != nullptr && *types != '\0'
+                        ? std::string(types)
+                        : (std::filesystem::path(path).parent_path() / "VNTYPY.TAB").string();
+    n = std::make_unique<Network>();
+    n->Reset();
+    n->c.error = 0;
+    const BaseDataOutcome r = ReadBaseData(*n, src);
+    if (r.error) {
+      std::fprintf(stderr, "SITCALC_BENCH_NETWORK: %s (types %s) did not read\n", path,
+                   src.type_path.c_str());
+      n.reset();
+    }
+    return n;
+  }();
+  return net.get();
+}
+
+void BM_LoadFlowNetwork(benchmark::State& state) {
+  auto net = std::make_unique<Network>(*NetworkFromEnvironment());
+  LoadFlowFromStart(state, *net);
+}
+
+void BM_RecomputeNetwork(benchmark::State& state) {
+  auto net = std::make_unique<Network>(*NetworkFromEnvironment());
+  RecomputeAfterSwitching(state, *net);
+}
+
+const bool registered = [] {
+  if (NetworkFromEnvironment() == nullptr) return false;
+  benchmark::RegisterBenchmark("BM_LoadFlowNetwork", BM_LoadFlowNetwork);
+  benchmark::RegisterBenchmark("BM_RecomputeNetwork", BM_RecomputeNetwork);
+  return true;
+}();
 
 }  // namespace
 }  // namespace sitcalc

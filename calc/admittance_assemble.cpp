@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,10 +9,6 @@
 namespace sitcalc {
 
 namespace {
-
-bool SameEnds(const PiBranch& x, const PiBranch& y) {
-  return (x.a == y.a && x.b == y.b) || (x.a == y.b && x.b == y.a);
-}
 
 bool Finite(const PiBranch& br) {
   return std::isfinite(br.g) && std::isfinite(br.b_series) && std::isfinite(br.g1) &&
@@ -36,6 +33,8 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
   const int nn = net.c.NNODES;
   bool parallel[kMaxSubBranches] = {};
   int neighbours[kMaxCompNodes] = {};
+  // Node pairs an earlier series branch already joins.
+  bool joined[kMaxCompNodes][kMaxCompNodes] = {};
   if (count > kMaxSubBranches) count = kMaxSubBranches;
   for (int k = 0; k < count; ++k) {
     if (br[k].a < 1 || br[k].a > nn || br[k].b < 1 || br[k].b > nn) {
@@ -48,8 +47,9 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
     }
     // A branch whose ends were joined into one node is a shunt only.
     if (br[k].a == br[k].b) continue;
-    for (int j = 0; j < k && !parallel[k]; ++j)
-      parallel[k] = br[j].a != br[j].b && SameEnds(br[j], br[k]);
+    bool& pair = joined[std::min(br[k].a, br[k].b) - 1][std::max(br[k].a, br[k].b) - 1];
+    parallel[k] = pair;
+    pair = true;
     if (!parallel[k]) {
       ++neighbours[br[k].a - 1];
       ++neighbours[br[k].b - 1];

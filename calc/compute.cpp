@@ -1,7 +1,6 @@
 #include "calc/compute.h"
 
 #include "calc/admittance.h"
-#include "calc/ordering.h"
 
 namespace sitcalc {
 
@@ -19,8 +18,8 @@ ComputeOutcome Built(Network& net, LoadFlowWork& work) {
                                                     : ComputeOutcome::DataError;
 }
 
-ComputeOutcome Ordered(Network& net) {
-  return OrderElimination(net) && !net.c.error ? ComputeOutcome::Computed
+ComputeOutcome Ordered(Network& net, LoadFlowWork& work) {
+  return OrderElimination(net, work.ordering) && !net.c.error ? ComputeOutcome::Computed
                                                : ComputeOutcome::DataError;
 }
 
@@ -34,7 +33,7 @@ ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   ComputeOutcome outcome = ComputeOutcome::Computed;
   if (stages & kCheckStage) outcome = Checked(net, watch);
   if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage)) outcome = Built(net, work);
-  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net);
+  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net, work);
   if (outcome == ComputeOutcome::Computed && (stages & kLoadFlowStage))
     outcome = RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());
   return outcome;

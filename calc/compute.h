@@ -46,8 +46,9 @@ class ComputeObserver {
 };
 
 // Runs the stages asked for on net with work as the load flow's working
-// store (the matrix stage keeps there the branches it assembled; the check
-// and the ordering leave it alone). A network whose error flag is
+// store (the matrix stage keeps there the branches it assembled, the
+// ordering its structure and order, which it takes again for the same
+// structure; the check leaves it alone). A network whose error flag is
 // already set is not computed (DataError). Without an observer the silent
 // one watches.
 ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages = kAllStages,

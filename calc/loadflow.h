@@ -13,6 +13,7 @@
 
 #include "calc/admittance.h"
 #include "calc/elimination_program.h"
+#include "calc/ordering.h"
 #include "calc/outcome.h"
 #include "model/network.h"
 
@@ -55,6 +56,9 @@ struct LoadFlowWork {
   // Lower factors (multipliers), one per block of a pivot row of the
   // elimination program, in its order.
   Block2F lower[kMaxFactorEntries];
+  // The last ordering with its structure (a re-solve of the same structure
+  // takes it as it is).
+  KeptOrdering ordering;
   // The elimination program of the structure being computed.
   EliminationProgram program;
   // The branches the admittance matrix was assembled from (the area

@@ -1,6 +1,8 @@
 #include "calc/ordering.h"
 
-#include "calc/loadflow.h"
+#include <cstring>
+
+#include "calc/elimination_program.h"
 #include "model/format.h"
 #include "model/message.h"
 
@@ -108,7 +110,51 @@ void ReportOverflow(Network& net, int positions, int entries) {
   ShowMessage(net, 3, kToScreen | kToReport, std::string_view(text, n));
 }
 
+// The nodes an ordering eliminates: every node in the computation but the
+// reference node.
+void EligibleNodes(const Network& net, bool (&eligible)[kMaxCompNodes]) {
+  for (int i = 1; i <= kMaxCompNodes; ++i)
+    eligible[i - 1] = i <= net.c.NNODES && i != net.c.ref_node && NodeInComputation(net, i);
+}
+
+bool SameStructure(const Network& net, const KeptOrdering& k, const bool (&eligible)[kMaxCompNodes]) {
+  const MatrixBlock& m = net.matrix;
+  return k.valid && k.nnodes == net.c.NNODES && k.ref == net.c.ref_node &&
+         std::memcmp(k.adm_row, m.adm_row, sizeof k.adm_row) == 0 &&
+         std::memcmp(k.adm_col, m.adm_col, sizeof k.adm_col) == 0 &&
+         std::memcmp(k.eligible, eligible, sizeof k.eligible) == 0;
+}
+
 }  // namespace
+
+bool OrderElimination(Network& net, KeptOrdering& kept) {
+  MatrixBlock& m = net.matrix;
+  bool eligible[kMaxCompNodes];
+  EligibleNodes(net, eligible);
+  if (SameStructure(net, kept, eligible)) {
+    // What the ordering writes, and only that.
+    net.c.NEQ = kept.neq;
+    m.n_factor = kept.n_factor;
+    std::memcpy(m.order, kept.order, (kept.neq + 1) * sizeof m.order[0]);
+    std::memcpy(m.fac_row, kept.fac_row, (kept.nnodes + 1) * sizeof m.fac_row[0]);
+    std::memcpy(m.fac_col, kept.fac_col, kept.n_factor * sizeof m.fac_col[0]);
+    return true;
+  }
+  kept.valid = false;
+  if (!OrderElimination(net)) return false;
+  kept.nnodes = net.c.NNODES;
+  kept.ref = net.c.ref_node;
+  std::memcpy(kept.adm_row, m.adm_row, sizeof kept.adm_row);
+  std::memcpy(kept.adm_col, m.adm_col, sizeof kept.adm_col);
+  std::memcpy(kept.eligible, eligible, sizeof kept.eligible);
+  kept.neq = net.c.NEQ;
+  kept.n_factor = m.n_factor;
+  std::memcpy(kept.order, m.order, sizeof kept.order);
+  std::memcpy(kept.fac_row, m.fac_row, sizeof kept.fac_row);
+  std::memcpy(kept.fac_col, m.fac_col, sizeof kept.fac_col);
+  kept.valid = true;
+  return true;
+}
 
 bool OrderElimination(Network& net) {
   const int nn = net.c.NNODES;

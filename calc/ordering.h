@@ -12,4 +12,23 @@ namespace sitcalc {
 // or the lower-factor store would exceed its capacity.
 bool OrderElimination(Network& net);
 
+// An ordering with the structure it was made for: the admittance structure,
+// the reference node and the nodes in the computation.
+struct KeptOrdering {
+  bool valid = false;
+  int16_t nnodes = 0, ref = 0;
+  int16_t adm_row[kOrderSlots];
+  int16_t adm_col[kMaxOffDiag];
+  bool eligible[kMaxCompNodes];
+  // What the ordering wrote.
+  int16_t neq = 0, n_factor = 0;
+  int16_t order[kOrderSlots];
+  int16_t fac_row[kOrderSlots];
+  int16_t fac_col[kMaxOffDiag];
+};
+
+// As above, but when the structure is the one kept, the kept ordering is
+// written again without being searched for; a new ordering is kept.
+bool OrderElimination(Network& net, KeptOrdering& kept);
+
 }  // namespace sitcalc
