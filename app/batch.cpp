@@ -77,6 +77,15 @@ void PrintUsage(std::FILE* to) {
 
 bool IsFlag(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
 
+// The messages on standard error are written in one piece at the end of
+// the run (the program asks nothing on the way), unless the report goes to
+// standard output and both reach one place (a terminal, one file): then
+// each line goes out when written, so that they keep their order there.
+void HoldStandardError(bool report_shares_it) {
+  static char held[1 << 16];
+  if (!report_shares_it) std::setvbuf(stderr, held, _IOFBF, sizeof held);
+}
+
 // ---- the steps of a run -------------------------------------------------------------
 
 // Why ReadableFile refused a path, for the message.
@@ -250,6 +259,7 @@ int RunBatch(int argc, char** argv) {
   SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
   BatchReport report(*net);
   if (!report.Open(opts)) return kExitCannotWrite;
+  HoldStandardError(report.SharesStandardError());
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);

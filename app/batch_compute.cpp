@@ -50,7 +50,7 @@ bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {
   std::filesystem::create_directories(dir, ec);
   const std::string path = (std::filesystem::path(dir) / "nodes.csv").string();
   std::string error;
-  if (!WriteFileAtomically(path, NodesCsv(net, computed), error)) {
+  if (!WriteFileAtomically(path, NodesCsv(net, computed), error, Durability::kRegenerable)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     return false;
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/atomic_file.h"
@@ -19,7 +20,13 @@ namespace sitcalc {
 
 namespace {
 constexpr const char* kStandardOutput = "/dev/stdout";
+
+// True when descriptors a and b write into one file, pipe or terminal.
+bool SameDestination(int a, int b) {
+  struct stat x {}, y {};
+  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
+}  // namespace
 
 BatchReport::BatchReport(Network& net)
     : net_(net), channel_(net, nullptr), work_(std::make_unique<ResultsWork>()) {
@@ -45,6 +52,8 @@ bool BatchReport::Open(const BatchOptions& o) {
     std::fprintf(stderr, "sitcalc: standard output: %s\n", error.c_str());
     return false;
   }
+  shares_stderr_ = SameDestination(STDOUT_FILENO, STDERR_FILENO);
+  if (!shares_stderr_) channel_.HoldLines();
   channel_.set_wide(o.wide);
   channel_.print_switched_off() = o.selection.print_switched_off;
   unit_ = net_.c.output_unit;
@@ -115,7 +124,7 @@ bool WriteBranchesCsv(const FlowTable& flows, const std::string& dir, std::strin
     return false;
   }
   return WriteFileAtomically((std::filesystem::path(dir) / "branches.csv").string(),
-                             BranchesCsv(flows), error);
+                             BranchesCsv(flows), error, Durability::kRegenerable);
 }
 
 }  // namespace sitcalc

@@ -27,6 +27,10 @@ class BatchReport {
   // error) when standard output cannot be written either: the report has
   // no device.
   bool Open(const BatchOptions& o);
+  // True when the report goes to standard output and standard error reaches
+  // the same place (its lines then go out one by one, in order with the
+  // messages; otherwise the report is written whole at its end).
+  bool SharesStandardError() const { return shares_stderr_; }
   // A message line for the report (already in its printed form).
   void Line(std::string_view line);
   // A variant file carries the report device of the program that saved it
@@ -48,6 +52,7 @@ class BatchReport {
   ReportChannel channel_;
   std::unique_ptr<ResultsWork> work_;
   bool failed_ = false;
+  bool shares_stderr_ = false;
   int16_t unit_ = 0;       // the device Open chose
   FixedText<60> name_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sitcalc {
 
@@ -51,6 +52,8 @@ bool ChangeLog::Append(std::string_view line) {
   std::fseek(file_, 0, SEEK_END);
   bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
             std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+  // The audit trail of the corrections: each line forced to the disk.
+  if (ok) fsync(fileno(file_));
   return ok;
 }
 

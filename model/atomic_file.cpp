@@ -101,8 +101,9 @@ bool FileExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         Durability durability) {
+  const bool durable = durability == Durability::kDurable;
   const std::string target = ResolveTarget(path);
   struct stat st;
   const bool existed = stat(target.c_str(), &st) == 0;
@@ -125,7 +126,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
   if (ok && fchmod(fd, mode) != 0) {
     // Keeping the permissions is not worth losing the data over.
   }
-  if (ok && fsync(fd) != 0) {
+  if (ok && durable && fsync(fd) != 0) {
     ok = false;
     err = errno;
   }
@@ -142,6 +143,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
     error = Failure("CHYBA ZAPISU SOUBORU ", path, err, existed);
     return false;
   }
+  if (!durable) return true;
   // Make the rename itself durable.
   int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {

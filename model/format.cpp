@@ -1,6 +1,7 @@
 #include "model/format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,13 @@ namespace sitcalc {
 namespace {
 
 void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
+
+// The digits printf's "%.{d}f" gives (the same correctly rounded decimal),
+// without the C library's arbitrary-precision path; -1 when they do not fit.
+int FixedDigits(char* text, std::size_t size, double v, int d) {
+  const std::to_chars_result r = std::to_chars(text, text + size, v, std::chars_format::fixed, d);
+  return r.ec == std::errc() ? static_cast<int>(r.ptr - text) : -1;
+}
 
 // Right-aligns text of length n in w columns; false when it does not fit.
 bool RightAlign(char* out, int w, const char* text, int n) {
@@ -83,7 +91,7 @@ void FormatInt(char* out, int w, long long v, int min_digits) {
 void FormatFixed(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
   char text[80];
-  int n = std::snprintf(text, sizeof text, "%.*f", d > 30 ? 30 : d, v);
+  const int n = FixedDigits(text, sizeof text, v, d > 30 ? 30 : d);
   if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
   RightAlignNumber(out, w, text, n);
 }

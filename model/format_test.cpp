@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <vector>
 
@@ -96,6 +98,34 @@ TEST(Format, SingleFields) {
   EXPECT_EQ(std::string_view(f, 3), "***");
   FormatExp(f, 8, 1, 5.0);
   EXPECT_EQ(std::string_view(f, 8), " 0.5E+01");
+}
+
+// A fixed field holds the correctly rounded decimal of the binary value,
+// as the C library's "%.*f" prints it: halves that are exact in binary go
+// to the even digit, the others by what the binary value really is.
+TEST(Format, FixedFieldsRoundAsTheBinaryValueIs) {
+  struct Case {
+    double v;
+    int d;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0.125, 2, "   0.12"}, {0.375, 2, "   0.38"}, {2.5, 0, "      2"}, {3.5, 0, "      4"},
+      {1.005, 2, "   1.00"}, {1.015, 2, "   1.01"}, {-0.0004, 3, " -0.000"}, {-0.0, 1, "   -0.0"},
+      {9.9995, 3, "  9.999"}, {999.9995, 3, "*******"}, {0.1 + 0.2, 5, "0.30000"},
+      {1e-300, 2, "   0.00"},
+  };
+  for (const Case& c : cases) {
+    char f[8];
+    FormatFixed(f, 7, c.d, c.v);
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%7.*f", c.d, c.v);
+    EXPECT_EQ(std::string_view(f, 7), c.want) << c.v;
+    // A value too wide for the field prints as stars instead.
+    if (c.want[0] != '*') {
+      EXPECT_EQ(std::string_view(f, 7), printed) << c.v;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "model/line_reader.h"
 
-#include <sys/stat.h>
-
 #include "model/message.h"
 
 namespace sitcalc {
@@ -12,7 +10,10 @@ bool LineReader::Open(const std::string& path) {
   line_.clear();
   line_number_ = 0;
   failed_ = false;
-  if (!ReadableFile(path)) return false;
+  bool too_large = false;
+  held_ = HeldInputFile(path, &too_large);
+  pos_ = 0;
+  if (held_ != nullptr || !too_large) return held_ != nullptr;
   file_ = std::fopen(path.c_str(), "rb");
   return file_ != nullptr;
 }
@@ -20,15 +21,27 @@ bool LineReader::Open(const std::string& path) {
 void LineReader::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  held_.reset();
+}
+
+int LineReader::NextChar() {
+  if (held_ == nullptr) {
+    const int ch = std::getc(file_);
+    if (ch == EOF && std::ferror(file_)) failed_ = true;
+    return ch;
+  }
+  if (pos_ < held_->bytes.size()) return static_cast<unsigned char>(held_->bytes[pos_++]);
+  if (held_->read_error) failed_ = true;
+  return EOF;
 }
 
 bool LineReader::Next() {
-  if (file_ == nullptr) return false;
+  if (!is_open()) return false;
   char buf[kLineColumns];
   int n = 0;
   int ch = 0;
   bool any = false;
-  while ((ch = std::getc(file_)) != EOF) {
+  while ((ch = NextChar()) != EOF) {
     any = true;
     if (ch == '\n') break;
     if (n < kLineColumns) {
@@ -36,10 +49,7 @@ bool LineReader::Next() {
       buf[n++] = (u < 0x20 || u == 0x7f) ? (u == '\r' ? '\r' : ' ') : static_cast<char>(u);
     }
   }
-  if (std::ferror(file_)) {
-    failed_ = true;
-    return false;
-  }
+  if (failed_) return false;
   if (!any) return false;
   // A carriage return before the newline belongs to the line ending; one
   // elsewhere is junk like any other control character.
@@ -54,9 +64,9 @@ bool LineReader::Next() {
 }
 
 bool ReadableFile(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) return false;
+  bool too_large = false;
+  if (HeldInputFile(path, &too_large) != nullptr) return true;
+  if (!too_large) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   std::fclose(f);

@@ -5,9 +5,11 @@
 // they were.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "model/field_scanner.h"
+#include "model/input_file.h"
 
 namespace sitcalc {
 
@@ -20,7 +22,7 @@ class LineReader {
 
   bool Open(const std::string& path);
   void Close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || held_ != nullptr; }
 
   // Reads the next line; false at the end of the file or on a read error
   // (then failed() is true). The last line read stays in last().
@@ -32,6 +34,13 @@ class LineReader {
   const std::string& path() const { return path_; }
 
  private:
+  // The next character, EOF at the end (or at a read error: failed_).
+  int NextChar();
+
+  // The file's contents (model/input_file.h), or the file itself when it is
+  // too large to be held.
+  std::shared_ptr<const HeldInput> held_;
+  std::size_t pos_ = 0;
   std::FILE* file_ = nullptr;
   std::string path_;
   TextLine line_;

@@ -1,5 +1,7 @@
 #include "model/variant_file.h"
 
+#include "model/input_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -754,6 +756,10 @@ void FinishVariantLoad(Network& net) {
 }
 
 bool IsVariantFile(const std::string& path) {
+  bool too_large = false;
+  if (const std::shared_ptr<const HeldInput> held = HeldInputFile(path, &too_large))
+    return !held->bytes.empty() && static_cast<unsigned char>(held->bytes[0]) == kVariantMark;
+  if (!too_large) return false;
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
   unsigned char first = 0;

@@ -1,5 +1,6 @@
 #include "report/branches_csv.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -22,8 +23,10 @@ void Number(std::string& row, double v) {
   row += ',';
   if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.10g", v == 0 ? 0.0 : v);
-  row += buf;
+  // As "%.10g" prints it.
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v, std::chars_format::general, 10);
+  row.append(buf, r.ptr);
 }
 
 void Empty(std::string& row, int n) { row.append(static_cast<size_t>(n), ','); }

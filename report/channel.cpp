@@ -90,6 +90,17 @@ ReportChannel::ReportChannel(Network& net, ui::Screen* screen) : net_(net), scre
 
 ReportChannel::~ReportChannel() { Close(); }
 
+namespace {
+// Large enough for a whole report of the largest network: one write.
+constexpr std::size_t kHeldBytes = std::size_t{1} << 16;
+}  // namespace
+
+void ReportChannel::HoldLines() {
+  if (out_ == nullptr) return;
+  if (!held_) held_ = std::make_unique<char[]>(kHeldBytes);
+  line_flush_ = std::setvbuf(out_, held_.get(), _IOFBF, kHeldBytes) != 0;
+}
+
 void ReportChannel::Init() {
   net_.c.output_unit = screen_unit_;
   net_.c.report_file.set("CON");
@@ -176,6 +187,7 @@ bool ReportChannel::UseDescriptor(int fd, const std::string& name, std::string& 
     err = errno;
   }
   // "w" on a descriptor neither truncates nor changes its file's flags.
+  line_flush_ = true;
   out_ = copy >= 0 ? fdopen(copy, "w") : nullptr;
   if (out_ == nullptr) {
     if (copy >= 0) {
@@ -196,6 +208,7 @@ bool ReportChannel::UseDescriptor(int fd, const std::string& name, std::string& 
 }
 
 bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::string& error) {
+  line_flush_ = true;
   written_ = false;
   reported_ = false;
   write_failed_ = false;
@@ -241,6 +254,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
         unlink(tmpl.c_str());
       } else {
         temp_ = tmpl;
+        HoldLines();  // nobody reads the temporary before it is complete
       }
     }
   }
@@ -254,12 +268,14 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
 
 void ReportChannel::CommitReplacement() {
   if (temp_.empty() || out_ == nullptr) return;
-  bool ok = std::fflush(out_) == 0 && fsync(fileno(out_)) == 0 && !write_failed_;
+  // A report can be written again: it is renamed whole, not forced to the disk.
+  bool ok = std::fflush(out_) == 0 && !write_failed_;
   std::fclose(out_);
   out_ = nullptr;
   if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
     temp_.clear();
     // The file is ours now: later reports are appended to it.
+    line_flush_ = true;
     out_ = std::fopen(target_.c_str(), "a");
     if (out_ == nullptr) write_failed_ = true;
     return;
@@ -302,8 +318,8 @@ void ReportChannel::EndOfReport() {
   } else if (!temp_.empty()) {
     // The frame of a variant alone is no report: the old file stays.
     if (reported_) CommitReplacement();
-  } else {
-    std::fflush(out_);
+  } else if (std::fflush(out_) != 0) {
+    write_failed_ = true;
   }
   written_ = false;
 }
@@ -347,6 +363,7 @@ void ReportChannel::WriteRecord(std::string_view record) {
       return;
     }
     target_ = tmpl;
+    HoldLines();  // handed over whole at the end of the report
   }
   if (out_ == nullptr) return;
   record = record.substr(0, static_cast<std::size_t>(std::max(0, line_limit())));
@@ -358,7 +375,7 @@ void ReportChannel::WriteRecord(std::string_view record) {
     if (record.empty() || record[0] != '1' || record.size() > 1) ok = ok && std::fputc('\n', out_) != EOF;
   } else {
     ok = std::fwrite(record.data(), 1, record.size(), out_) == record.size() &&
-         std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+         std::fputc('\n', out_) != EOF && (!line_flush_ || std::fflush(out_) == 0);
   }
   written_ = true;
   if (!framing_) reported_ = true;

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,11 @@ class ReportChannel {
   // as it stands, never truncated, replaced or closed; name is the report's
   // name. false with a message in error when fd is not open for writing.
   bool UseDescriptor(int fd, const std::string& name, std::string& error);
+  // The lines into the device now open are held in a buffer and written
+  // when the report ends (or the buffer is full) instead of line by line; a
+  // replacement's temporary file and the printer's spool file are held so
+  // from the start.
+  void HoldLines();
   // A report is complete: the printer spool goes to lpr, a replaced file
   // takes the place of the old one (when more than framing was written).
   // Safe to call at any time.
@@ -185,6 +191,8 @@ class ReportChannel {
   HeaderBlock header_;
 
   std::FILE* out_ = nullptr;
+  bool line_flush_ = true;   // each line goes out when written
+  std::unique_ptr<char[]> held_;  // the buffer of held lines
   std::string target_;       // file the report ends up in
   std::string temp_;         // temporary file of a replacement not yet committed
   bool written_ = false;     // something went to the stream since the last hand-over

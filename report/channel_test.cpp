@@ -1,5 +1,6 @@
 #include "report/channel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,6 +308,35 @@ TEST(ReportChannel, FileModes) {
   net->c.base_file.set(path);
   EXPECT_FALSE(ch.UseFile(path, FileMode::kReplace, error));
   EXPECT_EQ(Slurp(path), "OLD\n ADD\n");
+}
+
+// Appended lines are on the disk as they are written; lines held for a
+// descriptor go out together when the report ends.
+TEST(ReportChannel, HeldLinesGoOutWhenTheReportEnds) {
+  struct Case {
+    const char* name;
+    bool hold;
+  };
+  for (const Case& c : {Case{"line by line", false}, Case{"held", true}}) {
+    TempDir dir;
+    const std::string path = dir / "OUT.LST";
+    std::ofstream(path) << "";
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    auto net = MakeNetwork(0);
+    ReportChannel ch(*net, nullptr);
+    std::string error;
+    ASSERT_TRUE(ch.UseDescriptor(fd, "OUT.LST", error)) << error;
+    if (c.hold) ch.HoldLines();
+    WriteReportLine(ch, 4, " ONE");
+    WriteReportLine(ch, 4, " TWO");
+    EXPECT_EQ(Slurp(path), c.hold ? "" : " ONE\n TWO\n") << c.name;
+    ch.EndOfReport();
+    EXPECT_EQ(Slurp(path), " ONE\n TWO\n") << c.name;
+    EXPECT_FALSE(ch.write_failed()) << c.name;
+    ch.Close();
+    close(fd);
+  }
 }
 
 TEST(ReportChannel, PrinterSpoolGoesToLprWithCarriageControlApplied) {

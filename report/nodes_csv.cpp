@@ -1,5 +1,6 @@
 #include "report/nodes_csv.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -24,8 +25,9 @@ void Number(std::string& out, double v) {
   out += ',';
   if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  out += buf;
+  // As "%.10g" prints it.
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+  out.append(buf, r.ptr);
 }
 
 const char* StateText(int state) {

@@ -1,0 +1,97 @@
+#include "model/input_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/line_reader.h"
+#include "model/variant_file.h"
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("sitcalc_input_" + std::to_string(getpid()));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void Put(const fs::path& p, const std::string& text, bool append = false) {
+  std::ofstream(p, append ? std::ios::binary | std::ios::app : std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> out;
+  LineReader in;
+  if (!in.Open(path)) return out;
+  while (in.Next()) out.emplace_back(in.last().trimmed());
+  return out;
+}
+
+using Lines_ = std::vector<std::string>;
+
+// Whatever happens to a file between two reads, the second read sees the
+// file as it is then.
+TEST(InputFile, AFileChangedOnTheDiskIsReadAgain) {
+  TempDir dir;
+  const fs::path p = dir.path / "NET.DAT";
+  Put(p, "FIRST\n");
+  EXPECT_EQ(Lines(p.string()), Lines_({"FIRST"}));
+  // Replaced by a rename, as the program's own writers replace files.
+  Put(dir.path / "NEW", "SECOND\n");
+  fs::rename(dir.path / "NEW", p);
+  EXPECT_EQ(Lines(p.string()), Lines_({"SECOND"}));
+  // Extended in place.
+  Put(p, "THIRD\n", true);
+  EXPECT_EQ(Lines(p.string()), Lines_({"SECOND", "THIRD"}));
+  // Emptied (by a replacement: an in-place rewrite within one tick of the
+  // clock may keep the times): readable, no lines.
+  Put(dir.path / "NEW", "");
+  fs::rename(dir.path / "NEW", p);
+  EXPECT_TRUE(ReadableFile(p.string()));
+  EXPECT_EQ(Lines(p.string()), Lines_{});
+  // Gone.
+  fs::remove(p);
+  EXPECT_FALSE(ReadableFile(p.string()));
+  EXPECT_EQ(Lines(p.string()), Lines_{});
+}
+
+TEST(InputFile, TheFirstByteFollowsTheFile) {
+  TempDir dir;
+  const fs::path p = dir.path / "V.DAT";
+  Put(p, "text\n");
+  EXPECT_FALSE(IsVariantFile(p.string()));
+  Put(p, std::string(1, static_cast<char>(kVariantMark)) + "binary data");
+  EXPECT_TRUE(IsVariantFile(p.string()));
+}
+
+TEST(InputFile, OneFileByTwoNamesHasOneContents) {
+  TempDir dir;
+  const fs::path p = dir.path / "VNTYPY.TAB";
+  Put(p, "TABLE\n");
+  const fs::path link = dir.path / "LINK.TAB";
+  fs::create_symlink(p, link);
+  EXPECT_EQ(Lines(link.string()), Lines_({"TABLE"}));
+  EXPECT_EQ(Lines((dir.path / "." / "VNTYPY.TAB").string()), Lines_({"TABLE"}));
+  EXPECT_EQ(HeldInputFile(link.string()), HeldInputFile(p.string()));
+}
+
+// Not a regular file: nothing is held, nothing is readable.
+TEST(InputFile, ADirectoryIsNoInput) {
+  TempDir dir;
+  EXPECT_EQ(HeldInputFile(dir.path.string()), nullptr);
+  EXPECT_FALSE(ReadableFile(dir.path.string()));
+}
+
+}  // namespace
+}  // namespace sitcalc
