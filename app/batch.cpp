@@ -3,6 +3,7 @@
 #include "app/batch_report.h"
 
 #include "app/batch_outputs.h"
+#include "app/batch_profile.h"
 #include "app/batch_targets.h"
 
 #include <cerrno>
@@ -64,6 +65,7 @@ class BatchSink : public MessageSink {
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsage, to);
   std::fputs(kSelectionUsage, to);
+  std::fputs(kProfileUsage, to);
   std::fputs(kUsageTail, to);
 }
 
@@ -183,6 +185,8 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       if (!value(o.write_data)) return false;
     } else if (IsFlag(a, "--save-variant")) {
       if (!value(o.save_variant)) return false;
+    } else if (IsFlag(a, "--profile")) {
+      if (!value(o.profile)) return false;
     } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
       if (r < 0) return false;
     } else {
@@ -220,6 +224,8 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kSelectionHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kProfileHelp, stdout);
     return 0;
   }
   if (opts.version) {
@@ -229,6 +235,9 @@ int RunBatch(int argc, char** argv) {
   const std::string types = FindTypeTable(opts);
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
   if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
+  LoadProfile profile;
+  if (!opts.profile.empty())
+    if (int rc = LoadBatchProfile(opts.profile, profile); rc != kExitComputed) return rc;
 
   auto net = std::make_unique<Network>();
   SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
@@ -237,6 +246,8 @@ int RunBatch(int argc, char** argv) {
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
+  if (!opts.profile.empty() && rc != kExitDataErrors)
+    if (int bad = CheckBatchProfile(opts.profile, profile, *net); bad != kExitComputed) return bad;
   report.KeepDevice();
   // The data's NRS decides whether the report's pages break.
   report.channel().SetPageControl();
@@ -253,6 +264,10 @@ int RunBatch(int argc, char** argv) {
     if (computed != 1) {
       const int written = report.Results(opts, computed == 0);
       if (written != kExitComputed) rc = written;
+    }
+    if (!opts.profile.empty()) {
+      const int profiled = RunBatchProfile(*net, profile, opts.csv_dir, computed, report);
+      if (profiled != kExitComputed) rc = profiled;
     }
   }
   // The files are written from the network as the run leaves it (after the

@@ -5,7 +5,8 @@
 //   sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
 //           [--save-variant FILE] [selection and printout options, see
-//           app/batch_selection.h]
+//           app/batch_selection.h] [--profile STEPS.csv, see
+//           app/batch_profile.h]
 //   sitcalc --help | --version
 
 #include <string>
@@ -35,6 +36,7 @@ struct BatchOptions {
   std::string write_data;
   std::string save_variant;
   BatchSelection selection;  // what the report prints
+  std::string profile;       // steps of a load profile
 };
 
 // True when the command line is not the interactive program (which takes no
