@@ -1,6 +1,7 @@
 #include "calc/loadflow.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "calc/area_exchange.h"
@@ -364,6 +365,13 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
 }
 
 }  // namespace
+
+Name9 NodeLabel(const Network& net, int i) {
+  if (i >= 1 && i <= net.c.NUZ) return net.node(i).name;
+  char text[12];
+  std::snprintf(text, sizeof text, "*%d", i);
+  return Name9(text);
+}
 
 bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
 

@@ -119,6 +119,17 @@ class LoadFlowConsole {
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole* console,
                            char page_control = ' ');
 
+// The node with the largest mismatch, active or reactive, of the last
+// evaluation (0 when every mismatch was 0).
+inline int WorstMismatchNode(const LoadFlowWork& w) {
+  return w.dpmax >= w.dqmax ? w.dp_node : w.dq_node;
+}
+
+// How messages name computational node i: a network node by its name, a
+// fictitious node (the open end of a branch switched on at one end) by
+// '*' and its number.
+Name9 NodeLabel(const Network& net, int i);
+
 // Exposed for tests: true when node i (1-based) has a magnitude variable.
 bool NodeHasVoltageVariable(const Network& net, int i);
 
