@@ -1,5 +1,6 @@
 #include "app/batch.h"
 #include "app/batch_compute.h"
+#include "app/batch_diagnosis.h"
 #include "app/batch_report.h"
 
 #include "app/batch_outputs.h"
@@ -39,6 +40,14 @@ constexpr const char* kHelp =
     "with the type table TABLE (default: VNTYPY.TAB next to BASE, then in the\n"
     "working directory). Messages go to standard error, report lines to\n"
     "standard output.\n"
+    "\n"
+    "When the load flow fails (no convergence, a voltage out of band, an\n"
+    "arithmetic failure) a diagnosis \"ROZBOR NEUSPESNEHO VYPOCTU\" follows on\n"
+    "standard error and in the report: the worst nodes of the last iteration,\n"
+    "the share of the load the network can carry with its weak point, whether\n"
+    "another start or iteration limit computes it, and the suspect data. With\n"
+    "--csv DIR it is also written to DIR/diagnosis.csv. The network itself is\n"
+    "left as it was read.\n"
     "\n"
     "Exit status: 0 computed; 3 records were left out (warnings); 1 the data\n"
     "had errors; 2 no convergence; 64 bad command line; 66 an input file is\n"
@@ -242,9 +251,12 @@ int RunBatch(int argc, char** argv) {
   report.channel().SetPageControl();
   if (rc != kExitDataErrors) {
     auto work = std::make_unique<LoadFlowWork>();
-    const int computed = ComputeBatch(*net, *work);
+    ComputeOutcome outcome = ComputeOutcome::DataError;
+    const int computed = ComputeBatch(*net, *work, &outcome);
     if (computed == 1) rc = kExitDataErrors;
     if (computed == 2) rc = kExitNotConverged;
+    if (computed == 2 && !DiagnoseBatchFailure(*net, *work, outcome, opts.csv_dir))
+      rc = kExitCannotWrite;
     if (!opts.csv_dir.empty() && computed != 1 &&
         !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
       rc = kExitCannotWrite;

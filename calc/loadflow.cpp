@@ -182,6 +182,10 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   }
   nf.dp = w.dp[k];
   nf.dq = w.dq[k];
+  w.iterate_u[k] = u;
+  w.iterate_dp[k] = nf.dp;
+  w.iterate_dq[k] = nf.dq;
+  w.iterate_state[k] = static_cast<int8_t>(nf.state);
   return nf;
 }
 
@@ -281,6 +285,13 @@ void SaveState(const Network& net, LoadFlowWork& w) {
   std::memcpy(w.saved_delivery, net.deliveries, sizeof w.saved_delivery);
   for (int s = 0; s < kMaxSupply; ++s) w.saved_source_state[s] = net.supplies[s].source_state;
   std::memcpy(w.saved_area, net.areas, sizeof w.saved_area);
+}
+
+// The voltages where a failed computation stopped (after the update that
+// left the band, if one did), before the start's are put back.
+void KeepLastVoltages(const Network& net, LoadFlowWork& w) {
+  for (int i = 0; i < kMaxCompNodes; ++i)
+    if (w.in_service[i]) w.iterate_u[i] = net.nodes[i].U;
 }
 
 void RestoreState(Network& net, const LoadFlowWork& w) {
@@ -394,7 +405,10 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
     ComputeAreaExchange(net);
     if (CheckNumericFailure(net)) result = ComputeOutcome::ArithmeticFailure;
   }
-  if (result != ComputeOutcome::Computed) RestoreState(net, w);
+  if (result != ComputeOutcome::Computed) {
+    KeepLastVoltages(net, w);
+    RestoreState(net, w);
+  }
   net.c.results_valid = result == ComputeOutcome::Computed;
   return result;
 }

@@ -67,6 +67,15 @@ struct LoadFlowWork {
   bool keep_node_figures = false;
   NodeFigures node_figures[kMaxCompNodes];
 
+  // The last iterate: per node in service (index node - 1) the mismatches
+  // and the source state of the last evaluation, and the voltage there or,
+  // after a failed computation, where it stopped. A failed computation puts
+  // the network's own figures back; these stay, so the failure can be
+  // looked into.
+  double iterate_u[kMaxCompNodes];
+  float iterate_dp[kMaxCompNodes], iterate_dq[kMaxCompNodes];
+  int8_t iterate_state[kMaxCompNodes];
+
   // What the computation found at its start, put back when it fails.
   double saved_u[kMaxCompNodes], saved_angle[kMaxCompNodes];
   Delivery saved_delivery[kMaxDelivery];
