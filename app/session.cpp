@@ -299,7 +299,7 @@ void Session::Compute() {
     SetNext("TC");
     return;
   }
-  if (screen_.ChoicePrompt("vypocet skoncil chybou pokracovat Ne/Ano", "NA") == 'N') {
+  if (AskAfterFailure() == 'N') {
     SetNext("DO");
     return;
   }
@@ -309,6 +309,21 @@ void Session::Compute() {
   c.start_mode = 'N';
   c.NIMN = 3;
   c.PJAK = 1;
+}
+
+// "vypocet skoncil chybou pokracovat Ne/Ano"; with a diagnosis of the
+// failure the line "F2 = ROZBOR" stands above it, and F2 shows the
+// diagnosis before the question is asked again.
+char Session::AskAfterFailure() {
+  constexpr std::string_view kQuestion = "vypocet skoncil chybou pokracovat Ne/Ano";
+  if (!phases_.has_diagnosis || !phases_.has_diagnosis(*this))
+    return screen_.ChoicePrompt(kQuestion, "NA");
+  ScreenMessage("F2 = ROZBOR");
+  for (;;) {
+    const char answer = screen_.ChoicePrompt(kQuestion, "NA", ui::keys::kF2);
+    if (answer != '\0') return answer;
+    phases_.show_diagnosis(*this);
+  }
 }
 
 void Session::NewVariant() {

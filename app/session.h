@@ -36,6 +36,10 @@ struct Phases {
   std::function<void(Session&)> read_base_data;        // after the files are set
   // The stages of the computation asked for (calc/compute.h) on the screen.
   std::function<ComputeOutcome(Session&, unsigned stages)> compute;
+  // After a failed load flow: true when a diagnosis of it is there to be
+  // shown; show_diagnosis shows it in the pager.
+  std::function<bool(Session&)> has_diagnosis;
+  std::function<void(Session&)> show_diagnosis;
   std::function<void(Session&)> parameters_dialog;
   std::function<void(Session&)> print_parameters;
   std::function<void(Session&)> corrections;
@@ -117,6 +121,7 @@ class Session {
   bool ComputeStage(unsigned stage);
   void Corrections();
   void Compute();
+  char AskAfterFailure();
   void NewVariant();
   void OutputDevice();
   void VariantHeader();

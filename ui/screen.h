@@ -185,6 +185,8 @@ class Screen {
   // the letters, "] :" and the current answer (the first letter, taken by
   // Enter). Returns one of the letters.
   char ChoicePrompt(std::string_view text, std::string_view answers);
+  // The same question, also ended by the function key fkey: '\0' for it.
+  char ChoicePrompt(std::string_view text, std::string_view answers, Key fkey);
   // mode <= 0: the text (or "POKRACUJTE <ENTER>" when it is blank or one
   // character; field then blanked) and field edited one column after it;
   // what the field proposes is typed over as a whole (EditStyle::type_over).
@@ -236,6 +238,7 @@ class Screen {
   // one: "POKRACUJTE <ENTER>" for input, else "PROSIM, CEKEJTE"); returns
   // what was shown.
   std::string_view ShowMessageText(std::string_view text, bool input);
+  char Choice(std::string_view text, std::string_view answers, const Key* fkey);
   [[noreturn]] void End(int status, std::string_view message);
 
   term::Console& con_;
