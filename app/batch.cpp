@@ -2,6 +2,7 @@
 #include "app/batch_compute.h"
 #include "app/batch_report.h"
 
+#include "app/batch_outages.h"
 #include "app/batch_outputs.h"
 #include "app/batch_targets.h"
 
@@ -64,6 +65,7 @@ class BatchSink : public MessageSink {
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsage, to);
   std::fputs(kSelectionUsage, to);
+  std::fputs(kOutageUsage, to);
   std::fputs(kUsageTail, to);
 }
 
@@ -183,6 +185,8 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       if (!value(o.write_data)) return false;
     } else if (IsFlag(a, "--save-variant")) {
       if (!value(o.save_variant)) return false;
+    } else if (const int r = ParseOutageOption(argc, argv, i, o.outages, error); r != 0) {
+      if (r < 0) return false;
     } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
       if (r < 0) return false;
     } else {
@@ -194,7 +198,7 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
     error = "--batch BASE is missing";
     return false;
   }
-  return true;
+  return CheckOutageOptions(o.outages, error);
 }
 
 std::string FindTypeTable(const BatchOptions& o) {
@@ -220,6 +224,8 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kSelectionHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kOutageHelp, stdout);
     return 0;
   }
   if (opts.version) {
@@ -253,6 +259,10 @@ int RunBatch(int argc, char** argv) {
     if (computed != 1) {
       const int written = report.Results(opts, computed == 0);
       if (written != kExitComputed) rc = written;
+    }
+    if (opts.outages.given) {
+      const int screened = RunBatchOutages(*net, opts.outages, opts.csv_dir, computed, report);
+      if (screened != kExitComputed) rc = screened;
     }
   }
   // The files are written from the network as the run leaves it (after the

@@ -5,11 +5,13 @@
 //   sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
 //           [--save-variant FILE] [selection and printout options, see
-//           app/batch_selection.h]
+//           app/batch_selection.h] [--outages all|NAME,... [--band LO:HI],
+//           see app/batch_outages.h]
 //   sitcalc --help | --version
 
 #include <string>
 
+#include "app/batch_outage_options.h"
 #include "app/batch_selection.h"
 
 namespace sitcalc {
@@ -35,6 +37,7 @@ struct BatchOptions {
   std::string write_data;
   std::string save_variant;
   BatchSelection selection;  // what the report prints
+  OutageOptions outages;     // outage screening (N-1)
 };
 
 // True when the command line is not the interactive program (which takes no

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/outage_screening.h"
 #include "app/phases.h"
 #include "app/session.h"
 #include "ui/config.h"
@@ -17,6 +18,7 @@
 #include "edit/entry.h"
 #include "model/base_data.h"
 #include "report/input_printout.h"
+#include "report/outages_report.h"
 #include "report/results.h"
 #include "report/selection_form.h"
 #include "ui/dir_listing.h"
@@ -83,6 +85,11 @@ Phases DefaultPhases() {
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);
+  };
+  auto outage_work = std::make_shared<OutageWork>();
+  auto outage_meter = std::make_shared<FlowLoadingMeter>();
+  p.outage_screening = [outage_work, outage_meter](Session& s) {
+    OutageScreeningDialogue(s, *outage_work, *outage_meter);
   };
   return p;
 }

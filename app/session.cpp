@@ -153,11 +153,16 @@ bool Session::Pass() {
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, disabled_);
+  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, MenuDisabled());
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();
   return !ended_;
+}
+
+std::string Session::MenuDisabled() const {
+  if (net_->c.results_valid) return disabled_;
+  return disabled_ + std::string(kScreeningDisabled);
 }
 
 void Session::SetNext(std::string_view code) {
@@ -194,6 +199,7 @@ void Session::Dispatch(std::string_view code) {
   else if (c == "VZ") Compute();
   else if (c == "VV") NewVariant();
   else if (c == "VK") EndVariant('K');
+  else if (c == "V1") phases_.outage_screening(*this), SetNext("TC");
   else if (c == "TN") phases_.preselection(*this), SetNext("TC");
   else if (c == "TZ") OutputDevice();
   else if (c == "TC" || c == "TP" || c == "TU" || c == "TB" || c == "TV") {
