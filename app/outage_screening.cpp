@@ -48,12 +48,13 @@ class ScreenProgress : public OutageProgress {
 // One limit in percent on the message line; false after Esc.
 bool AskLimit(ui::Screen& screen, std::string_view prompt, int& percent) {
   for (;;) {
-    char field[4];
-    std::snprintf(field, sizeof field, "%3d", percent);
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "%3d", percent);
+    char field[3] = {shown[0], shown[1], shown[2]};
     const ui::EditResult r = screen.MessageLine(prompt, 0, field);
     if (term::Is(r.key, ui::keys::kEsc)) return false;
     char* end = nullptr;
-    const std::string text(field, sizeof field - 1);
+    const std::string text(field, sizeof field);
     const long v = std::strtol(text.c_str(), &end, 10);
     while (end != nullptr && *end == ' ') ++end;
     if (end != nullptr && *end == '\0' && v >= kBandLowest && v <= kBandHighest) {

@@ -208,7 +208,7 @@ void OutageReport(Network& net, const OutageWork& work, VoltageBand band, Screen
                   int listed, ReportTarget& out) {
   int order[kMaxOutages];
   WorstFirst(work, order);
-  if (!out.IsScreen()) out.Paging() = true;
+  out.Paging() = true;
   bool searching = false;
   for (int i = 0; i < kMaxRestarts; ++i)
     if (Table(net, work, order, searching, band, how, listed, out)) break;
