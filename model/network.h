@@ -152,13 +152,7 @@ struct ControlBlock {
   Name9 ref_name;              // VZTAZNY UZEL
   // not stored in the variant file
   FixedText<4> heading_filler{"    "};
-  Name9 element_name;          // element being read, edited or reported
-  Name9 end_names[3];          // ends of the branch being read or edited
-  Name9 second_name;
-  Name9 printed_end_names[3];
-  int8_t winding_areas[3] = {0, 0, 0};
-  char work_chars[3] = {' ', ' ', ' '};
-  Name9 type_name;             // type of the branch in the working record
+  Name9 element_name;          // element being edited
   // Set by a converged load flow, cleared when a network is read or the
   // computation fails: the node voltages belong to the current network.
   uint8_t results_valid = 0;
