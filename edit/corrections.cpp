@@ -75,20 +75,20 @@ bool Available(const CorrectionOps& ops, char code) {
 
 // ---- work area --------------------------------------------------------------------------
 
-void ClearWork(ui::Screen& s, Network& net) {
+void ClearWork(ui::Screen& s, Network&) {
   s.ClearWindow(1);
-  net.c.screen_work[1] = 1;
+  s.state().restart_row = 1;
 }
 
 void Line(Network& net, std::string_view text) { ShowMessage(net, 0, kToScreen, text); }
 
 // Makes room for one more row of the work area.
-int NextRow(ui::Screen& s, Network& net) {
+int NextRow(ui::Screen& s, Network&) {
   ui::ScreenState& st = s.state();
   if (st.window_row >= st.message_row) {
     s.MessageBox();
     s.ClearWindow(st.current_scheme);
-    st.window_row = net.c.screen_work[1];
+    st.window_row = st.restart_row;
   }
   return st.window_row;
 }
@@ -161,7 +161,7 @@ enum class PickEnd { kChosen, kNone };
 PickEnd PickFromList(ui::Screen& s, Network& net, char code, bool multi, PickList& list,
                      std::vector<uint8_t>& marks) {
   const ui::ScreenState& st = s.state();
-  const int title_row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
+  const int title_row = std::clamp<int>(st.restart_row, 0, std::max(0, st.message_row - 3));
   const term::SavedCells saved = s.console().Save(term::Rect{0, 0, st.message_row - 1, st.right_col});
   const int16_t saved_row = st.window_row;
   bool manual = false, view_changed = false;

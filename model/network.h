@@ -115,7 +115,7 @@ struct ControlBlock {
   int16_t input_unit = 0, report_unit = 0, output_unit = 0, log_unit = 0;
   int16_t end_nodes[3] = {0, 0, 0};  // ends of the branch being read/edited
   int16_t line_counter = 0;   // printed lines on the current page
-  int16_t screen_work[4] = {0, 0, 0, 0};  // screen rows (row, restart row, ...)
+  // (four I16 the file keeps for screen rows; the screen keeps its own)
   int16_t VERSE = 0;          // current variant number
   // record 2
   int16_t page_state = 0;

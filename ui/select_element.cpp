@@ -104,7 +104,7 @@ void RestoreOld(Screen& s, const Network& net, char kind, const Name9& old_name,
 bool ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bool show,
                     Name9& name, int16_t& index, bool& in_service) {
   const ScreenState& st = s.state();
-  const int title_row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
+  const int title_row = std::clamp<int>(st.restart_row, 0, std::max(0, st.message_row - 3));
   const term::SavedCells saved = s.console().Save(
       term::Rect{title_row, 0, st.message_row - 1, st.right_col});
   const int16_t saved_row = st.window_row, saved_col = st.window_col;
