@@ -64,7 +64,10 @@ struct PairF {
 
 // ---- control block ----------------------------------------------------------
 // Field order follows the variant file's records 1 and 2; fields that are not
-// stored there come after them.
+// stored there come after them. A few stored fields are working notes the
+// file keeps as the program last left them (end_nodes, answer,
+// record_letter): they are written where that happens and read by nothing
+// else; values travel between the parts of the program as parameters.
 struct ControlBlock {
   // record 1: reals
   float EDP = 0, EDQ = 0, EDS = 0, EPSU = 0;
@@ -113,7 +116,7 @@ struct ControlBlock {
   int16_t name_width = 9;
   int16_t error = 0;          // computation error flag
   int16_t input_unit = 0, report_unit = 0, output_unit = 0, log_unit = 0;
-  int16_t end_nodes[3] = {0, 0, 0};  // ends of the branch being read/edited
+  int16_t end_nodes[3] = {0, 0, 0};  // note: ends of the branch last resolved or walked
   int16_t line_counter = 0;   // printed lines on the current page
   // (four I16 the file keeps for screen rows; the screen keeps its own)
   int16_t VERSE = 0;          // current variant number
@@ -143,8 +146,8 @@ struct ControlBlock {
   FixedText<60> output_file;
   FixedText<60> other_file;
   char warning_mark = 'N';     // 'A' after a message of severity >= 2
-  char answer = ' ';           // last one-letter prompt answer
-  char record_letter = ' ';
+  char answer = ' ';           // note: last one-letter prompt answer
+  char record_letter = ' ';    // note: letter of the last base-data record read
   char start_mode = 'N';       // 'P', 'N' or 'J'
   char qlimit_mode = 'O';      // 'O', 'Z', 'D' or 'H'
   char JEDV = 'M';             // 'M' MW, 'K' kW
