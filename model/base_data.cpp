@@ -118,6 +118,8 @@ class BaseDataReader {
   void StateMessage(int stav, int all_on, const char* off, const char* one_sided,
                     const Name9& name, const BranchEnds& ends, int n_ends);
   void AddLineLoad(int stav, float p, float q, const BranchEnds& ends);
+  struct TableRoom;
+  bool MayStoreTransformer(const Name9& name, int typ, const TableRoom& room);
 
   Network& net_;
   ControlBlock& c_;
@@ -513,6 +515,27 @@ void BaseDataReader::StateMessage(int stav, int all_on, const char* off, const c
     OneSidedMessage(one_sided, name, ends, n_ends, stav);
 }
 
+// The tables a transformer record goes into, with the texts of its checks.
+struct BaseDataReader::TableRoom {
+  const char* bad_type;  // text of a type reference outside the type table
+  int n_types;
+  int count, limit;      // elements stored, capacity
+  const char* full;
+  int own_count, own_limit;  // own-parameter records stored, capacity
+  const char* own_full;
+};
+
+// The last checks before a transformer is stored: its type reference, room
+// in its table and, for own data, in the own-parameter table. False when the
+// record is left out.
+bool BaseDataReader::MayStoreTransformer(const Name9& name, int typ, const TableRoom& room) {
+  if (typ < 0 || typ > room.n_types) log_.Say(2, room.bad_type + Str(name));
+  if (room.count >= room.limit) OwnTableFull(room.count, room.limit, room.full, name);
+  if (c_.warning_mark == 'N' && typ == 0)
+    OwnTableFull(room.own_count, room.own_limit, room.own_full, name);
+  return c_.warning_mark == 'N';
+}
+
 // Type reference of a stored branch: the type number, or for own data the
 // next own-parameter record (as a negative number), which receives them.
 template <class Own, std::size_t N>
@@ -647,11 +670,10 @@ void BaseDataReader::Trafo2Record() {
   NoteBranchEnds(c_, ends, 2);
   if (findings.empty() && net_.node(ends.node[0]).level == net_.node(ends.node[1]).level)
     log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
-  if (typ < 0 || typ > c_.n_trafo2_types) log_.Say(2, "NEPRIPUSTNY TYP TRAFA " + n);
-  if (c_.NT2 >= kMaxTrafo2) OwnTableFull(c_.NT2, kMaxTrafo2, "TRAFEM ", name);
-  if (c_.warning_mark == 'N' && typ == 0)
-    OwnTableFull(c_.n_trafo2_own, kMaxTrafo2Own, "NETYP.TRAFEM ", name);
-  if (c_.warning_mark != 'N') return;
+  if (!MayStoreTransformer(name, typ,
+                           {"NEPRIPUSTNY TYP TRAFA ", c_.n_trafo2_types, c_.NT2, kMaxTrafo2,
+                            "TRAFEM ", c_.n_trafo2_own, kMaxTrafo2Own, "NETYP.TRAFEM "}))
+    return;
 
   int stav = 0;
   if (!marks[0].open) stav |= kEnd1;
@@ -707,11 +729,10 @@ void BaseDataReader::Trafo3Record() {
               l3 = net_.node(ends.node[2]).level;
     if (l1 == l2 || l1 == l3 || l2 == l3) log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
   }
-  if (typ < 0 || typ > c_.n_trafo3_types) log_.Say(2, "NEPRIPUSTNY TYP 3V-TRAFA " + n);
-  if (c_.NT3 >= kMaxTrafo3) OwnTableFull(c_.NT3, kMaxTrafo3, "3-VIN.TRAFEM ", name);
-  if (c_.warning_mark == 'N' && typ == 0)
-    OwnTableFull(c_.n_trafo3_own, kMaxTrafo3Own, "3-V.NETYP.TRAFEM ", name);
-  if (c_.warning_mark != 'N') return;
+  if (!MayStoreTransformer(name, typ,
+                           {"NEPRIPUSTNY TYP 3V-TRAFA ", c_.n_trafo3_types, c_.NT3, kMaxTrafo3,
+                            "3-VIN.TRAFEM ", c_.n_trafo3_own, kMaxTrafo3Own, "3-V.NETYP.TRAFEM "}))
+    return;
 
   int stav = 0;
   for (int e = 0; e < 3; ++e)
