@@ -6,7 +6,8 @@
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
 //           [--save-variant FILE] [selection and printout options, see
 //           app/batch_selection.h] [--outages all|NAME,... [--band LO:HI],
-//           see app/batch_outages.h]
+//           see app/batch_outages.h] [--export-matpower CASE.m] [--dot FILE]
+//   sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]
 //   sitcalc --help | --version
 
 #include <string>
@@ -22,6 +23,7 @@ inline constexpr int kExitDataErrors = 1;     // severity 3: nothing computed
 inline constexpr int kExitNotConverged = 2;
 inline constexpr int kExitWarnings = 3;       // severity 2: records left out
 inline constexpr int kExitUsage = 64;
+inline constexpr int kExitBadInput = 65;      // a case to import is malformed or too large
 inline constexpr int kExitNoInput = 66;
 inline constexpr int kExitCannotWrite = 73;
 
@@ -38,6 +40,9 @@ struct BatchOptions {
   std::string save_variant;
   BatchSelection selection;  // what the report prints
   OutageOptions outages;     // outage screening (N-1)
+  std::string export_matpower;  // MATPOWER case of the computed network
+  std::string dot;              // Graphviz picture of the computed network
+  std::string import_matpower;  // MATPOWER case to convert into write_data
 };
 
 // True when the command line is not the interactive program (which takes no

@@ -125,8 +125,7 @@ int RunBatchOutages(Network& net, const OutageOptions& o, const std::string& csv
     return kExitComputed;
   }
   auto work = std::make_unique<OutageWork>();
-  auto meter = std::make_unique<FlowLoadingMeter>();
-  const ScreeningOutcome how = ScreenOutages(net, *list, o.band, *meter, *work);
+  const ScreeningOutcome how = ScreenOutages(net, *list, o.band, *work);
   if (how.end == ScreeningEnd::BaseNotComputed) {
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(ComputeFailureReason(how.base)));
     return kExitComputed;

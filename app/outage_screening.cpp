@@ -81,7 +81,7 @@ bool AskBand(ui::Screen& screen, const Network& net, VoltageBand& band) {
 
 }  // namespace
 
-void OutageScreeningDialogue(Session& s, OutageWork& work, LoadingMeter& meter) {
+void OutageScreeningDialogue(Session& s, OutageWork& work) {
   Network& net = s.net();
   ui::Screen& screen = s.screen();
   if (!net.c.results_valid) {
@@ -93,7 +93,7 @@ void OutageScreeningDialogue(Session& s, OutageWork& work, LoadingMeter& meter) 
   auto list = std::make_unique<OutageList>();
   ListBranchesInService(net, *list);
   ScreenProgress progress(screen);
-  const ScreeningOutcome how = ScreenOutages(net, *list, band, meter, work, &progress);
+  const ScreeningOutcome how = ScreenOutages(net, *list, band, work, &progress);
   screen.ClearMessageLine();
   if (how.end == ScreeningEnd::BaseNotComputed) {
     screen.MessageBox(" " + BaseNotComputedText(ComputeFailureReason(how.base)) + " ");

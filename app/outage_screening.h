@@ -12,7 +12,7 @@ namespace sitcalc {
 
 class Session;
 
-// work and meter are the screening's working store, kept by the caller.
-void OutageScreeningDialogue(Session& s, OutageWork& work, LoadingMeter& meter);
+// work is the screening's working store, kept by the caller.
+void OutageScreeningDialogue(Session& s, OutageWork& work);
 
 }  // namespace sitcalc

@@ -18,7 +18,6 @@
 #include "edit/entry.h"
 #include "model/base_data.h"
 #include "report/input_printout.h"
-#include "report/outages_report.h"
 #include "report/results.h"
 #include "report/selection_form.h"
 #include "ui/dir_listing.h"
@@ -87,10 +86,7 @@ Phases DefaultPhases() {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);
   };
   auto outage_work = std::make_shared<OutageWork>();
-  auto outage_meter = std::make_shared<FlowLoadingMeter>();
-  p.outage_screening = [outage_work, outage_meter](Session& s) {
-    OutageScreeningDialogue(s, *outage_work, *outage_meter);
-  };
+  p.outage_screening = [outage_work](Session& s) { OutageScreeningDialogue(s, *outage_work); };
   return p;
 }
 

@@ -101,7 +101,7 @@ void Session::RestartWindow(int row, int restart) {
   screen_.ClearRegion(1, row, 0, st.message_row - 1, st.right_col);
   st.window_row = static_cast<int16_t>(row);
   st.window_col = 0;
-  net_->c.screen_work[1] = static_cast<int16_t>(restart);
+  st.restart_row = static_cast<int16_t>(restart);
 }
 
 void Session::ScreenMessage(std::string_view line) {
@@ -109,7 +109,7 @@ void Session::ScreenMessage(std::string_view line) {
   if (st.window_row >= st.message_row) {
     screen_.MessageBox();
     screen_.ClearWindow(st.current_scheme);
-    st.window_row = net_->c.screen_work[1];
+    st.window_row = st.restart_row;
   }
   screen_.SetScheme(st.current_scheme);
   screen_.WriteAt(st.window_row, 0, line, std::min<int>(static_cast<int>(line.size()), st.screen_width));
@@ -138,7 +138,7 @@ void Session::Banner() {
   }
   st.window_row = 4;
   st.window_col = 0;
-  net_->c.screen_work[1] = 4;
+  st.restart_row = 4;
 }
 
 // ---- main loop ------------------------------------------------------------------------

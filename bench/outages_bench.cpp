@@ -12,7 +12,6 @@
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/outages.h"
-#include "report/outages_report.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -48,11 +47,10 @@ void BM_OutageScreeningFullCapacity(benchmark::State& state) {
   auto list = std::make_unique<OutageList>();
   ListBranchesInService(*net, *list);
   auto work = std::make_unique<OutageWork>();
-  auto meter = std::make_unique<FlowLoadingMeter>();
   int not_ok = 0;
   for (auto _ : state) {
     const long before = g_allocations.load();
-    const ScreeningOutcome how = ScreenOutages(*net, *list, VoltageBand{}, *meter, *work);
+    const ScreeningOutcome how = ScreenOutages(*net, *list, VoltageBand{}, *work);
     const long made = g_allocations.load() - before;
     if (made != 0) {
       state.SkipWithError("the screening allocated");

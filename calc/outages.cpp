@@ -78,6 +78,35 @@ void MeasureVoltages(const Network& net, VoltageBand band, OutageResult& r) {
   }
 }
 
+// The highest loading (a three-winding transformer at its most loaded
+// winding) and the count of branches above 100 %, of the branches in
+// service that have a current limit.
+void MeasureLoadings(Network& net, FlowTable& flows, OutageResult& r) {
+  ComputeAllFlows(net, flows);
+  auto take = [&](ElementKind kind, int index, double loading) {
+    if (loading > 100.0) ++r.overloaded;
+    if (r.max_loading_branch.index == 0 || loading > r.max_loading) {
+      r.max_loading = loading;
+      r.max_loading_branch = {kind, index};
+    }
+  };
+  for (int k = 0; k < flows.n_lines; ++k)
+    if (flows.line[k].in_service && flows.line_in[k].imax[0] != 0)
+      take(ElementKind::Line, k + 1, flows.line[k].loading);
+  for (int k = 0; k < flows.n_trafo2; ++k)
+    if (flows.trafo2[k].in_service && flows.trafo2_in[k].imax[0] != 0)
+      take(ElementKind::Trafo2, k + 1, flows.trafo2[k].loading);
+  for (int k = 0; k < flows.n_trafo3; ++k) {
+    if (!flows.trafo3[k].in_service) continue;
+    const BranchInput& in = flows.trafo3_in[k];
+    int most = -1;
+    for (int t = 0; t < in.n_terminals; ++t)
+      if (in.imax[t] != 0 && (most < 0 || flows.trafo3[k].t[t].loading > flows.trafo3[k].t[most].loading))
+        most = t;
+    if (most >= 0) take(ElementKind::Trafo3, k + 1, flows.trafo3[k].t[most].loading);
+  }
+}
+
 OutageOutcome FailureOutcome(ComputeOutcome o) {
   switch (o) {
     case ComputeOutcome::NotConverged: return OutageOutcome::NotConverged;
@@ -147,8 +176,8 @@ const Name9& BranchElementName(const Network& net, ElementKind kind, int index) 
   }
 }
 
-void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, LoadingMeter& meter,
-                   OutageWork& work, OutageResult& r) {
+void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
+                   OutageResult& r) {
   r = OutageResult{};
   r.element = e;
   Network& net = work.net;
@@ -165,11 +194,11 @@ void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, Loadi
   r.outcome = r.isolated_nodes > 0 ? OutageOutcome::Islanded : OutageOutcome::Ok;
   r.computed = true;
   MeasureVoltages(net, band, r);
-  meter.Measure(net, r);
+  MeasureLoadings(net, work.flows, r);
 }
 
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
-                               LoadingMeter& meter, OutageWork& work, OutageProgress* progress) {
+                               OutageWork& work, OutageProgress* progress) {
   ScreeningOutcome out;
   work.count = 0;
   PrepareCopy(base, work.net);
@@ -185,7 +214,7 @@ ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, Volt
       out.end = ScreeningEnd::Stopped;
       return out;
     }
-    ComputeOutage(base, e, band, meter, work, work.result[work.count]);
+    ComputeOutage(base, e, band, work, work.result[work.count]);
     ++work.count;
   }
   return out;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "calc/flows.h"
 #include "calc/loadflow.h"
 #include "calc/outcome.h"
 #include "model/network.h"
@@ -79,16 +80,6 @@ struct OutageResult {
   int out_of_band = 0;           // nodes outside the band
 };
 
-// The branch loadings of one computed outage: the flows are computed where
-// the reports compute them, so the screening measures them through this.
-class LoadingMeter {
- public:
-  virtual ~LoadingMeter() = default;
-  // Fills max_loading, max_loading_branch and overloaded from the
-  // converged voltages of net.
-  virtual void Measure(Network& net, OutageResult& result) = 0;
-};
-
 // Who watches a screening: told before each outage, may stop it.
 class OutageProgress {
  public:
@@ -100,6 +91,7 @@ class OutageProgress {
 struct OutageWork {
   Network net;                   // the outage being computed
   LoadFlowWork lf;
+  FlowTable flows;               // its branch flows, as the results report has them
   OutageResult result[kMaxOutages];
   int count = 0;                 // results held, in the order of the list
 };
@@ -117,12 +109,11 @@ struct ScreeningOutcome {
 
 // Screens the outages of list on copies of base.
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
-                               LoadingMeter& meter, OutageWork& work,
-                               OutageProgress* progress = nullptr);
+                               OutageWork& work, OutageProgress* progress = nullptr);
 
 // One outage alone: result from the outage of e on a copy of base.
-void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, LoadingMeter& meter,
-                   OutageWork& work, OutageResult& result);
+void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
+                   OutageResult& result);
 
 // The name of a branch.
 const Name9& BranchElementName(const Network& net, ElementKind kind, int index);

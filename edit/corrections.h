@@ -28,9 +28,9 @@ namespace ui {
 class Screen;
 }
 
-// One correction on the current element name (control block element_name;
-// for code I an "OBL#k" entry names area k).
-using CorrectionOp = std::function<void(ui::Screen&, Network&)>;
+// One correction on the element of that name (blank for the codes that
+// name no element; for code I an "OBL#k" entry names area k).
+using CorrectionOp = std::function<void(ui::Screen&, Network&, const Name9& name)>;
 
 struct CorrectionOps {
   CorrectionOp node_params;     // U
@@ -38,7 +38,7 @@ struct CorrectionOps {
   CorrectionOp trafo2_params;   // T
   CorrectionOp trafo3_params;   // 3
   CorrectionOp switching;       // Z
-  CorrectionOp isolation;       // I (and Y: an area entry of the list)
+  CorrectionOp isolation;       // I
   CorrectionOp split;           // R
   CorrectionOp reference;       // 1
   CorrectionOp join;            // S

@@ -237,7 +237,7 @@ TEST_F(Dialogue, TheGroupListStartsOnTheCodeLetter) {
   net->line(1).name.set("ALFA");
   CorrectionOps ops;
   std::vector<std::string> calls;
-  ops.line_params = [&](ui::Screen&, Network& n) { calls.push_back(n.c.element_name.str()); };
+  ops.line_params = [&](ui::Screen&, Network&, const Name9& name) { calls.push_back(name.str()); };
   Run("v{F4}{Ins}{Enter}{Enter}k", ops);
   EXPECT_EQ(calls, (std::vector<std::string>{net->line(2).name.str()}));
   // F3 keeps the cursor where it was: Home, F3, Ins marks ALFA.
@@ -250,6 +250,41 @@ TEST_F(Dialogue, NameFieldF4PicksOneElement) {
   // F4 in the name field: the list; Enter takes the element under the cursor.
   Run("z{Enter}{F4}{Right}{Right}{Enter}{Space}{Esc}a{Enter}k");
   EXPECT_EQ(BranchStav(*net, B("VT1")), 0);
+}
+
+// Every code that picks elements asks for a name with its own prompt, and
+// F4 at the count shows its own list.
+TEST_F(Dialogue, EachPickingCodeHasItsPromptAndItsList) {
+  const struct {
+    const char* key;
+    const char* prompt;
+    const char* title;
+  } cases[] = {
+      {"u", "ZADEJTE JMENO UZLU :", "VYBER MENENYCH UZLU; FK3=manualne/vsechny isolovane"},
+      {"v", "ZADEJTE JMENO VEDENI :", "VYBER MENENYCH VEDENI; FK3=manualne/vsechny vypnute"},
+      {"t", "ZADEJTE JMENO TRAFA :", "VYBER MENENYCH TRAF; FK3=manualne/vsechny vypnute"},
+      {"3", "ZADEJTE JMENO 3-V TRAFA :",
+       "VYBER MENENYCH TRIVINUTOVYCH TRAF; FK3=manualne/vsechny vypnute"},
+      {"z", "ZADEJTE JMENO VEDENI/TRAFA/GENERATORU/MOTORU :",
+       "VYBER VETVI PRO VYPNUTI/ZAPNUTI; FK3=manualne/vsechny vypnute"},
+      {"i", "ZADEJTE JMENO UZLU :",
+       "VYBER UZLU/OBLASTI PRO IZOLACI/PRIPOJENI; FK3=manualne/vsechny izolovane"},
+      {"r", "ROZPOJOVANEHO UZLU :", "VYBER ROZPOJOVANYCH UZLU"},
+      {"1", "ZADEJTE JMENO NOVEHO VZTAZNEHO UZLU :",
+       "VYBER VZTAZNEHO UZLU. PLATNY : SOKOLOV  ; FK3=manualne/vsechny isolovane"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    // Stop at the name, and in the list: the next key request ends the run.
+    con.PushScript(std::string(c.key) + "{Enter}");
+    EXPECT_THROW(CorrectionsDialogue(screen, *net, menus, StandardCorrectionOps(), &check), Ended);
+    EXPECT_TRUE(con.Find(c.prompt)) << con.Dump();
+    Read("OKRUH110.DAT");
+    con.PushScript(std::string(c.key) + "{F4}");
+    EXPECT_THROW(CorrectionsDialogue(screen, *net, menus, StandardCorrectionOps(), &check), Ended);
+    EXPECT_TRUE(con.Find(c.title)) << con.Dump();
+    Read("OKRUH110.DAT");
+  }
 }
 
 // ---- isolation ---------------------------------------------------------------------
@@ -404,9 +439,13 @@ TEST_F(Dialogue, CodesWithoutAnOperationSayWhatIsMissing) {
 TEST_F(Dialogue, EachOperationHasOneCallSite) {
   CorrectionOps ops;
   std::vector<std::string> calls;
-  ops.node_params = [&](ui::Screen&, Network& n) { calls.push_back("U " + n.c.element_name.str()); };
-  ops.join = [&](ui::Screen&, Network&) { calls.push_back("S"); };
-  ops.isolation = [&](ui::Screen&, Network& n) { calls.push_back("I " + n.c.element_name.str()); };
+  ops.node_params = [&](ui::Screen&, Network&, const Name9& name) {
+    calls.push_back("U " + name.str());
+  };
+  ops.join = [&](ui::Screen&, Network&, const Name9&) { calls.push_back("S"); };
+  ops.isolation = [&](ui::Screen&, Network&, const Name9& name) {
+    calls.push_back("I " + name.str());
+  };
   // U with a new name (no check), S once, I from the list with an area.
   Run("u{Enter}NOVY{Enter}{Enter}s{Enter}i{F4}{Ins}{End}{Ins}{Enter}{Enter}{Enter}k", ops);
   EXPECT_EQ(calls, (std::vector<std::string>{"U NOVY     ", "S", "I SOKOLOV  ", "I OBL#3    "}));

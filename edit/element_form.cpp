@@ -210,6 +210,14 @@ char AskToStore(ui::Screen& s) { return s.ChoicePrompt("provest funkci Ano/Ne/Op
 
 void ShowBox(ui::Screen& s, const std::string& text) { s.MessageBox(text); }
 
+void ShowFormHeading(ui::Screen& s, int rows, std::string_view text, const Name9& name) {
+  const ui::ScreenState& st = s.state();
+  const int last = rows > 0 ? kFormHeadingRow + rows - 1 : st.message_row - 1;
+  s.ClearRegion(1, kFormHeadingRow, 0, last, st.right_col);
+  s.SetScheme(1);
+  s.WriteAt(kFormHeadingRow, 0, std::string(text) + name.str());
+}
+
 AfterForm DecideAfterForm(ui::Screen& s, const Verdict& v, EditMode mode) {
   for (const std::string& w : v.warnings) ShowBox(s, w);
   if (!v.ok()) {

@@ -4,9 +4,13 @@
 // at a time with the value fields of the console, and the exit codes move
 // between them (previous/next field, previous/next row, finish). After a
 // changed field the caller's handler runs and the whole form is drawn again.
+//
+// Around it the edit loop of one element, the same for the four forms:
+// load, heading, fields, check, and store or edit again.
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "edit/element_edit.h"
@@ -130,5 +134,63 @@ enum class AfterForm { kStore, kAgain, kLeave };
 // leaves); a form that passed is stored at once in entry mode, else as
 // AskToStore answers.
 AfterForm DecideAfterForm(ui::Screen& screen, const Verdict& v, EditMode mode);
+
+// ---- the edit loop of one element -------------------------------------------------
+
+// The row of a form's heading; its fields stand below it.
+inline constexpr int kFormHeadingRow = 2;
+
+// What the edit loop needs of one kind's form. Form holds the values; Start
+// is what loading them gives (kExisting, kNew, or kFull when a new element
+// has no room).
+template <typename Form, typename Start>
+struct ElementSteps {
+  std::string_view new_heading;       // in front of the name of a new element
+  std::string_view existing_heading;  // and of an existing one
+  int rows = 0;  // rows the form takes from its heading row on; 0: down to the message line
+  Start (*load)(const Network&, const Name9&, Form&) = nullptr;
+  std::string (*limit_message)() = nullptr;
+  // Shown below the form of an existing element (may be empty).
+  void (*show_existing)(ui::Screen&, const Network&, const Form&) = nullptr;
+  // The display step, before and after the fields (may be empty).
+  void (*refresh)(const Network&, Form&) = nullptr;
+  Verdict (*check)(Network&, const Form&) = nullptr;
+  void (*store)(Network&, Form&) = nullptr;
+  void (*log)(Network&, const Form&) = nullptr;
+};
+
+// Clears the rows of a form and writes its heading: text, then the name.
+void ShowFormHeading(ui::Screen& screen, int rows, std::string_view text, const Name9& name);
+
+// The whole change of the element of that name (a new one for a new name):
+// its form is loaded and filled in with the fields of FormScreen{screen,
+// net, form}; what DecideAfterForm says follows: store and, in correction
+// mode, log; fill it in again; or leave.
+template <typename FormScreen, typename Form, typename Start>
+void EditElement(ui::Screen& screen, Network& net, const Name9& name, EditMode mode,
+                 const ElementSteps<Form, Start>& steps) {
+  for (;;) {
+    Form f;
+    const Start start = steps.load(net, name, f);
+    if (start == Start::kFull) {
+      ShowBox(screen, steps.limit_message());
+      return;
+    }
+    ShowFormHeading(screen, steps.rows,
+                    start == Start::kNew ? steps.new_heading : steps.existing_heading, name);
+    if (start == Start::kExisting && steps.show_existing != nullptr)
+      steps.show_existing(screen, net, f);
+    if (steps.refresh != nullptr) steps.refresh(net, f);
+    FormScreen fs{screen, net, f};
+    RunForm(screen, net, HandlersOf(fs));
+    if (steps.refresh != nullptr) steps.refresh(net, f);
+    const AfterForm next = DecideAfterForm(screen, steps.check(net, f), mode);
+    if (next == AfterForm::kAgain) continue;
+    if (next == AfterForm::kLeave) return;
+    steps.store(net, f);
+    if (mode == EditMode::kCorrection) steps.log(net, f);
+    return;
+  }
+}
 
 }  // namespace sitcalc::edit

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "edit/element_test_support.h"
 #include "edit/line_edit.h"
 #include "edit/node_edit.h"
@@ -27,10 +31,9 @@ class FormSession : public ::testing::Test {
   template <typename Op>
   bool Run(Network& net, std::string_view name, std::string_view script, Op op,
            EditMode mode = EditMode::kCorrection) {
-    net.c.element_name = N(name);
     con.PushScript(script);
     try {
-      op(ui, net, mode);
+      op(ui, net, N(name), mode);
     } catch (int) {
       ADD_FAILURE() << "ran out of keys; screen:\n" << con.Dump();
       con.DiscardInput();
@@ -171,6 +174,48 @@ TEST_F(FormSession, ThreeWindingStateAndLimits) {
   EXPECT_TRUE(con.Find("ZAP.P+T")) << con.Dump();
   EXPECT_FLOAT_EQ(net.trafo3_own_rec(-tr.type).Ek[0], 12.0f);
   EXPECT_FLOAT_EQ(net.trafo3_own_rec(-tr.type).Pk[0], 1200.0f);
+}
+
+// "Opakovat" after the form: the change is not stored, the form starts
+// again from the element as the network holds it, and the second answer
+// stores that once.
+TEST_F(FormSession, AnswerAgainStartsTheFormAgainFromTheNetwork) {
+  using Op = void (*)(ui::Screen&, Network&, const Name9&, EditMode);
+  const struct {
+    const char* file;
+    const char* name;
+    const char* keys;  // up to the changed field, then Esc
+    Op op;
+    const char* heading;
+    const char* logged;
+    std::function<double(const Network&)> value;
+  } cases[] = {
+      {"RADIAL22.DAT", "LIPA22", "{Enter}{Enter}{Enter}{Ctrl+Y}10{Enter}{Esc}", ChangeNode,
+       "ZADEJTE HODNOTY PRO EXISTUJICI UZEL : LIPA22", "* OPRAVEN UZEL : LIPA22",
+       [](const Network& n) { return n.node(FindName(n, ElementKind::Node, "LIPA22")).PODB; }},
+      {"RADIAL22.DAT", "V22-1", "{Enter}{Enter}{Ctrl+Y}13{Enter}{Esc}", ChangeLine,
+       "ZADEJTE HODNOTY PRO EXISTUJICI VEDENI : V22-1", "* OPRAVENO VEDENI : V22-1",
+       [](const Network& n) { return n.line(FindName(n, ElementKind::Line, "V22-1")).DELKA; }},
+      {"RADIAL22.DAT", "TR1", "{Enter}{Enter}{Enter}{Ctrl+Y}5{Enter}{Esc}", ChangeTrafo2,
+       "ZADEJTE HODNOTY PRO EXISTUJICI TRAFO : TR1", "* OPRAVENO TRAFO : TR1",
+       [](const Network& n) { return n.trafo2(FindName(n, ElementKind::Trafo2, "TR1")).NODB; }},
+      {"TROJVIN.DAT", "T3OPA", "{Enter}{Enter}{Ctrl+Y}2{Enter}{Esc}", ChangeTrafo3,
+       "ZADEJTE HODNOTY PRO EXISTUJICI TRAFO : T3OPA", "* OPRAVENO 3-V.TRAFO : T3OPA",
+       [](const Network& n) { return n.trafo3(FindName(n, ElementKind::Trafo3, "T3OPA")).NODB; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = ReadNet(c.file);
+    Network& net = **t;
+    const double before = c.value(net);
+    ASSERT_TRUE(Run(net, c.name, std::string(c.keys) + "o{Esc}a", c.op));
+    EXPECT_EQ(c.value(net), before);
+    EXPECT_TRUE(con.Find(c.heading)) << con.Dump();
+    const auto titles = std::count_if(
+        t->sink.log.begin(), t->sink.log.end(),
+        [&](const std::string& l) { return l.find(c.logged) != std::string::npos; });
+    EXPECT_EQ(titles, 1) << c.logged;
+  }
 }
 
 }  // namespace

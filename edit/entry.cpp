@@ -315,7 +315,7 @@ class ElementLoops {
   bool RunKind(const KindLoop& k) {
     ControlBlock& c = net_.c;
     c.*k.count = 0;
-    c.element_name.clear();
+    name_.clear();
     last_.clear();
     const int planned = planned_.*k.planned;
     if (planned <= 0) return true;
@@ -330,9 +330,9 @@ class ElementLoops {
       if (named) {
         c.warning_mark = 'N';
         const int before = c.*k.count;
-        form(net_, s_);
+        form(net_, s_, name_);
         created = c.*k.count > before;
-        last_ = c.element_name;
+        last_ = name_;
       }
       const char answer = s_.ChoicePrompt("zadavat Dalsi/Opakovat/Skoncit", "DOS");
       if (answer == 'S') return false;
@@ -354,38 +354,38 @@ class ElementLoops {
     s_.WriteAt(kParameterRow, 0, std::string("* VSTUP PARAMETRU ") + k.parameter_word + " :");
   }
 
-  // The name of the next element into element_name; false when the user
-  // left the name field with Esc.
+  // The name of the next element into name_; false when the user left the
+  // name field with Esc.
   bool AskName(const KindLoop& k, int planned) {
     ControlBlock& c = net_.c;
-    c.element_name.clear();
+    name_.clear();
     bool refused = false;  // a refusal stands on the message line
     for (;;) {
       ShowProgress(k, planned);
-      s_.WriteAt(kNameRow, 0, c.element_name.view());
+      s_.WriteAt(kNameRow, 0, name_.view());
       ui::FieldSettings& f = s_.field();
       f.field_row = kNameRow;
       f.field_col = 0;
-      const int code = ui::TextField(s_, 0, c.element_name.c);
+      const int code = ui::TextField(s_, 0, name_.c);
       if (code == ui::kExitFinish) return false;
       if (code == ui::kExitF4 && !f.changed) {
         if (!PickExisting(k)) continue;
       } else if (code != ui::kExitNextField) {
         continue;  // keeps what was typed
       }
-      if (c.element_name.blank()) {
+      if (name_.blank()) {
         s_.MessageBox(" NELZE ZADAT PRAZDNE JMENO ");
         refused = true;
         continue;
       }
-      if (const char* why = NameRefusal(k.kind, c.element_name)) {
+      if (const char* why = NameRefusal(k.kind, name_)) {
         s_.MessageBox(std::string(" ") + why + " ");
         refused = true;
         continue;
       }
-      if (c.*k.count > 0 && FindName(net_, k.kind, c.element_name.view()) > 0 &&
+      if (c.*k.count > 0 && FindName(net_, k.kind, name_.view()) > 0 &&
           s_.ChoicePrompt(k.exists_question, "NO") == 'N') {
-        c.element_name.clear();
+        name_.clear();
         continue;
       }
       if (refused) s_.ClearMessageLine();  // answered: the element's form starts clear
@@ -404,7 +404,7 @@ class ElementLoops {
     bool in_service = false;
     ui::SelectElement(s_, net_, SelectKind(k.kind), Name9{}, true, chosen, index, in_service);
     if (chosen.blank()) return false;
-    c.element_name = chosen;
+    name_ = chosen;
     return true;
   }
 
@@ -422,6 +422,7 @@ class ElementLoops {
   ui::Screen& s_;
   const PlannedCounts& planned_;
   const EntryForms& forms_;
+  Name9 name_;  // of the element the form works on
   Name9 last_;
 };
 
@@ -470,10 +471,18 @@ void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
 
 EntryForms CorrectionEntryForms() {
   EntryForms f;
-  f.node = [](Network& net, ui::Screen& s) { ChangeNode(s, net, EditMode::kEntry); };
-  f.line = [](Network& net, ui::Screen& s) { ChangeLine(s, net, EditMode::kEntry); };
-  f.trafo2 = [](Network& net, ui::Screen& s) { ChangeTrafo2(s, net, EditMode::kEntry); };
-  f.trafo3 = [](Network& net, ui::Screen& s) { ChangeTrafo3(s, net, EditMode::kEntry); };
+  f.node = [](Network& net, ui::Screen& s, const Name9& name) {
+    ChangeNode(s, net, name, EditMode::kEntry);
+  };
+  f.line = [](Network& net, ui::Screen& s, const Name9& name) {
+    ChangeLine(s, net, name, EditMode::kEntry);
+  };
+  f.trafo2 = [](Network& net, ui::Screen& s, const Name9& name) {
+    ChangeTrafo2(s, net, name, EditMode::kEntry);
+  };
+  f.trafo3 = [](Network& net, ui::Screen& s, const Name9& name) {
+    ChangeTrafo3(s, net, name, EditMode::kEntry);
+  };
   return f;
 }
 

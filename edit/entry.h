@@ -18,11 +18,11 @@
 
 namespace sitcalc::edit {
 
-// An element form in entry mode: works on the element named by the control
-// block's element_name, creating it when there is none, and stores the
-// values without the final question and without a change-log line. A form
-// that refuses the data sets the warning mark (severity 2 or more).
-using EntryForm = std::function<void(Network& net, ui::Screen& screen)>;
+// An element form in entry mode: works on the element of that name,
+// creating it when there is none, and stores the values without the final
+// question and without a change-log line. A form that refuses the data sets
+// the warning mark (severity 2 or more).
+using EntryForm = std::function<void(Network& net, ui::Screen& screen, const Name9& name)>;
 
 struct EntryForms {
   EntryForm node, line, trafo2, trafo3;

@@ -79,13 +79,13 @@ struct Forms {
 
   EntryForms Make() {
     EntryForms f;
-    f.node = [this](Network& net, ui::Screen&) {
+    f.node = [this](Network& net, ui::Screen&, const Name9& name) {
       ++node_calls;
       ControlBlock& c = net.c;
-      if (FindName(net, ElementKind::Node, c.element_name.view()) > 0) return;
-      const NodeData d = kNodes.at(std::string(c.element_name.trimmed()));
+      if (FindName(net, ElementKind::Node, name.view()) > 0) return;
+      const NodeData d = kNodes.at(std::string(name.trimmed()));
       Node& n = net.node(++c.NUZ);
-      n.name = c.element_name;
+      n.name = name;
       n.state = kNodeConnected;
       n.level = static_cast<int8_t>(LevelFor(net, d.kv));
       n.PODB = d.podb;
@@ -96,7 +96,8 @@ struct Forms {
         n.delivery = ++c.n_delivery;
       }
     };
-    auto branch = [](Network& net, int16_t& count, auto table, const BranchData& d) -> bool {
+    auto branch = [](Network& net, const Name9& name, int16_t& count, auto table,
+                     const BranchData& d) -> bool {
       const int from = FindName(net, ElementKind::Node, d.from);
       const int to = FindName(net, ElementKind::Node, d.to);
       if (from == 0 || to == 0) {
@@ -105,25 +106,25 @@ struct Forms {
         return false;
       }
       auto& b = table(++count);
-      b.name = net.c.element_name;
+      b.name = name;
       b.from = static_cast<int16_t>(from);
       b.to = static_cast<int16_t>(to);
       b.type = static_cast<int8_t>(d.type);
       b.STAV = kBranchOn;
       return true;
     };
-    f.line = [this, branch](Network& net, ui::Screen&) {
+    f.line = [this, branch](Network& net, ui::Screen&, const Name9& name) {
       ++line_calls;
-      if (FindName(net, ElementKind::Line, net.c.element_name.view()) > 0) return;
-      const BranchData d = kBranches.at(std::string(net.c.element_name.trimmed()));
-      if (branch(net, net.c.NVED, [&](int i) -> Line& { return net.line(i); }, d))
+      if (FindName(net, ElementKind::Line, name.view()) > 0) return;
+      const BranchData d = kBranches.at(std::string(name.trimmed()));
+      if (branch(net, name, net.c.NVED, [&](int i) -> Line& { return net.line(i); }, d))
         net.line(net.c.NVED).DELKA = 10;
     };
-    f.trafo2 = [this, branch](Network& net, ui::Screen&) {
+    f.trafo2 = [this, branch](Network& net, ui::Screen&, const Name9& name) {
       ++trafo_calls;
-      if (FindName(net, ElementKind::Trafo2, net.c.element_name.view()) > 0) return;
-      const BranchData d = kBranches.at(std::string(net.c.element_name.trimmed()));
-      if (branch(net, net.c.NT2, [&](int i) -> Trafo2& { return net.trafo2(i); }, d))
+      if (FindName(net, ElementKind::Trafo2, name.view()) > 0) return;
+      const BranchData d = kBranches.at(std::string(name.trimmed()));
+      if (branch(net, name, net.c.NT2, [&](int i) -> Trafo2& { return net.trafo2(i); }, d))
         net.trafo2(net.c.NT2).letter = 't';
     };
     return f;
@@ -317,9 +318,9 @@ TEST_F(EntryTest, TheRefusalOfANameGoesWithTheNameTaken) {
   std::string message_line = "(form not called)";
   EntryForms f = forms.Make();
   auto node_form = f.node;
-  f.node = [&](Network& n, ui::Screen& s) {
+  f.node = [&](Network& n, ui::Screen& s, const Name9& name) {
     message_line = con.Trimmed(24);
-    node_form(n, s);
+    node_form(n, s, name);
   };
   con.PushScript(Name("") + "{Enter}" + Name("ZDROJ") + "{Enter}");
   EXPECT_EQ(EnterElements(*net, screen, planned, f), EntryEnd::kComplete);

@@ -81,7 +81,7 @@ SplitOutcome SplitNode(Network& net, int k);
 // join to it (F4 lists the nodes), then joins them.
 void JoinNodesCorrection(ui::Screen& screen, Network& net);
 
-// Code R: splits the group headed by the current element.
-void SplitNodeCorrection(ui::Screen& screen, Network& net);
+// Code R: splits the group headed by the node of that name.
+void SplitNodeCorrection(ui::Screen& screen, Network& net, const Name9& name);
 
 }  // namespace sitcalc

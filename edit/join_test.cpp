@@ -573,13 +573,14 @@ TEST_F(JoinDialogueTest, AJoinedHeadIsAskedForAgainAndAnEmptyHeadEnds) {
 
 TEST_F(JoinDialogueTest, SplitWorksOnTheCurrentElement) {
   ASSERT_EQ(Join("C", {"D"}), JoinOutcome::kJoined);
-  net->c.element_name.set("D");
+  Name9 name;
+  name.set("D");
   con.PushScript("{Enter}");  // the refusal waits for a key
-  SplitNodeCorrection(screen, *net);
+  SplitNodeCorrection(screen, *net, name);
   EXPECT_EQ(con.pending(), 0u);
   EXPECT_EQ(net->node(N("D")).state, N("C"));
-  net->c.element_name.set("C");
-  SplitNodeCorrection(screen, *net);
+  name.set("C");
+  SplitNodeCorrection(screen, *net, name);
   EXPECT_EQ(net->node(N("D")).state, kNodeConnected);
 }
 

@@ -76,7 +76,7 @@ void LogLine(Network& net, const LineForm& f);
 // Check, store and (in correction mode) log, without questions.
 bool ApplyLine(Network& net, LineForm& f, EditMode mode);
 
-// The whole operation on the current element name.
-void ChangeLine(ui::Screen& screen, Network& net, EditMode mode);
+// The whole operation on the line of that name (a new one for a new name).
+void ChangeLine(ui::Screen& screen, Network& net, const Name9& name, EditMode mode);
 
 }  // namespace sitcalc::edit

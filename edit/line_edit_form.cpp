@@ -8,8 +8,6 @@ namespace sitcalc::edit {
 
 namespace {
 
-constexpr int kHeadingRow = 2;
-
 enum LineField {
   kTypeName = 1, kItyp, kLength, kState, kMark1, kNode1, kR, kX, kB, kMark2, kNode2,
   kR0, kX0, kImax
@@ -21,7 +19,7 @@ struct LineScreen {
   LineForm& f;
   float length = 0;
   int16_t mark[2] = {2, 2};
-  int row(int k) const { return kHeadingRow + 2 + 2 * k; }
+  int row(int k) const { return kFormHeadingRow + 2 + 2 * k; }
 
   std::vector<FormField> Fields() {
     length = f.DELKA;
@@ -79,34 +77,22 @@ struct LineScreen {
   }
 };
 
+constexpr ElementSteps<LineForm, BranchStart> kLineSteps{
+    .new_heading = "  ZADEJTE HODNOTY PRO NOVE VEDENI : ",
+    .existing_heading = "  ZADEJTE HODNOTY PRO EXISTUJICI VEDENI : ",
+    .rows = 8,
+    .load = LoadLineForm,
+    .limit_message = LineLimitMessage,
+    .refresh = RefreshLine,
+    .check = CheckLine,
+    .store = StoreLine,
+    .log = LogLine,
+};
+
 }  // namespace
 
-void ChangeLine(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
-  for (;;) {
-    LineForm f;
-    const BranchStart start = LoadLineForm(net, name, f);
-    if (start == BranchStart::kFull) {
-      ShowBox(screen, LineLimitMessage());
-      return;
-    }
-    screen.ClearRegion(1, kHeadingRow, 0, kHeadingRow + 7, screen.state().right_col);
-    screen.SetScheme(1);
-    screen.WriteAt(kHeadingRow, 0,
-                   std::string(start == BranchStart::kNew ? "  ZADEJTE HODNOTY PRO NOVE VEDENI : "
-                                                          : "  ZADEJTE HODNOTY PRO EXISTUJICI VEDENI : ") +
-                       name.str());
-    RefreshLine(net, f);
-    LineScreen ls{screen, net, f};
-    RunForm(screen, net, HandlersOf(ls));
-    RefreshLine(net, f);
-    const AfterForm next = DecideAfterForm(screen, CheckLine(net, f), mode);
-    if (next == AfterForm::kAgain) continue;
-    if (next == AfterForm::kLeave) return;
-    StoreLine(net, f);
-    if (mode == EditMode::kCorrection) LogLine(net, f);
-    return;
-  }
+void ChangeLine(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
+  EditElement<LineScreen>(screen, net, name, mode, kLineSteps);
 }
 
 }  // namespace sitcalc::edit

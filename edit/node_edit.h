@@ -78,8 +78,9 @@ void LogNode(Network& net, const NodeForm& f);
 // Check, store and (in correction mode) log, without questions.
 bool ApplyNode(Network& net, const NodeForm& f, EditMode mode);
 
-// The whole operation on the current element name: the form, the question
-// "provest funkci Ano/Ne/Opakovat" (not in entry mode), store and log.
-void ChangeNode(ui::Screen& screen, Network& net, EditMode mode);
+// The whole operation on the node of that name (a new one for a new name):
+// the form, the question "provest funkci Ano/Ne/Opakovat" (not in entry
+// mode), store and log.
+void ChangeNode(ui::Screen& screen, Network& net, const Name9& name, EditMode mode);
 
 }  // namespace sitcalc::edit

@@ -8,7 +8,6 @@ namespace sitcalc::edit {
 
 namespace {
 
-constexpr int kHeadingRow = 2;
 constexpr const char* kNodeStates = "14PRIPOJEN;15IZOLOVAN";
 constexpr int kSchemeOn = 14, kSchemeOff = 15, kSchemeOneSided = 16;
 
@@ -19,7 +18,7 @@ struct NodeScreen {
   Network& net;
   NodeForm& f;
   float ezad = 0;
-  int row(int k) const { return kHeadingRow + 2 + k; }
+  int row(int k) const { return kFormHeadingRow + 2 + k; }
   std::string Unit() const { return net.c.JEDV == 'K' ? "k" : "M"; }
 
   std::vector<FormField> Fields() {
@@ -117,33 +116,27 @@ void ShowBranchesAtNode(ui::Screen& s, const Network& net, int node, int row) {
   s.SetScheme(1);
 }
 
+// The node form takes the rows down to the message line, its branches below
+// its fields.
+constexpr ElementSteps<NodeForm, NodeStart> kNodeSteps{
+    .new_heading = "  ZADEJTE HODNOTY PRO NOVY UZEL : ",
+    .existing_heading = "  ZADEJTE HODNOTY PRO EXISTUJICI UZEL : ",
+    .rows = 0,
+    .load = LoadNodeForm,
+    .limit_message = NodeLimitMessage,
+    .show_existing =
+        [](ui::Screen& s, const Network& net, const NodeForm& f) {
+          ShowBranchesAtNode(s, net, f.index, kFormHeadingRow + 12);
+        },
+    .check = [](Network& net, const NodeForm& f) { return CheckNode(net, f); },
+    .store = [](Network& net, NodeForm& f) { StoreNode(net, f); },
+    .log = LogNode,
+};
+
 }  // namespace
 
-void ChangeNode(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
-  for (;;) {
-    NodeForm f;
-    const NodeStart start = LoadNodeForm(net, name, f);
-    if (start == NodeStart::kFull) {
-      ShowBox(screen, NodeLimitMessage());
-      return;
-    }
-    screen.ClearRegion(1, kHeadingRow, 0, screen.state().message_row - 1, screen.state().right_col);
-    screen.SetScheme(1);
-    screen.WriteAt(kHeadingRow, 0,
-                   std::string(start == NodeStart::kNew ? "  ZADEJTE HODNOTY PRO NOVY UZEL : "
-                                                        : "  ZADEJTE HODNOTY PRO EXISTUJICI UZEL : ") +
-                       name.str());
-    if (start == NodeStart::kExisting) ShowBranchesAtNode(screen, net, f.index, kHeadingRow + 12);
-    NodeScreen ns{screen, net, f};
-    RunForm(screen, net, HandlersOf(ns));
-    const AfterForm next = DecideAfterForm(screen, CheckNode(net, f), mode);
-    if (next == AfterForm::kAgain) continue;
-    if (next == AfterForm::kLeave) return;
-    StoreNode(net, f);
-    if (mode == EditMode::kCorrection) LogNode(net, f);
-    return;
-  }
+void ChangeNode(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
+  EditElement<NodeScreen>(screen, net, name, mode, kNodeSteps);
 }
 
 }  // namespace sitcalc::edit

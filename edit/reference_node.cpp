@@ -32,8 +32,8 @@ bool SetReferenceNode(Network& net, int k) {
   return true;
 }
 
-void NewReferenceNodeCorrection(ui::Screen&, Network& net) {
-  SetReferenceNode(net, FindName(net, ElementKind::Node, net.c.element_name.view()));
+void NewReferenceNodeCorrection(ui::Screen&, Network& net, const Name9& name) {
+  SetReferenceNode(net, FindName(net, ElementKind::Node, name.view()));
 }
 
 }  // namespace sitcalc

@@ -17,8 +17,8 @@ class Screen;
 // for k that is no node at all).
 bool SetReferenceNode(Network& net, int k);
 
-// Code 1 of the corrections dialogue: the current element becomes the
+// Code 1 of the corrections dialogue: the node of that name becomes the
 // reference node.
-void NewReferenceNodeCorrection(ui::Screen& screen, Network& net);
+void NewReferenceNodeCorrection(ui::Screen& screen, Network& net, const Name9& name);
 
 }  // namespace sitcalc

@@ -84,10 +84,11 @@ TEST(ReferenceNode, TheNetworkComputesWithTheNewSlack) {
   ASSERT_TRUE(Compute(*net));
   const double r_p = net->delivery(net->node(NodeNamed(*net, "R")).delivery).PDOD;
   const double g_angle = net->node(NodeNamed(*net, "G")).angle;
-  net->c.element_name.set("G");
+  Name9 name;
+  name.set("G");
   term::HeadlessConsole con;
   ui::Screen screen(con);
-  NewReferenceNodeCorrection(screen, *net);
+  NewReferenceNodeCorrection(screen, *net, name);
   ASSERT_EQ(net->c.ref_name.trimmed(), "G");
   ASSERT_TRUE(Compute(*net));
   // G now takes the balance and its angle is the zero; R keeps the

@@ -264,8 +264,7 @@ void ConnectArea(Network& net, int k) {
 
 // ---- the operations of the codes Z and I --------------------------------------------
 
-void SwitchBranch(Network& net, SwitchingDialog& dialog) {
-  const Name9 name = net.c.element_name;
+void SwitchBranch(Network& net, SwitchingDialog& dialog, const Name9& name) {
   for (;;) {
     dialog.Show(net, TextAndName(" ZADEJTE ZAPOJENI VETVE : ", name));
     const BranchRef b = FindBranch(net, name.view());
@@ -323,8 +322,7 @@ void NodeForm(Network& net, SwitchingDialog& dialog, const Name9& name) {
 
 }  // namespace
 
-void IsolateOrConnect(Network& net, SwitchingDialog& dialog) {
-  const Name9 name = net.c.element_name;
+void IsolateOrConnect(Network& net, SwitchingDialog& dialog, const Name9& name) {
   if (const int k = AreaOfEntryName(name.view()); k > 0) {
     AreaForm(net, dialog, k);
     return;

@@ -102,9 +102,9 @@ class SwitchingDialog {
   virtual bool EditState(Network& net, BranchRef b, int& code) = 0;
 };
 
-// Code Z on the current element name (control block element_name).
-void SwitchBranch(Network& net, SwitchingDialog& dialog);
-// Code I (node name) or Y (an "OBL#k" entry) on the current element name.
-void IsolateOrConnect(Network& net, SwitchingDialog& dialog);
+// Code Z on the branch of that name.
+void SwitchBranch(Network& net, SwitchingDialog& dialog, const Name9& name);
+// Code I on the node of that name, or on area k for an "OBL#k" entry.
+void IsolateOrConnect(Network& net, SwitchingDialog& dialog, const Name9& name);
 
 }  // namespace sitcalc

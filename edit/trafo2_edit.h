@@ -93,6 +93,6 @@ void StoreTrafo2(Network& net, Trafo2Form& f);
 void LogTrafo2(Network& net, const Trafo2Form& f);
 bool ApplyTrafo2(Network& net, Trafo2Form& f, EditMode mode);
 
-void ChangeTrafo2(ui::Screen& screen, Network& net, EditMode mode);
+void ChangeTrafo2(ui::Screen& screen, Network& net, const Name9& name, EditMode mode);
 
 }  // namespace sitcalc::edit

@@ -11,7 +11,6 @@ namespace sitcalc::edit {
 
 namespace {
 
-constexpr int kHeadingRow = 2;
 constexpr const char* kRegulation = "01PRI;01SEK";
 
 enum Trafo2Field {
@@ -48,7 +47,7 @@ struct Trafo2Screen {
   int16_t mark[2] = {2, 2};
   int16_t zap[2] = {1, 1};
   int16_t reg = 2;
-  int row(int k) const { return kHeadingRow + 2 + 2 * k; }
+  int row(int k) const { return kFormHeadingRow + 2 + 2 * k; }
 
   std::vector<FormField> Fields() {
     kind[0] = f.kind;
@@ -185,34 +184,22 @@ struct Trafo2Screen {
   }
 };
 
+constexpr ElementSteps<Trafo2Form, BranchStart> kTrafo2Steps{
+    .new_heading = "  ZADEJTE HODNOTY PRO NOVE TRAFO : ",
+    .existing_heading = "  ZADEJTE HODNOTY PRO EXISTUJICI TRAFO : ",
+    .rows = 14,
+    .load = LoadTrafo2Form,
+    .limit_message = Trafo2LimitMessage,
+    .refresh = RefreshTrafo2,
+    .check = CheckTrafo2,
+    .store = StoreTrafo2,
+    .log = LogTrafo2,
+};
+
 }  // namespace
 
-void ChangeTrafo2(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
-  for (;;) {
-    Trafo2Form f;
-    const BranchStart start = LoadTrafo2Form(net, name, f);
-    if (start == BranchStart::kFull) {
-      ShowBox(screen, Trafo2LimitMessage());
-      return;
-    }
-    screen.ClearRegion(1, kHeadingRow, 0, kHeadingRow + 13, screen.state().right_col);
-    screen.SetScheme(1);
-    screen.WriteAt(kHeadingRow, 0,
-                   std::string(start == BranchStart::kNew ? "  ZADEJTE HODNOTY PRO NOVE TRAFO : "
-                                                          : "  ZADEJTE HODNOTY PRO EXISTUJICI TRAFO : ") +
-                       name.str());
-    RefreshTrafo2(net, f);
-    Trafo2Screen ts{screen, net, f};
-    RunForm(screen, net, HandlersOf(ts));
-    RefreshTrafo2(net, f);
-    const AfterForm next = DecideAfterForm(screen, CheckTrafo2(net, f), mode);
-    if (next == AfterForm::kAgain) continue;
-    if (next == AfterForm::kLeave) return;
-    StoreTrafo2(net, f);
-    if (mode == EditMode::kCorrection) LogTrafo2(net, f);
-    return;
-  }
+void ChangeTrafo2(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
+  EditElement<Trafo2Screen>(screen, net, name, mode, kTrafo2Steps);
 }
 
 }  // namespace sitcalc::edit

@@ -66,6 +66,6 @@ void StoreTrafo3(Network& net, Trafo3Form& f);
 void LogTrafo3(Network& net, const Trafo3Form& f);
 bool ApplyTrafo3(Network& net, Trafo3Form& f, EditMode mode);
 
-void ChangeTrafo3(ui::Screen& screen, Network& net, EditMode mode);
+void ChangeTrafo3(ui::Screen& screen, Network& net, const Name9& name, EditMode mode);
 
 }  // namespace sitcalc::edit

@@ -8,7 +8,6 @@ namespace sitcalc::edit {
 
 namespace {
 
-constexpr int kHeadingRow = 2;
 constexpr const char* kRegulation = "01PRI;01SEK;01TER";
 
 enum Trafo3Field { kTypeName = 1, kItyp, kState, kMark, kZap, kReg, kValue };
@@ -21,7 +20,7 @@ struct Trafo3Screen {
   int16_t zap[3] = {1, 1, 3};
   int16_t reg = 2;
   float tap = 1.0f;
-  int row(int k) const { return kHeadingRow + 2 + k; }
+  int row(int k) const { return kFormHeadingRow + 2 + k; }
 
   std::vector<FormField> Fields() {
     for (int e = 0; e < 3; ++e) {
@@ -122,34 +121,22 @@ struct Trafo3Screen {
   }
 };
 
+constexpr ElementSteps<Trafo3Form, BranchStart> kTrafo3Steps{
+    .new_heading = "  ZADEJTE HODNOTY PRO NOVE TRAFO : ",
+    .existing_heading = "  ZADEJTE HODNOTY PRO EXISTUJICI TRAFO : ",
+    .rows = 10,
+    .load = LoadTrafo3Form,
+    .limit_message = Trafo3LimitMessage,
+    .refresh = RefreshTrafo3,
+    .check = CheckTrafo3,
+    .store = StoreTrafo3,
+    .log = LogTrafo3,
+};
+
 }  // namespace
 
-void ChangeTrafo3(ui::Screen& screen, Network& net, EditMode mode) {
-  const Name9 name = net.c.element_name;
-  for (;;) {
-    Trafo3Form f;
-    const BranchStart start = LoadTrafo3Form(net, name, f);
-    if (start == BranchStart::kFull) {
-      ShowBox(screen, Trafo3LimitMessage());
-      return;
-    }
-    screen.ClearRegion(1, kHeadingRow, 0, kHeadingRow + 9, screen.state().right_col);
-    screen.SetScheme(1);
-    screen.WriteAt(kHeadingRow, 0,
-                   std::string(start == BranchStart::kNew ? "  ZADEJTE HODNOTY PRO NOVE TRAFO : "
-                                                          : "  ZADEJTE HODNOTY PRO EXISTUJICI TRAFO : ") +
-                       name.str());
-    RefreshTrafo3(net, f);
-    Trafo3Screen ts{screen, net, f};
-    RunForm(screen, net, HandlersOf(ts));
-    RefreshTrafo3(net, f);
-    const AfterForm next = DecideAfterForm(screen, CheckTrafo3(net, f), mode);
-    if (next == AfterForm::kAgain) continue;
-    if (next == AfterForm::kLeave) return;
-    StoreTrafo3(net, f);
-    if (mode == EditMode::kCorrection) LogTrafo3(net, f);
-    return;
-  }
+void ChangeTrafo3(ui::Screen& screen, Network& net, const Name9& name, EditMode mode) {
+  EditElement<Trafo3Screen>(screen, net, name, mode, kTrafo3Steps);
 }
 
 }  // namespace sitcalc::edit

@@ -164,34 +164,6 @@ void CsvName(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void FlowLoadingMeter::Measure(Network& net, OutageResult& r) {
-  ComputeAllFlows(net, flows_);
-  auto take = [&](ElementKind kind, int index, double loading, int imax) {
-    if (imax == 0) return;
-    if (loading > 100.0) ++r.overloaded;
-    if (r.max_loading_branch.index == 0 || loading > r.max_loading) {
-      r.max_loading = loading;
-      r.max_loading_branch = {kind, index};
-    }
-  };
-  for (int k = 0; k < flows_.n_lines; ++k)
-    if (flows_.line[k].in_service)
-      take(ElementKind::Line, k + 1, flows_.line[k].loading, flows_.line_in[k].imax[0]);
-  for (int k = 0; k < flows_.n_trafo2; ++k)
-    if (flows_.trafo2[k].in_service)
-      take(ElementKind::Trafo2, k + 1, flows_.trafo2[k].loading, flows_.trafo2_in[k].imax[0]);
-  for (int k = 0; k < flows_.n_trafo3; ++k) {
-    if (!flows_.trafo3[k].in_service) continue;
-    const BranchInput& in = flows_.trafo3_in[k];
-    // A three-winding transformer counts once, at its most loaded winding.
-    int best = -1;
-    for (int t = 0; t < in.n_terminals; ++t)
-      if (in.imax[t] != 0 && (best < 0 || flows_.trafo3[k].t[t].loading > flows_.trafo3[k].t[best].loading))
-        best = t;
-    if (best >= 0) take(ElementKind::Trafo3, k + 1, flows_.trafo3[k].t[best].loading, in.imax[best]);
-  }
-}
-
 void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]) {
   // Insertion sort: stable, and a few dozen rows need nothing faster.
   for (int k = 0; k < work.count; ++k) {

@@ -1,8 +1,6 @@
 #pragma once
-// The outage screening (N-1) as the reports show it: the branch loadings of
-// each outage measured from the flows the results report computes, the
-// report section "KONTROLA VYPADKU PRVKU (N-1)" (worst first) and
-// outages.csv (data order).
+// The outage screening (N-1) as the reports show it: the report section
+// "KONTROLA VYPADKU PRVKU (N-1)" (worst first) and outages.csv (data order).
 //
 //   outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,
 //   min_u_node,max_u_pu,max_u_node,max_loading_pct,max_loading_branch,
@@ -17,20 +15,9 @@
 
 #include "calc/outages.h"
 #include "model/network.h"
-#include "report/flows.h"
 #include "report/report_target.h"
 
 namespace sitcalc {
-
-// Loadings through the flow table of the results report; holds the table,
-// so that measuring allocates nothing.
-class FlowLoadingMeter : public LoadingMeter {
- public:
-  void Measure(Network& net, OutageResult& result) override;
-
- private:
-  FlowTable flows_;
-};
 
 // The results of work in report order: outcomes other than ok first (the
 // most severe first), then by highest loading, then by lowest voltage; data

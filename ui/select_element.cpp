@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "model/fixed_text.h"
-#include "ui/list_browser.h"
+#include "ui/list_picker.h"
 
 namespace sitcalc::ui {
 
@@ -103,29 +103,21 @@ void RestoreOld(Screen& s, const Network& net, char kind, const Name9& old_name,
 // The list of the elements of a kind; true when the user took one.
 bool ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, bool show,
                     Name9& name, int16_t& index, bool& in_service) {
-  const ScreenState& st = s.state();
-  const int title_row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
-  const term::SavedCells saved = s.console().Save(
-      term::Rect{title_row, 0, st.message_row - 1, st.right_col});
-  const int16_t saved_row = st.window_row, saved_col = st.window_col;
+  const int16_t saved_col = s.state().window_col;
   const MouseState saved_mouse = s.mouse();
-
   const std::vector<std::string> names = ElementNames(net, kind);
-  std::vector<uint8_t> marks(names.size(), 0);
+  const PickSource source{
+      .names = names,
+      .title = [&](int row, bool manual) { SelectionTitle(s, row, kind, manual); },
+      .states = [&](bool manual) { return ElementStates(net, kind, manual); },
+      .has_views = !IsType(kind),
+  };
+  std::vector<uint8_t> marks;
   std::string cursor(name.view());
-  bool manual = false;
   bool taken = false;
-  for (;;) {
-    std::fill(marks.begin(), marks.end(), uint8_t{0});
-    SelectionTitle(s, title_row, kind, manual);
-    const std::vector<uint8_t> state = ElementStates(net, kind, manual);
-    const int r = ListBrowser(s, title_row + 1, names, 9, cursor, state, marks, ' ');
-    if (r == kListEmpty) break;
-    if (r == kListF3) {
-      if (!IsType(kind)) manual = !manual;
-      continue;
-    }
-    if (r == kListTaken) {
+  ListPicker picker(s, s.state().restart_row);
+  switch (picker.Run(source, ' ', {}, cursor, marks)) {
+    case PickEnd::kTaken: {
       const auto it = std::find(marks.begin(), marks.end(), uint8_t{1});
       const int i = static_cast<int>(it - marks.begin()) + 1;
       name.set(names[static_cast<std::size_t>(i - 1)]);
@@ -135,12 +127,12 @@ bool ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, b
       taken = true;
       break;
     }
-    if (s.ChoicePrompt("neprovedl se vyber Opakovat/Pokracovat", "OP") == 'O') continue;
-    RestoreOld(s, net, kind, old_name, show, name, index, in_service, 4);
-    break;
+    case PickEnd::kLeft:
+      RestoreOld(s, net, kind, old_name, show, name, index, in_service, 4);
+      break;
+    case PickEnd::kEmpty: break;
   }
-  s.console().Restore(saved);
-  s.state().window_row = saved_row;
+  picker.PutBack();
   s.state().window_col = saved_col;
   s.mouse() = saved_mouse;
   return taken;

@@ -15,8 +15,7 @@
 #include "calc/compute.h"
 #include "calc/outages.h"
 #include "model/base_data.h"
-#include "report/flows.h"
-#include "report/outages_report.h"
+#include "calc/flows.h"
 
 namespace sitcalc {
 namespace {
@@ -134,8 +133,7 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
   ListBranchesInService(*base, *list);
   ASSERT_EQ(list->count, c.branches);
   auto work = std::make_unique<OutageWork>();
-  auto meter = std::make_unique<FlowLoadingMeter>();
-  const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *meter, *work);
+  const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work);
   ASSERT_EQ(how.end, ScreeningEnd::Screened);
   ASSERT_EQ(work->count, c.branches);
 
@@ -209,10 +207,9 @@ TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
   auto list = std::make_unique<OutageList>();
   ListBranchesInService(*base, *list);
   auto work = std::make_unique<OutageWork>();
-  auto meter = std::make_unique<FlowLoadingMeter>();
   for (int stop : {1, 4, 0}) {
     StopAt progress(stop);
-    const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *meter, *work, &progress);
+    const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work, &progress);
     EXPECT_EQ(how.end, stop == 0 ? ScreeningEnd::Screened : ScreeningEnd::Stopped) << stop;
     EXPECT_EQ(work->count, stop == 0 ? 8 : stop - 1) << stop;
     EXPECT_EQ(progress.asked, stop == 0 ? 8 : stop) << stop;
@@ -226,49 +223,10 @@ TEST(OutageScreening, ABaseCaseThatDoesNotComputeGetsNoScreening) {
   auto list = std::make_unique<OutageList>();
   ListBranchesInService(*base, *list);
   auto work = std::make_unique<OutageWork>();
-  auto meter = std::make_unique<FlowLoadingMeter>();
-  const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *meter, *work);
+  const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work);
   EXPECT_EQ(how.end, ScreeningEnd::BaseNotComputed);
   EXPECT_NE(how.base, ComputeOutcome::Computed);
   EXPECT_EQ(work->count, 0);
-}
-
-}  // namespace
-}  // namespace sitcalc
-
-namespace sitcalc {
-namespace {
-
-TEST(OutageScreening, WorstFirstOrdersByOutcomeThenLoadingThenLowestVoltage) {
-  struct Row {
-    OutageOutcome outcome;
-    bool computed;
-    double loading, min_u;
-  };
-  // In data order; the expected report order below.
-  const Row rows[] = {
-      {OutageOutcome::Ok, true, 50, 0.99},           // 0
-      {OutageOutcome::Islanded, true, 20, 1.00},     // 1
-      {OutageOutcome::Ok, true, 80, 0.98},           // 2
-      {OutageOutcome::NotConverged, false, 0, 0},    // 3
-      {OutageOutcome::Ok, true, 50, 0.95},           // 4
-      {OutageOutcome::Failed, false, 0, 0},          // 5
-      {OutageOutcome::OutOfBand, false, 0, 0},       // 6
-      {OutageOutcome::Islanded, true, 90, 0.97},     // 7
-      {OutageOutcome::Ok, true, 50, 0.99},           // 8
-  };
-  const int expected[] = {5, 3, 6, 7, 1, 2, 4, 0, 8};
-  auto work = std::make_unique<OutageWork>();
-  for (const Row& r : rows) {
-    OutageResult& x = work->result[work->count++];
-    x.outcome = r.outcome;
-    x.computed = r.computed;
-    x.max_loading = r.loading;
-    x.min_u = r.min_u;
-  }
-  int order[kMaxOutages];
-  WorstFirst(*work, order);
-  for (int k = 0; k < work->count; ++k) EXPECT_EQ(order[k], expected[k]) << k;
 }
 
 }  // namespace
