@@ -3,6 +3,8 @@
 #include "app/batch_diagnosis.h"
 #include "app/batch_report.h"
 
+#include "app/batch_outages.h"
+#include "app/batch_matpower.h"
 #include "app/batch_outputs.h"
 #include "app/batch_targets.h"
 
@@ -30,8 +32,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]\n"
     "               [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]\n"
-    "               [--save-variant FILE]\n";
+    "               [--save-variant FILE] [--export-matpower CASE.m] [--dot FILE]\n";
 constexpr const char* kUsageTail =
+    "       sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]\n"
     "       sitcalc --help | --version\n"
     "       sitcalc                       (interactive program)\n";
 
@@ -50,8 +53,14 @@ constexpr const char* kHelp =
     "left as it was read.\n"
     "\n"
     "Exit status: 0 computed; 3 records were left out (warnings); 1 the data\n"
-    "had errors; 2 no convergence; 64 bad command line; 66 an input file is\n"
-    "missing or unreadable; 73 an output file cannot be written.\n";
+    "had errors; 2 no convergence; 64 bad command line; 65 a case to import is\n"
+    "malformed or does not fit; 66 an input file is missing or unreadable; 73 an\n"
+    "output file cannot be written.\n"
+    "\n"
+    "--export-matpower CASE.m writes the computed network as a MATPOWER case,\n"
+    "--dot FILE as a Graphviz graph (dot -Tsvg FILE > net.svg draws it).\n"
+    "--import-matpower CASE.m converts a MATPOWER case into the base-data file\n"
+    "given by --write-data.\n";
 
 // Screen lines to standard error, report lines to the batch report.
 class BatchSink : public MessageSink {
@@ -73,6 +82,7 @@ class BatchSink : public MessageSink {
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsage, to);
   std::fputs(kSelectionUsage, to);
+  std::fputs(kOutageUsage, to);
   std::fputs(kUsageTail, to);
 }
 
@@ -192,6 +202,14 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       if (!value(o.write_data)) return false;
     } else if (IsFlag(a, "--save-variant")) {
       if (!value(o.save_variant)) return false;
+    } else if (const int r = ParseOutageOption(argc, argv, i, o.outages, error); r != 0) {
+      if (r < 0) return false;
+    } else if (IsFlag(a, "--export-matpower")) {
+      if (!value(o.export_matpower)) return false;
+    } else if (IsFlag(a, "--dot")) {
+      if (!value(o.dot)) return false;
+    } else if (IsFlag(a, "--import-matpower")) {
+      if (!value(o.import_matpower)) return false;
     } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
       if (r < 0) return false;
     } else {
@@ -199,11 +217,12 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       return false;
     }
   }
+  if (!o.import_matpower.empty()) return ImportArgumentsFit(o, batch, error);
   if (!batch && !o.help && !o.version) {
     error = "--batch BASE is missing";
     return false;
   }
-  return true;
+  return CheckOutageOptions(o.outages, error);
 }
 
 std::string FindTypeTable(const BatchOptions& o) {
@@ -229,12 +248,15 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kSelectionHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kOutageHelp, stdout);
     return 0;
   }
   if (opts.version) {
     std::puts("sitcalc V2.40");
     return 0;
   }
+  if (!opts.import_matpower.empty()) return RunMatpowerImport(opts);
   const std::string types = FindTypeTable(opts);
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
   if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
@@ -266,6 +288,12 @@ int RunBatch(int argc, char** argv) {
       const int written = report.Results(opts, computed == 0);
       if (written != kExitComputed) rc = written;
     }
+    if (opts.outages.given) {
+      const int screened = RunBatchOutages(*net, opts.outages, opts.csv_dir, computed, report);
+      if (screened != kExitComputed) rc = screened;
+    }
+    if (const int other = WriteOtherToolFiles(*net, opts, computed == 0); other != kExitComputed)
+      rc = other;
   }
   // The files are written from the network as the run leaves it (after the
   // computation, so that a variant file holds the checked network with its

@@ -49,6 +49,7 @@ struct Phases {
   std::function<void(Session&)> preselection;
   std::function<void(Session&)> input_printout;
   std::function<void(Session&)> type_table_printout;
+  std::function<void(Session&)> outage_screening;  // "KONTROLA N-1"
 };
 
 // The phases as far as they exist, stand-ins for the others.
@@ -59,6 +60,9 @@ inline constexpr std::string_view kVersion = "V2.40";
 // The entries that cannot be chosen before a network has been read.
 inline constexpr std::string_view kStartDisabled =
     "2,2, 2,3, 2,4, 2,5, 2,6, 2,7, 2,8, 3,2, 4,1, 4,3, 4,4, 4,5, 4,6, 4,7,";
+// The outage screening ("V1", entry 3 of menu 3) until a computation of the
+// current network has succeeded.
+inline constexpr std::string_view kScreeningDisabled = " 3,3,";
 
 class Session {
  public:
@@ -126,6 +130,7 @@ class Session {
   void OutputDevice();
   void VariantHeader();
   void ParametersAction();
+  std::string MenuDisabled() const;
 
   class Sink;
   ui::Screen& screen_;

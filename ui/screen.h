@@ -75,6 +75,9 @@ struct ScreenState {
   int16_t right_col = 79;
   int16_t screen_width = 80;  // characters per report line on the screen
   int16_t window_row = 0, window_col = 0;
+  // Row the working window starts again at after the user has read a full
+  // window; list titles go there too.
+  int16_t restart_row = 0;
   int16_t display_mode = 3;
   int16_t current_scheme = 1;
   bool monochrome = false;  // colours mapped for a monochrome display
