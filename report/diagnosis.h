@@ -12,7 +12,7 @@
 
 #include "calc/diagnosis.h"
 #include "model/network.h"
-#include "report/flows.h"
+#include "calc/flows.h"
 
 namespace sitcalc {
 
