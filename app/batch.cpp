@@ -1,7 +1,10 @@
 #include "app/batch.h"
 #include "app/batch_compute.h"
+#include "app/batch_diagnosis.h"
 #include "app/batch_report.h"
 
+#include "app/batch_outages.h"
+#include "app/batch_matpower.h"
 #include "app/batch_outputs.h"
 #include "app/batch_profile.h"
 #include "app/batch_targets.h"
@@ -30,8 +33,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]\n"
     "               [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]\n"
-    "               [--save-variant FILE]\n";
+    "               [--save-variant FILE] [--export-matpower CASE.m] [--dot FILE]\n";
 constexpr const char* kUsageTail =
+    "       sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]\n"
     "       sitcalc --help | --version\n"
     "       sitcalc                       (interactive program)\n";
 
@@ -41,9 +45,23 @@ constexpr const char* kHelp =
     "working directory). Messages go to standard error, report lines to\n"
     "standard output.\n"
     "\n"
+    "When the load flow fails (no convergence, a voltage out of band, an\n"
+    "arithmetic failure) a diagnosis \"ROZBOR NEUSPESNEHO VYPOCTU\" follows on\n"
+    "standard error and in the report: the worst nodes of the last iteration,\n"
+    "the share of the load the network can carry with its weak point, whether\n"
+    "another start or iteration limit computes it, and the suspect data. With\n"
+    "--csv DIR it is also written to DIR/diagnosis.csv. The network itself is\n"
+    "left as it was read.\n"
+    "\n"
     "Exit status: 0 computed; 3 records were left out (warnings); 1 the data\n"
-    "had errors; 2 no convergence; 64 bad command line; 66 an input file is\n"
-    "missing or unreadable; 73 an output file cannot be written.\n";
+    "had errors; 2 no convergence; 64 bad command line; 65 a case to import is\n"
+    "malformed or does not fit; 66 an input file is missing or unreadable; 73 an\n"
+    "output file cannot be written.\n"
+    "\n"
+    "--export-matpower CASE.m writes the computed network as a MATPOWER case,\n"
+    "--dot FILE as a Graphviz graph (dot -Tsvg FILE > net.svg draws it).\n"
+    "--import-matpower CASE.m converts a MATPOWER case into the base-data file\n"
+    "given by --write-data.\n";
 
 // Screen lines to standard error, report lines to the batch report.
 class BatchSink : public MessageSink {
@@ -65,6 +83,7 @@ class BatchSink : public MessageSink {
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsage, to);
   std::fputs(kSelectionUsage, to);
+  std::fputs(kOutageUsage, to);
   std::fputs(kProfileUsage, to);
   std::fputs(kUsageTail, to);
 }
@@ -185,6 +204,14 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       if (!value(o.write_data)) return false;
     } else if (IsFlag(a, "--save-variant")) {
       if (!value(o.save_variant)) return false;
+    } else if (const int r = ParseOutageOption(argc, argv, i, o.outages, error); r != 0) {
+      if (r < 0) return false;
+    } else if (IsFlag(a, "--export-matpower")) {
+      if (!value(o.export_matpower)) return false;
+    } else if (IsFlag(a, "--dot")) {
+      if (!value(o.dot)) return false;
+    } else if (IsFlag(a, "--import-matpower")) {
+      if (!value(o.import_matpower)) return false;
     } else if (IsFlag(a, "--profile")) {
       if (!value(o.profile)) return false;
     } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
@@ -194,11 +221,12 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       return false;
     }
   }
+  if (!o.import_matpower.empty()) return ImportArgumentsFit(o, batch, error);
   if (!batch && !o.help && !o.version) {
     error = "--batch BASE is missing";
     return false;
   }
-  return true;
+  return CheckOutageOptions(o.outages, error);
 }
 
 std::string FindTypeTable(const BatchOptions& o) {
@@ -225,6 +253,8 @@ int RunBatch(int argc, char** argv) {
     std::fputs("\n", stdout);
     std::fputs(kSelectionHelp, stdout);
     std::fputs("\n", stdout);
+    std::fputs(kOutageHelp, stdout);
+    std::fputs("\n", stdout);
     std::fputs(kProfileHelp, stdout);
     return 0;
   }
@@ -232,6 +262,7 @@ int RunBatch(int argc, char** argv) {
     std::puts("sitcalc V2.40");
     return 0;
   }
+  if (!opts.import_matpower.empty()) return RunMatpowerImport(opts);
   const std::string types = FindTypeTable(opts);
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
   if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
@@ -253,9 +284,12 @@ int RunBatch(int argc, char** argv) {
   report.channel().SetPageControl();
   if (rc != kExitDataErrors) {
     auto work = std::make_unique<LoadFlowWork>();
-    const int computed = ComputeBatch(*net, *work);
+    ComputeOutcome outcome = ComputeOutcome::DataError;
+    const int computed = ComputeBatch(*net, *work, &outcome);
     if (computed == 1) rc = kExitDataErrors;
     if (computed == 2) rc = kExitNotConverged;
+    if (computed == 2 && !DiagnoseBatchFailure(*net, *work, outcome, opts.csv_dir))
+      rc = kExitCannotWrite;
     if (!opts.csv_dir.empty() && computed != 1 &&
         !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
       rc = kExitCannotWrite;
@@ -265,6 +299,12 @@ int RunBatch(int argc, char** argv) {
       const int written = report.Results(opts, computed == 0);
       if (written != kExitComputed) rc = written;
     }
+    if (opts.outages.given) {
+      const int screened = RunBatchOutages(*net, opts.outages, opts.csv_dir, computed, report);
+      if (screened != kExitComputed) rc = screened;
+    }
+    if (const int other = WriteOtherToolFiles(*net, opts, computed == 0); other != kExitComputed)
+      rc = other;
     if (!opts.profile.empty()) {
       const int profiled = RunBatchProfile(*net, profile, opts.csv_dir, computed, report);
       if (profiled != kExitComputed) rc = profiled;

@@ -5,12 +5,15 @@
 //   sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
 //           [--save-variant FILE] [selection and printout options, see
-//           app/batch_selection.h] [--profile STEPS.csv, see
-//           app/batch_profile.h]
+//           app/batch_selection.h] [--outages all|NAME,... [--band LO:HI],
+//           see app/batch_outages.h] [--export-matpower CASE.m] [--dot FILE]
+//           [--profile STEPS.csv, see app/batch_profile.h]
+//   sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]
 //   sitcalc --help | --version
 
 #include <string>
 
+#include "app/batch_outage_options.h"
 #include "app/batch_selection.h"
 
 namespace sitcalc {
@@ -21,6 +24,7 @@ inline constexpr int kExitDataErrors = 1;     // severity 3: nothing computed
 inline constexpr int kExitNotConverged = 2;
 inline constexpr int kExitWarnings = 3;       // severity 2: records left out
 inline constexpr int kExitUsage = 64;
+inline constexpr int kExitBadInput = 65;      // a case to import is malformed or too large
 inline constexpr int kExitNoInput = 66;
 inline constexpr int kExitCannotWrite = 73;
 
@@ -36,6 +40,10 @@ struct BatchOptions {
   std::string write_data;
   std::string save_variant;
   BatchSelection selection;  // what the report prints
+  OutageOptions outages;     // outage screening (N-1)
+  std::string export_matpower;  // MATPOWER case of the computed network
+  std::string dot;              // Graphviz picture of the computed network
+  std::string import_matpower;  // MATPOWER case to convert into write_data
   std::string profile;       // steps of a load profile
 };
 

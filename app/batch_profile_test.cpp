@@ -18,11 +18,11 @@
 
 #include "app/batch_test_support.h"
 #include "calc/compute.h"
+#include "calc/flows.h"
 #include "calc/params.h"
 #include "edit/scaling.h"
 #include "model/base_data.h"
 #include "model/message.h"
-#include "report/flows.h"
 
 namespace sitcalc {
 namespace {

@@ -87,6 +87,9 @@ std::vector<Target> OutputTargets(const BatchOptions& o) {
   if (!o.write_data.empty()) out.push_back({"--write-data", o.write_data, IdentifyPath(o.write_data)});
   if (!o.save_variant.empty())
     out.push_back({"--save-variant", o.save_variant, IdentifyPath(o.save_variant)});
+  if (!o.export_matpower.empty())
+    out.push_back({"--export-matpower", o.export_matpower, IdentifyPath(o.export_matpower)});
+  if (!o.dot.empty()) out.push_back({"--dot", o.dot, IdentifyPath(o.dot)});
   return out;
 }
 

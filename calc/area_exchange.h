@@ -5,7 +5,7 @@
 // transformer), line charging left out. Then for every area generation =
 // load + losses + exchange.
 
-#include "calc/admittance.h"
+#include "calc/pi_branch.h"
 
 namespace sitcalc {
 

@@ -35,22 +35,16 @@ bool StepFactors::HasAreaFactors() const {
 
 bool ApplyStepFactors(Network& net, const StepFactors& f) {
   if (!f.HasAreaFactors()) {
-    if ((f.p != 1.0f || f.q != 1.0f) && !ScaleAreaPowers(net, 0, f.p, f.q)) return false;
+    if ((f.p != 1.0f || f.q != 1.0f) && !ScaleNodePowers(net, 0, f.p, f.q)) return false;
   } else {
     for (int a = AreaCount(net) + 1; a <= kMaxAreas; ++a)
       if (!std::isnan(f.area_p[a - 1]) || !std::isnan(f.area_q[a - 1])) return false;
     for (int a = 1; a <= AreaCount(net); ++a) {
       const float kp = f.PowerP(a), kq = f.PowerQ(a);
-      if ((kp != 1.0f || kq != 1.0f) && !ScaleAreaPowers(net, a, kp, kq)) return false;
+      if ((kp != 1.0f || kq != 1.0f) && !ScaleNodePowers(net, a, kp, kq)) return false;
     }
   }
   return f.u == 1.0f || ScaleAreaSupplyVoltages(net, 0, f.u);
-}
-
-VoltageLimits ProfileVoltageLimits(const Network& net) {
-  const int16_t lo = net.selection.band[0], hi = net.selection.band[1];
-  if (lo > 0 && hi > lo) return {lo / 100.0, hi / 100.0};
-  return {};
 }
 
 void StartProfile(const Network& base, ProfileWork& work) {

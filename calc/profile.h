@@ -51,14 +51,6 @@ struct LoadProfile {
 // holds whatever was applied before the refusal).
 bool ApplyStepFactors(Network& net, const StepFactors& f);
 
-// The voltage band the profile counts nodes outside of, in per unit of the
-// nominal voltage: the node band of the preselection when one is set, else
-// 90-110 %.
-struct VoltageLimits {
-  double lo = 0.90, hi = 1.10;
-};
-VoltageLimits ProfileVoltageLimits(const Network& net);
-
 struct ProfileWork {
   Network net;  // the step being computed
   LoadFlowWork lf;

@@ -34,7 +34,7 @@ class AreaScalingTest : public ::testing::Test {
 };
 
 TEST_F(AreaScalingTest, PowersOfOneAreaChangeSilently) {
-  ASSERT_TRUE(ScaleAreaPowers(*net, 2, 0.5f, 2.0f));
+  ASSERT_TRUE(ScaleNodePowers(*net, 2, 0.5f, 2.0f));
   EXPECT_FLOAT_EQ(N("A").PODB, 20.0f);  // area 1
   EXPECT_FLOAT_EQ(N("D").PODB, 6.0f);
   EXPECT_FLOAT_EQ(N("D").QODB, 12.0f);

@@ -100,12 +100,12 @@ void RunForm(ui::Screen& s, FormField* fields, int n, After after_field) {
 }
 
 // The rows the form takes in the working window, from its current row.
-int FormRows(Network& net, ui::Screen& s, int rows) {
+int FormRows(ui::Screen& s, int rows) {
   ui::ScreenState& st = s.state();
   if (st.window_row + rows > st.message_row) {
     s.MessageBox();
     s.ClearWindow(st.current_scheme);
-    st.window_row = net.c.screen_work[1];
+    st.window_row = st.restart_row;
   }
   const int row = st.window_row;
   st.window_row = static_cast<int16_t>(row + rows);
@@ -121,7 +121,7 @@ int16_t AreaLimit(const Network& net) { return static_cast<int16_t>(std::clamp<i
 
 void RelativePowerCorrection(ui::Screen& screen, Network& net) {
   ShowMessage(net, 0, kToScreen, "  ZADEJTE RELATIVNI ZMENU PRO VYKON");
-  const int row = FormRows(net, screen, 3);
+  const int row = FormRows(screen, 3);
   int16_t area = 0;
   float kpz = 1.0f, kqz = 1.0f;
   FormField fields[3];
@@ -144,7 +144,7 @@ void RelativePowerCorrection(ui::Screen& screen, Network& net) {
 
 void RelativeVoltageCorrection(ui::Screen& screen, Network& net) {
   ShowMessage(net, 0, kToScreen, "  ZADEJTE RELATIVNI ZMENU NAPETI");
-  const int row = FormRows(net, screen, 1);
+  const int row = FormRows(screen, 1);
   int16_t area = 0;
   float kuz = 1.0f;
   FormField fields[2];
@@ -161,7 +161,7 @@ void RelativeVoltageCorrection(ui::Screen& screen, Network& net) {
 }
 
 bool ScalePowers(Network& net, int area, float kpz, float kqz) {
-  if (!ScaleAreaPowers(net, area, kpz, kqz)) return false;
+  if (!ScaleNodePowers(net, area, kpz, kqz)) return false;
   LogPowers(net, area, kpz, kqz);
   return true;
 }

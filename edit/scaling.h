@@ -12,9 +12,9 @@ namespace ui {
 class Screen;
 }
 
-// ScaleAreaPowers, then the log line "* OPRAVENY VYKONY ..." (screen
-// without the factors; report and change log with them). Out-of-range
-// input changes nothing and logs nothing (false).
+// Scales the node powers as ScaleNodePowers (model/power_scaling.h) does and
+// logs "* OPRAVENY VYKONY ..." (screen without the factors; report and
+// change log with them). Input outside the limits changes nothing (false).
 bool ScalePowers(Network& net, int area, float kpz, float kqz);
 
 // ScaleAreaSupplyVoltages, then the log line "* OPRAVENA NAPETI ...".

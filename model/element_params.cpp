@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string_view>
 
 #include "model/message.h"
@@ -12,27 +13,6 @@ namespace sitcalc {
 namespace {
 
 using Complex = std::complex<double>;
-
-// The element data of a two-winding transformer, from its type or its own
-// record, in one shape.
-struct Trafo2Data {
-  PairF z;
-  float SN = 0, UN1 = 0, UN2 = 0, Ek = 0, Pk = 0, P0 = 0, I0 = 0, EOD = 0;
-  int16_t IN1 = 0, IN2 = 0;
-  char REG = ' ', zap1 = ' ', zap2 = ' ';
-  PairF ratio0, earth1, earth2;
-};
-
-struct Trafo3Data {
-  float SN[3] = {0, 0, 0}, UN[3] = {0, 0, 0};
-  float Pk[3] = {0, 0, 0}, Ek[3] = {0, 0, 0};
-  float P0 = 0, I0 = 0, EOD = 0;
-  int16_t IN[3] = {0, 0, 0};
-  char REG = ' ';
-  char zap[3] = {' ', ' ', ' '};
-  PairF ratio0;
-  PairF earth[3];
-};
 
 bool ValidTypeRef(int ref, int types, int type_cap, int owns, int own_cap) {
   if (ref > 0) return ref <= ClampCount(types, type_cap);
@@ -45,23 +25,28 @@ void SplitTypeRef(int ref, BranchRecord& rec) {
   rec.own_number = static_cast<int16_t>(ref < 0 ? -ref : 0);
 }
 
-// Leaves the record with no pi-equivalent.
-void MarkUnusable(BranchRecord& rec) {
-  rec.params_ok = false;
-  rec.g = rec.b = rec.g1 = rec.b1 = rec.g2 = rec.b2 = 0.0;
-  rec.noload_losses = 0.0;
+// Leaves the result with no pi-equivalent.
+void MarkUnusable(BranchParamResult& r) {
+  r.params_ok = false;
+  r.g = r.b = r.g1 = r.b1 = r.g2 = r.b2 = 0.0;
 }
 
-void StoreAdmittances(BranchRecord& rec, Complex y, Complex sh1, Complex sh2, double s) {
-  rec.g = y.real() * s;
-  rec.b = y.imag() * s;
-  rec.g1 = sh1.real() * s;
-  rec.b1 = sh1.imag() * s;
-  rec.g2 = sh2.real() * s;
-  rec.b2 = sh2.imag() * s;
-  rec.params_ok = std::isfinite(rec.g) && std::isfinite(rec.b) && std::isfinite(rec.g1) &&
-                  std::isfinite(rec.b1) && std::isfinite(rec.g2) && std::isfinite(rec.b2);
-  if (!rec.params_ok) MarkUnusable(rec);
+void StoreAdmittances(BranchParamResult& r, Complex y, Complex sh1, Complex sh2, double s) {
+  r.g = y.real() * s;
+  r.b = y.imag() * s;
+  r.g1 = sh1.real() * s;
+  r.b1 = sh1.imag() * s;
+  r.g2 = sh2.real() * s;
+  r.b2 = sh2.imag() * s;
+  r.params_ok = std::isfinite(r.g) && std::isfinite(r.b) && std::isfinite(r.g1) &&
+                std::isfinite(r.b1) && std::isfinite(r.g2) && std::isfinite(r.b2);
+  if (!r.params_ok) MarkUnusable(r);
+}
+
+// Power scale for a reference voltage in kV: kv^2, times 1000 for kW data.
+double Scale(char jedv, double kv) {
+  double s = kv * kv;
+  return jedv == 'K' ? 1000.0 * s : s;
 }
 
 // Current voltage magnitude of a computational node; 0 where there is none.
@@ -86,51 +71,56 @@ bool ShortCircuitImpedance(double zabs, double r, Complex& z) {
 // A two-winding type and an own-parameter record hold the same fields
 // under the same names.
 template <typename Source>
-Trafo2Data Trafo2From(const Source& s) {
-  Trafo2Data d;
+void Trafo2From(const Source& s, Trafo2ParamData& d) {
   d.z = s.z;
   d.SN = s.SN, d.UN1 = s.UN1, d.UN2 = s.UN2, d.Ek = s.Ek, d.Pk = s.Pk;
   d.P0 = s.P0, d.I0 = s.I0, d.EOD = s.EOD;
   d.IN1 = s.IN1, d.IN2 = s.IN2;
   d.REG = s.REG, d.zap1 = s.zap1, d.zap2 = s.zap2;
   d.ratio0 = s.ratio0, d.earth1 = s.earth1, d.earth2 = s.earth2;
-  return d;
 }
 
-Trafo3Data Trafo3FromType(const Trafo3Type& t) {
-  Trafo3Data d;
+void Trafo3FromType(const Trafo3Type& t, Trafo3ParamData& d) {
   for (int i = 0; i < 3; ++i) {
     d.SN[i] = t.SN[i], d.UN[i] = t.UN[i], d.Pk[i] = t.Pk[i], d.Ek[i] = t.Ek[i];
     d.IN[i] = t.IN[i], d.zap[i] = t.zap[i], d.earth[i] = t.earth[i];
   }
   d.P0 = t.P0, d.I0 = t.I0, d.EOD = t.EOD, d.REG = t.REG, d.ratio0 = t.ratio0;
-  return d;
 }
 
-Trafo3Data Trafo3FromOwn(const Trafo3Own& o) {
-  Trafo3Data d;
+void Trafo3FromOwn(const Trafo3Own& o, Trafo3ParamData& d) {
   for (int i = 0; i < 3; ++i) {
     d.SN[i] = o.SN[i], d.UN[i] = o.UN[i], d.Pk[i] = o.Pk[i], d.Ek[i] = o.Ek[i];
     d.IN[i] = o.IM[i], d.zap[i] = o.zap[i], d.earth[i] = o.earth[i];
   }
   d.P0 = o.P0, d.I0 = o.I0, d.EOD = o.EODB, d.REG = o.REG, d.ratio0 = o.ratio0;
-  return d;
 }
 
-void CopyPlate(const Trafo2Data& d, const Trafo2& tr, BranchNameplate& p) {
+// Zeroed storage, so that equal data are equal byte for byte.
+template <typename Data>
+void Clear(Data& d) {
+  std::memset(static_cast<void*>(&d), 0, sizeof d);
+}
+
+template <typename Data>
+bool SameData(const Data& x, const Data& y) {
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+void CopyPlate(const Trafo2ParamData& d, BranchNameplate& p) {
   p = BranchNameplate{};
   p.ratio0 = d.ratio0;
   p.SN[0] = d.SN;
   p.UN[0] = d.UN1, p.UN[1] = d.UN2;
   p.Ek[0] = d.Ek, p.Pk[0] = d.Pk;
   p.P0 = d.P0, p.I0 = d.I0, p.EOD = d.EOD, p.REG = d.REG;
-  p.NODB = tr.NODB, p.PREVOD = tr.PREVOD, p.letter = tr.letter;
+  p.NODB = d.NODB, p.PREVOD = d.PREVOD, p.letter = d.letter;
   p.IN[0] = d.IN1, p.IN[1] = d.IN2;
   p.zap[0] = d.zap1, p.zap[1] = d.zap2;
   p.earth[0] = d.earth1, p.earth[1] = d.earth2;
 }
 
-void CopyPlate(const Trafo3Data& d, const Trafo3& tr, BranchNameplate& p) {
+void CopyPlate(const Trafo3ParamData& d, BranchNameplate& p) {
   p = BranchNameplate{};
   p.ratio0 = d.ratio0;
   for (int i = 0; i < 3; ++i) {
@@ -138,7 +128,7 @@ void CopyPlate(const Trafo3Data& d, const Trafo3& tr, BranchNameplate& p) {
     p.IN[i] = d.IN[i], p.zap[i] = d.zap[i], p.earth[i] = d.earth[i];
   }
   p.P0 = d.P0, p.I0 = d.I0, p.EOD = d.EOD, p.REG = d.REG;
-  p.NODB = tr.NODB;
+  p.NODB = d.NODB;
 }
 
 // The T-equivalent (half the series impedance on each side of the
@@ -156,7 +146,7 @@ void TeeToPi(Complex z, Complex ym, Complex& y12, Complex& y10) {
 }
 
 // Series impedance of "t" data referred to UN1, from Ek and Pk.
-bool NameplateImpedance(const Trafo2Data& d, Complex& z) {
+bool NameplateImpedance(const Trafo2ParamData& d, Complex& z) {
   if (!(d.SN > 0.0f) || !(d.UN1 > 0.0f) || !(d.UN2 > 0.0f)) return false;
   double un1sq = double(d.UN1) * d.UN1;
   double zabs = d.Ek * un1sq / (100.0 * d.SN);
@@ -166,99 +156,147 @@ bool NameplateImpedance(const Trafo2Data& d, Complex& z) {
 
 }  // namespace
 
-double AdmittanceScale(const Network& net, double kv) {
-  double s = kv * kv;
-  return net.c.JEDV == 'K' ? 1000.0 * s : s;
-}
+double AdmittanceScale(const Network& net, double kv) { return Scale(net.c.JEDV, kv); }
 
 // ---- lines ----------------------------------------------------------------
 
-void LineParameters(const Network& net, int k, BranchRecord& rec) {
+namespace {
+
+void GatherLine(const Network& net, int k, LineParamData& d) {
   const Line& ln = net.line(k);
-  rec.params_ok = true;
-  rec.plate = BranchNameplate{};
-  SplitTypeRef(ln.type, rec);
-  rec.DELKA = ln.DELKA;
-  rec.U1 = static_cast<float>(NodeUJMEN(net, ln.from));
-  rec.effective_ratio = rec.tap_factor = 1.0f;
-  rec.t1 = rec.t2 = 1.0f;
-  rec.noload_losses = 0.0;
-  if (!ValidTypeRef(ln.type, net.c.n_line_types, kMaxLineTypes, net.c.n_line_own,
-                    kMaxLineOwn)) {
-    rec.z = PairF{};
-    rec.B = 0;
-    rec.IMAX = 0;
-    MarkUnusable(rec);
-    return;
-  }
+  Clear(d);
+  d.type = ln.type;
+  d.jedv = net.c.JEDV;
+  d.DELKA = ln.DELKA;
+  d.U1 = static_cast<float>(NodeUJMEN(net, ln.from));
+  d.ref_ok = ValidTypeRef(ln.type, net.c.n_line_types, kMaxLineTypes, net.c.n_line_own,
+                          kMaxLineOwn);
+  if (!d.ref_ok) return;
   if (ln.type > 0) {
     const LineType& t = net.line_type(ln.type);
-    rec.z.re = t.z.re * ln.DELKA;
-    rec.z.im = t.z.im * ln.DELKA;
-    rec.B = t.B * ln.DELKA;
-    rec.IMAX = t.IMAX;
-    rec.plate.ratio0 = t.ratio0;
+    d.z = t.z, d.B = t.B, d.IMAX = t.IMAX, d.ratio0 = t.ratio0;
   } else {
     const LineOwn& o = net.line_own_rec(-ln.type);
-    rec.z = o.z;
-    rec.B = o.B;
-    rec.IMAX = o.IMAX;
-    rec.plate.ratio0 = o.ratio0;
+    d.z = o.z, d.B = o.B, d.IMAX = o.IMAX, d.ratio0 = o.ratio0;
   }
-  Complex z(rec.z.re, rec.z.im);
-  if (!(rec.U1 > 0.0f) || std::abs(z) == 0.0) {
-    MarkUnusable(rec);
+}
+
+void ComputeLine(const LineParamData& d, BranchParamResult& r) {
+  r = BranchParamResult{};
+  if (!d.ref_ok) {
+    MarkUnusable(r);
     return;
   }
-  Complex half_charging(0.0, rec.B * 5e-7);
-  StoreAdmittances(rec, 1.0 / z, half_charging, half_charging, AdmittanceScale(net, rec.U1));
+  if (d.type > 0) {
+    r.z.re = d.z.re * d.DELKA;
+    r.z.im = d.z.im * d.DELKA;
+    r.B = d.B * d.DELKA;
+  } else {
+    r.z = d.z;
+    r.B = d.B;
+  }
+  Complex z(r.z.re, r.z.im);
+  if (!(d.U1 > 0.0f) || std::abs(z) == 0.0) {
+    MarkUnusable(r);
+    return;
+  }
+  Complex half_charging(0.0, r.B * 5e-7);
+  StoreAdmittances(r, 1.0 / z, half_charging, half_charging, Scale(d.jedv, d.U1));
+}
+
+// The kept result of the element when its data are unchanged, else a new one.
+template <typename Entry, typename Data, typename Compute>
+const Entry& KeptEntry(Entry& e, const Data& d, Compute compute) {
+  if (e.kept && SameData(e.data, d)) return e;
+  e.kept = 0;
+  std::memcpy(static_cast<void*>(&e.data), &d, sizeof d);
+  compute(e);
+  e.kept = 1;
+  return e;
+}
+
+// The parts every branch kind fills from its result alike.
+void ApplyResult(const BranchParamResult& r, BranchRecord& rec) {
+  rec.params_ok = r.params_ok;
+  rec.z = r.z;
+  rec.B = r.B;
+  if (r.ratios_set) {
+    rec.effective_ratio = r.effective_ratio;
+    rec.tap_factor = r.tap_factor;
+  }
+  rec.t1 = r.t1;
+  rec.t2 = r.t2;
+  rec.g = r.g, rec.b = r.b, rec.g1 = r.g1, rec.b1 = r.b1, rec.g2 = r.g2, rec.b2 = r.b2;
+  rec.noload_losses = 0.0;
+}
+
+}  // namespace
+
+void LineParameters(Network& net, int k, BranchRecord& rec) {
+  LineParamData d;
+  GatherLine(net, k, d);
+  const LineParamEntry& e = KeptEntry(net.branch_params.line[k - 1], d,
+                                      [](LineParamEntry& x) { ComputeLine(x.data, x.result); });
+  ApplyResult(e.result, rec);
+  SplitTypeRef(d.type, rec);
+  rec.DELKA = d.DELKA;
+  rec.U1 = d.U1;
+  rec.IMAX = d.IMAX;
+  rec.plate = BranchNameplate{};
+  rec.plate.ratio0 = d.ratio0;
 }
 
 // ---- two-winding transformers -----------------------------------------------
 
-void TwoWindingParameters(const Network& net, int k, BranchRecord& rec) {
+namespace {
+
+void GatherTrafo2(const Network& net, int k, Trafo2ParamData& d) {
   const Trafo2& tr = net.trafo2(k);
-  rec.params_ok = true;
-  SplitTypeRef(tr.type, rec);
-  rec.DELKA = 0;
-  rec.B = 0;
-  rec.U1 = static_cast<float>(NodeUJMEN(net, tr.from));
-  rec.noload_losses = 0.0;
-  if (!ValidTypeRef(tr.type, net.c.n_trafo2_types, kMaxTrafo2Types, net.c.n_trafo2_own,
-                    kMaxTrafo2Own)) {
-    rec.plate = BranchNameplate{};
-    rec.z = PairF{};
-    rec.IMAX = 0;
-    rec.effective_ratio = rec.tap_factor = 1.0f;
-    rec.t1 = rec.t2 = 1.0f;
-    MarkUnusable(rec);
+  Clear(d);
+  d.type = tr.type;
+  d.jedv = net.c.JEDV;
+  d.letter = tr.letter;
+  d.NODB = tr.NODB;
+  d.PREVOD = tr.PREVOD;
+  d.u1 = static_cast<float>(NodeUJMEN(net, tr.from));
+  d.u2 = static_cast<float>(NodeUJMEN(net, tr.to));
+  d.ref_ok = ValidTypeRef(tr.type, net.c.n_trafo2_types, kMaxTrafo2Types, net.c.n_trafo2_own,
+                          kMaxTrafo2Own);
+  if (!d.ref_ok) return;
+  if (tr.type > 0)
+    Trafo2From(net.trafo2_type(tr.type), d);
+  else
+    Trafo2From(net.trafo2_own_rec(-tr.type), d);
+}
+
+void ComputeTrafo2(const Trafo2ParamData& d, BranchParamResult& r) {
+  r = BranchParamResult{};
+  if (!d.ref_ok) {
+    MarkUnusable(r);
     return;
   }
-  const Trafo2Data d = tr.type > 0 ? Trafo2From(net.trafo2_type(tr.type))
-                                   : Trafo2From(net.trafo2_own_rec(-tr.type));
-  CopyPlate(d, tr, rec.plate);
-  rec.IMAX = std::max(d.IN1, d.IN2);
-
-  const double u1 = rec.U1;
-  const double u2 = NodeUJMEN(net, tr.to);
+  const double u1 = d.u1;
+  const double u2 = d.u2;
   Complex z;
   double t1 = 1.0, t2 = 1.0, g0 = 0.0, b0 = 0.0, scale_kv = u1;
   bool ok = u1 > 0.0 && u2 > 0.0;
-  if (tr.letter == 't') {
+  if (d.letter == 't') {
     ok = ok && NameplateImpedance(d, z);
-    double f = 1.0 + tr.NODB * double(d.EOD) / 100.0;
+    double f = 1.0 + d.NODB * double(d.EOD) / 100.0;
     ok = ok && f > 0.0;
+    // Without an equivalent the ratios of the working record stay as they were.
+    r.ratios_set = ok;
     if (ok) {
       t1 = d.UN1 / u1;
       t2 = d.UN2 / u2;
       if (d.REG == 'P') {
-        rec.effective_ratio = static_cast<float>(1.0 / f);
+        r.effective_ratio = static_cast<float>(1.0 / f);
         t1 /= f;
       } else {
-        rec.effective_ratio = static_cast<float>(f);
+        r.effective_ratio = static_cast<float>(f);
         t2 *= f;
       }
-      rec.tap_factor = static_cast<float>(f);
+      r.tap_factor = static_cast<float>(f);
       double un1sq = double(d.UN1) * d.UN1;
       g0 = d.P0 / (un1sq * 1000.0);
       b0 = d.I0 * d.SN / (un1sq * 100.0);
@@ -268,18 +306,18 @@ void TwoWindingParameters(const Network& net, int k, BranchRecord& rec) {
     // Impedance data: ohms as stored, nominal ratio PREVOD on the secondary,
     // only a resistive magnetising branch from P0 at the node voltage.
     z = Complex(d.z.re, d.z.im);
-    ok = ok && std::abs(z) > 0.0 && tr.PREVOD > 0.0f;
+    ok = ok && std::abs(z) > 0.0 && d.PREVOD > 0.0f;
     t1 = 1.0;
-    t2 = tr.PREVOD;
-    rec.effective_ratio = rec.tap_factor = tr.PREVOD;
+    t2 = d.PREVOD;
+    r.effective_ratio = r.tap_factor = d.PREVOD;
     if (ok) g0 = d.P0 / (u1 * u1 * 1000.0);
   }
-  rec.t1 = static_cast<float>(t1);
-  rec.t2 = static_cast<float>(t2);
-  rec.z.re = static_cast<float>(z.real());
-  rec.z.im = static_cast<float>(z.imag());
+  r.t1 = static_cast<float>(t1);
+  r.t2 = static_cast<float>(t2);
+  r.z.re = static_cast<float>(z.real());
+  r.z.im = static_cast<float>(z.imag());
   if (!ok) {
-    MarkUnusable(rec);
+    MarkUnusable(r);
     return;
   }
   Complex y12, y10;
@@ -287,12 +325,35 @@ void TwoWindingParameters(const Network& net, int k, BranchRecord& rec) {
   const Complex y = y12 / (t1 * t2);
   const Complex sh1 = y12 * (1.0 / (t1 * t1) - 1.0 / (t1 * t2)) + y10 / (t1 * t1);
   const Complex sh2 = y12 * (1.0 / (t2 * t2) - 1.0 / (t1 * t2)) + y10 / (t2 * t2);
-  const double s = AdmittanceScale(net, scale_kv);
-  StoreAdmittances(rec, y, sh1, sh2, s);
-  if (!rec.params_ok) return;
+  const double s = Scale(d.jedv, scale_kv);
+  StoreAdmittances(r, y, sh1, sh2, s);
+  r.noload_t[0] = t1;
+  r.noload_t[1] = t2;
+  r.noload_c[0] = y10.real();
+  r.noload_scale = s;
+}
+
+}  // namespace
+
+void TwoWindingParameters(Network& net, int k, BranchRecord& rec) {
+  Trafo2ParamData d;
+  GatherTrafo2(net, k, d);
+  const Trafo2ParamEntry& e =
+      KeptEntry(net.branch_params.trafo2[k - 1], d,
+                [](Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); });
+  const BranchParamResult& r = e.result;
+  ApplyResult(r, rec);
+  SplitTypeRef(d.type, rec);
+  rec.DELKA = 0;
+  rec.U1 = d.u1;
+  rec.plate = BranchNameplate{};
+  if (d.ref_ok) CopyPlate(d, rec.plate);
+  rec.IMAX = std::max(d.IN1, d.IN2);
+  if (!r.params_ok) return;
   const double ua = NodeVoltage(net, rec.end_node[0]);
   const double ub = NodeVoltage(net, rec.end_node[1]);
-  rec.noload_losses = (ua * ua / (t1 * t1) + ub * ub / (t2 * t2)) * y10.real() * s;
+  const double t1 = r.noload_t[0], t2 = r.noload_t[1];
+  rec.noload_losses = (ua * ua / (t1 * t1) + ub * ub / (t2 * t2)) * r.noload_c[0] * r.noload_scale;
 }
 
 // ---- three-winding transformers ----------------------------------------------
@@ -309,7 +370,7 @@ struct Trafo3Reduction {
 
 constexpr int kPairEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
-bool PairImpedances(const Trafo3Data& d, Complex (&zpair)[3]) {
+bool PairImpedances(const Trafo3ParamData& d, Complex (&zpair)[3]) {
   double un1sq = double(d.UN[0]) * d.UN[0];
   // Pair 1-2 on SN2, pairs 1-3 and 2-3 on SN3.
   const float base[3] = {d.SN[1], d.SN[2], d.SN[2]};
@@ -322,7 +383,7 @@ bool PairImpedances(const Trafo3Data& d, Complex (&zpair)[3]) {
   return true;
 }
 
-bool ReduceThreeWinding(const Trafo3Data& d, const double (&unode)[3], int nodb,
+bool ReduceThreeWinding(const Trafo3ParamData& d, const double (&unode)[3], int nodb,
                         Trafo3Reduction& red) {
   if (!(d.UN[0] > 0.0f) || !(d.SN[0] > 0.0f)) return false;
   Complex zp[3];
@@ -374,58 +435,80 @@ bool ReduceThreeWinding(const Trafo3Data& d, const double (&unode)[3], int nodb,
   return true;
 }
 
+void GatherTrafo3(const Network& net, int k, Trafo3ParamData& d) {
+  const Trafo3& tr = net.trafo3(k);
+  Clear(d);
+  d.type = tr.type;
+  d.jedv = net.c.JEDV;
+  d.NODB = tr.NODB;
+  for (int i = 0; i < 3; ++i) d.u[i] = static_cast<float>(NodeUJMEN(net, tr.node[i]));
+  d.ref_ok = ValidTypeRef(tr.type, net.c.n_trafo3_types, kMaxTrafo3Types, net.c.n_trafo3_own,
+                          kMaxTrafo3Own);
+  if (!d.ref_ok) return;
+  if (tr.type > 0)
+    Trafo3FromType(net.trafo3_type(tr.type), d);
+  else
+    Trafo3FromOwn(net.trafo3_own_rec(-tr.type), d);
+}
+
+// The three sub-branches from one reduction of the transformer.
+void ComputeTrafo3(const Trafo3ParamData& d, BranchParamResult (&sub)[3]) {
+  for (BranchParamResult& r : sub) r = BranchParamResult{};
+  if (!d.ref_ok) {
+    for (BranchParamResult& r : sub) MarkUnusable(r);
+    return;
+  }
+  const float tap = static_cast<float>(1.0 + d.NODB * double(d.EOD) / 100.0);
+  for (BranchParamResult& r : sub) r.tap_factor = tap;
+  double unode[3];
+  for (int i = 0; i < 3; ++i) unode[i] = d.u[i];
+  Trafo3Reduction red;
+  if (!ReduceThreeWinding(d, unode, d.NODB, red)) {
+    for (BranchParamResult& r : sub) MarkUnusable(r);
+    return;
+  }
+  const double s = Scale(d.jedv, d.UN[0]);
+  for (int m = 0; m < 3; ++m) {
+    BranchParamResult& r = sub[m];
+    const int i = kPairEnds[m][0], j = kPairEnds[m][1];
+    r.t1 = static_cast<float>(red.t[i]);
+    r.t2 = static_cast<float>(red.t[j]);
+    const Complex zij = red.delta_z[m];
+    r.z.re = static_cast<float>(zij.real());
+    r.z.im = static_cast<float>(zij.imag());
+    StoreAdmittances(r, 1.0 / zij, red.node_shunt[i] / 2.0, red.node_shunt[j] / 2.0, s);
+    for (int n = 0; n < 3; ++n) {
+      r.noload_t[n] = red.t[n];
+      r.noload_c[n] = red.noload_share[n];
+    }
+    r.noload_scale = s;
+  }
+}
+
 }  // namespace
 
-void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec) {
-  const Trafo3& tr = net.trafo3(k);
+void ThreeWindingParameters(Network& net, int k, int m, BranchRecord& rec) {
   if (m < 1 || m > 3) m = 1;
-  rec.params_ok = true;
-  SplitTypeRef(tr.type, rec);
+  Trafo3ParamData d;
+  GatherTrafo3(net, k, d);
+  const Trafo3ParamEntry& e = KeptEntry(net.branch_params.trafo3[k - 1], d,
+                                        [](Trafo3ParamEntry& x) { ComputeTrafo3(x.data, x.sub); });
+  const BranchParamResult& r = e.sub[m - 1];
+  ApplyResult(r, rec);
+  SplitTypeRef(d.type, rec);
   rec.DELKA = 0;
-  rec.B = 0;
-  rec.effective_ratio = rec.tap_factor = 1.0f;
-  rec.U1 = static_cast<float>(NodeUJMEN(net, tr.node[0]));
-  rec.noload_losses = 0.0;
-  if (!ValidTypeRef(tr.type, net.c.n_trafo3_types, kMaxTrafo3Types, net.c.n_trafo3_own,
-                    kMaxTrafo3Own)) {
-    rec.plate = BranchNameplate{};
-    rec.z = PairF{};
-    rec.IMAX = 0;
-    rec.t1 = rec.t2 = 1.0f;
-    MarkUnusable(rec);
-    return;
-  }
-  const Trafo3Data d = tr.type > 0 ? Trafo3FromType(net.trafo3_type(tr.type))
-                                   : Trafo3FromOwn(net.trafo3_own_rec(-tr.type));
-  CopyPlate(d, tr, rec.plate);
+  rec.U1 = d.u[0];
+  rec.plate = BranchNameplate{};
+  if (d.ref_ok) CopyPlate(d, rec.plate);
   const int w = rec.winding >= 1 && rec.winding <= 3 ? rec.winding : 1;
   rec.IMAX = d.IN[w - 1];
-  rec.tap_factor = static_cast<float>(1.0 + tr.NODB * double(d.EOD) / 100.0);
-
-  double unode[3];
-  for (int i = 0; i < 3; ++i) unode[i] = NodeUJMEN(net, tr.node[i]);
-  Trafo3Reduction red;
-  const int i = kPairEnds[m - 1][0], j = kPairEnds[m - 1][1];
-  if (!ReduceThreeWinding(d, unode, tr.NODB, red)) {
-    rec.z = PairF{};
-    rec.t1 = rec.t2 = 1.0f;
-    MarkUnusable(rec);
-    return;
-  }
-  rec.t1 = static_cast<float>(red.t[i]);
-  rec.t2 = static_cast<float>(red.t[j]);
-  const Complex zij = red.delta_z[m - 1];
-  rec.z.re = static_cast<float>(zij.real());
-  rec.z.im = static_cast<float>(zij.imag());
-  const double s = AdmittanceScale(net, d.UN[0]);
-  StoreAdmittances(rec, 1.0 / zij, red.node_shunt[i] / 2.0, red.node_shunt[j] / 2.0, s);
-  if (!rec.params_ok) return;
+  if (!r.params_ok) return;
   double losses = 0.0;
   for (int n = 0; n < 3; ++n) {
     const double u = NodeVoltage(net, rec.winding_nodes[n]);
-    losses += u * u * red.noload_share[n] / (red.t[n] * red.t[n]);
+    losses += u * u * r.noload_c[n] / (r.noload_t[n] * r.noload_t[n]);
   }
-  rec.noload_losses = losses * s;
+  rec.noload_losses = losses * r.noload_scale;
 }
 
 // ---- reporting unusable elements ---------------------------------------------

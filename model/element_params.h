@@ -27,7 +27,10 @@
 // These are called by the fill operations of model/branch_record.h after
 // the end nodes are resolved (no-load losses use the end nodes' current
 // voltages). They report nothing; elements without a usable equivalent get
-// params_ok = false and zero admittances.
+// params_ok = false and zero admittances. Each element's result is kept in
+// net.branch_params with the data it came from (model/branch_params.h) and
+// computed again only when those data change, so the check, the matrix, the
+// area exchange and the flows of one network state share one computation.
 
 #include "model/branch_record.h"
 #include "model/network.h"
@@ -38,18 +41,18 @@ namespace sitcalc {
 double AdmittanceScale(const Network& net, double kv);
 
 // Line k: (R, X), B, IMAX, ratio0 and the pi-equivalent into rec.
-void LineParameters(const Network& net, int k, BranchRecord& rec);
+void LineParameters(Network& net, int k, BranchRecord& rec);
 
 // Two-winding transformer k: (R, X) referred to the primary, ratios, tap
 // factor, effective ratio, pi-equivalent, IMAX = max(IN1, IN2), no-load
 // losses, nameplate copies.
-void TwoWindingParameters(const Network& net, int k, BranchRecord& rec);
+void TwoWindingParameters(Network& net, int k, BranchRecord& rec);
 
 // Three-winding transformer k, sub-branch m (1: windings 1-2, 2: 1-3,
-// 3: 2-3). rec.winding_nodes must hold the winding nodes. The whole
-// reduction is computed on every call, so the sub-branches may be asked in
-// any order. IMAX is the limit of the selected winding rec.winding.
-void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec);
+// 3: 2-3). rec.winding_nodes must hold the winding nodes. One reduction of
+// the transformer gives all three sub-branches, so they may be asked in any
+// order. IMAX is the limit of the selected winding rec.winding.
+void ThreeWindingParameters(Network& net, int k, int m, BranchRecord& rec);
 
 // Puts the message for a branch without a usable pi-equivalent into the
 // message line: "NEPRIPUSTNE PARAMETRY VEDENI ", "... TRAFA " or

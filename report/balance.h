@@ -9,8 +9,8 @@
 // it is counted on its own; all from the converged voltages, so the active
 // balance of every area closes.
 
+#include "calc/flows.h"
 #include "model/network.h"
-#include "report/flows.h"
 #include "report/report_target.h"
 
 namespace sitcalc {

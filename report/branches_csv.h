@@ -13,8 +13,8 @@
 
 #include <string>
 
+#include "calc/flows.h"
 #include "model/network.h"
-#include "report/flows.h"
 
 namespace sitcalc {
 

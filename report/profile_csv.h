@@ -24,9 +24,9 @@
 #include <string>
 #include <string_view>
 
+#include "calc/flows.h"
+#include "calc/profile_results.h"
 #include "model/network.h"
-#include "report/flows.h"
-#include "report/profile_results.h"
 
 namespace sitcalc {
 

@@ -7,10 +7,10 @@
 
 #include <vector>
 
+#include "calc/flows.h"
 #include "calc/profile.h"
+#include "calc/profile_results.h"
 #include "model/network.h"
-#include "report/flows.h"
-#include "report/profile_results.h"
 #include "report/report_target.h"
 
 namespace sitcalc {

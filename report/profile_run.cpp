@@ -12,7 +12,7 @@ ProfileRun::ProfileRun(const Network& base, const LoadProfile& profile)
       rows_(std::make_unique<BranchRows>()),
       totals_(std::make_unique<ProfileTotals>()),
       summaries_(profile.size()),
-      band_(ProfileVoltageLimits(base)) {
+      band_(ScreeningBand(base)) {
   StartProfile(base, *work_);
   // The branches and their names, as every step has them.
   work_->net = base;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "calc/profile.h"
+#include "calc/profile_results.h"
 #include "model/network.h"
 #include "report/profile_csv.h"
-#include "report/profile_results.h"
 #include "report/report_target.h"
 
 namespace sitcalc {
@@ -49,7 +49,7 @@ class ProfileRun {
   std::unique_ptr<ProfileTotals> totals_;
   std::unique_ptr<ProfileCsv> csv_;
   std::vector<StepSummary> summaries_;
-  VoltageLimits band_;
+  VoltageBand band_;
 };
 
 }  // namespace sitcalc

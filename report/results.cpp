@@ -390,10 +390,10 @@ class ReportPass {
     for (int k = 0; k < n; ++k) {
       if (!res[k].in_service) continue;
       for (int m = 0; m < in[k].n_sections; ++m) {
-        const PiSection& s = in[k].section[m];
+        const PiBranch& s = in[k].section[m];
         const SectionFlow& f = res[k].section[m];
-        if (s.node1 == i) OverviewBranchLine(in[k], res[k], kEnds[m][1], f.p1, f.q1);
-        if (s.node2 == i) OverviewBranchLine(in[k], res[k], kEnds[m][0], f.p2, f.q2);
+        if (s.a == i) OverviewBranchLine(in[k], res[k], kEnds[m][1], f.p1, f.q1);
+        if (s.b == i) OverviewBranchLine(in[k], res[k], kEnds[m][0], f.p2, f.q2);
       }
     }
   }

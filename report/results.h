@@ -7,9 +7,9 @@
 // table, 'U' all tables and the balances, 'B' balances only (the pass still
 // walks every branch and node), 'P' the overview.
 
+#include "calc/flows.h"
 #include "model/network.h"
 #include "report/balance.h"
-#include "report/flows.h"
 #include "report/report_target.h"
 
 namespace sitcalc {

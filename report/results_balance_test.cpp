@@ -77,22 +77,7 @@ int CollectFromBranchRecords(Network& n, PiBranch (&list)[kMaxSubBranches]) {
       BranchInput in;
       FillBranchInput(n, kind, k, in);
       if (!in.in_service) continue;
-      for (int m = 0; m < in.n_sections; ++m) {
-        const PiSection& s = in.section[m];
-        PiBranch& br = list[count++];
-        br.name = in.name;
-        br.kind = kind;
-        br.element = static_cast<int16_t>(k);
-        br.sub = static_cast<int8_t>(kind == BranchKind::Trafo3 ? m + 1 : 0);
-        br.a = static_cast<int16_t>(s.node1);
-        br.b = static_cast<int16_t>(s.node2);
-        br.g = s.g;
-        br.b_series = s.b;
-        br.g1 = s.g1;
-        br.b1 = s.b1;
-        br.g2 = s.g2;
-        br.b2 = s.b2;
-      }
+      for (int m = 0; m < in.n_sections; ++m) list[count++] = in.section[m];
     }
   };
   add(BranchKind::Line, n.c.NVED);

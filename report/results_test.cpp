@@ -83,7 +83,9 @@ class ResultsTest : public ::testing::Test {
       r.t[e].angle_deg = nd.angle * 57.2958;
       r.charging += ends[e].charging;
     }
-    in.section[0] = {a.node, b.node, 0, 0, 0, 0, 0, 0};
+    in.section[0] = PiBranch{};
+    in.section[0].a = static_cast<int16_t>(a.node);
+    in.section[0].b = static_cast<int16_t>(b.node);
   }
 
   std::vector<std::string> Report(char selector, CaptureTarget& out) {

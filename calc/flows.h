@@ -10,21 +10,12 @@
 
 #include <cstdint>
 
+#include "calc/pi_branch.h"
 #include "model/branch_record.h"
 #include "model/fixed_text.h"
 #include "model/network.h"
 
 namespace sitcalc {
-
-
-// Scaled pi-equivalent of one section: series y = g + jb, shunts
-// y10 = g1 + jb1 at the first end and y20 = g2 + jb2 at the second. With
-// voltages in per unit, admittance times voltage squared is power in the
-// network's unit.
-struct PiSection {
-  int node1 = 0, node2 = 0;  // computational nodes
-  double g = 0, b = 0, g1 = 0, b1 = 0, g2 = 0, b2 = 0;
-};
 
 // Complex power drawn into a section at each of its ends.
 struct SectionFlow {
@@ -32,7 +23,7 @@ struct SectionFlow {
 };
 
 // P1 + jQ1 = V1 conj((y + y10) V1 - y V2), end 2 alike.
-SectionFlow SectionFlows(const PiSection& s, double u1, double th1, double u2, double th2);
+SectionFlow SectionFlows(const PiBranch& s, double u1, double th1, double u2, double th2);
 
 // What a branch needs to be evaluated, taken from the branch working record.
 struct BranchInput {
@@ -42,7 +33,7 @@ struct BranchInput {
   bool in_service = false;     // at least one end (winding) connected
   bool selected = true;        // preselection flag
   int n_sections = 1;          // 1, or 3 for a three-winding transformer
-  PiSection section[3];
+  PiBranch section[3];
   int n_terminals = 2;         // 2, or 3 windings
   int terminal_node[3] = {0, 0, 0};   // computational node of each terminal
   int8_t terminal_area[3] = {1, 1, 1};

@@ -1,4 +1,4 @@
-#include "report/profile_results.h"
+#include "calc/profile_results.h"
 
 #include "model/network.h"
 
@@ -13,7 +13,7 @@ bool HasOwnVoltage(const Network& net, int i) {
   return JoinedNode(net, i) == i && NodeInComputation(net, i);
 }
 
-void MeasureVoltages(const Network& net, VoltageLimits band, StepSummary& s) {
+void MeasureVoltages(const Network& net, VoltageBand band, StepSummary& s) {
   for (int i = 1; i <= NodeCount(net); ++i) {
     if (!HasOwnVoltage(net, i)) continue;
     const double u = net.node(i).U;
@@ -32,11 +32,18 @@ void MeasureBranches(const FlowTable& flows, const BranchRows& rows, StepSummary
   for (int k = 0; k < flows.n_lines; ++k) add_losses(flows.line[k], flows.line_in[k]);
   for (int k = 0; k < flows.n_trafo2; ++k) add_losses(flows.trafo2[k], flows.trafo2_in[k]);
   for (int k = 0; k < flows.n_trafo3; ++k) add_losses(flows.trafo3[k], flows.trafo3_in[k]);
+  // A three-winding transformer counts once, however many of its windings
+  // are above 100 %.
+  int counted_trafo3 = -1;
   for (int k = 0; k < rows.count; ++k) {
     const BranchRow& r = rows.row[k];
     if (!RowResult(flows, r).in_service || !RowHasLimit(flows, r)) continue;
     const double loading = RowLoading(flows, r);
-    if (loading > 100.0) ++s.overloaded;
+    const bool trafo3 = r.kind == BranchKind::Trafo3;
+    if (loading > 100.0 && !(trafo3 && r.index == counted_trafo3)) {
+      ++s.overloaded;
+      if (trafo3) counted_trafo3 = r.index;
+    }
     if (s.max_loading_row < 0 || loading > s.max_loading) {
       s.max_loading = loading;
       s.max_loading_row = k;
@@ -136,7 +143,7 @@ const TerminalResult& RowTerminal(const FlowTable& flows, const BranchRow& r) {
 }
 
 void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
-                 VoltageLimits band, int step, FlowTable& flows, StepSummary& s,
+                 VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals) {
   s = StepSummary{};
   s.outcome = outcome;

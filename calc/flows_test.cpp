@@ -1,4 +1,4 @@
-#include "report/flows.h"
+#include "calc/flows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,36 @@ namespace {
 
 using C = std::complex<double>;
 
+// A section between nodes a and b: series g + jb, shunts g1 + jb1 and g2 + jb2.
+PiBranch Section(int a, int b, double g, double bs, double g1, double b1, double g2, double b2) {
+  PiBranch s;
+  s.a = static_cast<int16_t>(a);
+  s.b = static_cast<int16_t>(b);
+  s.g = g, s.b_series = bs, s.g1 = g1, s.b1 = b1, s.g2 = g2, s.b2 = b2;
+  return s;
+}
+
 // End powers straight from the complex pi-model.
-void Reference(const PiSection& s, C v1, C v2, C& s1, C& s2) {
-  const C y(s.g, s.b), y10(s.g1, s.b1), y20(s.g2, s.b2);
+void Reference(const PiBranch& s, C v1, C v2, C& s1, C& s2) {
+  const C y(s.g, s.b_series), y10(s.g1, s.b1), y20(s.g2, s.b2);
   s1 = v1 * std::conj((y + y10) * v1 - y * v2);
   s2 = v2 * std::conj((y + y20) * v2 - y * v1);
 }
 
 TEST(SectionFlows, AgreeWithComplexPiModel) {
   struct Case {
-    PiSection s;
+    PiBranch s;
     double u1, th1, u2, th2;
   };
   const Case cases[] = {
-      {{1, 2, 900.0, -2500.0, 0, 0.12, 0, 0.12}, 1.02, 0.0, 1.0, -0.02},       // line with charging
-      {{1, 2, 40.0, -400.0, 0.3, -2.0, -0.2, 1.5}, 1.0, -0.05, 1.03, -0.11},    // trafo with ratio shunts
-      {{1, 2, 10.0, -30.0, 0, 0, 0, 0}, 0.95, 0.3, 0.95, 0.3},                   // no voltage difference
-      {{1, 2, 0, -50.0, 0, 0, 0, 0}, 1.0, 0.0, 1.0, -0.1},                       // lossless
+      // line with charging
+      {Section(1, 2, 900.0, -2500.0, 0, 0.12, 0, 0.12), 1.02, 0.0, 1.0, -0.02},
+      // trafo with ratio shunts
+      {Section(1, 2, 40.0, -400.0, 0.3, -2.0, -0.2, 1.5), 1.0, -0.05, 1.03, -0.11},
+      // no voltage difference
+      {Section(1, 2, 10.0, -30.0, 0, 0, 0, 0), 0.95, 0.3, 0.95, 0.3},
+      // lossless
+      {Section(1, 2, 0, -50.0, 0, 0, 0, 0), 1.0, 0.0, 1.0, -0.1},
   };
   for (const Case& c : cases) {
     C s1, s2;
@@ -44,7 +57,7 @@ TEST(SectionFlows, SeriesLossesAreCurrentSquaredTimesResistance) {
   // y = 1/(R + jX) with no shunts: P1 + P2 = |I|^2 R, Q1 + Q2 = |I|^2 X.
   const double r = 0.02, x = 0.08;
   const C y = 1.0 / C(r, x);
-  const PiSection s{1, 2, y.real(), y.imag(), 0, 0, 0, 0};
+  const PiBranch s = Section(1, 2, y.real(), y.imag(), 0, 0, 0, 0);
   const C v1 = std::polar(1.03, 0.0), v2 = std::polar(0.98, -0.07);
   const double i2 = std::norm(y * (v1 - v2));
   const SectionFlow f = SectionFlows(s, 1.03, 0.0, 0.98, -0.07);
@@ -85,7 +98,7 @@ TEST_F(EvaluateBranchTest, LineEndsCurrentsLoadingAndCharging) {
   BranchInput in;
   in.kind = BranchKind::Line;
   in.in_service = true;
-  in.section[0] = {1, 2, 300.0, -900.0, 0, 0.2, 0, 0.2};
+  in.section[0] = Section(1, 2, 300.0, -900.0, 0, 0.2, 0, 0.2);
   in.terminal_node[0] = 1;
   in.terminal_node[1] = 2;
   in.imax[0] = 400;
@@ -108,7 +121,7 @@ TEST_F(EvaluateBranchTest, LineEndsCurrentsLoadingAndCharging) {
 
 TEST_F(EvaluateBranchTest, OffBranchHasNoFlowsAndNoLimitGivesNoLoading) {
   BranchInput in;
-  in.section[0] = {1, 2, 300.0, -900.0, 0, 0, 0, 0};
+  in.section[0] = Section(1, 2, 300.0, -900.0, 0, 0, 0, 0);
   in.terminal_node[0] = 1;
   in.terminal_node[1] = 2;
   BranchResult r;
@@ -127,9 +140,9 @@ TEST_F(EvaluateBranchTest, ThreeWindingTerminalsSumTheirSections) {
   in.in_service = true;
   in.n_sections = 3;
   in.n_terminals = 3;
-  in.section[0] = {1, 2, 20.0, -200.0, 0.1, -0.5, 0.1, -0.4};
-  in.section[1] = {1, 3, 15.0, -150.0, 0.1, -0.5, 0.05, -0.2};
-  in.section[2] = {2, 3, 12.0, -180.0, 0.1, -0.4, 0.05, -0.2};
+  in.section[0] = Section(1, 2, 20.0, -200.0, 0.1, -0.5, 0.1, -0.4);
+  in.section[1] = Section(1, 3, 15.0, -150.0, 0.1, -0.5, 0.05, -0.2);
+  in.section[2] = Section(2, 3, 12.0, -180.0, 0.1, -0.4, 0.05, -0.2);
   for (int w = 0; w < 3; ++w) in.terminal_node[w] = w + 1;
   in.imax[0] = 300;
   in.imax[2] = 1000;

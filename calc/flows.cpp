@@ -1,21 +1,21 @@
-#include "report/flows.h"
+#include "calc/flows.h"
 
 #include <cmath>
 
 namespace sitcalc {
 
-SectionFlow SectionFlows(const PiSection& s, double u1, double th1, double u2, double th2) {
+SectionFlow SectionFlows(const PiBranch& s, double u1, double th1, double u2, double th2) {
   const double e1 = u1 * std::cos(th1), f1 = u1 * std::sin(th1);
   const double e2 = u2 * std::cos(th2), f2 = u2 * std::sin(th2);
   SectionFlow out;
   // I1 = (y + y10) V1 - y V2
-  double ire = (s.g + s.g1) * e1 - (s.b + s.b1) * f1 - s.g * e2 + s.b * f2;
-  double iim = (s.g + s.g1) * f1 + (s.b + s.b1) * e1 - s.g * f2 - s.b * e2;
+  double ire = (s.g + s.g1) * e1 - (s.b_series + s.b1) * f1 - s.g * e2 + s.b_series * f2;
+  double iim = (s.g + s.g1) * f1 + (s.b_series + s.b1) * e1 - s.g * f2 - s.b_series * e2;
   out.p1 = e1 * ire + f1 * iim;
   out.q1 = f1 * ire - e1 * iim;
   // I2 = (y + y20) V2 - y V1
-  ire = (s.g + s.g2) * e2 - (s.b + s.b2) * f2 - s.g * e1 + s.b * f1;
-  iim = (s.g + s.g2) * f2 + (s.b + s.b2) * e2 - s.g * f1 - s.b * e1;
+  ire = (s.g + s.g2) * e2 - (s.b_series + s.b2) * f2 - s.g * e1 + s.b_series * f1;
+  iim = (s.g + s.g2) * f2 + (s.b_series + s.b2) * e2 - s.g * f1 - s.b_series * e1;
   out.p2 = e2 * ire + f2 * iim;
   out.q2 = f2 * ire - e2 * iim;
   return out;
@@ -34,9 +34,9 @@ namespace {
 void SumSectionFlows(const Network& net, const BranchInput& in, BranchResult& out) {
   static constexpr int kEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int m = 0; m < in.n_sections; ++m) {
-    const PiSection& s = in.section[m];
-    const Node& a = net.node(s.node1);
-    const Node& b = net.node(s.node2);
+    const PiBranch& s = in.section[m];
+    const Node& a = net.node(s.a);
+    const Node& b = net.node(s.b);
     const SectionFlow f = SectionFlows(s, a.U, a.angle, b.U, b.angle);
     out.section[m] = f;
     TerminalResult& t1 = out.t[kEnds[m][0]];
@@ -80,9 +80,9 @@ void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out
   }
   out.loading = Loading(imax_end, in.imax[0]);
   if (in.kind == BranchKind::Line) {
-    const PiSection& s = in.section[0];
-    out.t[0].charging = s.b1 * net.node(s.node1).U * net.node(s.node1).U;
-    out.t[1].charging = s.b2 * net.node(s.node2).U * net.node(s.node2).U;
+    const PiBranch& s = in.section[0];
+    out.t[0].charging = s.b1 * net.node(s.a).U * net.node(s.a).U;
+    out.t[1].charging = s.b2 * net.node(s.b).U * net.node(s.b).U;
     out.charging = out.t[0].charging + out.t[1].charging;
   }
 }

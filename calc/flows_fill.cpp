@@ -1,6 +1,6 @@
 // Branch inputs of the flow computation, taken from the branch working
 // record so that the report sees the branches exactly as the load flow did.
-#include "report/flows.h"
+#include "calc/flows.h"
 
 #include "model/branch_record.h"
 
@@ -8,29 +8,18 @@ namespace sitcalc {
 
 namespace {
 
-void TakeSection(const BranchRecord& rec, PiSection& s) {
-  s.node1 = rec.end_node[0];
-  s.node2 = rec.end_node[1];
-  s.g = rec.g;
-  s.b = rec.b;
-  s.g1 = rec.g1;
-  s.b1 = rec.b1;
-  s.g2 = rec.g2;
-  s.b2 = rec.b2;
-}
-
-void FillTwoEnded(Network& net, const BranchRecord& rec, BranchInput& in) {
+void FillTwoEnded(const BranchRecord& rec, BranchInput& in) {
   in.name = rec.name;
   in.in_service = rec.in_service;
   in.selected = rec.print_selected;
   in.n_sections = 1;
   in.n_terminals = 2;
-  TakeSection(rec, in.section[0]);
+  in.section[0] = ToPiBranch(rec);
   for (int k = 0; k < 2; ++k) {
     in.terminal_node[k] = rec.end_node[k];
     in.terminal_area[k] = rec.end_area[k];
-    in.terminal_name[k] = net.c.printed_end_names[k];
-    in.stored_name[k] = net.c.end_names[k];
+    in.terminal_name[k] = rec.printed_end_name[k];
+    in.stored_name[k] = rec.end_name[k];
   }
   in.imax[0] = rec.IMAX;
   in.noload = rec.noload_losses;
@@ -45,9 +34,9 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
     rec.subbranch = 1;
     FillThreeWindingRecord(net, k, kFillShow, rec);
     in.terminal_node[w - 1] = rec.winding_node;
-    in.terminal_name[w - 1] = net.c.printed_end_names[0];
-    in.stored_name[w - 1] = net.c.end_names[w - 1];
-    in.terminal_area[w - 1] = net.c.winding_areas[w - 1];
+    in.terminal_name[w - 1] = rec.printed_end_name[0];
+    in.stored_name[w - 1] = rec.end_name[w - 1];
+    in.terminal_area[w - 1] = rec.winding_area[w - 1];
     in.imax[w - 1] = rec.IMAX;
   }
   // Sections 1-2, 1-3, 2-3, always the first one first.
@@ -56,7 +45,7 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
     rec.winding = static_cast<int16_t>(kFirstWinding[m - 1]);
     rec.subbranch = static_cast<int16_t>(m);
     FillThreeWindingRecord(net, k, kFillShow, rec);
-    TakeSection(rec, in.section[m - 1]);
+    in.section[m - 1] = ToPiBranch(rec);
   }
   in.name = rec.name;
   in.in_service = rec.in_service;
@@ -67,7 +56,7 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
 // An end without a node (bad data) cannot be evaluated.
 bool NodesPresent(const BranchInput& in) {
   for (int m = 0; m < in.n_sections; ++m)
-    if (in.section[m].node1 <= 0 || in.section[m].node2 <= 0) return false;
+    if (in.section[m].a <= 0 || in.section[m].b <= 0) return false;
   for (int t = 0; t < in.n_terminals; ++t)
     if (in.terminal_node[t] <= 0) return false;
   return true;
@@ -83,11 +72,11 @@ void FillBranchInput(Network& net, BranchKind kind, int index, BranchInput& in) 
   switch (kind) {
     case BranchKind::Line:
       FillLineRecord(net, index, kFillShow, rec);
-      FillTwoEnded(net, rec, in);
+      FillTwoEnded(rec, in);
       break;
     case BranchKind::Trafo2:
       FillTransformerRecord(net, index, kFillShow, rec);
-      FillTwoEnded(net, rec, in);
+      FillTwoEnded(rec, in);
       break;
     case BranchKind::Trafo3:
       FillThreeWinding(net, index, rec, in);

@@ -5,10 +5,11 @@
 
 #include <string_view>
 
+#include "calc/flows.h"
+#include "calc/outages.h"
 #include "calc/outcome.h"
 #include "calc/profile.h"
 #include "model/network.h"
-#include "report/flows.h"
 
 namespace sitcalc {
 
@@ -49,8 +50,10 @@ struct StepSummary {
   int max_loading_row = -1;  // into BranchRows; -1 when no branch has a limit
   double losses_p = 0, losses_q = 0;  // of all branches
   double slack_p = 0, slack_q = 0;    // delivered at the reference node
-  int overloaded = 0;                 // branch rows above 100 %
-  int out_of_band = 0;                // nodes outside the profile's band
+  // Branches above 100 % (a three-winding transformer once), nodes outside
+  // the band (ScreeningBand).
+  int overloaded = 0;
+  int out_of_band = 0;
 };
 
 // The extremes over the steps.
@@ -71,7 +74,7 @@ struct ProfileTotals {
 // network) at its voltages, and adds the step (number step, from 0) to
 // totals.
 void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
-                 VoltageLimits band, int step, FlowTable& flows, StepSummary& s,
+                 VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals);
 
 }  // namespace sitcalc

@@ -1,0 +1,31 @@
+#pragma once
+// The batch options that talk to other tools: a MATPOWER case of the
+// computed network (--export-matpower), a Graphviz picture of it (--dot),
+// and the conversion of a MATPOWER case into a base-data file
+// (--import-matpower CASE.m --write-data NET.DAT [--types TABLE]).
+
+#include <string>
+
+#include "app/batch.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Whether the options given with --import-matpower make a command line:
+// --write-data is needed, --types may come along, nothing else. False with
+// the reason in error.
+bool ImportArgumentsFit(const BatchOptions& o, bool batch, std::string& error);
+
+// Converts the case into the base-data file and reads that file back with
+// the type table (--types, else VNTYPY.TAB next to the file or here, when
+// there is one), its messages on standard error. Returns kExitComputed,
+// kExitNoInput, kExitBadInput (nothing written), kExitCannotWrite or
+// kExitDataErrors (the file did not read back).
+int RunMatpowerImport(const BatchOptions& o);
+
+// Writes the export and the picture the options ask for, from the network
+// as the computation left it; computed false writes neither (standard error
+// says so). Returns kExitComputed or kExitCannotWrite.
+int WriteOtherToolFiles(Network& net, const BatchOptions& o, bool computed);
+
+}  // namespace sitcalc

@@ -1,0 +1,292 @@
+// The batch options that talk to other tools: a MATPOWER case imported and
+// computed against MATPOWER's own runpf results, refusals that write
+// nothing, the export's rows against hand computations, and the Graphviz
+// picture.
+
+#include "app/batch_matpower.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch_test_support.h"
+#include "model/matpower_case.h"
+#include "report/dot_graph.h"
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 22 kV feeder with a second generator holding its voltage.
+constexpr const char* kFeeder4 = R"(function mpc = feeder4
+% 22 kV feeder: four buses, a small generator holding its voltage at bus 4.
+mpc.version = '2';
+mpc.baseMVA = 10;
+mpc.bus = [
+	1	3	0	0	0	0	1	1.02	0	22	1	1.1	0.9;
+	2	1	2.0	0.8	0	0	1	1	0	22	1	1.1	0.9;
+	3	1	1.5	0.5	0	0.3	1	1	0	22	1	1.1	0.9;
+	4	2	0.4	0.1	0	0	1	1	0	22	1	1.1	0.9;
+];
+mpc.gen = [
+	1	0	0	10	-10	1.02	10	1	10	0	0	0	0	0	0	0	0	0	0	0	0;
+	4	1.0	0	2	-1	1.016	10	1	2	0	0	0	0	0	0	0	0	0	0	0	0;
+];
+mpc.branch = [
+	1	2	0.0124	0.0165	0.0004	6	0	0	0	0	1	-360	360;
+	2	3	0.0186	0.0248	0.0003	6	0	0	0	0	1	-360	360;
+	3	4	0.0248	0.0330	0.0002	6	0	0	0	0	1	-360	360;
+	1	4	0.0310	0.0413	0.0005	6	0	0	0	0	1	-360	360;
+];
+mpc.bus_name = {
+	'KOLIN22';
+	'VELIM';
+	'PECKY';
+	'SADSKA';
+};
+)";
+
+// 110/22 kV: nine buses, transformers with the tap at the high-voltage
+// from bus, at the low-voltage from bus and at nominal ratio, a shunt, a
+// generator on a PQ bus, no bus names.
+constexpr const char* kGrid9 = R"(function mpc = grid9
+% 110/22 kV: six 110 kV and three 22 kV buses, three transformers.
+mpc.version = '2';
+mpc.baseMVA = 100;
+mpc.bus = [
+	1	3	0	0	0	0	1	1.03	0	110	1	1.1	0.9;
+	2	1	20	8	0	0	1	1	0	110	1	1.1	0.9;
+	3	2	10	3	0	0	1	1	0	110	1	1.1	0.9;
+	4	1	15	5	0	0	2	1	0	110	1	1.1	0.9;
+	5	1	12	4	0	0	2	1	0	110	1	1.1	0.9;
+	6	1	6	2	0	0	2	1	0	22	1	1.1	0.9;
+	7	1	5	1.5	0	0	1	1	0	22	1	1.1	0.9;
+	8	1	4	1.2	0	2	2	1	0	22	1	1.1	0.9;
+	9	1	3	1	0	0	2	1	0	22	1	1.1	0.9;
+];
+mpc.gen = [
+	1	0	0	100	-50	1.03	100	1	200	0	0	0	0	0	0	0	0	0	0	0	0;
+	3	30	0	40	-20	1.025	100	1	50	0	0	0	0	0	0	0	0	0	0	0	0;
+	7	2	0.5	0	0	1	100	1	5	0	0	0	0	0	0	0	0	0	0	0	0;
+];
+mpc.branch = [
+	1	2	0.0100	0.0330	0.0060	120	0	0	0	0	1	-360	360;
+	1	3	0.0150	0.0500	0.0080	120	0	0	0	0	1	-360	360;
+	2	3	0.0120	0.0400	0.0070	120	0	0	0	0	1	-360	360;
+	3	4	0.0200	0.0650	0.0100	100	0	0	0	0	1	-360	360;
+	4	5	0.0180	0.0600	0.0090	100	0	0	0	0	1	-360	360;
+	2	5	0.0250	0.0800	0.0120	100	0	0	0	0	1	-360	360;
+	4	6	0.0060	0.1800	0	40	0	0	0.975	0	1	-360	360;
+	9	5	0.0080	0.2500	0	25	0	0	1.02	0	1	-360	360;
+	2	7	0.0070	0.2000	0	40	0	0	0	0	1	-360	360;
+	6	8	0.3000	0.4000	0	12	0	0	0	0	1	-360	360;
+	7	8	0.2500	0.3500	0	12	0	0	0	0	1	-360	360;
+	8	9	0.3500	0.4500	0	12	0	0	0	0	1	-360	360;
+];
+)";
+
+struct Expected {
+  const char* name;
+  double vm, va_deg;
+};
+
+// MATPOWER 8.1 runpf of the cases above (Newton, pf.tol 1e-10; no reactive
+// limit binds), computed once and noted here.
+const Expected kFeeder4Result[] = {
+    {"KOLIN22", 1.020000, 0.000000},
+    {"VELIM", 1.015248, -0.151920},
+    {"PECKY", 1.013730, -0.188232},
+    {"SADSKA", 1.016000, 0.012833},
+};
+const Expected kGrid9Result[] = {
+    {"B1", 1.030000, 0.000000},  {"B2", 1.023735, -0.493761}, {"B3", 1.025000, -0.290610},
+    {"B4", 1.016085, -1.042929}, {"B5", 1.016236, -1.081876}, {"B6", 1.036226, -1.710151},
+    {"B7", 1.025876, -1.053845}, {"B8", 1.028718, -1.762865}, {"B9", 1.032927, -1.612577},
+};
+
+constexpr double kTolPu = 1e-5, kTolDeg = 0.005;
+
+class MatpowerBatch : public testing::ScratchDirectoryTest {
+ protected:
+  void SetUp() override { Enter("sitcalc-matpower-", {"VNTYPY.TAB", "EXPORT3.DAT", "ODPOJ.DAT"}); }
+
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // name -> (u_pu, angle_deg) from nodes.csv.
+  static std::map<std::string, std::pair<double, double>> NodeVoltages(const std::string& csv) {
+    std::map<std::string, std::pair<double, double>> out;
+    std::vector<std::string> lines = Lines(csv);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      std::vector<std::string> f;
+      std::stringstream s(lines[i]);
+      for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+      out[f[0]] = {std::stod(f[3]), std::stod(f[5])};
+    }
+    return out;
+  }
+};
+
+struct ImportCase {
+  const char* file;
+  const char* text;
+  const Expected* result;
+  std::size_t n;
+};
+
+TEST_F(MatpowerBatch, ImportedCasesComputeToMatpowerResults) {
+  const ImportCase cases[] = {
+      {"feeder4.m", kFeeder4, kFeeder4Result, std::size(kFeeder4Result)},
+      {"grid9.m", kGrid9, kGrid9Result, std::size(kGrid9Result)},
+  };
+  for (const ImportCase& c : cases) {
+    Write(c.file, c.text);
+    ASSERT_EQ(Run({"--import-matpower", c.file, "--write-data", "NET.DAT", "--types", "VNTYPY.TAB"}),
+              kExitComputed)
+        << c.file;
+    ASSERT_EQ(Run({"--batch", "NET.DAT", "--types", "VNTYPY.TAB", "--report", "r.txt", "--csv", "out"}),
+              kExitComputed)
+        << c.file;
+    const auto got = NodeVoltages("out/nodes.csv");
+    ASSERT_EQ(got.size(), c.n) << c.file;
+    for (std::size_t i = 0; i < c.n; ++i) {
+      const Expected& e = c.result[i];
+      ASSERT_EQ(got.count(e.name), 1u) << c.file << " " << e.name;
+      EXPECT_NEAR(got.at(e.name).first, e.vm, kTolPu) << c.file << " " << e.name;
+      EXPECT_NEAR(got.at(e.name).second, e.va_deg, kTolDeg) << c.file << " " << e.name;
+    }
+  }
+}
+
+TEST_F(MatpowerBatch, RefusedOrMalformedCaseExits65AndWritesNothing) {
+  std::string big = "mpc.baseMVA = 100;\nmpc.bus = [\n";
+  for (int i = 1; i <= 41; ++i) big += std::to_string(i) + (i == 1 ? " 3" : " 1") + " 1 0 0 0 1 1 0 22 1 1.1 0.9;\n";
+  big += "];\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"too many buses", big},
+      {"a syntax error", "mpc.baseMVA = 100;\nmpc.bus = [ 1 3 0 0 0 0 1 1 0 22 1 1.1 zero ];\n"},
+  };
+  for (const auto& [what, text] : cases) {
+    Write("case.m", text);
+    EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT"}), kExitBadInput) << what;
+    EXPECT_FALSE(fs::exists("NET.DAT")) << what;
+  }
+  EXPECT_EQ(Run({"--import-matpower", "missing.m", "--write-data", "NET.DAT"}), kExitNoInput);
+  EXPECT_EQ(Run({"--import-matpower", "case.m"}), kExitUsage);
+  EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT", "--batch", "X.DAT"}),
+            kExitUsage);
+}
+
+// EXPORT3: line VAB 2 + j20 ohm on 110 kV; transformer TBE 1 + j20 ohm at
+// its 110 kV primary, PREVOD 1.05; three-winding T3 110/35/22 kV, 100 MVA
+// each, Ek 10/20/14 %, no losses. On 100 MVA and 110 kV (121 ohm):
+//   VAB: r = 2/121, x = 20/121.
+//   TBE: y = y12/1.05 is tap 1/1.05 at the primary with z = 1.05^2 (1 + j20)/121.
+//   T3: star x1 = 0.08, x2 = 0.02, x3 = 0.12; delta x12 = x1 + x2 + x1 x2/x3
+//       = 0.113333, x13 = 0.68, x23 = 0.17, no node shunts, tap 1.
+struct BranchRow {
+  int from, to;
+  double r, x, b, tap;
+};
+const BranchRow kExport3Branches[] = {
+    {1, 2, 2.0 / 121, 20.0 / 121, 0, 0},
+    {2, 5, 1.1025 / 121, 22.05 / 121, 0, 1 / 1.05},
+    {1, 3, 0, 0.34 / 3, 0, 1},
+    {1, 4, 0, 0.68, 0, 1},
+    {3, 4, 0, 0.17, 0, 1},
+};
+
+TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
+  ASSERT_EQ(Run({"--batch", "EXPORT3.DAT", "--report", "r.txt", "--export-matpower", "export3.m"}),
+            kExitComputed);
+  MatpowerCase mpc;
+  std::string error;
+  ASSERT_TRUE(ParseMatpowerCase(Read("export3.m"), mpc, error)) << error;
+  EXPECT_EQ(mpc.name, "export3");
+  EXPECT_DOUBLE_EQ(mpc.baseMVA, 100.0);
+  ASSERT_EQ(mpc.branch.size(), std::size(kExport3Branches));
+  for (std::size_t k = 0; k < mpc.branch.size(); ++k) {
+    const std::vector<double>& v = mpc.branch[k].v;
+    const BranchRow& e = kExport3Branches[k];
+    EXPECT_EQ(v[mpc_branch::kFrom], e.from) << k;
+    EXPECT_EQ(v[mpc_branch::kTo], e.to) << k;
+    EXPECT_NEAR(v[mpc_branch::kR], e.r, 1e-7) << k;
+    EXPECT_NEAR(v[mpc_branch::kX], e.x, 1e-7) << k;
+    EXPECT_NEAR(v[mpc_branch::kB], e.b, 1e-9) << k;
+    EXPECT_NEAR(v[mpc_branch::kTap], e.tap, 1e-7) << k;
+  }
+  // No bus holds a shunt: the sections' shunts are all in the branches.
+  const double kv[] = {110, 110, 35, 22, 22};
+  ASSERT_EQ(mpc.bus.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(mpc.bus[i].v[mpc_bus::kGs], 0) << i;
+    EXPECT_EQ(mpc.bus[i].v[mpc_bus::kBs], 0) << i;
+    EXPECT_EQ(mpc.bus[i].v[mpc_bus::kBaseKV], kv[i]) << i;
+  }
+  EXPECT_EQ(mpc.bus[0].v[mpc_bus::kType], mpc_bus::kRef);
+  ASSERT_EQ(mpc.gen.size(), 1u);
+  EXPECT_NEAR(mpc.gen[0].v[mpc_gen::kVg], 1.02, 1e-7);
+  EXPECT_EQ(mpc.bus_name[4], "E");
+}
+
+TEST_F(MatpowerBatch, OtherToolFilesLeaveTheReportAsItWas) {
+  ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "plain.txt"}), kExitComputed);
+  ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "with.txt", "--export-matpower", "odpoj.m",
+                 "--dot", "odpoj.dot"}),
+            kExitComputed);
+  EXPECT_EQ(Read("plain.txt"), Read("with.txt"));
+  EXPECT_TRUE(fs::exists("odpoj.m"));
+  EXPECT_TRUE(fs::exists("odpoj.dot"));
+}
+
+TEST_F(MatpowerBatch, PictureMarksSwitchedOffBranchesIsolatedNodesAndTheReference) {
+  ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
+  const std::string dot = Read("net.dot");
+  EXPECT_EQ(dot.rfind("graph network {", 0), 0u);
+  EXPECT_NE(dot.find("style=dashed"), std::string::npos);       // switched off or open at one end
+  EXPECT_NE(dot.find("\\nisolated\""), std::string::npos);      // isolated nodes
+  EXPECT_NE(dot.find("fillcolor=\"#BBBBBB\""), std::string::npos);
+  EXPECT_NE(dot.find("peripheries=2"), std::string::npos);      // the reference node
+  EXPECT_NE(dot.find("shape=doublecircle"), std::string::npos); // transformers
+  EXPECT_NE(dot.find("shape=point"), std::string::npos);        // fictitious nodes
+}
+
+TEST(DotClasses, VoltageAgainstTheBandAndLoadingInThreeSteps) {
+  EXPECT_EQ(ClassifyVoltage(89.9, 90, 110), VoltageClass::Below);
+  EXPECT_EQ(ClassifyVoltage(90.0, 90, 110), VoltageClass::Inside);
+  EXPECT_EQ(ClassifyVoltage(110.0, 90, 110), VoltageClass::Inside);
+  EXPECT_EQ(ClassifyVoltage(110.1, 90, 110), VoltageClass::Above);
+  EXPECT_EQ(ClassifyLoading(79.9), LoadingClass::Normal);
+  EXPECT_EQ(ClassifyLoading(80.0), LoadingClass::High);
+  EXPECT_EQ(ClassifyLoading(100.0), LoadingClass::High);
+  EXPECT_EQ(ClassifyLoading(100.1), LoadingClass::Over);
+}
+
+// Graphviz draws the picture of a reference network (skipped where it is
+// not installed).
+TEST_F(MatpowerBatch, GraphvizRendersTheReferenceNetwork) {
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz dot not installed";
+  ASSERT_EQ(Run({"--batch", "EXPORT3.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
+  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << Read("dot.err");
+  const std::string svg = Read("net.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find(">T3<"), std::string::npos);
+  EXPECT_EQ(Read("dot.err"), "");
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,401 @@
+#include "model/matpower_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace sitcalc {
+
+namespace {
+
+using namespace mpc_bus;
+namespace G = mpc_gen;
+namespace Br = mpc_branch;
+
+// A reactive limit of this size or more (Mvar) means none.
+constexpr double kNoLimitMvar = 9999.0;
+// Powers up to this size (MW, Mvar) are written in kW: the file's power
+// fields hold +-10000.
+constexpr double kKilowattRange = 10.0;
+
+std::string Num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+std::string At(int line) { return line > 0 ? " (line " + std::to_string(line) + ")" : ""; }
+
+std::string BusText(const MatpowerRow& r) {
+  return "bus " + Num(r.v[kNumber]) + At(r.line);
+}
+
+std::string BranchText(const MatpowerCase& mpc, std::size_t k) {
+  const MatpowerRow& r = mpc.branch[k];
+  return "branch " + std::to_string(k + 1) + " (bus " + Num(r.v[Br::kFrom]) + "-" +
+         Num(r.v[Br::kTo]) + ")" + At(r.line);
+}
+
+std::string GenText(const MatpowerCase& mpc, std::size_t k) {
+  const MatpowerRow& r = mpc.gen[k];
+  return "generator " + std::to_string(k + 1) + " (bus " + Num(r.v[G::kBus]) + ")" + At(r.line);
+}
+
+bool Whole(double v) { return std::isfinite(v) && v == std::floor(v); }
+
+class Converter {
+ public:
+  Converter(const MatpowerCase& mpc, Network& net, std::string& refusal)
+      : mpc_(mpc), net_(net), refusal_(refusal) {}
+
+  bool Run() {
+    net_.Reset();
+    return Case() && Buses() && Generators() && Branches() && Finish();
+  }
+
+ private:
+  bool Refuse(const std::string& why) {
+    refusal_ = why;
+    return false;
+  }
+
+  bool Case() {
+    if (!(mpc_.baseMVA > 0) || !std::isfinite(mpc_.baseMVA))
+      return Refuse("baseMVA" + At(mpc_.baseMVA_line) + " must be a positive number");
+    if (mpc_.bus.empty()) return Refuse("the case has no buses (mpc.bus)");
+    kw_ = PowersFitKilowatts();
+    f_ = kw_ ? 1000.0 : 1.0;
+    return true;
+  }
+
+  bool PowersFitKilowatts() const {
+    double most = 0;
+    for (const MatpowerRow& r : mpc_.bus)
+      most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs])});
+    for (const MatpowerRow& r : mpc_.gen) {
+      if (!(r.v[G::kStatus] > 0)) continue;
+      most = std::max({most, std::fabs(r.v[G::kPg]), std::fabs(r.v[G::kQg])});
+      for (int c : {G::kQmax, G::kQmin})
+        if (std::fabs(r.v[c]) < kNoLimitMvar) most = std::max(most, std::fabs(r.v[c]));
+    }
+    return most <= kKilowattRange;
+  }
+
+  // ---- buses --------------------------------------------------------------------------
+
+  bool Buses() {
+    if (!AreaNumbers()) return false;
+    const bool own_names = NamesUsable();
+    for (std::size_t k = 0; k < mpc_.bus.size(); ++k) {
+      const MatpowerRow& r = mpc_.bus[k];
+      if (k >= static_cast<std::size_t>(kMaxNodes))
+        return Refuse(BusText(r) + ": more than " + std::to_string(kMaxNodes) +
+                      " buses; the network holds " + std::to_string(kMaxNodes) + " nodes");
+      const double number = r.v[kNumber];
+      if (!Whole(number) || number < 1) return Refuse(BusText(r) + ": bus numbers are whole numbers from 1");
+      if (index_.count(static_cast<long>(number)) != 0)
+        return Refuse(BusText(r) + ": the bus number is given twice");
+      const int i = static_cast<int>(k) + 1;
+      index_[static_cast<long>(number)] = i;
+      if (!Bus(r, i, own_names ? mpc_.bus_name[k] : "B" + Num(number))) return false;
+    }
+    net_.c.NUZ = net_.c.NNODES = static_cast<int16_t>(mpc_.bus.size());
+    return true;
+  }
+
+  bool AreaNumbers() {
+    std::set<long> seen;
+    for (const MatpowerRow& r : mpc_.bus) {
+      const double a = r.v[kArea];
+      if (!Whole(a)) return Refuse(BusText(r) + ": the area number " + Num(a) + " is not whole");
+      seen.insert(static_cast<long>(a));
+    }
+    const bool as_given = *seen.begin() >= 1 && *seen.rbegin() <= kMaxAreas;
+    int next = 0;
+    for (long a : seen) {
+      ++next;
+      if (next > kMaxAreas)
+        return Refuse("area " + std::to_string(a) + ": more than " + std::to_string(kMaxAreas) +
+                      " areas; the network holds " + std::to_string(kMaxAreas));
+      area_[a] = as_given ? static_cast<int>(a) : next;
+    }
+    return true;
+  }
+
+  // The case's bus names when every one is a usable node name: 1..9
+  // characters, no comma or "!" (the data file's separators), not starting
+  // with a blank or "-" (an open end), all different.
+  bool NamesUsable() const {
+    if (mpc_.bus_name.size() != mpc_.bus.size()) return false;
+    std::set<std::string> seen;
+    for (const std::string& n : mpc_.bus_name) {
+      std::string t = n;
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      if (t.empty() || t.size() > 9 || t[0] == ' ' || t[0] == '-') return false;
+      for (char c : t)
+        if (c == ',' || c == '!' || static_cast<unsigned char>(c) < 32 ||
+            static_cast<unsigned char>(c) > 126)
+          return false;
+      if (!seen.insert(t).second) return false;
+    }
+    return true;
+  }
+
+  bool Bus(const MatpowerRow& r, int i, const std::string& name) {
+    Node& n = net_.node(i);
+    n.name.set(name);
+    const int type = static_cast<int>(r.v[kType]);
+    if (type == kRef) {
+      if (ref_ != 0)
+        return Refuse(BusText(r) + ": a second reference bus; the network has one reference node");
+      ref_ = i;
+    }
+    n.state = type == kIsolated ? kNodeIsolated : kNodeConnected;
+    n.PODB = static_cast<float>(r.v[kPd] * f_);
+    n.QODB = static_cast<float>(r.v[kQd] * f_);
+    if (r.v[kGs] != 0)
+      return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
+                    " MW has no place in a node (only a reactive compensation)");
+    const double q = r.v[kBs] * f_;
+    if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
+      return Refuse(BusText(r) + ": shunt Bs = " + Num(r.v[kBs]) +
+                    " Mvar; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
+                    " up to 10000");
+    n.QKOMP = static_cast<int16_t>(std::lround(q));
+    n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);
+    if (n.area > net_.c.NOBL) net_.c.NOBL = n.area;
+    if (n.state == kNodeConnected) net_.area(n.area).connected = 1;
+    return Level(r, n);
+  }
+
+  bool Level(const MatpowerRow& r, Node& n) {
+    const float kv = r.v[kBaseKV] > 0 ? static_cast<float>(r.v[kBaseKV]) : kImportDefaultKV;
+    for (int l = 1; l <= net_.c.n_levels; ++l) {
+      if (std::fabs(net_.level(l).UJMEN - kv) <= 0.1f) {
+        n.level = static_cast<int8_t>(l);
+        return true;
+      }
+    }
+    if (net_.c.n_levels >= kMaxLevels)
+      return Refuse(BusText(r) + ": baseKV " + Num(kv) + " would be a voltage level beyond " +
+                    std::to_string(kMaxLevels) + "; the network holds " +
+                    std::to_string(kMaxLevels) + " levels");
+    const int l = ++net_.c.n_levels;
+    net_.level(l).UJMEN = kv;
+    n.level = static_cast<int8_t>(l);
+    return true;
+  }
+
+  int NodeOf(double bus) const {
+    auto it = index_.find(static_cast<long>(bus));
+    return Whole(bus) && it != index_.end() ? it->second : 0;
+  }
+
+  // ---- generators -----------------------------------------------------------------------
+
+  bool Generators() {
+    std::vector<bool> has_gen(static_cast<std::size_t>(kMaxNodes) + 1, false);
+    for (std::size_t k = 0; k < mpc_.gen.size(); ++k) {
+      const MatpowerRow& r = mpc_.gen[k];
+      if (!(r.v[G::kStatus] > 0)) continue;
+      const int i = NodeOf(r.v[G::kBus]);
+      if (i == 0) return Refuse(GenText(mpc_, k) + ": no such bus");
+      if (has_gen[i])
+        return Refuse(GenText(mpc_, k) +
+                      ": a second generator on the bus; a node holds one supply or delivery");
+      has_gen[i] = true;
+      if (!Generator(k, i)) return false;
+    }
+    if (ref_ == 0) return Refuse("the case has no reference bus (bus type 3)");
+    if (net_.node(ref_).supply == 0)
+      return Refuse(BusText(mpc_.bus[ref_ - 1]) + ": the reference bus has no generator in service");
+    net_.c.ref_node = static_cast<int16_t>(ref_);
+    net_.c.ref_name = net_.node(ref_).name;
+    return true;
+  }
+
+  bool Generator(std::size_t k, int i) {
+    const MatpowerRow& r = mpc_.gen[k];
+    Node& n = net_.node(i);
+    const int type = static_cast<int>(mpc_.bus[i - 1].v[kType]);
+    if (type == kIsolated) return true;  // MATPOWER leaves it out of service too
+    if (net_.c.n_delivery >= kMaxDelivery)
+      return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxDelivery) +
+                    " generators; the network holds " + std::to_string(kMaxDelivery) +
+                    " nodes with delivery");
+    const int d = ++net_.c.n_delivery;
+    n.delivery = static_cast<int16_t>(d);
+    net_.delivery(d).PDOD = static_cast<float>(r.v[G::kPg] * f_);
+    net_.delivery(d).QDOD = static_cast<float>(r.v[G::kQg] * f_);
+    if (type != kPV && type != kRef) return true;  // fixed P and Q on a PQ bus
+    if (net_.c.NAP >= kMaxSupply)
+      return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxSupply) +
+                    " voltage-controlling generators; the network holds " +
+                    std::to_string(kMaxSupply) + " supply nodes");
+    const int s = ++net_.c.NAP;
+    n.supply = static_cast<int16_t>(s);
+    Supply& sup = net_.supply(s);
+    const double vg = r.v[G::kVg];
+    if (!(vg > 0.01) || !std::isfinite(vg))
+      return Refuse(GenText(mpc_, k) + ": the voltage set point Vg = " + Num(vg) + " p.u.");
+    sup.EZAD = static_cast<float>(vg);
+    n.U = sup.EZAD;
+    sup.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
+    sup.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
+    // The reader keeps the upper limit as the delivery's QDOD as well.
+    net_.delivery(d).QDOD = sup.QMAX == 9999 ? 0.0f : static_cast<float>(sup.QMAX);
+    return true;
+  }
+
+  int16_t ReactiveLimit(double mvar, int16_t none) const {
+    if (!(std::fabs(mvar) < kNoLimitMvar)) return none;
+    const long v = std::lround(mvar * f_);
+    return static_cast<int16_t>(std::clamp(v, -9999L, 9999L));
+  }
+
+  // ---- branches -------------------------------------------------------------------------
+
+  bool Branches() {
+    for (std::size_t k = 0; k < mpc_.branch.size(); ++k)
+      if (!Branch(k)) return false;
+    return true;
+  }
+
+  bool Branch(std::size_t k) {
+    const MatpowerRow& r = mpc_.branch[k];
+    const int a = NodeOf(r.v[Br::kFrom]), b = NodeOf(r.v[Br::kTo]);
+    if (a == 0 || b == 0) return Refuse(BranchText(mpc_, k) + ": no such bus");
+    if (a == b) return Refuse(BranchText(mpc_, k) + ": both ends on one bus");
+    if (r.v[Br::kShift] != 0)
+      return Refuse(BranchText(mpc_, k) + ": phase shifter (SHIFT " + Num(r.v[Br::kShift]) +
+                    " deg); branches have no phase shift");
+    if (r.v[Br::kX] == 0) return Refuse(BranchText(mpc_, k) + ": zero reactance");
+    const double tap = r.v[Br::kTap];
+    const bool levels_differ = net_.node(a).level != net_.node(b).level;
+    const bool transformer = (tap != 0 && tap != 1) || levels_differ;
+    const int8_t stav = r.v[Br::kStatus] > 0 ? kBranchOn : 0;
+    return transformer ? Transformer(k, a, b, stav) : Line(k, a, b, stav);
+  }
+
+  // Ohms per unit of impedance at node i.
+  double ZBase(int i) const {
+    const double kv = net_.UJMEN(i);
+    return kv * kv / mpc_.baseMVA;
+  }
+
+  // Current (A) of a rating (MVA) at node i; 0 for none or beyond the field.
+  int16_t Current(double mva, int i) const {
+    if (!(mva > 0) || !std::isfinite(mva)) return 0;
+    const double a = mva * 1000.0 / (std::sqrt(3.0) * net_.UJMEN(i));
+    return a <= 32000 ? static_cast<int16_t>(std::lround(a)) : 0;
+  }
+
+  bool Line(std::size_t k, int a, int b, int8_t stav) {
+    const MatpowerRow& r = mpc_.branch[k];
+    if (net_.c.n_line_own >= kMaxLineOwn)
+      return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxLineOwn) +
+                    " lines; the network holds " + std::to_string(kMaxLineOwn) +
+                    " lines with own parameters");
+    const int o = ++net_.c.n_line_own;
+    LineOwn& own = net_.line_own_rec(o);
+    const double zb = ZBase(a);
+    own.z = {static_cast<float>(r.v[Br::kR] * zb), static_cast<float>(r.v[Br::kX] * zb)};
+    own.B = static_cast<float>(r.v[Br::kB] / zb * 1e6);
+    own.IMAX = Current(r.v[Br::kRateA], a);
+    own.ratio0 = {3.0f, 3.0f};
+    const int l = ++net_.c.NVED;
+    sitcalc::Line& ln = net_.line(l);
+    ln.name.set("L" + std::to_string(k + 1));
+    ln.from = static_cast<int16_t>(a);
+    ln.to = static_cast<int16_t>(b);
+    ln.DELKA = 1.0f;
+    ln.STAV = stav;
+    ln.saved_state = 0;
+    ln.type = static_cast<int8_t>(-o);
+    ++net_.c.n_branches;
+    return true;
+  }
+
+  // MATPOWER's branch is an ideal transformer tap:1 at the from bus and the
+  // impedance at the to bus; our impedance data put the impedance at the
+  // primary and PREVOD at the secondary. With the from bus as primary the
+  // same two-port is PREVOD = 1/tap and Z = z * tap^2; with the to bus as
+  // primary it is PREVOD = tap and Z = z.
+  bool Transformer(std::size_t k, int a, int b, int8_t stav) {
+    const MatpowerRow& r = mpc_.branch[k];
+    if (r.v[Br::kB] != 0)
+      return Refuse(BranchText(mpc_, k) + ": charging B = " + Num(r.v[Br::kB]) +
+                    " p.u. on a transformer; transformer data have no charging");
+    if (net_.c.n_trafo2_own >= kMaxTrafo2Own)
+      return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxTrafo2Own) +
+                    " transformers; the network holds " + std::to_string(kMaxTrafo2Own) +
+                    " transformers with own parameters");
+    const double tap = r.v[Br::kTap] == 0 ? 1.0 : r.v[Br::kTap];
+    const bool from_primary = net_.UJMEN(a) >= net_.UJMEN(b);
+    const int primary = from_primary ? a : b, secondary = from_primary ? b : a;
+    const double scale = (from_primary ? tap * tap : 1.0) * ZBase(primary);
+    const int o = ++net_.c.n_trafo2_own;
+    Trafo2Own& own = net_.trafo2_own_rec(o);
+    own.z = {static_cast<float>(r.v[Br::kR] * scale), static_cast<float>(r.v[Br::kX] * scale)};
+    own.IN2 = Current(r.v[Br::kRateA], secondary);
+    own.ratio0 = {1.0f, 1.0f};
+    own.zap1 = own.zap2 = 'Y';
+    const int t = ++net_.c.NT2;
+    Trafo2& tr = net_.trafo2(t);
+    tr.name.set("T" + std::to_string(k + 1));
+    tr.from = static_cast<int16_t>(primary);
+    tr.to = static_cast<int16_t>(secondary);
+    tr.letter = 'T';
+    tr.PREVOD = static_cast<float>(from_primary ? 1.0 / tap : tap);
+    tr.NODB = 0;
+    tr.STAV = stav;
+    tr.saved_state = 0;
+    tr.type = static_cast<int8_t>(-o);
+    ++net_.c.n_branches;
+    return true;
+  }
+
+  // ---- general data ---------------------------------------------------------------------
+
+  bool Finish() {
+    ControlBlock& c = net_.c;
+    std::string name = mpc_.name.empty() ? std::string("case") : mpc_.name;
+    c.network_name.set("MATPOWER " + name);
+    c.version_name.set("IMPORT, baseMVA " + Num(mpc_.baseMVA));
+    c.EDP = c.EDQ = 0.001f;
+    c.EDS = 1.0f;
+    c.EPSU = 0.3f;
+    c.NTM = 0;
+    c.NIMN = 3;
+    c.NIMX = 12;
+    c.NRS = 66;
+    c.NZR = 132;
+    c.CZV = 0;
+    c.PJAK = 1;
+    c.qlimit_mode = 'O';
+    c.JEDV = kw_ ? 'K' : 'M';
+    c.RKP = c.RKQ = 0.0f;
+    return true;
+  }
+
+  const MatpowerCase& mpc_;
+  Network& net_;
+  std::string& refusal_;
+  bool kw_ = false;
+  double f_ = 1.0;
+  int ref_ = 0;
+  std::map<long, int> index_;  // bus number -> node
+  std::map<long, int> area_;   // area number -> our area
+};
+
+}  // namespace
+
+bool ConvertMatpowerCase(const MatpowerCase& mpc, Network& net, std::string& refusal) {
+  refusal.clear();
+  Converter c(mpc, net, refusal);
+  return c.Run();
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,37 @@
+#pragma once
+// A MATPOWER case turned into our network model, so that the formatted data
+// writer can keep it as a base-data file.
+//
+// Buses become nodes (nominal voltage = baseKV, or 110 kV where the case
+// gives 0; areas kept when they are 1..9, else renumbered in ascending
+// order), loads constant-power loads (RKP = RKQ = 0), the shunt Bs the
+// compensation QKOMP, a generator on a PV or the reference bus a supply node
+// (EZAD = Vg, reactive limits Qmin/Qmax, |Q| >= 9999 Mvar meaning none), a
+// generator on a PQ bus a delivery. Branches become lines with own
+// parameters (length 1 km), or two-winding transformers with own impedance
+// data ("T" records, primary = the end of the higher nominal voltage) when
+// they have an off-nominal tap or join buses of different baseKV. Powers are
+// written in kW when every power of the case is within 10 MW, else in MW.
+//
+// What the tables cannot hold is refused with the element and the limit
+// named: more nodes, lines, transformers, supply nodes, deliveries, voltage
+// levels or areas than they hold, phase shifters, several reference buses,
+// a second generator on a bus, a shunt conductance Gs, a shunt Bs that is
+// not a whole number of the power unit, charging on a transformer branch.
+
+#include <string>
+
+#include "model/matpower_case.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Nominal voltage taken for a bus whose baseKV is 0.
+inline constexpr float kImportDefaultKV = 110.0f;
+
+// Fills net (reset first) from mpc. False with refusal naming the element
+// (and its line in the file) and the limit when the case cannot be
+// expressed; net is then not to be used.
+bool ConvertMatpowerCase(const MatpowerCase& mpc, Network& net, std::string& refusal);
+
+}  // namespace sitcalc
