@@ -1,9 +1,12 @@
 #include "app/batch.h"
 #include "app/batch_compute.h"
+#include "app/batch_diagnosis.h"
 #include "app/batch_report.h"
 
+#include "app/batch_outages.h"
 #include "app/batch_matpower.h"
 #include "app/batch_outputs.h"
+#include "app/batch_profile.h"
 #include "app/batch_targets.h"
 
 #include <cerrno>
@@ -42,6 +45,14 @@ constexpr const char* kHelp =
     "working directory). Messages go to standard error, report lines to\n"
     "standard output.\n"
     "\n"
+    "When the load flow fails (no convergence, a voltage out of band, an\n"
+    "arithmetic failure) a diagnosis \"ROZBOR NEUSPESNEHO VYPOCTU\" follows on\n"
+    "standard error and in the report: the worst nodes of the last iteration,\n"
+    "the share of the load the network can carry with its weak point, whether\n"
+    "another start or iteration limit computes it, and the suspect data. With\n"
+    "--csv DIR it is also written to DIR/diagnosis.csv. The network itself is\n"
+    "left as it was read.\n"
+    "\n"
     "Exit status: 0 computed; 3 records were left out (warnings); 1 the data\n"
     "had errors; 2 no convergence; 64 bad command line; 65 a case to import is\n"
     "malformed or does not fit; 66 an input file is missing or unreadable; 73 an\n"
@@ -72,6 +83,8 @@ class BatchSink : public MessageSink {
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsage, to);
   std::fputs(kSelectionUsage, to);
+  std::fputs(kOutageUsage, to);
+  std::fputs(kProfileUsage, to);
   std::fputs(kUsageTail, to);
 }
 
@@ -200,12 +213,16 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
       if (!value(o.write_data)) return false;
     } else if (IsFlag(a, "--save-variant")) {
       if (!value(o.save_variant)) return false;
+    } else if (const int r = ParseOutageOption(argc, argv, i, o.outages, error); r != 0) {
+      if (r < 0) return false;
     } else if (IsFlag(a, "--export-matpower")) {
       if (!value(o.export_matpower)) return false;
     } else if (IsFlag(a, "--dot")) {
       if (!value(o.dot)) return false;
     } else if (IsFlag(a, "--import-matpower")) {
       if (!value(o.import_matpower)) return false;
+    } else if (IsFlag(a, "--profile")) {
+      if (!value(o.profile)) return false;
     } else if (const int r = ParseSelectionOption(argc, argv, i, o.selection, error); r != 0) {
       if (r < 0) return false;
     } else {
@@ -218,7 +235,7 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
     error = "--batch BASE is missing";
     return false;
   }
-  return true;
+  return CheckOutageOptions(o.outages, error);
 }
 
 std::string FindTypeTable(const BatchOptions& o) {
@@ -244,6 +261,10 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kSelectionHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kOutageHelp, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kProfileHelp, stdout);
     return 0;
   }
   if (opts.version) {
@@ -254,6 +275,9 @@ int RunBatch(int argc, char** argv) {
   const std::string types = FindTypeTable(opts);
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
   if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
+  LoadProfile profile;
+  if (!opts.profile.empty())
+    if (int rc = LoadBatchProfile(opts.profile, profile); rc != kExitComputed) return rc;
 
   auto net = std::make_unique<Network>();
   SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
@@ -263,14 +287,19 @@ int RunBatch(int argc, char** argv) {
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
+  if (!opts.profile.empty() && rc != kExitDataErrors)
+    if (int bad = CheckBatchProfile(opts.profile, profile, *net); bad != kExitComputed) return bad;
   report.KeepDevice();
   // The data's NRS decides whether the report's pages break.
   report.channel().SetPageControl();
   if (rc != kExitDataErrors) {
     auto work = std::make_unique<LoadFlowWork>();
-    const int computed = ComputeBatch(*net, *work);
+    ComputeOutcome outcome = ComputeOutcome::DataError;
+    const int computed = ComputeBatch(*net, *work, &outcome);
     if (computed == 1) rc = kExitDataErrors;
     if (computed == 2) rc = kExitNotConverged;
+    if (computed == 2 && !DiagnoseBatchFailure(*net, *work, outcome, opts.csv_dir))
+      rc = kExitCannotWrite;
     if (!opts.csv_dir.empty() && computed != 1 &&
         !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
       rc = kExitCannotWrite;
@@ -280,8 +309,16 @@ int RunBatch(int argc, char** argv) {
       const int written = report.Results(opts, computed == 0);
       if (written != kExitComputed) rc = written;
     }
+    if (opts.outages.given) {
+      const int screened = RunBatchOutages(*net, opts.outages, opts.csv_dir, computed, report);
+      if (screened != kExitComputed) rc = screened;
+    }
     if (const int other = WriteOtherToolFiles(*net, opts, computed == 0); other != kExitComputed)
       rc = other;
+    if (!opts.profile.empty()) {
+      const int profiled = RunBatchProfile(*net, profile, opts.csv_dir, computed, report);
+      if (profiled != kExitComputed) rc = profiled;
+    }
   }
   // The files are written from the network as the run leaves it (after the
   // computation, so that a variant file holds the checked network with its

@@ -5,12 +5,15 @@
 //   sitcalc --batch BASE [--types TABLE] [--report FILE|-] [--wide]
 //           [--select U|P|Z|B|V] [--csv DIR] [--write-data FILE]
 //           [--save-variant FILE] [selection and printout options, see
-//           app/batch_selection.h] [--export-matpower CASE.m] [--dot FILE]
+//           app/batch_selection.h] [--outages all|NAME,... [--band LO:HI],
+//           see app/batch_outages.h] [--export-matpower CASE.m] [--dot FILE]
+//           [--profile STEPS.csv, see app/batch_profile.h]
 //   sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]
 //   sitcalc --help | --version
 
 #include <string>
 
+#include "app/batch_outage_options.h"
 #include "app/batch_selection.h"
 
 namespace sitcalc {
@@ -37,9 +40,11 @@ struct BatchOptions {
   std::string write_data;
   std::string save_variant;
   BatchSelection selection;  // what the report prints
+  OutageOptions outages;     // outage screening (N-1)
   std::string export_matpower;  // MATPOWER case of the computed network
   std::string dot;              // Graphviz picture of the computed network
   std::string import_matpower;  // MATPOWER case to convert into write_data
+  std::string profile;       // steps of a load profile
 };
 
 // True when the command line is not the interactive program (which takes no

@@ -37,12 +37,14 @@ void BatchLoadFlowConsole::IntermediateLine(std::string_view line) {
   }
 }
 
-int ComputeBatch(Network& net, LoadFlowWork& work) {
+int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow) {
   BatchObserver observer(net);
   if (ComputeNetwork(net, work, kCheckStage | kMatrixStage | kOrderStage, &observer) !=
       ComputeOutcome::Computed)
     return 1;
-  return ComputeNetwork(net, work, kLoadFlowStage, &observer) == ComputeOutcome::Computed ? 0 : 2;
+  const ComputeOutcome outcome = ComputeNetwork(net, work, kLoadFlowStage, &observer);
+  if (load_flow != nullptr) *load_flow = outcome;
+  return outcome == ComputeOutcome::Computed ? 0 : 2;
 }
 
 bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {

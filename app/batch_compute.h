@@ -41,8 +41,9 @@ class BatchObserver : public ComputeObserver {
 
 // Computes a network just read. Returns 0 when the load flow
 // converged, 1 when an earlier step found errors (nothing computed), 2 when
-// the load flow did not converge, left the voltage band or failed.
-int ComputeBatch(Network& net, LoadFlowWork& work);
+// the load flow did not converge, left the voltage band or failed; the
+// load flow's own outcome into load_flow when it is given.
+int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow = nullptr);
 
 // Writes nodes.csv into dir (created when missing); computed false leaves
 // the result fields empty. False with the reason on standard error when it

@@ -77,6 +77,12 @@ std::vector<Target> OutputTargets(const BatchOptions& o) {
       const std::string path = (std::filesystem::path(o.csv_dir) / file).string();
       out.push_back({"--csv", path, IdentifyPath(path)});
     }
+    if (!o.profile.empty()) {
+      for (const char* file : {"profile.csv", "profile_nodes.csv", "profile_branches.csv"}) {
+        const std::string path = (std::filesystem::path(o.csv_dir) / file).string();
+        out.push_back({"--csv", path, IdentifyPath(path)});
+      }
+    }
   }
   if (!o.write_data.empty()) out.push_back({"--write-data", o.write_data, IdentifyPath(o.write_data)});
   if (!o.save_variant.empty())
@@ -100,9 +106,11 @@ int CheckOutputTargets(const BatchOptions& o, const std::string& types) {
   const FileIdentity base = IdentifyPath(o.base);
   const FileIdentity type_table = types.empty() ? FileIdentity{} : IdentifyPath(types);
   const FileIdentity change_log = IdentifyPath(ChangeLog::PathFor(o.base));
+  const FileIdentity profile = o.profile.empty() ? FileIdentity{} : IdentifyPath(o.profile);
   const std::vector<Target> outputs = OutputTargets(o);
   for (const Target& t : outputs) {
-    if (SameFile(t.id, type_table) || SameFile(t.id, change_log)) return RefuseProtected(t);
+    if (SameFile(t.id, type_table) || SameFile(t.id, change_log) || SameFile(t.id, profile))
+      return RefuseProtected(t);
     if (t.is_report && SameFile(t.id, base)) return RefuseProtected(t);
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {

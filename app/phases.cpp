@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/outage_screening.h"
 #include "app/phases.h"
 #include "app/session.h"
 #include "ui/config.h"
@@ -84,6 +85,8 @@ Phases DefaultPhases() {
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);
   };
+  auto outage_work = std::make_shared<OutageWork>();
+  p.outage_screening = [outage_work](Session& s) { OutageScreeningDialogue(s, *outage_work); };
   return p;
 }
 

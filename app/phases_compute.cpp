@@ -2,10 +2,13 @@
 // load flow's protocol in the working window.
 #include <memory>
 
+#include "app/diagnosis_pager.h"
 #include "app/phases.h"
 #include "app/session.h"
 #include "calc/compute.h"
 #include "edit/check_dialog.h"
+#include "model/message.h"
+#include "report/diagnosis.h"
 #include "report/channel.h"
 #include "ui/screen.h"
 
@@ -97,13 +100,33 @@ class ScreenCompute : public ComputeObserver {
   ScreenLoadFlow protocol_;
 };
 
+// The load flow's working store, and the diagnosis of its last failure.
+struct ComputeState {
+  LoadFlowWork work;
+  DiagnosisScratch scratch;
+  DiagnosisResult diagnosis;
+  bool diagnosed = false;
+};
+
 }  // namespace
 
+// A failed load flow is diagnosed at once: the diagnosis goes to the report
+// when that is a printer or file, and waits for F2 to be shown.
 void AddComputationPhases(Phases& p) {
-  auto work = std::make_shared<LoadFlowWork>();
-  p.compute = [work](Session& s, unsigned stages) {
-    ScreenCompute observer(s, *work);
-    return ComputeNetwork(s.net(), *work, stages, &observer);
+  auto state = std::make_shared<ComputeState>();
+  p.compute = [state](Session& s, unsigned stages) {
+    ScreenCompute observer(s, state->work);
+    const ComputeOutcome outcome = ComputeNetwork(s.net(), state->work, stages, &observer);
+    state->diagnosed = (stages & kLoadFlowStage) != 0 && DiagnosableFailure(outcome);
+    if (state->diagnosed) {
+      DiagnoseComputation(s.net(), state->work, outcome, state->scratch, state->diagnosis);
+      ShowDiagnosis(s.net(), state->diagnosis, kToReport);
+    }
+    return outcome;
+  };
+  p.has_diagnosis = [state](Session&) { return state->diagnosed; };
+  p.show_diagnosis = [state](Session& s) {
+    if (state->diagnosed) ShowDiagnosisPager(s, state->diagnosis);
   };
 }
 

@@ -101,7 +101,7 @@ void Session::RestartWindow(int row, int restart) {
   screen_.ClearRegion(1, row, 0, st.message_row - 1, st.right_col);
   st.window_row = static_cast<int16_t>(row);
   st.window_col = 0;
-  net_->c.screen_work[1] = static_cast<int16_t>(restart);
+  st.restart_row = static_cast<int16_t>(restart);
 }
 
 void Session::ScreenMessage(std::string_view line) {
@@ -109,7 +109,7 @@ void Session::ScreenMessage(std::string_view line) {
   if (st.window_row >= st.message_row) {
     screen_.MessageBox();
     screen_.ClearWindow(st.current_scheme);
-    st.window_row = net_->c.screen_work[1];
+    st.window_row = st.restart_row;
   }
   screen_.SetScheme(st.current_scheme);
   screen_.WriteAt(st.window_row, 0, line, std::min<int>(static_cast<int>(line.size()), st.screen_width));
@@ -138,7 +138,7 @@ void Session::Banner() {
   }
   st.window_row = 4;
   st.window_col = 0;
-  net_->c.screen_work[1] = 4;
+  st.restart_row = 4;
 }
 
 // ---- main loop ------------------------------------------------------------------------
@@ -153,11 +153,16 @@ bool Session::Pass() {
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, disabled_);
+  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, MenuDisabled());
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();
   return !ended_;
+}
+
+std::string Session::MenuDisabled() const {
+  if (net_->c.results_valid) return disabled_;
+  return disabled_ + std::string(kScreeningDisabled);
 }
 
 void Session::SetNext(std::string_view code) {
@@ -194,6 +199,7 @@ void Session::Dispatch(std::string_view code) {
   else if (c == "VZ") Compute();
   else if (c == "VV") NewVariant();
   else if (c == "VK") EndVariant('K');
+  else if (c == "V1") phases_.outage_screening(*this), SetNext("TC");
   else if (c == "TN") phases_.preselection(*this), SetNext("TC");
   else if (c == "TZ") OutputDevice();
   else if (c == "TC" || c == "TP" || c == "TU" || c == "TB" || c == "TV") {
@@ -299,7 +305,7 @@ void Session::Compute() {
     SetNext("TC");
     return;
   }
-  if (screen_.ChoicePrompt("vypocet skoncil chybou pokracovat Ne/Ano", "NA") == 'N') {
+  if (AskAfterFailure() == 'N') {
     SetNext("DO");
     return;
   }
@@ -309,6 +315,21 @@ void Session::Compute() {
   c.start_mode = 'N';
   c.NIMN = 3;
   c.PJAK = 1;
+}
+
+// "vypocet skoncil chybou pokracovat Ne/Ano"; with a diagnosis of the
+// failure the line "F2 = ROZBOR" stands above it, and F2 shows the
+// diagnosis before the question is asked again.
+char Session::AskAfterFailure() {
+  constexpr std::string_view kQuestion = "vypocet skoncil chybou pokracovat Ne/Ano";
+  if (!phases_.has_diagnosis || !phases_.has_diagnosis(*this))
+    return screen_.ChoicePrompt(kQuestion, "NA");
+  ScreenMessage("F2 = ROZBOR");
+  for (;;) {
+    const char answer = screen_.ChoicePrompt(kQuestion, "NA", ui::keys::kF2);
+    if (answer != '\0') return answer;
+    phases_.show_diagnosis(*this);
+  }
 }
 
 void Session::NewVariant() {

@@ -36,6 +36,10 @@ struct Phases {
   std::function<void(Session&)> read_base_data;        // after the files are set
   // The stages of the computation asked for (calc/compute.h) on the screen.
   std::function<ComputeOutcome(Session&, unsigned stages)> compute;
+  // After a failed load flow: true when a diagnosis of it is there to be
+  // shown; show_diagnosis shows it in the pager.
+  std::function<bool(Session&)> has_diagnosis;
+  std::function<void(Session&)> show_diagnosis;
   std::function<void(Session&)> parameters_dialog;
   std::function<void(Session&)> print_parameters;
   std::function<void(Session&)> corrections;
@@ -45,6 +49,7 @@ struct Phases {
   std::function<void(Session&)> preselection;
   std::function<void(Session&)> input_printout;
   std::function<void(Session&)> type_table_printout;
+  std::function<void(Session&)> outage_screening;  // "KONTROLA N-1"
 };
 
 // The phases as far as they exist, stand-ins for the others.
@@ -55,6 +60,9 @@ inline constexpr std::string_view kVersion = "V2.40";
 // The entries that cannot be chosen before a network has been read.
 inline constexpr std::string_view kStartDisabled =
     "2,2, 2,3, 2,4, 2,5, 2,6, 2,7, 2,8, 3,2, 4,1, 4,3, 4,4, 4,5, 4,6, 4,7,";
+// The outage screening ("V1", entry 3 of menu 3) until a computation of the
+// current network has succeeded.
+inline constexpr std::string_view kScreeningDisabled = " 3,3,";
 
 class Session {
  public:
@@ -117,10 +125,12 @@ class Session {
   bool ComputeStage(unsigned stage);
   void Corrections();
   void Compute();
+  char AskAfterFailure();
   void NewVariant();
   void OutputDevice();
   void VariantHeader();
   void ParametersAction();
+  std::string MenuDisabled() const;
 
   class Sink;
   ui::Screen& screen_;

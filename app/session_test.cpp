@@ -75,6 +75,8 @@ struct Recorder {
       }
       return ComputeOutcome::Computed;
     };
+    p.has_diagnosis = [this](Session&) { return fail_flow; };
+    p.show_diagnosis = rec("diagnosis");
     p.parameters_dialog = rec("params");
     p.print_parameters = rec("print-params");
     p.corrections = [this](Session& s) {
@@ -178,6 +180,22 @@ TEST_F(SessionTest, AReadErrorStopsTheChainAndLeadsToCorrections) {
   EXPECT_EQ(session->net().c.error, 0);
   EXPECT_EQ(session->net().c.start_mode, 'N');
   EXPECT_EQ(session->net().c.PJAK, 1);
+}
+
+// After a failed load flow the question offers the diagnosis: F2 shows it
+// (as often as asked), then the question comes again and takes its answer.
+TEST_F(SessionTest, AFailedLoadFlowOffersItsDiagnosisOnF2) {
+  rec.fail_flow = true;
+  Pass("{Enter}{Enter}");  // DV
+  rec.calls.clear();
+  con.PushScript("{Enter}{F2}");
+  con.PushScript("{F2}");
+  con.PushScript("n");
+  session->Pass();
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"flow", "diagnosis", "diagnosis"}));
+  EXPECT_TRUE(con.Find("F2 = ROZBOR")) << con.Dump();
+  EXPECT_EQ(Current(), "DO");
 }
 
 // A stage that finds an error ends the chain. After reading, a stage that

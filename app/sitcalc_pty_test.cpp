@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,11 @@ struct Outcome {
 
 class PtyProgram {
  public:
-  PtyProgram(const std::string& binary, const fs::path& cwd, int rows = 25) {
+  PtyProgram(const std::string& binary, const fs::path& cwd, int rows = 25,
+             std::vector<std::string> args = {}) {
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = 80;
@@ -42,7 +47,7 @@ class PtyProgram {
       setrlimit(RLIMIT_CORE, &no_core);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("NO_COLOR");
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      execv(binary.c_str(), argv.data());
       _exit(127);
     }
   }
@@ -218,6 +223,23 @@ TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
   PtyProgram p(lonely, dir.path);
   Outcome r = p.Finish();
   EXPECT_NE(r.output.find(dir.path.string()), std::string::npos) << r.output;
+}
+
+// A batch profile run on a terminal draws its progress on standard error
+// and clears the line when it is done.
+TEST(SitcalcInTerminal, AProfileRunShowsItsProgressOnTheTerminal) {
+  TempDir dir("profile");
+  for (const char* f : {"RADIAL22.DAT", "VNTYPY.TAB"})
+    fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir.path / f);
+  std::ofstream(dir.path / "d.csv") << "step,p\n1,1\n2,1.1\n3,0.9\n";
+  PtyProgram p(kBinary, dir.path, 25,
+               {"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--report", "r.txt"});
+  Outcome r = p.Finish();
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("\rprofile ["), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("] 3/3 steps"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("steps/s"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.rfind("\r\x1b[K"), std::string::npos) << r.output;
 }
 
 // A new user's first pass: "DV" lists the networks of the working

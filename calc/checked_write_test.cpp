@@ -50,7 +50,6 @@ TEST(CheckedNetworkWrite, ReadsAndChecksBackToTheSameModel) {
     second->c.record_letter = first->c.record_letter;
     second->c.line_counter = first->c.line_counter;
     for (int i = 0; i < 3; ++i) second->c.end_nodes[i] = first->c.end_nodes[i];
-    for (int i = 0; i < 4; ++i) second->c.screen_work[i] = first->c.screen_work[i];
     for (int k = 1; k <= first->c.NVED; ++k) {
       EXPECT_EQ(second->line(k).STAV, first->line(k).STAV) << "line " << k;
       EXPECT_EQ(second->line(k).saved_state, first->line(k).saved_state) << "line " << k;

@@ -111,20 +111,17 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
   for (int k = 1; k <= ClampCount(c.NVED, kMaxLines); ++k) {
     const Line& ln = net.line(k);
     if (!OneSided(ln.STAV)) continue;
-    c.element_name = ln.name;
     if (AddFictitiousNode(net, ElementKind::Line, k, ln.STAV, report) == 0) return false;
   }
   for (int k = 1; k <= ClampCount(c.NT2, kMaxTrafo2); ++k) {
     const Trafo2& tr = net.trafo2(k);
     if (!OneSided(tr.STAV)) continue;
-    c.element_name = tr.name;
     if (AddFictitiousNode(net, ElementKind::Trafo2, k, tr.STAV, report) == 0) return false;
   }
   for (int k = 1; k <= ClampCount(c.NT3, kMaxTrafo3); ++k) {
     const Trafo3& tr = net.trafo3(k);
     const int stav = tr.STAV & kTrafo3On;
     if (stav == 0 || stav == kTrafo3On) continue;
-    c.element_name = tr.name;
     for (int w = 1; w <= 3; ++w) {
       if ((stav & kWindingBit[w - 1]) != 0) continue;
       if (AddFictitiousNode(net, ElementKind::Trafo3, k, w, report) == 0) return false;
@@ -330,7 +327,10 @@ void ReportCheck(Network& net, CheckReport& report, int severity, int kind) {
 int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report) {
   ControlBlock& c = net.c;
   if (c.n_fict >= kMaxFictitious || c.NUZ + c.n_fict >= kMaxCompNodes) {
-    PutTextAndName(net, "NELZE DOPLNIT DALSI UZEL: ", c.element_name);
+    const Name9& name = kind == ElementKind::Line     ? net.line(k).name
+                        : kind == ElementKind::Trafo2 ? net.trafo2(k).name
+                                                      : net.trafo3(k).name;
+    PutTextAndName(net, "NELZE DOPLNIT DALSI UZEL: ", name);
     ReportCheck(net, report, 3, kScreenAndReport);
     return 0;
   }

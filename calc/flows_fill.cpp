@@ -8,7 +8,7 @@ namespace sitcalc {
 
 namespace {
 
-void FillTwoEnded(Network& net, const BranchRecord& rec, BranchInput& in) {
+void FillTwoEnded(const BranchRecord& rec, BranchInput& in) {
   in.name = rec.name;
   in.in_service = rec.in_service;
   in.selected = rec.print_selected;
@@ -18,8 +18,8 @@ void FillTwoEnded(Network& net, const BranchRecord& rec, BranchInput& in) {
   for (int k = 0; k < 2; ++k) {
     in.terminal_node[k] = rec.end_node[k];
     in.terminal_area[k] = rec.end_area[k];
-    in.terminal_name[k] = net.c.printed_end_names[k];
-    in.stored_name[k] = net.c.end_names[k];
+    in.terminal_name[k] = rec.printed_end_name[k];
+    in.stored_name[k] = rec.end_name[k];
   }
   in.imax[0] = rec.IMAX;
   in.noload = rec.noload_losses;
@@ -34,9 +34,9 @@ void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
     rec.subbranch = 1;
     FillThreeWindingRecord(net, k, kFillShow, rec);
     in.terminal_node[w - 1] = rec.winding_node;
-    in.terminal_name[w - 1] = net.c.printed_end_names[0];
-    in.stored_name[w - 1] = net.c.end_names[w - 1];
-    in.terminal_area[w - 1] = net.c.winding_areas[w - 1];
+    in.terminal_name[w - 1] = rec.printed_end_name[0];
+    in.stored_name[w - 1] = rec.end_name[w - 1];
+    in.terminal_area[w - 1] = rec.winding_area[w - 1];
     in.imax[w - 1] = rec.IMAX;
   }
   // Sections 1-2, 1-3, 2-3, always the first one first.
@@ -72,11 +72,11 @@ void FillBranchInput(Network& net, BranchKind kind, int index, BranchInput& in) 
   switch (kind) {
     case BranchKind::Line:
       FillLineRecord(net, index, kFillShow, rec);
-      FillTwoEnded(net, rec, in);
+      FillTwoEnded(rec, in);
       break;
     case BranchKind::Trafo2:
       FillTransformerRecord(net, index, kFillShow, rec);
-      FillTwoEnded(net, rec, in);
+      FillTwoEnded(rec, in);
       break;
     case BranchKind::Trafo3:
       FillThreeWinding(net, index, rec, in);

@@ -1,6 +1,7 @@
 #include "calc/loadflow.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "calc/area_exchange.h"
@@ -247,6 +248,10 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   }
   nf.dp = w.dp[k];
   nf.dq = w.dq[k];
+  w.iterate_u[k] = u;
+  w.iterate_dp[k] = nf.dp;
+  w.iterate_dq[k] = nf.dq;
+  w.iterate_state[k] = static_cast<int8_t>(nf.state);
   return nf;
 }
 
@@ -349,6 +354,13 @@ void SaveState(const Network& net, LoadFlowWork& w) {
   std::memcpy(w.saved_area, net.areas, sizeof w.saved_area);
 }
 
+// The voltages where a failed computation stopped (after the update that
+// left the band, if one did), before the start's are put back.
+void KeepLastVoltages(const Network& net, LoadFlowWork& w) {
+  for (int i = 0; i < kMaxCompNodes; ++i)
+    if (w.in_service[i]) w.iterate_u[i] = net.nodes[i].U;
+}
+
 void RestoreState(Network& net, const LoadFlowWork& w) {
   for (int i = 0; i < kMaxCompNodes; ++i) {
     net.nodes[i].U = w.saved_u[i];
@@ -432,6 +444,13 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
 
 }  // namespace
 
+Name9 NodeLabel(const Network& net, int i) {
+  if (i >= 1 && i <= net.c.NUZ) return net.node(i).name;
+  char text[12];
+  std::snprintf(text, sizeof text, "*%d", i);
+  return Name9(text);
+}
+
 bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
 
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
@@ -456,7 +475,10 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
     ComputeAreaExchange(net, w.branches, w.e, w.f);
     if (CheckNumericFailure(net)) result = ComputeOutcome::ArithmeticFailure;
   }
-  if (result != ComputeOutcome::Computed) RestoreState(net, w);
+  if (result != ComputeOutcome::Computed) {
+    KeepLastVoltages(net, w);
+    RestoreState(net, w);
+  }
   net.c.results_valid = result == ComputeOutcome::Computed;
   return result;
 }

@@ -93,6 +93,15 @@ struct LoadFlowWork {
   bool keep_node_figures = false;
   NodeFigures node_figures[kMaxCompNodes];
 
+  // The last iterate: per node in service (index node - 1) the mismatches
+  // and the source state of the last evaluation, and the voltage there or,
+  // after a failed computation, where it stopped. A failed computation puts
+  // the network's own figures back; these stay, so the failure can be
+  // looked into.
+  double iterate_u[kMaxCompNodes];
+  float iterate_dp[kMaxCompNodes], iterate_dq[kMaxCompNodes];
+  int8_t iterate_state[kMaxCompNodes];
+
   // What the computation found at its start, put back when it fails.
   double saved_u[kMaxCompNodes], saved_angle[kMaxCompNodes];
   Delivery saved_delivery[kMaxDelivery];
@@ -144,6 +153,17 @@ class LoadFlowConsole {
 // the report is a printer or file and NTM >= 1).
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole* console,
                            char page_control = ' ');
+
+// The node with the largest mismatch, active or reactive, of the last
+// evaluation (0 when every mismatch was 0).
+inline int WorstMismatchNode(const LoadFlowWork& w) {
+  return w.dpmax >= w.dqmax ? w.dp_node : w.dq_node;
+}
+
+// How messages name computational node i: a network node by its name, a
+// fictitious node (the open end of a branch switched on at one end) by
+// '*' and its number.
+Name9 NodeLabel(const Network& net, int i);
 
 // Exposed for tests: true when node i (1-based) has a magnitude variable.
 bool NodeHasVoltageVariable(const Network& net, int i);

@@ -1,5 +1,6 @@
 #include "calc/loadflow_protocol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +71,22 @@ bool WantRecord(const Network& net, const LoadFlowWork& w, int i) {
   return std::fabs(nf.dp) > net.c.EDP || std::fabs(nf.dq) > net.c.EDQ;
 }
 
+// The iteration line followed by "  UZEL name" of the node with the
+// largest mismatch, in text; the line alone when no node has one.
+std::string_view WithWorstNode(const Network& net, const LoadFlowWork& w, std::string_view line,
+                               char (&text)[96]) {
+  const int worst = WorstMismatchNode(w);
+  if (worst < 1 || worst > net.c.NNODES) return line;
+  const Name9 label = NodeLabel(net, worst);
+  const std::string_view name = label.trimmed();
+  constexpr std::string_view kNode = "  UZEL ";
+  const std::size_t n = std::min(line.size(), sizeof text - kNode.size() - name.size());
+  std::memcpy(text, line.data(), n);
+  std::memcpy(text + n, kNode.data(), kNode.size());
+  std::memcpy(text + n + kNode.size(), name.data(), name.size());
+  return {text, n + kNode.size() + name.size()};
+}
+
 }  // namespace
 
 void ShowLoadFlowStart(Network& net, LoadFlowConsole* con, char page_control) {
@@ -122,7 +139,8 @@ void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole* con
   if (!on_console && !in_report) return;
   FormattedLines f = Format("(' ITER.',I2,' DPMAX=',F10.3,' DQMAX=',F10.3,:,' DOMAX=',F10.3)",
                             {w.iter, w.dpmax, w.dqmax});
-  const std::string_view line = FirstLine(f);
+  char text[96];
+  const std::string_view line = WithWorstNode(net, w, FirstLine(f), text);
   // 4 + n is the full trace with matrix print: placed as with 3, so the
   // line stays clear of the node pages on the screen.
   if (on_console) con->ProtocolLine(line, ntm >= 3 && !to_file);

@@ -519,11 +519,55 @@ TEST(Protocol, IterationLineLayout) {
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
   ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  // The figures as the protocol has always had them, then the node with
+  // the largest mismatch: in the first iteration from the supply voltage
+  // that is B, the heaviest load next to the slack.
   const std::string& l = con.lines[1];
-  ASSERT_EQ(l.size(), 42u);
+  ASSERT_EQ(l.size(), 50u);
   EXPECT_EQ(l.substr(0, 16), " ITER. 1 DPMAX= ");
   EXPECT_EQ(l.substr(21, 1), ".");
   EXPECT_EQ(l.substr(25, 7), " DQMAX=");
+  EXPECT_EQ(l.substr(42), "  UZEL B");
+}
+
+// Every iteration line ends with the node whose mismatch, active or
+// reactive, is the largest of that evaluation, in the report as well.
+TEST(Protocol, EveryIterationLineNamesTheWorstNode) {
+  class NamingConsole : public ScriptedConsole {
+   public:
+    const Network* net = nullptr;
+    const LoadFlowWork* work = nullptr;
+    std::vector<std::string> expected;
+    void ProtocolLine(std::string_view l, bool at_bottom) override {
+      ScriptedConsole::ProtocolLine(l, at_bottom);
+      if (l.rfind(" ITER.", 0) != 0) return;
+      const LoadFlowWork& w = *work;
+      const int worst = w.dpmax >= w.dqmax ? w.dp_node : w.dq_node;
+      expected.push_back("  UZEL " + std::string(net->node(worst).name.trimmed()));
+    }
+  };
+  SmallNetwork t;
+  BuildRing(t, true);
+  t.net->c.start_mode = 'J';
+  t.net->c.NTM = 1;
+  t.sink.report_is_screen = false;
+  ASSERT_TRUE(t.Prepare());
+  auto work = std::make_unique<LoadFlowWork>();
+  NamingConsole con;
+  con.net = t.net.get();
+  con.work = work.get();
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  std::vector<std::string> screen, report;
+  for (const auto& l : con.lines)
+    if (l.rfind(" ITER.", 0) == 0) screen.push_back(l);
+  for (const auto& l : t.sink.report)
+    if (l.rfind("  ITER.", 0) == 0) report.push_back(l);
+  ASSERT_EQ(screen.size(), static_cast<size_t>(work->iter));
+  ASSERT_EQ(report.size(), screen.size());
+  for (size_t k = 0; k < screen.size(); ++k) {
+    EXPECT_EQ(screen[k].substr(42), con.expected[k]) << k;
+    EXPECT_EQ(report[k], " " + screen[k]) << k;
+  }
 }
 
 // With the full trace (3, or 4 + n) on the screen the iteration line sits

@@ -206,8 +206,8 @@ TEST(ReferenceNetworks, BranchFlowsAtTheReferenceVoltages) {
       ASSERT_NE(rec.end_node[1], 0);
       Complex s1, s2;
       EndPowers(c, rec, s1, s2);
-      const bool as_stored = c.net->c.end_names[0].equals(ref.from);
-      EXPECT_TRUE(as_stored || c.net->c.end_names[1].equals(ref.from));
+      const bool as_stored = rec.end_name[0].equals(ref.from);
+      EXPECT_TRUE(as_stored || rec.end_name[1].equals(ref.from));
       const Complex from = as_stored ? s1 : s2, to = as_stored ? s2 : s1;
       EXPECT_NEAR(from.real(), ref.p_from, kFlowTolerance);
       EXPECT_NEAR(from.imag(), ref.q_from, kFlowTolerance);

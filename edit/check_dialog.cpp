@@ -5,14 +5,13 @@
 
 namespace sitcalc {
 
-int ScreenCheckDialog::ShowHeading(Network& net, std::string_view heading) {
+int ScreenCheckDialog::ShowHeading(Network&, std::string_view heading) {
   screen_.ClearWindow(1);
   ui::ScreenState& st = screen_.state();
   screen_.WriteAt(st.window_row, 17, heading);
   ++st.window_row;
   st.window_col = 0;
-  net.c.screen_work[0] = st.window_row;
-  net.c.screen_work[1] = st.window_row;
+  st.restart_row = st.window_row;
   return st.window_row;
 }
 

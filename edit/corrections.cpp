@@ -152,20 +152,20 @@ void RunOperation(ui::Screen& s, Network& net, const CorrectionOps& ops,
 
 // ---- work area --------------------------------------------------------------------------
 
-void ClearWork(ui::Screen& s, Network& net) {
+void ClearWork(ui::Screen& s, Network&) {
   s.ClearWindow(1);
-  net.c.screen_work[1] = 1;
+  s.state().restart_row = 1;
 }
 
 void Line(Network& net, std::string_view text) { ShowMessage(net, 0, kToScreen, text); }
 
 // Makes room for one more row of the work area.
-int NextRow(ui::Screen& s, Network& net) {
+int NextRow(ui::Screen& s, Network&) {
   ui::ScreenState& st = s.state();
   if (st.window_row >= st.message_row) {
     s.MessageBox();
     s.ClearWindow(st.current_scheme);
-    st.window_row = net.c.screen_work[1];
+    st.window_row = st.restart_row;
   }
   return st.window_row;
 }
@@ -283,7 +283,7 @@ bool PickFromList(ui::Screen& s, Network& net, const CorrectionCode& code, bool 
   // The list of a group starts with the code letter as its search text.
   const std::string_view mask = multi ? std::string_view(&code.letter, 1) : std::string_view();
   std::string cursor;
-  ui::ListPicker picker(s, net.c.screen_work[1]);
+  ui::ListPicker picker(s, s.state().restart_row);
   const ui::PickEnd end = picker.Run(source, multi ? 'M' : ' ', mask, cursor, marks);
   if (end == ui::PickEnd::kEmpty) s.MessageBox("NEEXISTUJE ZADNY HLEDANY PRVEK, POKRACUJTE ENTER");
   picker.PutBack();

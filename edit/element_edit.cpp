@@ -68,9 +68,11 @@ std::string ResolveEnds(Network& net, ElementKind kind, std::string_view branch_
     for (int e = 0; e < n_ends; ++e) nodes[e] = 0;
     return blank;
   }
-  for (int e = 0; e < n_ends; ++e) net.c.end_names[e] = names[e];
-  std::string text = BranchEndFindings(net, kind, branch_name);
-  for (int e = 0; e < n_ends; ++e) nodes[e] = net.c.end_nodes[e];
+  BranchEnds ends;
+  for (int e = 0; e < n_ends; ++e) ends.name[e] = names[e];
+  std::string text = BranchEndFindings(net, kind, branch_name, ends);
+  NoteBranchEnds(net.c, ends, n_ends);
+  for (int e = 0; e < n_ends; ++e) nodes[e] = ends.node[e];
   return text;
 }
 

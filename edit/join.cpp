@@ -252,12 +252,12 @@ namespace {
 
 // The working-window row for the next prompt; a full window is cleared
 // after a key, as the screen messages do.
-int PromptRow(Network& net, ui::Screen& s) {
+int PromptRow(ui::Screen& s) {
   ui::ScreenState& st = s.state();
   if (st.window_row >= st.message_row) {
     s.MessageBox();
     s.ClearWindow(st.current_scheme);
-    st.window_row = net.c.screen_work[1];
+    st.window_row = st.restart_row;
   }
   return st.window_row++;
 }
@@ -266,7 +266,7 @@ int PromptRow(Network& net, ui::Screen& s) {
 // Returns the node number, 0 for an empty name, -1 for a name that is not
 // a node.
 int AskNode(Network& net, ui::Screen& s, std::string_view label) {
-  const int row = PromptRow(net, s);
+  const int row = PromptRow(s);
   s.SetScheme(s.state().current_scheme);
   s.WriteAt(row, 0, label);
   const int col = static_cast<int>(label.size()) + 1;

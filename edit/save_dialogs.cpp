@@ -67,8 +67,9 @@ bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path) {
       continue;
     }
     if (!FileExists(path)) return true;
-    net.c.answer = screen.ChoicePrompt("soubor existuje, premazat Ne/Ano", "NA");
-    if (net.c.answer == 'A') return true;
+    const char answer = screen.ChoicePrompt("soubor existuje, premazat Ne/Ano", "NA");
+    net.c.answer = answer;  // the variant file keeps the last answer
+    if (answer == 'A') return true;
   }
 }
 

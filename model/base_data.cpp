@@ -10,6 +10,7 @@
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "model/node_join.h"
+#include "model/branch_fields.h"
 #include "model/type_table.h"
 #include "model/variant_file.h"
 
@@ -27,9 +28,16 @@ struct EndMark {
   bool open = false;
 };
 
-std::string Str(const Name9& n) { return n.str(); }
+// What every branch record starts with: column 2 (the switching mark), the
+// branch name and its ends, each with its open mark.
+struct BranchHeadFields {
+  char col2 = ' ';
+  Name9 name;
+  EndMark marks[3];
+  BranchEnds ends;
+};
 
-void SkipSeparator(FieldScanner& s);
+std::string Str(const Name9& n) { return n.str(); }
 
 // The end of a read (and of an entry from the keyboard): NOBL from the
 // highest area of the nodes, then the counts compared with those expected.
@@ -102,10 +110,16 @@ class BaseDataReader {
   int NodeShortRating(const Name9& name, int s3, int s1);
 
   // Branch record parts.
-  Name9 EndName(FieldScanner& s, int end, EndMark& mark);
-  bool OwnTableFull(int count, int limit, const char* prefix);
-  void OneSidedMessage(const char* what, const Name9& name, int n_ends, int stav);
-  void AddLineLoad(int stav, float p, float q);
+  BranchHeadFields BranchHead(FieldScanner& s, int n_ends);
+  Name9 EndName(FieldScanner& s, int end, EndMark& mark, BranchEnds& ends);
+  bool OwnTableFull(int count, int limit, const char* prefix, const Name9& name);
+  void OneSidedMessage(const char* what, const Name9& name, const BranchEnds& ends, int n_ends,
+                       int stav);
+  void StateMessage(int stav, int all_on, const char* off, const char* one_sided,
+                    const Name9& name, const BranchEnds& ends, int n_ends);
+  void AddLineLoad(int stav, float p, float q, const BranchEnds& ends);
+  struct TableRoom;
+  bool MayStoreTransformer(const Name9& name, int typ, const TableRoom& room);
 
   Network& net_;
   ControlBlock& c_;
@@ -341,7 +355,6 @@ void BaseDataReader::NodeRecord() {
   TextLine& line = in_.last();
   FieldScanner s(log_, line);
   const Name9 name = s.Name();
-  c_.element_name = name;
   line.BlankComment(s.column());
   const int area = s.Integer("IOBL", 0, 9);
   const float ujmen = s.Real("UJMEN", 0.1, 1000);
@@ -446,17 +459,21 @@ void BaseDataReader::NodeRecord() {
 
 // ---- branch records -------------------------------------------------------------
 
-// The fields after the connection letters start right after them; a comma
-// written there ("Y/D,5,6") separates and is stepped over, else the first
-// field would read as empty and every later one would shift by one.
-void SkipSeparator(FieldScanner& s) {
-  if (s.LetterAt(0) == ',') s.set_column(s.column() + 1);
+// The head of a branch record: its name (the comment after it blanked) and
+// the names of its ends with their open marks.
+BranchHeadFields BaseDataReader::BranchHead(FieldScanner& s, int n_ends) {
+  BranchHeadFields h;
+  h.col2 = in_.last().at(2);
+  h.name = s.Name();
+  in_.last().BlankComment(s.column());
+  for (int e = 0; e < n_ends; ++e) EndName(s, e, h.marks[e], h.ends);
+  return h;
 }
 
 // An end node name written with a leading '-' means the branch is open at
 // that end; the '-' is removed and the name shifted left. A name of nine
 // characters comes whole after the '-', with the comma after it.
-Name9 BaseDataReader::EndName(FieldScanner& s, int end, EndMark& mark) {
+Name9 BaseDataReader::EndName(FieldScanner& s, int end, EndMark& mark, BranchEnds& ends) {
   Name9 n;
   mark.open = s.MarkedFullName('-', n);
   if (!mark.open) {
@@ -467,62 +484,90 @@ Name9 BaseDataReader::EndName(FieldScanner& s, int end, EndMark& mark) {
       n.set(rest);
     }
   }
-  c_.end_names[end] = n;
+  ends.name[end] = n;
   return n;
 }
 
-bool BaseDataReader::OwnTableFull(int count, int limit, const char* prefix) {
+bool BaseDataReader::OwnTableFull(int count, int limit, const char* prefix, const Name9& name) {
   if (count < limit) return false;
-  log_.Sayf(3, "%s%s PREKROCEN PRIPUSTNY POCET :%3d", prefix, Str(c_.element_name).c_str(),
-            limit);
+  log_.Sayf(3, "%s%s PREKROCEN PRIPUSTNY POCET :%3d", prefix, Str(name).c_str(), limit);
   return true;
 }
 
-void BaseDataReader::OneSidedMessage(const char* what, const Name9& name, int n_ends,
-                                     int stav) {
+void BaseDataReader::OneSidedMessage(const char* what, const Name9& name, const BranchEnds& ends,
+                                     int n_ends, int stav) {
   std::string text = what + Str(name) + "  U UZLU :";
   if (n_ends == 2) text += ' ';
   for (int e = 0; e < n_ends; ++e) {
     if (stav & (1 << e)) continue;
     if (n_ends == 3) text += ' ';
-    text += Str(c_.end_names[e]);
+    text += Str(ends.name[e]);
   }
   log_.Say(0, text);
 }
 
-void BaseDataReader::AddLineLoad(int stav, float p, float q) {
+// The note of a stored branch's switching state: off, or open at some ends.
+void BaseDataReader::StateMessage(int stav, int all_on, const char* off, const char* one_sided,
+                                  const Name9& name, const BranchEnds& ends, int n_ends) {
+  if (stav == 0)
+    log_.Say(0, off + Str(name));
+  else if (stav != all_on)
+    OneSidedMessage(one_sided, name, ends, n_ends, stav);
+}
+
+// The tables a transformer record goes into, with the texts of its checks.
+struct BaseDataReader::TableRoom {
+  const char* bad_type;  // text of a type reference outside the type table
+  int n_types;
+  int count, limit;      // elements stored, capacity
+  const char* full;
+  int own_count, own_limit;  // own-parameter records stored, capacity
+  const char* own_full;
+};
+
+// The last checks before a transformer is stored: its type reference, room
+// in its table and, for own data, in the own-parameter table. False when the
+// record is left out.
+bool BaseDataReader::MayStoreTransformer(const Name9& name, int typ, const TableRoom& room) {
+  if (typ < 0 || typ > room.n_types) log_.Say(2, room.bad_type + Str(name));
+  if (room.count >= room.limit) OwnTableFull(room.count, room.limit, room.full, name);
+  if (c_.warning_mark == 'N' && typ == 0)
+    OwnTableFull(room.own_count, room.own_limit, room.own_full, name);
+  return c_.warning_mark == 'N';
+}
+
+// Type reference of a stored branch: the type number, or for own data the
+// next own-parameter record (as a negative number), which receives them.
+template <class Own, std::size_t N>
+int8_t TypeReference(int typ, int16_t& own_count, Own (&table)[N], const Own& own) {
+  if (typ > 0) return static_cast<int8_t>(typ);
+  const int r = ++own_count;
+  table[r - 1] = own;
+  return static_cast<int8_t>(-r);
+}
+
+void BaseDataReader::AddLineLoad(int stav, float p, float q, const BranchEnds& ends) {
   const bool first = stav & kEnd1, second = stav & kEnd2;
   if (!first && !second) return;
   const float share = (first && second) ? 0.5f : 1.0f;
   for (int e = 0; e < 2; ++e) {
     if (!(stav & (1 << e))) continue;
-    Node& n = net_.node(c_.end_nodes[e]);
+    Node& n = net_.node(ends.node[e]);
     n.PODB += share * p;
     n.QODB += share * q;
   }
 }
 
 void BaseDataReader::LineRecord() {
-  TextLine& line = in_.last();
-  const char col2 = line.at(2);
-  FieldScanner s(log_, line);
-  const Name9 name = s.Name();
-  c_.element_name = name;
-  line.BlankComment(s.column());
-  EndMark marks[2];
-  EndName(s, 0, marks[0]);
-  EndName(s, 1, marks[1]);
+  FieldScanner s(log_, in_.last());
+  BranchHeadFields h = BranchHead(s, 2);
+  auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPVD", 0, 0);
   const float delka = s.Real("LVD", 0, 999);
   const std::string n = Str(name);
   LineOwn own;
   if (typ <= 0) {
-    own.z.re = s.Real("RVD", 0, 100);
-    own.z.im = s.Real("XVD", 0, 10000);
-    own.B = s.Real("BVD", 0, 10000);
-    own.IMAX = s.RealAsInteger("INVD", 0, 32000);
-    own.ratio0.re = s.Real("R01VD", 0, 10);
-    own.ratio0.im = s.Real("X01VD", 0, 10);
+    ScanLineParameters(s, "VD", own);
     if (own.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE VEDENI " + n);
     if (own.ratio0.im == 0.0f) log_.Say(1, "NULOVA NETOCIVA REAKTANCE VEDENI " + n);
     if (own.ratio0.re == 0.0f) own.ratio0.re = 3.0f;
@@ -542,54 +587,40 @@ void BaseDataReader::LineRecord() {
   if (!marks[0].open && col2 != '<') stav |= kEnd1;
   if (!marks[1].open && col2 != '>') stav |= kEnd2;
   if (col2 == '-') stav = 0;
-  std::string findings = BranchEndFindings(net_, ElementKind::Line, name.view());
+  std::string findings = BranchEndFindings(net_, ElementKind::Line, name.view(), ends);
+  NoteBranchEnds(c_, ends, 2);
   if (!findings.empty()) log_.Say(3, findings);
-  if (findings.empty() &&
-      net_.node(c_.end_nodes[0]).level != net_.node(c_.end_nodes[1]).level)
+  if (findings.empty() && net_.node(ends.node[0]).level != net_.node(ends.node[1]).level)
     log_.Say(1, "RUZNA JMENOVITA NAPETI NA VEDENI " + n);
   if (typ < 0 || typ > c_.n_line_types) log_.Say(2, "NEPRIPUSTNY TYP VEDENI " + n);
   if (!(delka > 0.001f)) log_.Say(3, "NEPRIPUSTNA DELKA VEDENI " + n);
-  if (c_.NVED >= kMaxLines) OwnTableFull(c_.NVED, kMaxLines, "VEDENIM ");
+  if (c_.NVED >= kMaxLines) OwnTableFull(c_.NVED, kMaxLines, "VEDENIM ", name);
   // A line whose own parameters have no place is left out, so that no type
   // reference points outside the table.
   if (c_.warning_mark == 'N' && typ == 0)
-    OwnTableFull(c_.n_line_own, kMaxLineOwn, "NETYP.VEDENIM ");
+    OwnTableFull(c_.n_line_own, kMaxLineOwn, "NETYP.VEDENIM ", name);
   if (c_.warning_mark != 'N') return;
 
   const int k = ++c_.NVED;
   Line& l = net_.line(k);
   l = Line{};
   l.name = name;
-  l.from = c_.end_nodes[0];
-  l.to = c_.end_nodes[1];
+  l.from = ends.node[0];
+  l.to = ends.node[1];
   l.saved_state = 0;
   l.DELKA = delka;
   l.STAV = static_cast<int8_t>(stav);
-  if (typ > 0) {
-    l.type = static_cast<int8_t>(typ);
-  } else {
-    const int r = ++c_.n_line_own;
-    net_.line_own_rec(r) = own;
-    l.type = static_cast<int8_t>(-r);
-  }
-  if (col2 == '-' || stav == 0)
-    log_.Say(0, "* VYPNUTO VEDENI : " + n);
-  else if (stav != kBranchOn)
-    OneSidedMessage("* JEDNOSTRANNE VYPNUTO VEDENI : ", name, 2, stav);
-  if (has_load) AddLineLoad(stav, load_p, load_q);
+  l.type = TypeReference(typ, c_.n_line_own, net_.line_own, own);
+  StateMessage(stav, kBranchOn, "* VYPNUTO VEDENI : ", "* JEDNOSTRANNE VYPNUTO VEDENI : ", name,
+               ends, 2);
+  if (has_load) AddLineLoad(stav, load_p, load_q, ends);
 }
 
 void BaseDataReader::Trafo2Record() {
-  TextLine& line = in_.last();
-  const char letter = line.letter();
-  const char col2 = line.at(2);
-  FieldScanner s(log_, line);
-  const Name9 name = s.Name();
-  c_.element_name = name;
-  line.BlankComment(s.column());
-  EndMark marks[2];
-  EndName(s, 0, marks[0]);
-  EndName(s, 1, marks[1]);
+  const char letter = in_.last().letter();
+  FieldScanner s(log_, in_.last());
+  BranchHeadFields h = BranchHead(s, 2);
+  auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPT2", 0, 0);
   float prevod = 1.0f;
   int nodb = 0;
@@ -601,30 +632,9 @@ void BaseDataReader::Trafo2Record() {
   Trafo2Own own;
   if (typ == 0) {
     if (letter == 'T') {
-      own.z.re = s.Real("RT2", 0, 100);
-      own.z.im = s.Real("XT2", 0, 10000);
-      own.P0 = s.Real("P0T2", 0, 1500);
-      own.IN2 = s.RealAsInteger("IN2T2", 0, 32000);
-      own.ratio0.re = s.Real("R01T2", 0, 100);
-      own.ratio0.im = s.Real("X01T2", 0, 10000);
-      own.zap1 = ConnectionLetter(s.LetterAt(1));
-      own.zap2 = ConnectionLetter(s.LetterAt(3));
-      s.set_column(s.column() + 4);
-      SkipSeparator(s);
+      ScanTrafo2Impedance(s, "T2", {100, 10000}, own);
     } else {
-      own.SN = s.Real("SNT2", 0, 1000);
-      own.UN1 = s.Real("UN1T2", 0, 500);
-      own.UN2 = s.Real("UN2T2", 0, 500);
-      own.Ek = s.Real("EkT2", 1, 30);
-      own.Pk = s.Real("PkT2", 0, 1500);
-      own.P0 = s.Real("P0T2", 0, 1500);
-      own.I0 = s.Real("I0T2", 0, 10);
-      own.IN1 = s.RealAsInteger("IN1T2", 0, 32000);
-      own.IN2 = s.RealAsInteger("IN2T2", 0, 32000);
-      own.EOD = s.Real("E/OT2", 0, 10);
-      own.REG = RegulationLetter(s.LetterAt(3), false);
-      own.zap1 = ConnectionLetter(s.LetterAt(5));
-      own.zap2 = ConnectionLetter(s.LetterAt(7));
+      ScanTrafo2Nameplate(s, "T2", {.pk_lo = 0, .zap_offset = 5}, own);
     }
     // 't' records go on in a continuation line; 'T' records on the same one.
     FieldScanner* rest = &s;
@@ -635,12 +645,8 @@ void BaseDataReader::Trafo2Record() {
       own.ratio0.re = cont.Real("R01T2", 0, 100);
       own.ratio0.im = cont.Real("X01T2", 0, 10000);
     }
-    own.earth1.re = rest->Real("R-0Z1T2", 0, 100);
-    own.earth1.im = rest->Real("X-0Z1T2", 0, 100);
-    own.earth2.re = rest->Real("R-0Z2T2", 0, 100);
-    own.earth2.im = rest->Real("X-0Z2T2", 0, 100);
-    if (own.zap1 != 'y') own.earth1 = PairF{};
-    if (own.zap2 != 'y') own.earth2 = PairF{};
+    own.earth1 = ScanEarthing(*rest, "1", "T2", 100, own.zap1);
+    own.earth2 = ScanEarthing(*rest, "2", "T2", 100, own.zap2);
     if (letter == 'T' && own.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE TRAFA " + n);
     if (own.ratio0.im == 0.0f) log_.Say(1, "NULOVA NETOCIVA REAKTANCE TRAFA " + n);
     if (own.ratio0.re == 0.0f) own.ratio0.re = 1.0f;
@@ -652,23 +658,22 @@ void BaseDataReader::Trafo2Record() {
   // before a swap so that it travels with its node.
   if (col2 == '>') marks[1].open = true;
   if (col2 == '<') marks[0].open = true;
-  std::string findings = BranchEndFindings(net_, ElementKind::Trafo2, name.view());
+  std::string findings = BranchEndFindings(net_, ElementKind::Trafo2, name.view(), ends);
   if (!findings.empty()) log_.Say(3, findings);
   if (findings.empty() && c_.warning_mark == 'N' &&
-      net_.UJMEN(c_.end_nodes[0]) < net_.UJMEN(c_.end_nodes[1])) {
+      net_.UJMEN(ends.node[0]) < net_.UJMEN(ends.node[1])) {
     // The first end of a stored transformer is its higher-voltage side.
-    std::swap(c_.end_nodes[0], c_.end_nodes[1]);
-    std::swap(c_.end_names[0], c_.end_names[1]);
+    std::swap(ends.node[0], ends.node[1]);
+    std::swap(ends.name[0], ends.name[1]);
     std::swap(marks[0], marks[1]);
   }
-  if (findings.empty() &&
-      net_.node(c_.end_nodes[0]).level == net_.node(c_.end_nodes[1]).level)
+  NoteBranchEnds(c_, ends, 2);
+  if (findings.empty() && net_.node(ends.node[0]).level == net_.node(ends.node[1]).level)
     log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
-  if (typ < 0 || typ > c_.n_trafo2_types) log_.Say(2, "NEPRIPUSTNY TYP TRAFA " + n);
-  if (c_.NT2 >= kMaxTrafo2) OwnTableFull(c_.NT2, kMaxTrafo2, "TRAFEM ");
-  if (c_.warning_mark == 'N' && typ == 0)
-    OwnTableFull(c_.n_trafo2_own, kMaxTrafo2Own, "NETYP.TRAFEM ");
-  if (c_.warning_mark != 'N') return;
+  if (!MayStoreTransformer(name, typ,
+                           {"NEPRIPUSTNY TYP TRAFA ", c_.n_trafo2_types, c_.NT2, kMaxTrafo2,
+                            "TRAFEM ", c_.n_trafo2_own, kMaxTrafo2Own, "NETYP.TRAFEM "}))
+    return;
 
   int stav = 0;
   if (!marks[0].open) stav |= kEnd1;
@@ -678,35 +683,22 @@ void BaseDataReader::Trafo2Record() {
   Trafo2& t = net_.trafo2(k);
   t = Trafo2{};
   t.name = name;
-  t.from = c_.end_nodes[0];
-  t.to = c_.end_nodes[1];
+  t.from = ends.node[0];
+  t.to = ends.node[1];
   t.STAV = static_cast<int8_t>(stav);
   t.saved_state = 0;
   t.letter = letter;
   t.PREVOD = prevod;
   t.NODB = static_cast<int16_t>(nodb);
-  if (typ > 0) {
-    t.type = static_cast<int8_t>(typ);
-  } else {
-    const int r = ++c_.n_trafo2_own;
-    net_.trafo2_own_rec(r) = own;
-    t.type = static_cast<int8_t>(-r);
-  }
-  if (stav == 0)
-    log_.Say(0, "* VYPNUTO TRAFO  : " + n);
-  else if (stav != kBranchOn)
-    OneSidedMessage("* JEDNOSTRANNE VYPNUTO TRAFO  : ", name, 2, stav);
+  t.type = TypeReference(typ, c_.n_trafo2_own, net_.trafo2_own, own);
+  StateMessage(stav, kBranchOn, "* VYPNUTO TRAFO  : ", "* JEDNOSTRANNE VYPNUTO TRAFO  : ", name,
+               ends, 2);
 }
 
 void BaseDataReader::Trafo3Record() {
-  TextLine& line = in_.last();
-  const char col2 = line.at(2);
-  FieldScanner s(log_, line);
-  const Name9 name = s.Name();
-  c_.element_name = name;
-  line.BlankComment(s.column());
-  EndMark marks[3];
-  for (int e = 0; e < 3; ++e) EndName(s, e, marks[e]);
+  FieldScanner s(log_, in_.last());
+  BranchHeadFields h = BranchHead(s, 3);
+  auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPT3", 0, 0);
   const int nodb = s.Integer8("NODB", -10, 10);
   const std::string n = Str(name);
@@ -714,59 +706,33 @@ void BaseDataReader::Trafo3Record() {
   if (typ == 0) {
     if (!ContinuationLine()) return;
     FieldScanner s1(log_, in_.last());
-    own.SN[0] = s1.Real("SN1T3", 0.1, 600);
-    own.SN[1] = s1.Real("SN2T3", 0.1, 600);
-    own.SN[2] = s1.Real("SN3T3", 0.1, 400);
-    own.UN[0] = s1.Real("UN1T3", 1, 400);
-    own.UN[1] = s1.Real("UN2T3", 1, 250);
-    own.UN[2] = s1.Real("UN3T3", 1, 100);
+    ScanTrafo3Ratings(s1, "T3", own);
     own.IM[0] = static_cast<int16_t>(s1.Integer("IN1T3", 0, 5000));
     own.IM[1] = static_cast<int16_t>(s1.Integer("IN2T3", 0, 5000));
     own.IM[2] = static_cast<int16_t>(s1.Integer("IN3T3", 0, 10000));
     if (!ContinuationLine()) return;
     FieldScanner s2(log_, in_.last());
-    own.Ek[0] = s2.Real("Ek12T3", 1, 70);
-    own.Ek[1] = s2.Real("Ek13T3", 1, 70);
-    own.Ek[2] = s2.Real("Ek23T3", 1, 70);
-    own.Pk[0] = s2.Real("Pk12T3", 0, 1200);
-    own.Pk[1] = s2.Real("Pk13T3", 0, 600);
-    own.Pk[2] = s2.Real("Pk23T3", 0, 600);
-    own.P0 = s2.Real("P0T3", 0, 1000);
-    own.I0 = s2.Real("I0T3", 0, 10);
-    own.EODB = s2.Real("EODT3", 0, 10);
-    own.REG = RegulationLetter(s2.LetterAt(3), true);
-    for (int w = 0; w < 3; ++w) own.zap[w] = ConnectionLetter(s2.LetterAt(5 + 2 * w));
+    ScanTrafo3Losses(s2, "T3", own, own.EODB);
     if (!ContinuationLine()) return;
     FieldScanner s3(log_, in_.last());
-    own.ratio0.re = s3.Real("R01T3", 0, 10);
-    own.ratio0.im = s3.Real("X01T3", 0, 10);
-    static const char* const kEarth[3][2] = {
-        {"R-0Z1T3", "X-0Z1T3"}, {"R-0Z2T3", "X-0Z2T3"}, {"R-0Z3T3", "X-0Z3T3"}};
-    for (int w = 0; w < 3; ++w) {
-      own.earth[w].re = s3.Real(kEarth[w][0], 0, 100);
-      own.earth[w].im = s3.Real(kEarth[w][1], 0, 100);
-      if (own.zap[w] != 'y') own.earth[w] = PairF{};
-    }
-    if (own.ratio0.im == 0.0f) {
+    ScanTrafo3ZeroSequence(s3, "T3", 100, own);
+    if (DefaultZeroSequenceRatio(own.ratio0, 1.0f))
       log_.Say(1, "NULOVA NETOCIVA REAKTANCE 3V-TRAFA " + n);
-      if (own.ratio0.re == 0.0f) own.ratio0.re = 1.0f;
-      own.ratio0.im = 1.0f;
-    }
   }
   if (FindName(net_, ElementKind::Trafo3, name.view()) != 0)
     log_.Say(2, "3-VIN.TRANSFORMATOR" + n + " JIZ EXISTUJE");
-  std::string findings = BranchEndFindings(net_, ElementKind::Trafo3, name.view());
+  std::string findings = BranchEndFindings(net_, ElementKind::Trafo3, name.view(), ends);
+  NoteBranchEnds(c_, ends, 3);
   if (!findings.empty()) log_.Say(3, findings);
   if (findings.empty()) {
-    const int l1 = net_.node(c_.end_nodes[0]).level, l2 = net_.node(c_.end_nodes[1]).level,
-              l3 = net_.node(c_.end_nodes[2]).level;
+    const int l1 = net_.node(ends.node[0]).level, l2 = net_.node(ends.node[1]).level,
+              l3 = net_.node(ends.node[2]).level;
     if (l1 == l2 || l1 == l3 || l2 == l3) log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
   }
-  if (typ < 0 || typ > c_.n_trafo3_types) log_.Say(2, "NEPRIPUSTNY TYP 3V-TRAFA " + n);
-  if (c_.NT3 >= kMaxTrafo3) OwnTableFull(c_.NT3, kMaxTrafo3, "3-VIN.TRAFEM ");
-  if (c_.warning_mark == 'N' && typ == 0)
-    OwnTableFull(c_.n_trafo3_own, kMaxTrafo3Own, "3-V.NETYP.TRAFEM ");
-  if (c_.warning_mark != 'N') return;
+  if (!MayStoreTransformer(name, typ,
+                           {"NEPRIPUSTNY TYP 3V-TRAFA ", c_.n_trafo3_types, c_.NT3, kMaxTrafo3,
+                            "3-VIN.TRAFEM ", c_.n_trafo3_own, kMaxTrafo3Own, "3-V.NETYP.TRAFEM "}))
+    return;
 
   int stav = 0;
   for (int e = 0; e < 3; ++e)
@@ -776,28 +742,19 @@ void BaseDataReader::Trafo3Record() {
   Trafo3& t = net_.trafo3(k);
   t = Trafo3{};
   t.name = name;
-  for (int e = 0; e < 3; ++e) t.node[e] = c_.end_nodes[e];
+  for (int e = 0; e < 3; ++e) t.node[e] = ends.node[e];
   t.STAV = static_cast<int8_t>(stav);
   t.saved_state = 0;
   t.NODB = static_cast<int8_t>(nodb);
-  if (typ > 0) {
-    t.type = static_cast<int8_t>(typ);
-  } else {
-    const int r = ++c_.n_trafo3_own;
-    net_.trafo3_own_rec(r) = own;
-    t.type = static_cast<int8_t>(-r);
-  }
-  if (stav == 0)
-    log_.Say(0, "* VYPNUTO 3-VIN.TRAFO: " + n);
-  else if (stav != kTrafo3On)
-    OneSidedMessage("* JEDNOSTRANNE VYPNUTO 3TRAFO : ", name, 3, stav);
+  t.type = TypeReference(typ, c_.n_trafo3_own, net_.trafo3_own, own);
+  StateMessage(stav, kTrafo3On, "* VYPNUTO 3-VIN.TRAFO: ", "* JEDNOSTRANNE VYPNUTO 3TRAFO : ",
+               name, ends, 3);
 }
 
 void BaseDataReader::JoinRecord() {
   TextLine& line = in_.last();
   FieldScanner s(log_, line);
   const Name9 head_name = s.Name();
-  c_.element_name = head_name;
   line.BlankComment(s.column());
   const Name9 member_name = s.Name();
   const int head = FindName(net_, ElementKind::Node, head_name.view());

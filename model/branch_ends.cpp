@@ -17,23 +17,23 @@ void AppendFinding(std::string& text, std::string_view more) {
 
 }  // namespace
 
-std::string BranchEndFindings(Network& net, ElementKind kind, std::string_view branch_name) {
-  ControlBlock& c = net.c;
+std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
+                              BranchEnds& ends) {
   const int n = BranchEndCount(kind);
   const std::string head = "VE VETVI " + std::string(Name9(branch_name).view());
   std::string text;
   for (int e = 0; e < n; ++e) {
-    c.end_nodes[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, c.end_names[e].view()));
-    if (c.end_nodes[e] != 0) continue;
+    ends.node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, ends.name[e].view()));
+    if (ends.node[e] != 0) continue;
     if (text.empty())
-      text = head + " NENI DEFINOVAN UZEL : " + c.end_names[e].str();
+      text = head + " NENI DEFINOVAN UZEL : " + ends.name[e].str();
     else
-      AppendFinding(text, c.end_names[e].view());
+      AppendFinding(text, ends.name[e].view());
   }
   bool equal = false;
   for (int a = 0; a < n; ++a)
     for (int b = a + 1; b < n; ++b)
-      if (c.end_names[a] == c.end_names[b]) equal = true;
+      if (ends.name[a] == ends.name[b]) equal = true;
   if (equal) {
     if (text.empty())
       text = head + " ZADANY SHODNE UZLY";
@@ -43,11 +43,16 @@ std::string BranchEndFindings(Network& net, ElementKind kind, std::string_view b
   return text;
 }
 
-bool ResolveBranchEnds(Network& net, ElementKind kind, std::string_view branch_name) {
-  std::string text = BranchEndFindings(net, kind, branch_name);
+bool ResolveBranchEnds(Network& net, ElementKind kind, std::string_view branch_name,
+                       BranchEnds& ends) {
+  std::string text = BranchEndFindings(net, kind, branch_name, ends);
   if (text.empty()) return true;
   ShowMessage(net, 3, kToScreen | kToReport, text);
   return false;
+}
+
+void NoteBranchEnds(ControlBlock& c, const BranchEnds& ends, int n_ends) {
+  for (int e = 0; e < n_ends && e < 3; ++e) c.end_nodes[e] = ends.node[e];
 }
 
 }  // namespace sitcalc

@@ -65,7 +65,7 @@ int UsedState(char mode, int stav, int saved, bool& own) {
 }
 
 // Common part of lines and two-winding transformers.
-void FillTwoEnded(Network& net, char mode, int stav, int saved, int from, int to, int fict,
+void FillTwoEnded(const Network& net, char mode, int stav, int saved, int from, int to, int fict,
                   BranchRecord& rec) {
   bool own = true;
   const int used = UsedState(mode, stav, saved, own);
@@ -88,23 +88,22 @@ void FillTwoEnded(Network& net, char mode, int stav, int saved, int from, int to
       rec.end_node[e] = rec.fict_node[e];
     }
   }
-  net.c.end_names[0] = NodeName(net, from);
-  net.c.end_names[1] = NodeName(net, to);
+  rec.end_name[0] = NodeName(net, from);
+  rec.end_name[1] = NodeName(net, to);
 }
 
-void SetTypeName(Network& net, int type_ref, const Name9* type_name) {
+void SetTypeName(BranchRecord& rec, int type_ref, const Name9* type_name) {
   if (type_ref > 0 && type_name != nullptr)
-    net.c.type_name = *type_name;
+    rec.type_name = *type_name;
   else
-    net.c.type_name.clear();
+    rec.type_name.clear();
 }
 
 // Printed texts of a line or a two-winding transformer (mode S).
-void FillPrintedTwoEnded(Network& net, BranchRecord& rec) {
+void FillPrintedTwoEnded(const Network& net, BranchRecord& rec) {
   rec.state_mark = rec.STAV == 0 ? '-' : ' ';
   for (int e = 0; e < 2; ++e) {
-    net.c.printed_end_names[e] =
-        PrintedEndName(NodeName(net, rec.stored_node[e]), rec.end_connected[e]);
+    rec.printed_end_name[e] = PrintedEndName(NodeName(net, rec.stored_node[e]), rec.end_connected[e]);
   }
   for (int e = 0; e < 2; ++e) {
     const int other = 1 - e;
@@ -154,7 +153,7 @@ void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
                rec);
   if (!IsParameterMode(mode)) return;
   const bool typed = ln.type > 0 && ln.type <= ClampCount(net.c.n_line_types, kMaxLineTypes);
-  SetTypeName(net, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
+  SetTypeName(rec, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
   LineParameters(net, k, rec);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
@@ -169,7 +168,7 @@ void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
                TransformerFictitiousNode(net, k), rec);
   if (!IsParameterMode(mode)) return;
   const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo2_types, kMaxTrafo2Types);
-  SetTypeName(net, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
+  SetTypeName(rec, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
   TwoWindingParameters(net, k, rec);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
@@ -206,10 +205,12 @@ void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
     if (has_fict[w])
       rec.winding_nodes[w] =
           own ? ExistingFictitious(net, ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
+    // The variant file keeps the winding nodes of the last three-winding
+    // transformer walked with the branch ends last resolved.
     net.c.end_nodes[w] = rec.winding_nodes[w];
-    net.c.end_names[w] = NodeName(net, tr.node[w]);
+    rec.end_name[w] = NodeName(net, tr.node[w]);
   }
-  for (int w = 0; w < 3; ++w) net.c.winding_areas[w] = WindingArea(net, tr, used, has_fict[w], w);
+  for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(net, tr, used, has_fict[w], w);
   const int m = rec.subbranch - 1;
   for (int e = 0; e < 2; ++e) {
     const int w = kSubBranchWindings[m][e];
@@ -235,18 +236,18 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillThreeWindingTopology(net, tr, k, mode, rec);
   if (!IsParameterMode(mode)) return;
   const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types);
-  SetTypeName(net, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
+  SetTypeName(rec, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
   ThreeWindingParameters(net, k, rec.subbranch, rec);
   if (mode != kFillShow) return;
   rec.state_mark = rec.STAV == 0 ? '-' : ' ';
   for (int w = 0; w < 3; ++w) {
-    net.c.printed_end_names[w] =
+    rec.printed_end_name[w] =
         PrintedEndName(NodeName(net, tr.node[w]), (rec.STAV & kWindingBit[w]) != 0);
   }
   // The selected winding's name, area and limit come first.
-  net.c.printed_end_names[0] = PrintedEndName(NodeName(net, tr.node[rec.winding - 1]),
-                                              rec.winding_connected);
-  rec.end_area[0] = net.c.winding_areas[rec.winding - 1];
+  rec.printed_end_name[0] = PrintedEndName(NodeName(net, tr.node[rec.winding - 1]),
+                                           rec.winding_connected);
+  rec.end_area[0] = rec.winding_area[rec.winding - 1];
   rec.end_area[1] = 0;
 }
 

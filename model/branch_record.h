@@ -87,6 +87,9 @@ struct BranchRecord {
   int16_t fict_node[2] = {0, 0};
   // Stored (unmapped) end nodes of the (sub-)branch.
   int16_t stored_node[2] = {0, 0};
+  // Names of the stored end nodes, before any mapping: the two ends, or the
+  // three windings of a three-winding transformer.
+  Name9 end_name[3];
 
   // Three-winding only. Set by the caller before filling; FillBranch sets
   // them itself.
@@ -97,9 +100,13 @@ struct BranchRecord {
   int16_t winding_nodes[3] = {0, 0, 0};
   int16_t winding_node = 0;
   bool winding_connected = false;
+  // Area of each winding for the reports: its node's, or for an open winding
+  // that of a connected other winding.
+  int8_t winding_area[3] = {0, 0, 0};
 
   // ---- parameter part (modes other than K and O) ----
   int16_t type_number = 0;     // k > 0 for a typed element, else 0
+  Name9 type_name;             // name of that type, blank for own parameters
   int16_t own_number = 0;      // k for own-parameter record k, else 0
   float DELKA = 0;             // line length, km
   float U1 = 0;                // UJMEN of the first end (three-winding: primary)
@@ -123,12 +130,14 @@ struct BranchRecord {
   // ---- printed texts (mode S only) ----
   char state_mark = ' ';       // '-' when STAV is 0
   int8_t end_area[2] = {0, 0}; // area of each end's node
+  // End node names as printed: '-' and the first 8 characters for an open
+  // end. Three-winding: [0] the selected winding, [1], [2] windings 2 and 3.
+  Name9 printed_end_name[3];
 };
 
-// Fill operations. Besides the record they set in the control block: the
-// branch end names (stored nodes' names, before any mapping), the type name
-// (parameter modes), the printed end names (mode S), and for three-winding
-// transformers the winding areas and the three winding nodes (end_nodes).
+// Fill operations. For three-winding transformers they also note the three
+// winding nodes in the control block's end_nodes, which only the variant
+// file keeps.
 void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec);
 void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec);
 // rec.winding and rec.subbranch select the winding and the sub-branch.

@@ -50,8 +50,8 @@ TEST(FillLineRecord, OpenEndsTakeFictitiousNodesInLineOrder) {
   EXPECT_EQ(rec.end_node[1], f.d);
   EXPECT_FALSE(rec.end_connected[0]);
   EXPECT_TRUE(rec.end_connected[1]);
-  EXPECT_EQ(f.net().c.end_names[0].trimmed(), "GAMMA");
-  EXPECT_EQ(f.net().c.end_names[1].trimmed(), "DELTA");
+  EXPECT_EQ(rec.end_name[0].trimmed(), "GAMMA");
+  EXPECT_EQ(rec.end_name[1].trimmed(), "DELTA");
 }
 
 TEST(FillLineRecord, FictitiousNodesThatDoNotExistGiveNoNode) {
@@ -124,7 +124,7 @@ TEST(FillLineRecord, JoinedEndReportsItsHead) {
   FillLineRecord(f.net(), k, kFillShow, rec);
   EXPECT_EQ(rec.end_node[1], f.d);
   EXPECT_EQ(rec.stored_node[1], f.b);
-  EXPECT_EQ(f.net().c.end_names[1].trimmed(), "BETA");
+  EXPECT_EQ(rec.end_name[1].trimmed(), "BETA");
 }
 
 TEST(FillLineRecord, ShowModeFillsThePrintedTexts) {
@@ -136,14 +136,14 @@ TEST(FillLineRecord, ShowModeFillsThePrintedTexts) {
   BranchRecord rec;
   FillLineRecord(f.net(), 1, kFillShow, rec);
   EXPECT_EQ(rec.state_mark, '-');
-  EXPECT_EQ(f.net().c.printed_end_names[0].view(), "-LOWSIDE2");
-  EXPECT_EQ(f.net().c.printed_end_names[1].view(), "-BETA    ");
-  EXPECT_EQ(f.net().c.type_name.trimmed(), "AlFe240");
+  EXPECT_EQ(rec.printed_end_name[0].view(), "-LOWSIDE2");
+  EXPECT_EQ(rec.printed_end_name[1].view(), "-BETA    ");
+  EXPECT_EQ(rec.type_name.trimmed(), "AlFe240");
 
   FillLineRecord(f.net(), 2, kFillShow, rec);
   EXPECT_EQ(rec.state_mark, ' ');
-  EXPECT_EQ(f.net().c.printed_end_names[0].trimmed(), "ALPHA");
-  EXPECT_EQ(f.net().c.printed_end_names[1].view(), "-LOWSIDE2");
+  EXPECT_EQ(rec.printed_end_name[0].trimmed(), "ALPHA");
+  EXPECT_EQ(rec.printed_end_name[1].view(), "-LOWSIDE2");
   // The open end, which has the fictitious node, takes the other end's area.
   EXPECT_EQ(rec.end_area[0], 1);
   EXPECT_EQ(rec.end_area[1], 1);
@@ -214,9 +214,9 @@ TEST(FillThreeWindingRecord, OpenTertiaryEndsBothOfItsSubBranchesInItsNode) {
     EXPECT_EQ(rec.n_subbranches, 3);
   }
   // The open winding's area is that of the first connected other winding.
-  EXPECT_EQ(f.net().c.winding_areas[0], 1);
-  EXPECT_EQ(f.net().c.winding_areas[1], 2);
-  EXPECT_EQ(f.net().c.winding_areas[2], 1);
+  EXPECT_EQ(rec.winding_area[0], 1);
+  EXPECT_EQ(rec.winding_area[1], 2);
+  EXPECT_EQ(rec.winding_area[2], 1);
 }
 
 TEST(FillThreeWindingRecord, FictitiousNodesCountOpenWindingsOfEarlierTransformers) {
@@ -249,11 +249,11 @@ TEST(FillThreeWindingRecord, ShowModePutsTheSelectedWindingFirst) {
   rec.subbranch = 1;
   rec.winding = 3;
   FillThreeWindingRecord(f.net(), k, kFillShow, rec);
-  EXPECT_EQ(f.net().c.printed_end_names[0].view(), "-TERT6   ");
-  EXPECT_EQ(f.net().c.printed_end_names[1].trimmed(), "LOWSIDE22");
+  EXPECT_EQ(rec.printed_end_name[0].view(), "-TERT6   ");
+  EXPECT_EQ(rec.printed_end_name[1].trimmed(), "LOWSIDE22");
   EXPECT_EQ(rec.IMAX, 1470);
   EXPECT_EQ(rec.end_area[0], 1);
-  EXPECT_TRUE(f.net().c.type_name.blank());
+  EXPECT_TRUE(rec.type_name.blank());
   EXPECT_EQ(rec.own_number, 1);
 }
 

@@ -81,7 +81,7 @@ TEST(LineParameters, TypedLineScalesWithLengthAndCopiesTypeData) {
   EXPECT_EQ(rec.IMAX, 420);
   EXPECT_EQ(rec.type_number, 1);
   EXPECT_EQ(rec.own_number, 0);
-  EXPECT_EQ(nb.net().c.type_name.trimmed(), "KAB240");
+  EXPECT_EQ(rec.type_name.trimmed(), "KAB240");
   EXPECT_FLOAT_EQ(rec.U1, 22.0f);
 }
 
@@ -305,7 +305,7 @@ TEST(TwoWindingParameters, TypeReferenceOutsideTheTableGivesNoEquivalent) {
   BranchRecord rec;
   FillTransformerRecord(nb.net(), k, kFillShow, rec);
   EXPECT_FALSE(rec.params_ok);
-  EXPECT_TRUE(nb.net().c.type_name.blank());
+  EXPECT_TRUE(rec.type_name.blank());
 }
 
 // ---- three-winding transformers ------------------------------------------------

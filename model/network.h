@@ -60,7 +60,10 @@ inline constexpr int8_t kTrafo3On = 7;
 
 // ---- control block ----------------------------------------------------------
 // Field order follows the variant file's records 1 and 2; fields that are not
-// stored there come after them.
+// stored there come after them. A few stored fields are working notes the
+// file keeps as the program last left them (end_nodes, answer,
+// record_letter): they are written where that happens and read by nothing
+// else; values travel between the parts of the program as parameters.
 struct ControlBlock {
   // record 1: reals
   float EDP = 0, EDQ = 0, EDS = 0, EPSU = 0;
@@ -109,9 +112,9 @@ struct ControlBlock {
   int16_t name_width = 9;
   int16_t error = 0;          // computation error flag
   int16_t input_unit = 0, report_unit = 0, output_unit = 0, log_unit = 0;
-  int16_t end_nodes[3] = {0, 0, 0};  // ends of the branch being read/edited
+  int16_t end_nodes[3] = {0, 0, 0};  // note: ends of the branch last resolved or walked
   int16_t line_counter = 0;   // printed lines on the current page
-  int16_t screen_work[4] = {0, 0, 0, 0};  // screen rows (row, restart row, ...)
+  // (four I16 the file keeps for screen rows; the screen keeps its own)
   int16_t VERSE = 0;          // current variant number
   // record 2
   int16_t page_state = 0;
@@ -139,8 +142,8 @@ struct ControlBlock {
   FixedText<60> output_file;
   FixedText<60> other_file;
   char warning_mark = 'N';     // 'A' after a message of severity >= 2
-  char answer = ' ';           // last one-letter prompt answer
-  char record_letter = ' ';
+  char answer = ' ';           // note: last one-letter prompt answer
+  char record_letter = ' ';    // note: letter of the last base-data record read
   char start_mode = 'N';       // 'P', 'N' or 'J'
   char qlimit_mode = 'O';      // 'O', 'Z', 'D' or 'H'
   char JEDV = 'M';             // 'M' MW, 'K' kW
@@ -148,13 +151,6 @@ struct ControlBlock {
   Name9 ref_name;              // VZTAZNY UZEL
   // not stored in the variant file
   FixedText<4> heading_filler{"    "};
-  Name9 element_name;          // element being read, edited or reported
-  Name9 end_names[3];          // ends of the branch being read or edited
-  Name9 second_name;
-  Name9 printed_end_names[3];
-  int8_t winding_areas[3] = {0, 0, 0};
-  char work_chars[3] = {' ', ' ', ' '};
-  Name9 type_name;             // type of the branch in the working record
   // Set by a converged load flow, cleared when a network is read or the
   // computation fails: the node voltages belong to the current network.
   uint8_t results_valid = 0;

@@ -62,7 +62,6 @@ void TakeReadContext(const Network& from, Network& to) {
   t.record_letter = f.record_letter;
   t.line_counter = f.line_counter;
   for (int i = 0; i < 3; ++i) t.end_nodes[i] = f.end_nodes[i];
-  for (int i = 0; i < 4; ++i) t.screen_work[i] = f.screen_work[i];
 }
 
 std::string TempDir() {

@@ -4,6 +4,7 @@
 
 #include "model/line_reader.h"
 #include "model/message.h"
+#include "model/branch_fields.h"
 
 namespace sitcalc {
 
@@ -36,17 +37,6 @@ class TypeTableReader {
   bool stopped_ = false;
   bool title_seen_ = false;
 };
-
-// Earthing impedance of a neutral: kept only for a winding earthed through
-// it (letter 'y').
-PairF Earthing(FieldScanner& s, const char* r_name, const char* x_name, double hi,
-               char letter) {
-  PairF z;
-  z.re = s.Real(r_name, 0, hi);
-  z.im = s.Real(x_name, 0, hi);
-  if (letter != 'y') z = PairF{};
-  return z;
-}
 
 bool TypeTableReader::NextLine() {
   if (NextLoggedLine(in_, log_)) return true;
@@ -124,58 +114,28 @@ void TypeTableReader::LineTypeRecord(LineType& t) {
   FieldScanner s(log_, in_.last());
   t = LineType{};
   t.name = s.Name();
-  t.z.re = s.Real("RTVD", 0, 100);
-  t.z.im = s.Real("XTVD", 0, 10000);
-  t.B = s.Real("BTVD", 0, 10000);
-  t.IMAX = s.RealAsInteger("INTVD", 0, 32000);
-  t.ratio0.re = s.Real("R01TVD", 0, 10);
-  t.ratio0.im = s.Real("X01TVD", 0, 10);
+  ScanLineParameters(s, "TVD", t);
   std::string name(t.name.view());
   if (t.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE V TYPU VEDENI " + name);
-  if (t.ratio0.im == 0.0f) {
+  if (DefaultZeroSequenceRatio(t.ratio0, 3.0f))
     log_.Say(1, "NULOVA NETOCIVA REAKTANCE V TYPU VEDENI " + name);
-    if (t.ratio0.re == 0.0f) t.ratio0.re = 3.0f;
-    t.ratio0.im = 3.0f;
-  }
 }
 
 void TypeTableReader::Trafo2ImpedanceRecord(Trafo2Type& t, FieldScanner& s) {
-  t.z.re = s.Real("RTT2", 0, 100);
-  t.z.im = s.Real("XTT2", 0, 10000);
-  t.P0 = s.Real("P0TT2", 0, 1500);
-  t.IN2 = s.RealAsInteger("IN2TT2", 0, 32000);
-  t.ratio0.re = s.Real("R01TT2", 0, 10);
-  t.ratio0.im = s.Real("X01TT2", 0, 10);
-  t.zap1 = ConnectionLetter(s.LetterAt(1));
-  t.zap2 = ConnectionLetter(s.LetterAt(3));
-  s.set_column(s.column() + 4);
-  // A comma right after the letters only separates (see the base-data reader).
-  if (s.LetterAt(0) == ',') s.set_column(s.column() + 1);
-  t.earth1 = Earthing(s, "R-0Z1TT2", "X-0Z1TT2", 1000, t.zap1);
-  t.earth2 = Earthing(s, "R-0Z2TT2", "X-0Z2TT2", 1000, t.zap2);
+  ScanTrafo2Impedance(s, "TT2", {10, 10}, t);
+  t.earth1 = ScanEarthing(s, "1", "TT2", 1000, t.zap1);
+  t.earth2 = ScanEarthing(s, "2", "TT2", 1000, t.zap2);
   if (t.z.im == 0.0f) log_.Say(3, "NULOVA REAKTANCE V TYPU TRAFA " + t.name.str());
 }
 
 bool TypeTableReader::Trafo2NameplateRecord(Trafo2Type& t, FieldScanner& s) {
-  t.SN = s.Real("SNTT2", 0, 1000);
-  t.UN1 = s.Real("UN1TT2", 0, 500);
-  t.UN2 = s.Real("UN2TT2", 0, 500);
-  t.Ek = s.Real("EkTT2", 1, 30);
-  t.Pk = s.Real("PkTT2", 1, 1500);
-  t.P0 = s.Real("P0TT2", 0, 1500);
-  t.I0 = s.Real("I0TT2", 0, 10);
-  t.IN1 = s.RealAsInteger("IN1TT2", 0, 32000);
-  t.IN2 = s.RealAsInteger("IN2TT2", 0, 32000);
-  t.EOD = s.Real("E/OTT2", 0, 10);
-  t.REG = RegulationLetter(s.LetterAt(3), false);
-  t.zap1 = ConnectionLetter(s.LetterAt(4));
-  t.zap2 = ConnectionLetter(s.LetterAt(6));
+  ScanTrafo2Nameplate(s, "TT2", {.pk_lo = 1, .zap_offset = 4}, t);
   if (!ContinuationLine()) return false;
   FieldScanner c(log_, in_.last());
   t.ratio0.re = c.Real("R01TT2", 0, 10);
   t.ratio0.im = c.Real("X01TT2", 0, 10);
-  t.earth1 = Earthing(c, "R-0Z1TT2", "X-0Z1TT2", 1000, t.zap1);
-  t.earth2 = Earthing(c, "R-0Z2TT2", "X-0Z2TT2", 1000, t.zap2);
+  t.earth1 = ScanEarthing(c, "1", "TT2", 1000, t.zap1);
+  t.earth2 = ScanEarthing(c, "2", "TT2", 1000, t.zap2);
   return true;
 }
 
@@ -183,40 +143,18 @@ bool TypeTableReader::Trafo3Record(Trafo3Type& t) {
   FieldScanner s(log_, in_.last());
   t = Trafo3Type{};
   t.name = s.Name();
-  t.SN[0] = s.Real("SN1TT3", 0.1, 600);
-  t.SN[1] = s.Real("SN2TT3", 0.1, 600);
-  t.SN[2] = s.Real("SN3TT3", 0.1, 400);
-  t.UN[0] = s.Real("UN1TT3", 1, 400);
-  t.UN[1] = s.Real("UN2TT3", 1, 250);
-  t.UN[2] = s.Real("UN3TT3", 1, 100);
+  ScanTrafo3Ratings(s, "TT3", t);
   t.IN[0] = s.RealAsInteger("IN1TT3", 0, 32000);
   t.IN[1] = s.RealAsInteger("IN2TT3", 0, 32000);
   t.IN[2] = s.RealAsInteger("IN3TT3", 0, 32000);
   if (!ContinuationLine()) return false;
   FieldScanner s2(log_, in_.last());
-  t.Ek[0] = s2.Real("Ek12TT3", 1, 70);
-  t.Ek[1] = s2.Real("Ek13TT3", 1, 70);
-  t.Ek[2] = s2.Real("Ek23TT3", 1, 70);
-  t.Pk[0] = s2.Real("Pk12TT3", 0, 1200);
-  t.Pk[1] = s2.Real("Pk13TT3", 0, 600);
-  t.Pk[2] = s2.Real("Pk23TT3", 0, 600);
-  t.P0 = s2.Real("P0TT3", 0, 1000);
-  t.I0 = s2.Real("I0TT3", 0, 10);
-  t.EOD = s2.Real("EODTT3", 0, 10);
-  t.REG = RegulationLetter(s2.LetterAt(3), true);
-  for (int w = 0; w < 3; ++w) t.zap[w] = ConnectionLetter(s2.LetterAt(5 + 2 * w));
+  ScanTrafo3Losses(s2, "TT3", t, t.EOD);
   if (!ContinuationLine()) return false;
   FieldScanner s3(log_, in_.last());
-  t.ratio0.re = s3.Real("R01TT3", 0, 10);
-  t.ratio0.im = s3.Real("X01TT3", 0, 10);
-  t.earth[0] = Earthing(s3, "R-0Z1TT3", "X-0Z1TT3", 1000, t.zap[0]);
-  t.earth[1] = Earthing(s3, "R-0Z2TT3", "X-0Z2TT3", 1000, t.zap[1]);
-  t.earth[2] = Earthing(s3, "R-0Z3TT3", "X-0Z3TT3", 1000, t.zap[2]);
-  if (t.ratio0.im == 0.0f) {
+  ScanTrafo3ZeroSequence(s3, "TT3", 1000, t);
+  if (DefaultZeroSequenceRatio(t.ratio0, 1.0f))
     log_.Say(1, "NULOVA NETOCIVA REAKTANCE TRAFA TYP " + t.name.str());
-    if (t.ratio0.re == 0.0f) t.ratio0.re = 1.0f;
-    t.ratio0.im = 1.0f;
-  }
   return true;
 }
 
@@ -263,11 +201,8 @@ void TypeTableReader::Read(const std::string& path) {
     } else if (!Trafo2NameplateRecord(t, s)) {
       return;
     }
-    if (t.ratio0.im == 0.0f) {
+    if (DefaultZeroSequenceRatio(t.ratio0, 1.0f))
       log_.Say(1, "NULOVA NETOCIVA REAKTANCE V TYPU TRAFA " + t.name.str());
-      if (t.ratio0.re == 0.0f) t.ratio0.re = 1.0f;
-      t.ratio0.im = 1.0f;
-    }
     c.n_trafo2_types = static_cast<int16_t>(k);
   }
   for (int k = 1; k <= n_trafo3; ++k) {

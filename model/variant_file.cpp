@@ -143,6 +143,16 @@ void Whole(Io& io, T (&array)[N]) {
 
 // ---- the records ---------------------------------------------------------------
 
+// Slots of the file the model keeps nothing in: written as 0, read and
+// dropped.
+template <class Io>
+void UnkeptI16(Io& io, int n) {
+  for (int i = 0; i < n; ++i) {
+    int16_t v = 0;
+    io(v);
+  }
+}
+
 template <class Io, class C>
 void ControlRecord1(Io& io, C& c) {
   io(c.EDP), io(c.EDQ), io(c.EDS), io(c.EPSU), io(c.reserved_r);
@@ -163,7 +173,7 @@ void ControlRecord1(Io& io, C& c) {
   io(c.input_unit), io(c.report_unit), io(c.output_unit), io(c.log_unit);
   Whole(io, c.end_nodes);
   io(c.line_counter);
-  Whole(io, c.screen_work);
+  UnkeptI16(io, 4);  // screen rows: the screen's state, not the network's
   io(c.VERSE);
 }
 

@@ -336,14 +336,13 @@ TEST(VariantRoundTrip, RestoresEveryStoredFieldBitForBit) {
 TEST(VariantRoundTrip, FieldsOutsideTheFileKeepTheirValues) {
   auto net = std::make_unique<Network>();
   net->Reset();
-  net->c.element_name.set("PRAVE");
-  net->c.heading_filler.set("    ");
+  net->c.heading_filler.set(" .. ");
   CollectingSink sink;
   net->sink = &sink;
   VariantImage img = EncodeVariant(*RandomNetwork(5));
   std::string why;
   ASSERT_TRUE(DecodeVariant(img.data(), img.size(), *net, why)) << why;
-  EXPECT_EQ(net->c.element_name.trimmed(), "PRAVE");
+  EXPECT_EQ(net->c.heading_filler.view(), " .. ");
   EXPECT_EQ(net->sink, &sink);
 }
 

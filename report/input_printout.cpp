@@ -224,18 +224,17 @@ class InputPass {
   }
 
   void PrintLine(const BranchRecord& rec) {
-    const ControlBlock& c = net_.c;
     const char a1 = AreaChar(rec.end_area[0]), a2 = AreaChar(rec.end_area[1]);
     const ImaxText imax(rec.IMAX);
     if (!out_.Wide()) {
       Write(Format("(A,A,2X,A,1X,A,1X,F8.3,2F7.2,F7.1,A,/,2X,A,1X,A,1X,A,1X)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
-                    rec.DELKA, rec.z.re, rec.z.im, rec.B, imax.view(), c.type_name,
-                    c.printed_end_names[1], Letter(a2)}));
+                   {Letter(rec.state_mark), rec.name, rec.printed_end_name[0], Letter(a1),
+                    rec.DELKA, rec.z.re, rec.z.im, rec.B, imax.view(), rec.type_name,
+                    rec.printed_end_name[1], Letter(a2)}));
     } else {
       Write(Format("(A,A,1X,A,1X,A,1X,A,1X,A,1X,A,1X,F8.3,2F7.2,F7.1,A)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
-                    c.printed_end_names[1], Letter(a2), c.type_name, rec.DELKA, rec.z.re,
+                   {Letter(rec.state_mark), rec.name, rec.printed_end_name[0], Letter(a1),
+                    rec.printed_end_name[1], Letter(a2), rec.type_name, rec.DELKA, rec.z.re,
                     rec.z.im, rec.B, imax.view()}));
     }
   }
@@ -274,19 +273,18 @@ class InputPass {
   }
 
   void PrintImpedanceTrafo(const BranchRecord& rec) {
-    const ControlBlock& c = net_.c;
     const BranchNameplate& p = rec.plate;
     const char a1 = AreaChar(rec.end_area[0]), a2 = AreaChar(rec.end_area[1]);
     const ImaxText imax(rec.IMAX);
     if (!out_.Wide()) {
       Write(Format("(A,A,2X,A,1X,A,1X,3F7.1,F7.3,A,4X,A,/,2X,A,1X,A,1X,A,1X,37X,A)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
+                   {Letter(rec.state_mark), rec.name, rec.printed_end_name[0], Letter(a1),
                     rec.z.re, rec.z.im, p.P0, p.PREVOD, imax.view(), Letter(p.zap[0]),
-                    c.type_name, c.printed_end_names[1], Letter(a2), Letter(p.zap[1])}));
+                    rec.type_name, rec.printed_end_name[1], Letter(a2), Letter(p.zap[1])}));
     } else {
       Write(Format("(A,A,1X,A,1X,A,1X,A,1X,A,1X,A,1X,3F7.1,F7.3,A,2X,A,'/',A)",
-                   {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
-                    c.printed_end_names[1], Letter(a2), c.type_name, rec.z.re, rec.z.im,
+                   {Letter(rec.state_mark), rec.name, rec.printed_end_name[0], Letter(a1),
+                    rec.printed_end_name[1], Letter(a2), rec.type_name, rec.z.re, rec.z.im,
                     p.P0, p.PREVOD, imax.view(), Letter(p.zap[0]), Letter(p.zap[1])}));
     }
   }
@@ -294,14 +292,13 @@ class InputPass {
   // Line 2 starts its end node right after the type name, in the column of
   // the start node on line 1, so both lines keep the heading's columns.
   void PrintNameplateTrafo(const BranchRecord& rec) {
-    const ControlBlock& c = net_.c;
     const BranchNameplate& p = rec.plate;
     const char a1 = AreaChar(rec.end_area[0]), a2 = AreaChar(rec.end_area[1]);
     Write(Format("(A,A,1X,A,1X,A,1X,2F7.1,F7.2,F7.1,2I7,F7.1,6X,A,/,"
                  "2X,A,A,1X,A,1X,7X,F7.1,14X,I7,2F7.2,6X,A)",
-                 {Letter(rec.state_mark), rec.name, c.printed_end_names[0], Letter(a1),
+                 {Letter(rec.state_mark), rec.name, rec.printed_end_name[0], Letter(a1),
                   p.SN[0], p.UN[0], p.Ek[0], p.Pk[0], p.IN[0], p.NODB, p.P0, Letter(p.zap[0]),
-                  c.type_name, c.printed_end_names[1], Letter(a2), p.UN[1], p.IN[1], p.EOD,
+                  rec.type_name, rec.printed_end_name[1], Letter(a2), p.UN[1], p.IN[1], p.EOD,
                   p.I0, Letter(p.zap[1])}));
   }
 
@@ -323,7 +320,6 @@ class InputPass {
   }
 
   void PrintWinding(const BranchRecord& rec, int w) {
-    const ControlBlock& c = net_.c;
     const BranchNameplate& p = rec.plate;
     const int i = w - 1;
     char lead[12];
@@ -332,7 +328,7 @@ class InputPass {
       lead[0] = rec.state_mark;
       std::memcpy(lead + 1, rec.name.c, 9);
     } else if (w == 2) {
-      std::memcpy(lead + 2, c.type_name.c, 9);
+      std::memcpy(lead + 2, rec.type_name.c, 9);
     }
     const char area = AreaChar(rec.end_area[0]);
     const std::string_view head{lead, 11};
@@ -340,13 +336,13 @@ class InputPass {
                       : w == 2 ? "(A,A,1X,A,1X,2F7.1,F7.2,F7.1,I7,2F7.2,T79,A)"
                                : "(A,A,1X,A,1X,2F7.1,F7.2,F7.1,I7,T79,A)";
     if (w == 1) {
-      Write(Format(tail, {head, c.printed_end_names[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
+      Write(Format(tail, {head, rec.printed_end_name[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
                           p.Pk[i], p.IN[i], p.NODB, p.P0, Letter(p.zap[i])}));
     } else if (w == 2) {
-      Write(Format(tail, {head, c.printed_end_names[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
+      Write(Format(tail, {head, rec.printed_end_name[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
                           p.Pk[i], p.IN[i], p.EOD, p.I0, Letter(p.zap[i])}));
     } else {
-      Write(Format(tail, {head, c.printed_end_names[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
+      Write(Format(tail, {head, rec.printed_end_name[0], Letter(area), p.SN[i], p.UN[i], p.Ek[i],
                           p.Pk[i], p.IN[i], Letter(p.zap[i])}));
     }
   }

@@ -215,7 +215,7 @@ void SelectInList(ui::Screen& s, Network& net, const ListKind& k) {
   if (flags.empty()) return;
   const std::vector<std::string> names = ui::ElementNames(net, k.kind);
   const ui::ScreenState& st = s.state();
-  const int row = std::clamp<int>(net.c.screen_work[1], 0, std::max(0, st.message_row - 3));
+  const int row = std::clamp<int>(st.restart_row, 0, std::max(0, st.message_row - 3));
   std::string cursor;
   bool manual = false;
   for (;;) {

@@ -7,7 +7,7 @@
 // which the flags are set and cleared one by one.
 //
 // The form occupies the report window from its top row; the lists put
-// their title on the restart row of the control block (screen_work[1]).
+// their title on the screen's restart row (ScreenState::restart_row).
 
 #include "model/network.h"
 #include "report/channel.h"

@@ -56,7 +56,7 @@ class PreselectionTest : public ::testing::Test {
     b.Trafo("T1", u2, x, 1, 'T');
     net = b.take();
     net->node(off).state = kNodeIsolated;
-    net->c.screen_work[1] = 2;
+    ui.state().restart_row = 2;
     channel = std::make_unique<ReportChannel>(*net, &ui);
     channel->Init();
     // The form sessions below start with switched-off elements hidden, so

@@ -135,6 +135,23 @@ void ProtocolHeader(HeaderBlock& h, const Network& net, int iteration) {
   h.element_count = net.c.NNODES;
 }
 
+// The outage screening table: one line per outage, the columns of the
+// data lines of report/outages_report.cpp.
+void OutagesHeader(HeaderBlock& h, const Network& net, bool wide) {
+  Title(h, net, 22, "KONTROLA VYPADKU PRVKU (N-1)", "");
+  h.first_heading = 1;
+  LineBuilder l = LineBuilder(h, net, 1).colour(kHeading);
+  l(" PRVEK     DRUH   VYSLEDEK     ");
+  if (wide) l(" IT IZOL");
+  l(" ZTR.P-").J()("W");
+  if (wide) l(" ZTR.Q-").J()("VAr");
+  l("  U-MIN UZEL     ");
+  if (wide) l("  U-MAX UZEL     ");
+  l(wide ? " MAX-I% VETEV     PRET MIMO" : " MAX-I% VETEV");
+  h.lines_per_element = 1;
+  h.element_count = net.c.NVED + net.c.NT2 + net.c.NT3;
+}
+
 int CountTrafo2(const Network& net, bool impedance) {
   int n = 0;
   for (int i = 1; i <= net.c.NT2 && i <= kMaxTrafo2; ++i)
@@ -226,6 +243,7 @@ void ReportChannel::ComposeHeader(char report_kind, char table_kind) {
     case 'V': ResultsHeader(header_, net_, table_kind, wide()); break;
     case 'M': ProtocolHeader(header_, net_, iteration); break;
     case 'D': InputDataHeader(header_, net_, table_kind, wide()); break;
+    case 'N': OutagesHeader(header_, net_, wide()); break;
     default: break;
   }
   if (header_.last_line >= 0 && header_.blanks_after[header_.last_line] < 1)

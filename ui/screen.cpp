@@ -205,6 +205,14 @@ bool Screen::TestKey(Key* key) {
 // ---- prompts ------------------------------------------------------------------------------
 
 char Screen::ChoicePrompt(std::string_view text, std::string_view answers) {
+  return Choice(text, answers, nullptr);
+}
+
+char Screen::ChoicePrompt(std::string_view text, std::string_view answers, Key fkey) {
+  return Choice(text, answers, &fkey);
+}
+
+char Screen::Choice(std::string_view text, std::string_view answers, const Key* fkey) {
   if (answers.empty()) return ' ';
   SavedLook look(*this);
   const int row = st_.message_row;
@@ -227,6 +235,10 @@ char Screen::ChoicePrompt(std::string_view text, std::string_view answers) {
     con_.SetCursor(row, answer_col);
     Key k = GetKey();
     if (k == keys::kEnter) break;
+    if (fkey != nullptr && k == *fkey) {
+      ClearMessageLine();
+      return '\0';
+    }
     if (k.none()) {
       if (mouse_.row == row && mouse_.col >= letters_col && mouse_.col < letters_end)
         current = answers[static_cast<std::size_t>(mouse_.col - letters_col)];

@@ -75,6 +75,9 @@ struct ScreenState {
   int16_t right_col = 79;
   int16_t screen_width = 80;  // characters per report line on the screen
   int16_t window_row = 0, window_col = 0;
+  // Row the working window starts again at after the user has read a full
+  // window; list titles go there too.
+  int16_t restart_row = 0;
   int16_t display_mode = 3;
   int16_t current_scheme = 1;
   bool monochrome = false;  // colours mapped for a monochrome display
@@ -185,6 +188,8 @@ class Screen {
   // the letters, "] :" and the current answer (the first letter, taken by
   // Enter). Returns one of the letters.
   char ChoicePrompt(std::string_view text, std::string_view answers);
+  // The same question, also ended by the function key fkey: '\0' for it.
+  char ChoicePrompt(std::string_view text, std::string_view answers, Key fkey);
   // mode <= 0: the text (or "POKRACUJTE <ENTER>" when it is blank or one
   // character; field then blanked) and field edited one column after it;
   // what the field proposes is typed over as a whole (EditStyle::type_over).
@@ -236,6 +241,7 @@ class Screen {
   // one: "POKRACUJTE <ENTER>" for input, else "PROSIM, CEKEJTE"); returns
   // what was shown.
   std::string_view ShowMessageText(std::string_view text, bool input);
+  char Choice(std::string_view text, std::string_view answers, const Key* fkey);
   [[noreturn]] void End(int status, std::string_view message);
 
   term::Console& con_;

@@ -115,7 +115,7 @@ bool ChooseFromList(Screen& s, Network& net, char kind, const Name9& old_name, b
   std::vector<uint8_t> marks;
   std::string cursor(name.view());
   bool taken = false;
-  ListPicker picker(s, net.c.screen_work[1]);
+  ListPicker picker(s, s.state().restart_row);
   switch (picker.Run(source, ' ', {}, cursor, marks)) {
     case PickEnd::kTaken: {
       const auto it = std::find(marks.begin(), marks.end(), uint8_t{1});

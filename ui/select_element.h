@@ -14,8 +14,8 @@
 // The field settings of the screen (ui/screen.h) carry the protocol: the
 // exit code and the changed flag of the text field edited just before, and
 // its position (field_row, field_col) where the chosen name is written back.
-// The list title goes on the restart row of the control block
-// (screen_work[1]), the list below it.
+// The list title goes on the screen's restart row
+// (ScreenState::restart_row), the list below it.
 
 #include <cstdint>
 #include <string>

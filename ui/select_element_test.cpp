@@ -43,7 +43,7 @@ class SelectTest : public ::testing::Test {
     net.c.n_line_types = 2;
     net.line_type(1).name = Name9("AlFe95");
     net.line_type(2).name = Name9("AlFe120");
-    net.c.screen_work[1] = 2;  // restart row: list title there
+    ui.state().restart_row = 2;  // list title there
     ui.field().field_row = 1;
     ui.field().field_col = 20;
   }

@@ -1,0 +1,20 @@
+#pragma once
+// The diagnosis of a batch computation that failed: the text to the report
+// and standard error, and with --csv diagnosis.csv.
+
+#include <string>
+
+#include "calc/loadflow.h"
+#include "calc/outcome.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Diagnoses net's failed load flow (outcome, last iterate in failed) when
+// it is a failure a diagnosis looks into; csv_dir empty writes no file.
+// False, with the reason on standard error, when diagnosis.csv cannot be
+// written.
+bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+                          const std::string& csv_dir);
+
+}  // namespace sitcalc

@@ -1,0 +1,112 @@
+// The outage screening of batch runs: the report section after the base
+// case, outages.csv, the base case's outputs unchanged, the command line.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/batch_test_support.h"
+
+namespace sitcalc {
+namespace {
+
+class BatchOutages : public testing::ScratchDirectoryTest {
+ protected:
+  void SetUp() override {
+    Enter("sitcalc-outages-", {"OKRUH110.DAT", "RADIAL22.DAT", "NEKONV.DAT", "VNTYPY.TAB"});
+  }
+  static std::string Text(const std::filesystem::path& p) {
+    std::string all;
+    for (const std::string& l : Lines(p)) all += l + "\n";
+    return all;
+  }
+  // The report without the lines that carry the date and time.
+  static std::string Undated(const std::filesystem::path& p) {
+    std::string all;
+    for (const std::string& l : Lines(p))
+      if (l.find(':') == std::string::npos || l.find("KONEC VERSE") != std::string::npos) all += l + "\n";
+    return all;
+  }
+};
+
+TEST_F(BatchOutages, ReportSectionAndCsvFollowTheBaseCaseWhichStaysAsItWas) {
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--report", "base.txt", "--csv", "base"}), 0);
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--report", "n1.txt", "--csv", "n1", "--outages", "all"}), 0);
+  for (const char* f : {"nodes.csv", "branches.csv"})
+    EXPECT_EQ(Text(dir_ / "n1" / f), Text(dir_ / "base" / f)) << f;
+
+  // The base case's report comes first, whole; the section follows it.
+  std::string base = Undated(dir_ / "base.txt");
+  const std::string n1 = Undated(dir_ / "n1.txt");
+  base.erase(base.rfind(" ----", base.find(" KONEC VERSE")));
+  base.erase(base.find_last_not_of('\n') + 1);
+  EXPECT_EQ(n1.substr(0, base.size()), base);
+  const std::size_t section = n1.find("KONTROLA VYPADKU PRVKU (N-1)");
+  ASSERT_NE(section, std::string::npos) << n1;
+  EXPECT_GT(section, base.size());
+  // Worst first: the one outage that cuts a node off, then by loading.
+  const std::size_t vh1 = n1.find(" VH1       line   islanded", section);
+  const std::size_t vl2 = n1.find(" VL2       line   ok", section);
+  const std::size_t vc1 = n1.find(" VC1       line   ok", section);
+  ASSERT_NE(vh1, std::string::npos) << n1.substr(section);
+  EXPECT_LT(vh1, vl2);
+  EXPECT_LT(vl2, vc1);
+  EXPECT_NE(Text(dir_ / "n1.txt").find("POCET VYPADKU:   8   JINAK NEZ ok:   1   PASMO NAPETI 90.0 - 110.0 %"),
+            std::string::npos);
+
+  const std::vector<std::string> csv = Lines(dir_ / "n1" / "outages.csv");
+  ASSERT_EQ(csv.size(), 9u);
+  EXPECT_EQ(csv[0],
+            "outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,min_u_node,"
+            "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band");
+  // Data order; the islanding outage names its lost load.
+  EXPECT_EQ(csv[1].substr(0, 11), "VS1,line,ok");
+  EXPECT_EQ(csv[8].substr(0, 34), "VH1,line,islanded,3,1,11,-2,1.0024");
+}
+
+TEST_F(BatchOutages, NamedOutagesAndTheBandDecideWhatIsCounted) {
+  ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--report", "r.txt", "--csv", "c", "--outages",
+                 "V22-1,TR2", "--band", "99:101"}),
+            0);
+  const std::vector<std::string> csv = Lines(dir_ / "c" / "outages.csv");
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[1].rfind("V22-1,line,islanded,4,2,", 0), 0u) << csv[1];
+  EXPECT_EQ(csv[2].rfind("TR2,trafo2,islanded,3,2,", 0), 0u) << csv[2];
+  // Every node outside 99..101 % counts.
+  EXPECT_EQ(csv[1].substr(csv[1].rfind(',')), ",4");
+  EXPECT_EQ(csv[2].substr(csv[2].rfind(',')), ",5");
+  EXPECT_NE(Text(dir_ / "r.txt").find("PASMO NAPETI 99.0 - 101.0 %"), std::string::npos);
+}
+
+TEST_F(BatchOutages, ABaseCaseThatDoesNotComputeIsNotScreened) {
+  EXPECT_EQ(Run({"--batch", "NEKONV.DAT", "--report", "r.txt", "--csv", "c", "--outages", "all"}), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "outages.csv"));
+  const std::string report = Text(dir_ / "r.txt");
+  EXPECT_NE(report.find("KONTROLA N-1 NEPROVEDENA, ZAKLADNI STAV SE NEVYPOCITA"), std::string::npos);
+  EXPECT_EQ(report.find("KONTROLA VYPADKU PRVKU (N-1)"), std::string::npos);
+}
+
+TEST_F(BatchOutages, BadOptionsAreACommandLineError) {
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {{"--batch", "OKRUH110.DAT", "--outages", "NIC"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "VS1,,VS2"}},
+      {{"--batch", "OKRUH110.DAT", "--band", "90:110"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "110:90"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90"}},
+      {{"--batch", "OKRUH110.DAT", "--outages"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(Run(c.args), kExitUsage) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,147 @@
+#include "app/batch_profile.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/batch.h"
+#include "calc/profile_file.h"
+#include "model/line_reader.h"
+#include "model/message.h"
+#include "report/channel_target.h"
+#include "report/profile_run.h"
+
+namespace sitcalc {
+
+const char* const kProfileUsage = "               [--profile STEPS.csv]\n";
+
+const char* const kProfileHelp =
+    "Load profile: --profile STEPS.csv computes the network once per step of\n"
+    "the file (CSV with a header row: step, then any of p, q, p1..p9, q1..q9,\n"
+    "u). p and q multiply the loads and deliveries of every area, pK and qK\n"
+    "those of area K, u the set voltages of the supply nodes; an empty cell\n"
+    "is factor 1 (for pK/qK: p or q applies). Each step scales the base\n"
+    "values, never the previous step's, within the limits of the corrections\n"
+    "P and N (0 to 10 for powers, 0.5 to 1.5 for voltages), and is computed\n"
+    "from the previous step's voltages. The report gets the\n"
+    "section \"PRUBEH ZATIZENI\"; --csv DIR also writes profile.csv,\n"
+    "profile_nodes.csv and profile_branches.csv. Exit status 2 when a step\n"
+    "did not compute, 65 when the steps file is wrong (line and column named,\n"
+    "nothing computed).\n";
+
+namespace {
+
+// Steps done, steps per second and time left on one line of a terminal,
+// redrawn at most ten times a second.
+class ProgressBar {
+ public:
+  explicit ProgressBar(std::size_t total)
+      : total_(total), shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()), last_(start_) {}
+  ~ProgressBar() {
+    if (drawn_) Write("\r\033[K", 4);
+  }
+
+  void Done(std::size_t done) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (done < total_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    Draw(done, std::chrono::duration<double>(now - start_).count());
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Draw(std::size_t done, double seconds) {
+    constexpr int kWidth = 30;
+    const int filled = total_ ? static_cast<int>(kWidth * done / total_) : kWidth;
+    char bar[kWidth + 1];
+    for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+    bar[kWidth] = 0;
+    const double rate = seconds > 0 ? done / seconds : 0;
+    const double left = rate > 0 ? (total_ - done) / rate : 0;
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, "\rprofile [%s] %zu/%zu steps  %.0f steps/s  %.1f s left\033[K",
+                                bar, done, total_, rate, left);
+    if (n > 0) Write(line, static_cast<std::size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
+    drawn_ = true;
+  }
+
+  static void Write(const char* s, std::size_t n) {
+    while (n > 0) {
+      const ssize_t w = write(STDERR_FILENO, s, n);
+      if (w <= 0) return;
+      s += w;
+      n -= static_cast<std::size_t>(w);
+    }
+  }
+
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  Clock::time_point start_, last_;
+};
+
+bool ReadWhole(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+int LoadBatchProfile(const std::string& path, LoadProfile& profile) {
+  std::string text;
+  if (!ReadableFile(path) || !ReadWhole(path, text)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s\n", path.c_str());
+    return kExitNoInput;
+  }
+  ProfileFault fault;
+  if (ParseProfile(text, profile, fault)) return kExitComputed;
+  std::fprintf(stderr, "sitcalc: %s\n", DescribeProfileFault(path, fault).c_str());
+  return kExitBadProfile;
+}
+
+int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const Network& net) {
+  ProfileFault fault;
+  if (CheckProfileAreas(profile, net.c.NOBL, fault)) return kExitComputed;
+  std::fprintf(stderr, "sitcalc: %s\n", DescribeProfileFault(path, fault).c_str());
+  return kExitBadProfile;
+}
+
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::string& csv_dir,
+                    int base_status, BatchReport& report) {
+  if (base_status == 1) {
+    std::fputs("sitcalc: the profile is not computed: the network has errors\n", stderr);
+    return kExitComputed;
+  }
+  auto run = std::make_unique<ProfileRun>(net, profile);
+  std::string error;
+  if (!csv_dir.empty() && !run->WriteCsv(csv_dir, error)) {
+    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+    return kExitCannotWrite;
+  }
+  {
+    ProgressBar progress(run->size());
+    for (std::size_t k = 0; k < run->size(); ++k) {
+      run->Step(k);
+      progress.Done(k + 1);
+    }
+  }
+  int rc = run->failed_steps() > 0 ? kExitNotConverged : kExitComputed;
+  if (!run->Finish(error)) {
+    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+    rc = kExitCannotWrite;
+  }
+  ChannelTarget target(report.channel(), nullptr);
+  run->Report(target);
+  return rc;
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,38 @@
+#pragma once
+// --profile STEPS.csv of a batch run: the load profile through the network
+// after the base case (see calc/profile_file.h for the file, report/
+// profile_csv.h for the CSV files it adds to --csv DIR).
+
+#include <string>
+
+#include "app/batch_report.h"
+#include "calc/profile.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// A steps file that cannot be used: its line and column named.
+inline constexpr int kExitBadProfile = 65;
+
+extern const char* const kProfileUsage;
+extern const char* const kProfileHelp;
+
+// Reads the steps file before anything else of the run: kExitComputed, or
+// kExitNoInput (unreadable) or kExitBadProfile with the reason on standard
+// error.
+int LoadBatchProfile(const std::string& path, LoadProfile& profile);
+
+// After the network is read, before it is computed: a factor for an area
+// the network does not have is a fault of the steps file.
+int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const Network& net);
+
+// Runs the profile on the computed network (base_status as ComputeBatch
+// returned it: 0 converged, 1 data errors, 2 did not converge) and writes
+// the report section and, with csv_dir, the CSV files. A progress bar goes
+// to standard error when it is a terminal. Returns kExitComputed when every
+// step computed, kExitNotConverged when any did not, kExitCannotWrite when a
+// CSV file could not be written.
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::string& csv_dir,
+                    int base_status, BatchReport& report);
+
+}  // namespace sitcalc

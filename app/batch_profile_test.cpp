@@ -1,0 +1,317 @@
+// Load profiles in batch runs: every step equals the base network scaled by
+// hand with the relative changes and computed alone; the exit statuses; the
+// faults of a steps file; the base case's outputs untouched.
+
+#include "app/batch_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch_test_support.h"
+#include "calc/compute.h"
+#include "calc/flows.h"
+#include "calc/params.h"
+#include "edit/scaling.h"
+#include "model/base_data.h"
+#include "model/message.h"
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fields of one CSV line (the files checked here quote nothing).
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream s(line);
+  for (std::string f; std::getline(s, f, ',');) out.push_back(f);
+  if (!line.empty() && line.back() == ',') out.emplace_back();
+  return out;
+}
+
+// (step, name, winding) -> the value of a column, from a long-form file.
+using Table = std::map<std::string, std::string>;
+Table ReadLong(const fs::path& file, int value_column, bool with_winding) {
+  Table t;
+  const std::vector<std::string> lines = testing::FileLines(file);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::vector<std::string> f = Fields(lines[k]);
+    const std::string key = f[0] + "|" + f[1] + (with_winding ? "|" + f[2] : "");
+    t[key] = f[static_cast<std::size_t>(value_column)];
+  }
+  return t;
+}
+
+// A day in hours: the loads follow the day, the supply voltages rise with
+// them; with areas, area 2 has factors of its own in the afternoon.
+struct Hour {
+  std::string label;
+  float p, q, u;
+  float p2 = NAN, q2 = NAN;
+};
+std::vector<Hour> Day(bool area_factors) {
+  std::vector<Hour> day;
+  for (int h = 0; h < 24; ++h) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%02d:00", h);
+    Hour x{label, 0, 0, 0};
+    x.p = static_cast<float>(std::lround((0.8 + 0.35 * std::sin(M_PI * (h - 6) / 12)) * 1000) / 1000.0);
+    x.q = static_cast<float>(std::lround(x.p * 0.9 * 1000) / 1000.0);
+    x.u = h >= 8 && h < 20 ? 1.02f : 1.0f;
+    if (area_factors && h >= 13 && h < 17) {
+      x.p2 = 0.6f;
+      x.q2 = 1.3f;
+    }
+    day.push_back(x);
+  }
+  return day;
+}
+
+std::string Cell(float v) {
+  if (std::isnan(v)) return "";
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+void WriteDay(const std::string& file, const std::vector<Hour>& day, bool area_factors) {
+  std::ofstream out(file);
+  out << (area_factors ? "step,p,q,p2,q2,u\n" : "step,p,q,u\n");
+  for (const Hour& h : day) {
+    out << h.label << ',' << Cell(h.p) << ',' << Cell(h.q);
+    if (area_factors) out << ',' << Cell(h.p2) << ',' << Cell(h.q2);
+    out << ',' << Cell(h.u) << "\r\n";
+  }
+}
+
+class QuietSink : public MessageSink {
+ public:
+  void ScreenLine(std::string_view) override {}
+  void ReportLine(std::string_view) override {}
+  void LogLine(std::string_view) override {}
+  bool ReportIsScreen() const override { return false; }
+  bool LogOn() const override { return false; }
+};
+
+// The hour done by hand: the network read and computed, then "P" for every
+// area with the factors in force there (or once for all), "N" for all, and
+// the changed network computed alone.
+std::unique_ptr<Network> ByHand(const std::string& file, const Hour& h, QuietSink& sink) {
+  auto net = std::make_unique<Network>();
+  SetComputationDefaults(*net);
+  net->sink = &sink;
+  BaseDataSources src;
+  src.base_path = file;
+  src.type_path = "VNTYPY.TAB";
+  EXPECT_FALSE(ReadBaseData(*net, src).error);
+  auto work = std::make_unique<LoadFlowWork>();
+  EXPECT_EQ(ComputeNetwork(*net, *work), ComputeOutcome::Computed);
+  if (std::isnan(h.p2)) {
+    EXPECT_TRUE(ScalePowers(*net, 0, h.p, h.q));
+  } else {
+    for (int a = 1; a <= net->c.NOBL; ++a)
+      EXPECT_TRUE(ScalePowers(*net, a, a == 2 ? h.p2 : h.p, a == 2 ? h.q2 : h.q));
+  }
+  EXPECT_TRUE(ScaleSupplyVoltages(*net, 0, h.u));
+  EXPECT_EQ(ComputeNetwork(*net, *work), ComputeOutcome::Computed);
+  return net;
+}
+
+class BatchProfileTest : public testing::ScratchDirectoryTest {
+ protected:
+  void SetUp() override {
+    Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "VNTYPY.TAB"});
+  }
+  static std::string Text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void WriteText(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+};
+
+TEST_F(BatchProfileTest, EveryHourEqualsTheNetworkScaledByHandAndComputedAlone) {
+  struct Case {
+    const char* file;
+    bool area_factors;
+  } cases[] = {{"OKRUH110.DAT", true}, {"TROJVIN.DAT", true}, {"RADIAL22.DAT", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<Hour> day = Day(c.area_factors);
+    WriteDay("day.csv", day, c.area_factors);
+    fs::remove_all("out");
+    ASSERT_EQ(Run({"--batch", c.file, "--profile", "day.csv", "--csv", "out", "--report", "r.txt"}), 0);
+    const Table u = ReadLong("out/profile_nodes.csv", 2, false);
+    const Table angle = ReadLong("out/profile_nodes.csv", 3, false);
+    const Table loading = ReadLong("out/profile_branches.csv", 3, true);
+    const Table p_from = ReadLong("out/profile_branches.csv", 4, true);
+    // Night, the morning rise, an afternoon hour with area factors, the last.
+    for (int hour : {0, 7, 14, 23}) {
+      SCOPED_TRACE(day[hour].label);
+      QuietSink sink;
+      auto net = ByHand(c.file, day[hour], sink);
+      int nodes = 0, rows = 0;
+      for (int i = 1; i <= net->c.NUZ; ++i) {
+        if (!NodeInComputation(*net, i)) continue;
+        const std::string key = day[hour].label + "|" + std::string(net->node(i).name.trimmed());
+        ASSERT_TRUE(u.count(key)) << key;
+        EXPECT_NEAR(std::stod(u.at(key)), net->node(i).U, 1e-4) << key;
+        EXPECT_NEAR(std::stod(angle.at(key)), net->node(i).angle * kDegreesPerRadian, 1e-2) << key;
+        ++nodes;
+      }
+      auto flows = std::make_unique<FlowTable>();
+      ComputeAllFlows(*net, *flows);
+      auto check = [&](const BranchInput& in, const BranchResult& r, int winding) {
+        if (!r.in_service) return;
+        const std::string key = day[hour].label + "|" + std::string(in.name.trimmed()) + "|" +
+                                std::to_string(winding);
+        ASSERT_TRUE(loading.count(key)) << key;
+        const double expected = winding == 0 ? r.loading : r.t[winding - 1].loading;
+        EXPECT_NEAR(std::stod(loading.at(key)), expected, 0.05) << key;
+        EXPECT_NEAR(std::stod(p_from.at(key)), r.t[winding == 0 ? 0 : winding - 1].p, 0.01) << key;
+        ++rows;
+      };
+      for (int k = 0; k < flows->n_lines; ++k) check(flows->line_in[k], flows->line[k], 0);
+      for (int k = 0; k < flows->n_trafo2; ++k) check(flows->trafo2_in[k], flows->trafo2[k], 0);
+      for (int k = 0; k < flows->n_trafo3; ++k)
+        for (int w = 1; w <= 3; ++w) check(flows->trafo3_in[k], flows->trafo3[k], w);
+      EXPECT_GT(nodes, 3);
+      EXPECT_GT(rows, 2);
+    }
+  }
+}
+
+TEST_F(BatchProfileTest, AreaFactorsChangeOnlyTheirArea) {
+  // Against the same hour with the all-area factors only: area 2's factors
+  // take its loads down, the reference node then delivers less.
+  WriteText("a.csv", "step,p,p2\nall,1.2,\nown,1.2,0.5\n");
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "a.csv", "--csv", "out", "--report", "r.txt"}), 0);
+  const std::vector<std::string> rows = Lines("out/profile.csv");
+  ASSERT_EQ(rows.size(), 3u);
+  const double slack_all = std::stod(Fields(rows[1])[11]), slack_own = std::stod(Fields(rows[2])[11]);
+  EXPECT_LT(slack_own, slack_all - 1.0);
+}
+
+TEST_F(BatchProfileTest, TheBaseCaseOutputsStayAsTheyWere) {
+  ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--csv", "alone", "--report", "alone.txt"}), 0);
+  WriteDay("day.csv", Day(true), true);
+  ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--profile", "day.csv", "--csv", "with", "--report", "with.txt"}), 0);
+  EXPECT_EQ(Text("with/nodes.csv"), Text("alone/nodes.csv"));
+  EXPECT_EQ(Text("with/branches.csv"), Text("alone/branches.csv"));
+  // The report is the same but for the section inserted after the base
+  // case's results (and the clock time of the end block).
+  const std::vector<std::string> alone = Lines("alone.txt"), with = Lines("with.txt");
+  std::size_t k = 0;
+  while (k < alone.size() && alone[k] == with[k]) ++k;
+  ASSERT_LT(k + 2, with.size());
+  EXPECT_EQ(with[k + 2], " PRUBEH ZATIZENI");
+  const std::size_t inserted = with.size() - alone.size();
+  for (std::size_t i = k; i < alone.size(); ++i) {
+    if (alone[i].find(':') != std::string::npos) continue;
+    EXPECT_EQ(with[i + inserted], alone[i]) << i;
+  }
+  // What follows the section is the end of the variant.
+  bool end_follows = false;
+  for (std::size_t i = k; i < k + 4 && i < alone.size(); ++i)
+    end_follows = end_follows || alone[i].find("KONEC VERSE") != std::string::npos;
+  EXPECT_TRUE(end_follows);
+}
+
+TEST_F(BatchProfileTest, TheReportSectionHasAStepLineAndTheExtremes) {
+  WriteText("d.csv", "step,p,q\nnoc,0.5,0.5\npoledne,1.3,1.2\n");
+  ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--report", "r.txt"}), 0);
+  const std::vector<std::string> lines = Lines("r.txt");
+  auto at = std::find(lines.begin(), lines.end(), " PRUBEH ZATIZENI");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(at[1], " POCET KROKU:     2   SPOCTENO:     2   NESPOCTENO:     0");
+  EXPECT_EQ(at[4].substr(0, 27), " noc          ok           ");
+  EXPECT_EQ(at[5].substr(0, 27), " poledne      ok           ");
+  auto has = [&](const char* heading) {
+    return std::find(at, lines.end(), heading) != lines.end();
+  };
+  EXPECT_TRUE(has(" VETEV     VINUTI  MAX.ZATIZ%  V KROKU       KROKU NAD 100 %"));
+  EXPECT_TRUE(has(" UZEL           UMIN   V KROKU"));
+  // Every node's lowest voltage comes at noon, when the loads are highest.
+  const auto nodes = std::find(at, lines.end(), " UZEL           UMIN   V KROKU");
+  for (auto l = nodes + 1; l != lines.end() && l->size() > 30; ++l)
+    if (l->find("1.0000") == std::string::npos) {
+      EXPECT_EQ(l->substr(23, 7), "poledne") << *l;
+    }
+}
+
+TEST_F(BatchProfileTest, AStepThatDoesNotComputeGivesStatusTwoAndTheOthersAreWritten) {
+  WriteText("d.csv", "step,p,q\nok1,1,1\nheavy,10,10\nok2,0.9,0.9\n");
+  EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--csv", "out", "--report", "r.txt"}), 2);
+  const std::vector<std::string> rows = Lines("out/profile.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(Fields(rows[1])[1], "ok");
+  EXPECT_NE(Fields(rows[2])[1], "ok");
+  EXPECT_EQ(Fields(rows[2])[3], "");  // no figures for it
+  EXPECT_EQ(Fields(rows[3])[1], "ok");
+  const std::vector<std::string> nodes = Lines("out/profile_nodes.csv");
+  int heavy = 0;
+  for (const std::string& l : nodes) {
+    if (l.rfind("heavy,", 0) != 0) continue;
+    EXPECT_EQ(l.substr(l.size() - 2), ",,") << l;
+    ++heavy;
+  }
+  EXPECT_GT(heavy, 0);
+}
+
+TEST_F(BatchProfileTest, AFaultyStepsFileStopsTheRunBeforeAnythingIsComputed) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"not a number", "step,p\n1,1\n2,x\n", "sitcalc: d.csv:3:2: p: \"x\" is not a number\n"},
+      {"voltage limit", "step,u\n1,2\n", "sitcalc: d.csv:2:2: u: factor 2 outside 0.5 to 1.5\n"},
+      {"area of no network", "step,p4\n1,1.1\n", "sitcalc: d.csv:2:2: area 4: the network has 3 area(s)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText("d.csv", c.text);
+    fs::remove_all("out");
+    fs::remove("r.txt");
+    ::testing::internal::CaptureStderr();
+    const int rc = Run({"--batch", "OKRUH110.DAT", "--profile", "d.csv", "--csv", "out", "--report", "r.txt"});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, kExitBadProfile);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("r.txt"));
+    EXPECT_FALSE(fs::exists("out"));
+  }
+  EXPECT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "missing.csv"}), kExitNoInput);
+}
+
+TEST_F(BatchProfileTest, NoOutputTakesThePlaceOfTheStepsFile) {
+  fs::create_directories("out");
+  WriteText("out/profile.csv", "step,p\n1,1\n");
+  EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "out/profile.csv", "--csv", "out"}),
+            kExitCannotWrite);
+  EXPECT_EQ(Text("out/profile.csv"), "step,p\n1,1\n");
+}
+
+TEST_F(BatchProfileTest, NoProgressBarWhenStandardErrorIsNoTerminal) {
+  WriteText("d.csv", "step,p\n1,1\n2,1.1\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--report", "r.txt"}), 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("steps/s"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,167 @@
+// "KONTROLA N-1" in the program: offered once a computation has succeeded,
+// the progress on the message line, Esc between outages, the table through
+// the report channel, and the user's network, results and change log
+// untouched.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/session.h"
+#include "ui/screen.h"
+#include "ui/term/headless.h"
+
+namespace sitcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+  int status;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class OutageSession : public ::testing::Test {
+ protected:
+  term::HeadlessConsole con{25, false};
+  ui::Screen screen{con};
+  MenuFile menus;
+  std::unique_ptr<Session> session;
+  fs::path dir;
+  int screenings = 0;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
+    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    dir = fs::temp_directory_path() / ("sitcalc_outage_session_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
+      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
+    Phases phases = DefaultPhases();
+    phases.select_data_files = [this](Session&, std::string& b, std::string& types) {
+      b = (dir / "OKRUH110.DAT").string();
+      types = (dir / "VNTYPY.TAB").string();
+      return true;
+    };
+    auto screening = phases.outage_screening;
+    phases.outage_screening = [this, screening](Session& s) {
+      ++screenings;
+      screening(s);
+    };
+    session = std::make_unique<Session>(screen, menus, phases);
+    session->StartUp();
+  }
+  void TearDown() override {
+    session.reset();
+    fs::remove_all(dir);
+  }
+  // The keys of a dispatch: before, then pauses (each answers one look for
+  // Esc with nothing), then after.
+  void Dispatch(const char* code, const std::string& before, int pauses = 1,
+                const std::string& after = "") {
+    con.PushScript(before);
+    for (int i = 0; i < pauses; ++i) con.PushPause(1);
+    con.PushScript(after);
+    try {
+      session->Dispatch(code);
+    } catch (const Ended& e) {
+      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
+    }
+    EXPECT_EQ(con.starved(), 0) << code << "\n" << con.Dump();
+    EXPECT_EQ(con.pending(), 0u) << code << "\n" << con.Dump();
+  }
+  void Pass(const std::string& keys) {
+    con.PushScript(keys);
+    session->Pass();
+    EXPECT_EQ(con.starved(), 0) << keys << "\n" << con.Dump();
+  }
+  std::string Screen() {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += con.Trimmed(r) + "\n";
+    return all;
+  }
+  std::string ResultsScreen() {
+    // "TC": Esc at the pager of the tables, Enter after the balances.
+    Dispatch("TC", "{Esc}{Esc}{Enter}", 0);
+    return Screen();
+  }
+  // Breaks the text wherever the screening could leave a trace.
+  std::string NetworkState() {
+    const Network& n = session->net();
+    std::ostringstream s;
+    s.precision(17);
+    s << n.c.NNODES << ' ' << n.c.error << ' ' << int(n.c.results_valid) << ' ' << n.c.start_mode
+      << ' ' << n.c.NIMN << ' ' << int(n.c.PJAK) << ' ' << n.c.NTM << '\n';
+    for (int i = 1; i <= n.c.NNODES; ++i)
+      s << n.node(i).U << ' ' << n.node(i).angle << ' ' << n.node(i).state << ' '
+        << int(n.node(i).auto_isolated) << '\n';
+    for (int i = 1; i <= n.c.NVED; ++i) s << int(n.line(i).STAV) << int(n.line(i).saved_state) << ' ';
+    for (const Delivery& d : n.deliveries) s << d.PDOD << ' ' << d.QDOD << ' ';
+    return s.str();
+  }
+};
+
+TEST_F(OutageSession, OfferedOnlyOnceAComputationHasSucceeded) {
+  Dispatch("DV", "{Enter}", 0);
+  // The menu opens on "VZ"; '1' is refused, Esc leaves both levels.
+  Pass("1{Esc}{Esc}");
+  EXPECT_EQ(screenings, 0);
+  Dispatch("VZ", "", 1, "{Enter}");
+  ASSERT_EQ(session->net().c.results_valid, 1);
+  // Now "V" then "1" choose it: the band prompts, eight outages, the end
+  // of the table.
+  con.PushScript("{Esc}v1{Enter}{Enter}");
+  con.PushPause(1);  // the looks for Esc find nothing
+  Pass("{Enter}");
+  EXPECT_EQ(screenings, 1);
+  EXPECT_EQ(con.pending(), 0u);
+}
+
+TEST_F(OutageSession, TheTableGoesToTheScreenAndTheNetworkStaysAsItWas) {
+  Dispatch("DV", "{Enter}", 0);
+  Dispatch("VZ", "", 1, "{Enter}");
+  const std::string state = NetworkState();
+  const std::string log = Slurp(dir / "OKRUH110.ZMN");
+  const std::string results = ResultsScreen();
+
+  // The band prompts (Enter keeps 90 and 110), nothing for the looks for
+  // Esc before the outages, then Enter at the end of the table.
+  Dispatch("V1", "{Enter}{Enter}", 1, "{Enter}");
+  const std::string table = Screen();
+  EXPECT_NE(table.find("KONTROLA VYPADKU PRVKU (N-1)"), std::string::npos) << table;
+  EXPECT_NE(table.find("POCET VYPADKU:   8   JINAK NEZ ok:   1"), std::string::npos) << table;
+  EXPECT_NE(table.find(" VH1       line   islanded"), std::string::npos) << table;
+  EXPECT_NE(table.find(" VC1       line   ok"), std::string::npos) << table;
+
+  EXPECT_EQ(NetworkState(), state);
+  EXPECT_EQ(Slurp(dir / "OKRUH110.ZMN"), log);
+  EXPECT_EQ(ResultsScreen(), results);
+}
+
+TEST_F(OutageSession, EscStopsTheScreeningAndSaysSo) {
+  Dispatch("DV", "{Enter}", 0);
+  Dispatch("VZ", "", 1, "{Enter}");
+  const std::string state = NetworkState();
+  // Esc before the first outage is computed: the message says so (Enter),
+  // the table holds what was done (Enter at its end).
+  Dispatch("V1", "{Enter}{Enter}{Esc}", 1, "{Enter}{Enter}");
+  const std::string table = Screen();
+  EXPECT_NE(table.find("POCET VYPADKU:   0"), std::string::npos) << table;
+  EXPECT_NE(table.find("KONTROLA N-1 PRERUSENA OBSLUHOU PO 0 Z 8 VYPADKU"), std::string::npos) << table;
+  EXPECT_EQ(NetworkState(), state);
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,162 @@
+// The data checks of a diagnosis: figures outside the range that real
+// lines, transformers and supply nodes of 110 and 22 kV networks have.
+// Nothing is changed; the elements are only listed.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "calc/diagnosis.h"
+#include "model/branch_record.h"
+
+namespace sitcalc {
+
+namespace {
+
+// Per-kilometre figures of overhead lines and cables, from small
+// conductors to bundles (ohm/km).
+constexpr double kLineRMin = 0.01, kLineRMax = 2.0;
+constexpr double kLineXMin = 0.05, kLineXMax = 0.6;
+// A line this many times longer than the mean of the lines at its ends.
+constexpr double kLongLineFactor = 5.0;
+// X/R of distribution and transmission transformers.
+constexpr double kTrafoXRMin = 1.5, kTrafoXRMax = 80.0;
+// The last tap steps the data allow ("t" data, three-winding) and the
+// extreme ratios of "T" data.
+constexpr int kTrafo2LastStep = 11;
+constexpr int kTrafo3LastStep = 10;
+constexpr float kRatioMin = 0.8f, kRatioMax = 1.2f;
+// A supply voltage this far (relative) from the other supply nodes' of its level.
+constexpr double kSupplyVoltageSpread = 0.10;
+constexpr float kHeldVoltage = 0.01f;
+
+int Count(int n, int cap) { return std::clamp(n, 0, cap); }
+
+void Add(FailureDiagnosis& d, SuspectKind kind, const Name9& name, double value, double usual,
+         double usual_to = 0) {
+  if (d.n_suspects >= kMaxSuspects) return;
+  d.suspects[d.n_suspects++] = {kind, name, value, usual, usual_to};
+}
+
+bool Outside(double v, double lo, double hi) { return !(v >= lo && v <= hi); }
+
+// ---- lines --------------------------------------------------------------------------
+
+void CheckLineImpedance(const BranchRecord& rec, FailureDiagnosis& d) {
+  if (!rec.params_ok || !(rec.DELKA > 0.0f)) return;
+  const double r = rec.z.re / rec.DELKA, x = rec.z.im / rec.DELKA;
+  if (Outside(r, kLineRMin, kLineRMax))
+    Add(d, SuspectKind::LineResistance, rec.name, r, kLineRMin, kLineRMax);
+  if (Outside(x, kLineXMin, kLineXMax))
+    Add(d, SuspectKind::LineReactance, rec.name, x, kLineXMin, kLineXMax);
+}
+
+bool SharesAnEnd(const Line& a, const Line& b) {
+  return a.from == b.from || a.from == b.to || a.to == b.from || a.to == b.to;
+}
+
+void CheckLineLength(const Network& net, int k, FailureDiagnosis& d) {
+  const Line& ln = net.line(k);
+  double sum = 0;
+  int n = 0;
+  for (int j = 1; j <= Count(net.c.NVED, kMaxLines); ++j) {
+    const Line& other = net.line(j);
+    if (j == k || !SharesAnEnd(ln, other) || !(other.DELKA > 0.0f)) continue;
+    sum += other.DELKA;
+    ++n;
+  }
+  if (n == 0) return;
+  const double mean = sum / n;
+  if (ln.DELKA > kLongLineFactor * mean) Add(d, SuspectKind::LongLine, ln.name, ln.DELKA, mean);
+}
+
+void CheckLines(Network& net, FailureDiagnosis& d) {
+  BranchRecord rec;
+  for (int k = 1; k <= Count(net.c.NVED, kMaxLines); ++k) {
+    FillLineRecord(net, k, kFillValues, rec);
+    CheckLineImpedance(rec, d);
+    CheckLineLength(net, k, d);
+    if (rec.IMAX == 0) Add(d, SuspectKind::NoCurrentLimit, rec.name, 0, 0);
+  }
+}
+
+// ---- transformers ---------------------------------------------------------------------
+
+void CheckTransformers(Network& net, FailureDiagnosis& d) {
+  BranchRecord rec;
+  for (int k = 1; k <= Count(net.c.NT2, kMaxTrafo2); ++k) {
+    FillTransformerRecord(net, k, kFillValues, rec);
+    const double xr = rec.z.re != 0.0f ? rec.z.im / rec.z.re : std::numeric_limits<double>::infinity();
+    if (rec.params_ok && Outside(xr, kTrafoXRMin, kTrafoXRMax))
+      Add(d, SuspectKind::TransformerXR, rec.name, xr, kTrafoXRMin, kTrafoXRMax);
+    const Trafo2& tr = net.trafo2(k);
+    if (rec.plate.letter == 't') {
+      if (std::abs(tr.NODB) >= kTrafo2LastStep) Add(d, SuspectKind::TapAtLimit, rec.name, tr.NODB, 0);
+    } else if (tr.PREVOD <= kRatioMin || tr.PREVOD >= kRatioMax) {
+      Add(d, SuspectKind::RatioAtLimit, rec.name, tr.PREVOD, 0);
+    }
+    if (rec.IMAX == 0) Add(d, SuspectKind::NoCurrentLimit, rec.name, 0, 0);
+  }
+  for (int k = 1; k <= Count(net.c.NT3, kMaxTrafo3); ++k) {
+    const Trafo3& tr = net.trafo3(k);
+    if (std::abs(tr.NODB) >= kTrafo3LastStep) Add(d, SuspectKind::TapAtLimit, tr.name, tr.NODB, 0);
+    rec.winding = 1;
+    rec.subbranch = 1;
+    FillThreeWindingRecord(net, k, kFillValues, rec);
+    const int16_t* in = rec.plate.IN;
+    if (in[0] == 0 || in[1] == 0 || in[2] == 0) Add(d, SuspectKind::NoCurrentLimit, tr.name, 0, 0);
+  }
+}
+
+// ---- supply nodes -------------------------------------------------------------------
+
+const Supply* HeldSupply(const Network& net, int i) {
+  const int s = net.node(i).supply;
+  if (s < 1 || s > Count(net.c.NAP, kMaxSupply)) return nullptr;
+  return net.supply(s).EZAD > kHeldVoltage ? &net.supply(s) : nullptr;
+}
+
+void CheckSupplyVoltages(const Network& net, FailureDiagnosis& d) {
+  const int nodes = Count(net.c.NUZ, kMaxNodes);
+  for (int i = 1; i <= nodes; ++i) {
+    const Supply* s = HeldSupply(net, i);
+    if (s == nullptr || !NodeInComputation(net, i)) continue;
+    double sum = 0;
+    int n = 0;
+    for (int j = 1; j <= nodes; ++j) {
+      const Supply* o = HeldSupply(net, j);
+      if (j == i || o == nullptr || !NodeInComputation(net, j) ||
+          net.node(j).level != net.node(i).level)
+        continue;
+      sum += o->EZAD;
+      ++n;
+    }
+    if (n == 0) continue;
+    const double mean = sum / n;
+    if (std::fabs(s->EZAD - mean) > kSupplyVoltageSpread * mean)
+      Add(d, SuspectKind::SupplyVoltage, net.node(i).name, s->EZAD, mean);
+  }
+}
+
+// Supply nodes that the last iterate held at a reactive limit (-1 lower, 1 upper).
+void CheckReactiveLimits(const Network& net, const LoadFlowWork& w, FailureDiagnosis& d) {
+  for (int i = 1; i <= Count(net.c.NUZ, kMaxNodes); ++i) {
+    const int s = net.node(i).supply;
+    if (s < 1 || s > Count(net.c.NAP, kMaxSupply) || !w.in_service[i - 1]) continue;
+    const int state = w.iterate_state[i - 1];
+    if (state != -1 && state != 1) continue;
+    Add(d, SuspectKind::ReactiveLimit, net.node(i).name, state,
+        state < 0 ? net.supply(s).QMIN : net.supply(s).QMAX);
+  }
+}
+
+}  // namespace
+
+void FindSuspectData(Network& net, const LoadFlowWork* failed, FailureDiagnosis& out) {
+  out.n_suspects = 0;
+  CheckLines(net, out);
+  CheckTransformers(net, out);
+  CheckSupplyVoltages(net, out);
+  if (failed != nullptr) CheckReactiveLimits(net, *failed, out);
+}
+
+}  // namespace sitcalc

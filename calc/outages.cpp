@@ -1,0 +1,223 @@
+#include "calc/outages.h"
+
+#include "calc/compute.h"
+
+namespace sitcalc {
+
+namespace {
+
+constexpr ElementKind kBranchKinds[] = {ElementKind::Line, ElementKind::Trafo2, ElementKind::Trafo3};
+
+int8_t& Stav(Network& net, OutageElement e) {
+  switch (e.kind) {
+    case ElementKind::Trafo2: return net.trafo2(e.index).STAV;
+    case ElementKind::Trafo3: return net.trafo3(e.index).STAV;
+    default: return net.line(e.index).STAV;
+  }
+}
+
+int8_t& SavedState(Network& net, OutageElement e) {
+  switch (e.kind) {
+    case ElementKind::Trafo2: return net.trafo2(e.index).saved_state;
+    case ElementKind::Trafo3: return net.trafo3(e.index).saved_state;
+    default: return net.line(e.index).saved_state;
+  }
+}
+
+int8_t StavOf(const Network& net, ElementKind kind, int index) {
+  switch (kind) {
+    case ElementKind::Trafo2: return net.trafo2(index).STAV;
+    case ElementKind::Trafo3: return net.trafo3(index).STAV;
+    default: return net.line(index).STAV;
+  }
+}
+
+// The copy a computation of the screening runs on: silent (no message
+// reaches the user's screen, report or change log, no protocol), and
+// starting from the voltages the copy holds, as "VZ" does after a
+// successful computation.
+void PrepareCopy(const Network& base, Network& net) {
+  net = base;
+  net.sink = nullptr;
+  ControlBlock& c = net.c;
+  c.error = 0;
+  c.numeric_reported = 0;
+  c.NTM = 0;
+  c.start_mode = 'P';
+  c.NIMN = 3;
+  c.PJAK = 0;
+}
+
+// Switched off at every end, with nothing saved that a check would restore.
+void SwitchOffCompletely(Network& net, OutageElement e) {
+  Stav(net, e) = 0;
+  SavedState(net, e) = 0;
+}
+
+// Nodes in the computation of the base case that the outage cut off.
+void CountCutOff(const Network& base, const Network& net, OutageResult& r) {
+  const int n = ElementCount(base, ElementKind::Node);
+  for (int i = 1; i <= n; ++i) {
+    if (!NodeInComputation(base, i) || NodeInComputation(net, i)) continue;
+    ++r.isolated_nodes;
+    r.lost_p += base.node(i).PODB;
+    r.lost_q += base.node(i).QODB;
+  }
+}
+
+// The lowest and highest voltage of the network nodes in the computation
+// and the count of those outside the band.
+void MeasureVoltages(const Network& net, VoltageBand band, OutageResult& r) {
+  const int n = ElementCount(net, ElementKind::Node);
+  for (int i = 1; i <= n; ++i) {
+    if (!NodeInComputation(net, i)) continue;
+    const double u = net.node(i).U;
+    if (r.min_u_node == 0 || u < r.min_u) r.min_u = u, r.min_u_node = i;
+    if (r.max_u_node == 0 || u > r.max_u) r.max_u = u, r.max_u_node = i;
+    if (u < band.lo || u > band.hi) ++r.out_of_band;
+  }
+}
+
+// The highest loading (a three-winding transformer at its most loaded
+// winding) and the count of branches above 100 %, of the branches in
+// service that have a current limit.
+void MeasureLoadings(Network& net, FlowTable& flows, OutageResult& r) {
+  ComputeAllFlows(net, flows);
+  auto take = [&](ElementKind kind, int index, double loading) {
+    if (loading > 100.0) ++r.overloaded;
+    if (r.max_loading_branch.index == 0 || loading > r.max_loading) {
+      r.max_loading = loading;
+      r.max_loading_branch = {kind, index};
+    }
+  };
+  for (int k = 0; k < flows.n_lines; ++k)
+    if (flows.line[k].in_service && flows.line_in[k].imax[0] != 0)
+      take(ElementKind::Line, k + 1, flows.line[k].loading);
+  for (int k = 0; k < flows.n_trafo2; ++k)
+    if (flows.trafo2[k].in_service && flows.trafo2_in[k].imax[0] != 0)
+      take(ElementKind::Trafo2, k + 1, flows.trafo2[k].loading);
+  for (int k = 0; k < flows.n_trafo3; ++k) {
+    if (!flows.trafo3[k].in_service) continue;
+    const BranchInput& in = flows.trafo3_in[k];
+    int most = -1;
+    for (int t = 0; t < in.n_terminals; ++t)
+      if (in.imax[t] != 0 && (most < 0 || flows.trafo3[k].t[t].loading > flows.trafo3[k].t[most].loading))
+        most = t;
+    if (most >= 0) take(ElementKind::Trafo3, k + 1, flows.trafo3[k].t[most].loading);
+  }
+}
+
+OutageOutcome FailureOutcome(ComputeOutcome o) {
+  switch (o) {
+    case ComputeOutcome::NotConverged: return OutageOutcome::NotConverged;
+    case ComputeOutcome::OutOfBand: return OutageOutcome::OutOfBand;
+    default: return OutageOutcome::Failed;
+  }
+}
+
+}  // namespace
+
+bool OutageList::Add(OutageElement e) {
+  if (count >= kMaxOutages) return false;
+  element[count++] = e;
+  return true;
+}
+
+void ListBranchesInService(const Network& net, OutageList& list) {
+  list.count = 0;
+  for (ElementKind kind : kBranchKinds) {
+    const int n = ElementCount(net, kind);
+    for (int i = 1; i <= n; ++i)
+      if (StavOf(net, kind, i) != 0) list.Add({kind, i});
+  }
+}
+
+bool FindBranch(const Network& net, std::string_view name, OutageElement& found) {
+  const Name9 padded(name);
+  for (ElementKind kind : kBranchKinds) {
+    const int i = FindName(net, kind, padded.view());
+    if (i == 0) continue;
+    found = {kind, i};
+    return true;
+  }
+  return false;
+}
+
+VoltageBand ScreeningBand(const Network& net) {
+  const int16_t lo = net.selection.band[0], hi = net.selection.band[1];
+  if (lo > 0 && hi > lo) return {lo / 100.0, hi / 100.0};
+  return {};
+}
+
+std::string_view OutageOutcomeCode(OutageOutcome o) {
+  switch (o) {
+    case OutageOutcome::Ok: return "ok";
+    case OutageOutcome::Islanded: return "islanded";
+    case OutageOutcome::NotConverged: return "not_converged";
+    case OutageOutcome::OutOfBand: return "out_of_band";
+    case OutageOutcome::Failed: break;
+  }
+  return "failed";
+}
+
+std::string_view OutageKindCode(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::Trafo2: return "trafo2";
+    case ElementKind::Trafo3: return "trafo3";
+    default: return "line";
+  }
+}
+
+const Name9& BranchElementName(const Network& net, ElementKind kind, int index) {
+  switch (kind) {
+    case ElementKind::Trafo2: return net.trafo2(index).name;
+    case ElementKind::Trafo3: return net.trafo3(index).name;
+    default: return net.line(index).name;
+  }
+}
+
+void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
+                   OutageResult& r) {
+  r = OutageResult{};
+  r.element = e;
+  Network& net = work.net;
+  PrepareCopy(base, net);
+  SwitchOffCompletely(net, e);
+  work.lf.iter = 0;
+  const ComputeOutcome o = ComputeNetwork(net, work.lf, kAllStages);
+  r.iterations = work.lf.iter;
+  CountCutOff(base, net, r);
+  if (o != ComputeOutcome::Computed) {
+    r.outcome = FailureOutcome(o);
+    return;
+  }
+  r.outcome = r.isolated_nodes > 0 ? OutageOutcome::Islanded : OutageOutcome::Ok;
+  r.computed = true;
+  MeasureVoltages(net, band, r);
+  MeasureLoadings(net, work.flows, r);
+}
+
+ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
+                               OutageWork& work, OutageProgress* progress) {
+  ScreeningOutcome out;
+  work.count = 0;
+  PrepareCopy(base, work.net);
+  out.base = ComputeNetwork(work.net, work.lf, kAllStages);
+  if (out.base != ComputeOutcome::Computed) {
+    out.end = ScreeningEnd::BaseNotComputed;
+    return out;
+  }
+  for (int k = 0; k < list.count; ++k) {
+    const OutageElement e = list.element[k];
+    if (progress != nullptr &&
+        !progress->Next(k + 1, list.count, BranchElementName(base, e.kind, e.index))) {
+      out.end = ScreeningEnd::Stopped;
+      return out;
+    }
+    ComputeOutage(base, e, band, work, work.result[work.count]);
+    ++work.count;
+  }
+  return out;
+}
+
+}  // namespace sitcalc

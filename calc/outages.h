@@ -1,0 +1,121 @@
+#pragma once
+// Outage screening (N-1): every branch of a list taken out in turn, on a
+// copy of the computed network, each outage computed alone.
+//
+// For each outage the element is switched off completely (both ends, no
+// state kept to restore), the connectivity check runs silently with its
+// preset answers and isolates the nodes left without supply, and the load
+// flow starts from the base case's voltages, as "VZ" after a successful
+// computation does. The network handed in is never written to: its data,
+// results and change log stay as they are.
+//
+// Everything lives in OutageWork, which the caller creates once: the
+// screening allocates nothing, however many outages it computes.
+
+#include <cstdint>
+#include <string_view>
+
+#include "calc/flows.h"
+#include "calc/loadflow.h"
+#include "calc/outcome.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Every branch the tables can hold.
+inline constexpr int kMaxOutages = kMaxLines + kMaxTrafo2 + kMaxTrafo3;
+
+struct OutageElement {
+  ElementKind kind = ElementKind::Line;  // Line, Trafo2 or Trafo3
+  int index = 0;                         // within its kind
+};
+
+struct OutageList {
+  OutageElement element[kMaxOutages];
+  int count = 0;
+  bool Add(OutageElement e);  // false when the list is full
+};
+
+// Every branch in service (STAV != 0): lines, then two-winding, then
+// three-winding transformers, each in data order.
+void ListBranchesInService(const Network& net, OutageList& list);
+
+// The branch named name (blank-padded to 9 characters): the first line, else
+// two-winding, else three-winding transformer of that name. False when none.
+bool FindBranch(const Network& net, std::string_view name, OutageElement& found);
+
+// The voltage band in per unit of nominal voltage.
+struct VoltageBand {
+  double lo = 0.90, hi = 1.10;
+};
+
+// The band of the preselection ("TN") when one is set, else 90-110 %.
+VoltageBand ScreeningBand(const Network& net);
+
+enum class OutageOutcome {
+  Ok,             // computed, nothing cut off
+  Islanded,       // computed, but nodes were cut off
+  NotConverged,   // the iteration limit came
+  OutOfBand,      // a voltage left 1 +- EPSU
+  Failed,         // any other failure of the computation
+};
+
+// The outcome's code as the report and CSV print it.
+std::string_view OutageOutcomeCode(OutageOutcome o);
+// "line", "trafo2", "trafo3".
+std::string_view OutageKindCode(ElementKind kind);
+
+struct OutageResult {
+  OutageElement element;
+  OutageOutcome outcome = OutageOutcome::Failed;
+  int iterations = 0;
+  int isolated_nodes = 0;        // connected in the base case, cut off now
+  double lost_p = 0, lost_q = 0; // the loads of those nodes as the data gives them
+  bool computed = false;         // the figures below hold
+  double min_u = 0, max_u = 0;   // per unit, network nodes in the computation
+  int min_u_node = 0, max_u_node = 0;
+  double max_loading = 0;        // %, as the results report computes it
+  OutageElement max_loading_branch;  // index 0: no branch has a limit
+  int overloaded = 0;            // branches above 100 %
+  int out_of_band = 0;           // nodes outside the band
+};
+
+// Who watches a screening: told before each outage, may stop it.
+class OutageProgress {
+ public:
+  virtual ~OutageProgress() = default;
+  // Before outage k of n (from 1); false stops the screening before it.
+  virtual bool Next(int k, int n, const Name9& element) = 0;
+};
+
+struct OutageWork {
+  Network net;                   // the outage being computed
+  LoadFlowWork lf;
+  FlowTable flows;               // its branch flows, as the results report has them
+  OutageResult result[kMaxOutages];
+  int count = 0;                 // results held, in the order of the list
+};
+
+enum class ScreeningEnd {
+  Screened,         // every outage of the list computed
+  Stopped,          // the progress watcher stopped it (the results so far held)
+  BaseNotComputed,  // the base case does not compute: no screening
+};
+
+struct ScreeningOutcome {
+  ScreeningEnd end = ScreeningEnd::Screened;
+  ComputeOutcome base = ComputeOutcome::Computed;  // how the base case ended
+};
+
+// Screens the outages of list on copies of base.
+ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
+                               OutageWork& work, OutageProgress* progress = nullptr);
+
+// One outage alone: result from the outage of e on a copy of base.
+void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
+                   OutageResult& result);
+
+// The name of a branch.
+const Name9& BranchElementName(const Network& net, ElementKind kind, int index);
+
+}  // namespace sitcalc

@@ -1,0 +1,81 @@
+#include "calc/profile.h"
+
+#include "calc/compute.h"
+#include "calc/scaling.h"
+
+namespace sitcalc {
+
+namespace {
+
+int AreaCount(const Network& net) { return net.c.NOBL < kMaxAreas ? net.c.NOBL : kMaxAreas; }
+
+void KeepStart(const Network& net, ProfileWork& w) {
+  for (int i = 0; i < kMaxCompNodes; ++i) {
+    w.start_u[i] = net.nodes[i].U;
+    w.start_angle[i] = net.nodes[i].angle;
+  }
+  w.has_start = true;
+}
+
+void TakeStart(const ProfileWork& w, Network& net) {
+  for (int i = 0; i < kMaxCompNodes; ++i) {
+    net.nodes[i].U = w.start_u[i];
+    net.nodes[i].angle = w.start_angle[i];
+  }
+  net.c.start_mode = 'P';
+}
+
+}  // namespace
+
+bool StepFactors::HasAreaFactors() const {
+  for (int a = 0; a < kMaxAreas; ++a)
+    if (!std::isnan(area_p[a]) || !std::isnan(area_q[a])) return true;
+  return false;
+}
+
+bool ApplyStepFactors(Network& net, const StepFactors& f) {
+  if (!f.HasAreaFactors()) {
+    if ((f.p != 1.0f || f.q != 1.0f) && !ScaleNodePowers(net, 0, f.p, f.q)) return false;
+  } else {
+    for (int a = AreaCount(net) + 1; a <= kMaxAreas; ++a)
+      if (!std::isnan(f.area_p[a - 1]) || !std::isnan(f.area_q[a - 1])) return false;
+    for (int a = 1; a <= AreaCount(net); ++a) {
+      const float kp = f.PowerP(a), kq = f.PowerQ(a);
+      if ((kp != 1.0f || kq != 1.0f) && !ScaleNodePowers(net, a, kp, kq)) return false;
+    }
+  }
+  return f.u == 1.0f || ScaleAreaSupplyVoltages(net, 0, f.u);
+}
+
+void StartProfile(const Network& base, ProfileWork& work) {
+  work.has_start = false;
+  if (base.c.results_valid) KeepStart(base, work);
+}
+
+ComputeOutcome ComputeProfileStep(const Network& base, const StepFactors& f, ProfileWork& work) {
+  Network& net = work.net;
+  net = base;
+  net.sink = nullptr;
+  // As after the corrections: the failure of an earlier computation is
+  // forgotten.
+  net.c.error = 0;
+  net.c.numeric_reported = 0;
+  work.lf.iter = 0;
+  if (work.has_start) TakeStart(work, net);
+  if (!ApplyStepFactors(net, f)) return ComputeOutcome::DataError;
+  const ComputeOutcome outcome = ComputeNetwork(net, work.lf, kLoadFlowStage);
+  if (outcome == ComputeOutcome::Computed) KeepStart(net, work);
+  return outcome;
+}
+
+const char* StepOutcomeCode(ComputeOutcome o) {
+  switch (o) {
+    case ComputeOutcome::Computed: return "ok";
+    case ComputeOutcome::NotConverged: return "not_converged";
+    case ComputeOutcome::OutOfBand: return "out_of_band";
+    default: break;
+  }
+  return "failed";
+}
+
+}  // namespace sitcalc

@@ -1,0 +1,98 @@
+// The steps file: what it accepts and the faults it names by line and
+// column.
+#include "calc/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace sitcalc {
+namespace {
+
+TEST(ProfileFile, FactorsLabelsAndDefaults) {
+  const std::string text =
+      "\xEF\xBB\xBFStep,P,q,p2,U\r\n"
+      "00:00,0.8,,1.2,\r\n"
+      "\r\n"
+      "\"noon, peak\",1.5,1.4,,1.02\r\n"
+      "\"say \"\"evening\"\"\nlate\",,,0,0.98";
+  LoadProfile profile;
+  ProfileFault fault;
+  ASSERT_TRUE(ParseProfile(text, profile, fault)) << fault.what;
+  ASSERT_EQ(profile.size(), 3u);
+  EXPECT_EQ(profile.labels[0], "00:00");
+  EXPECT_EQ(profile.labels[1], "noon, peak");
+  EXPECT_EQ(profile.labels[2], "say \"evening\"\nlate");
+  const StepFactors& a = profile.steps[0];
+  EXPECT_FLOAT_EQ(a.p, 0.8f);
+  EXPECT_FLOAT_EQ(a.q, 1.0f);  // empty: factor 1
+  EXPECT_FLOAT_EQ(a.u, 1.0f);
+  EXPECT_FLOAT_EQ(a.PowerP(2), 1.2f);
+  EXPECT_FLOAT_EQ(a.PowerQ(2), 1.0f);  // no q2 column: q in force
+  EXPECT_FLOAT_EQ(a.PowerP(1), 0.8f);
+  const StepFactors& b = profile.steps[1];
+  EXPECT_FLOAT_EQ(b.PowerP(2), 1.5f);  // empty p2: p in force
+  EXPECT_FALSE(b.HasAreaFactors());
+  EXPECT_FLOAT_EQ(b.u, 1.02f);
+  EXPECT_FLOAT_EQ(profile.steps[2].PowerP(2), 0.0f);
+  EXPECT_FLOAT_EQ(profile.steps[2].p, 1.0f);
+  EXPECT_EQ(profile.area_line[1], 2);
+  EXPECT_EQ(profile.area_column[1], 4);
+}
+
+TEST(ProfileFile, FaultsNameLineAndColumn) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int line, column;
+    const char* message;
+  } cases[] = {
+      {"empty file", "", 1, 0, "no header row (step,p,q,...)"},
+      {"header only", "step,p\n", 2, 0, "no steps after the header"},
+      {"first column", "time,p\n1,1\n", 1, 1, "the first column of the header must be step"},
+      {"unknown column", "step,p,x\n1,1,1\n", 1, 3,
+       "unknown column \"x\" (step, p, q, p1..p9, q1..q9, u)"},
+      {"area 0", "step,p0\n1,1\n", 1, 2, "unknown column \"p0\" (step, p, q, p1..p9, q1..q9, u)"},
+      {"twice", "step,p,P\n1,1,1\n", 1, 3, "column p given twice"},
+      {"not a number", "step,p,q\n1,1,1\n2,1,abc\n", 3, 3, "q: \"abc\" is not a number"},
+      {"comma decimal", "step,p\n1,\"0,9\"\n", 2, 2, "p: \"0,9\" is not a number"},
+      {"no number", "step,u\n1,nan\n", 2, 2, "u: \"nan\" is not a number"},
+      {"power above", "step,p\n1,10.5\n", 2, 2, "p: factor 10.5 outside 0 to 10"},
+      {"power below", "step,q3\n1,-0.1\n", 2, 2, "q3: factor -0.1 outside 0 to 10"},
+      {"voltage", "step,u\n1,1.6\n", 2, 2, "u: factor 1.6 outside 0.5 to 1.5"},
+      {"too few", "step,p,q\n1,1,1\n2,1\n", 3, 3, "2 fields where the header has 3"},
+      {"too many", "step,p\n1,1,1\n", 2, 3, "3 fields where the header has 2"},
+      {"open quote", "step,p\n1,1\n\"a\n,1\n", 3, 1, "a quoted field is not closed"},
+      {"stray quote", "step,p\n1,1\"\n", 2, 2, "a quote inside a field that does not begin with one"},
+      {"after quote", "step,p\n\"a\"b,1\n", 2, 1, "text after the closing quote of a field"},
+      {"after a quoted line break", "step,p\n\"a\nb\",x\n", 3, 2, "p: \"x\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadProfile profile;
+    ProfileFault fault;
+    EXPECT_FALSE(ParseProfile(c.text, profile, fault));
+    EXPECT_EQ(fault.line, c.line);
+    EXPECT_EQ(fault.column, c.column);
+    EXPECT_EQ(fault.what, c.message);
+    EXPECT_EQ(profile.size(), 0u);
+  }
+}
+
+TEST(ProfileFile, AreaFactorsMustBeAreasOfTheNetwork) {
+  LoadProfile profile;
+  ProfileFault fault;
+  ASSERT_TRUE(ParseProfile("step,p,p3,q2\n1,1,,\n2,1,,0.5\n3,1,0.9,\n", profile, fault));
+  EXPECT_TRUE(CheckProfileAreas(profile, 3, fault));
+  EXPECT_FALSE(CheckProfileAreas(profile, 2, fault));
+  EXPECT_EQ(DescribeProfileFault("DEN.csv", fault), "DEN.csv:4:3: area 3: the network has 2 area(s)");
+  EXPECT_FALSE(CheckProfileAreas(profile, 0, fault));
+  EXPECT_EQ(DescribeProfileFault("DEN.csv", fault), "DEN.csv:3:4: area 2: the network has no areas");
+  // A column of an area the network lacks, with no factor in it, is harmless.
+  ASSERT_TRUE(ParseProfile("step,p,p7\n1,1.1,\n", profile, fault));
+  EXPECT_TRUE(CheckProfileAreas(profile, 1, fault));
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,163 @@
+#include "calc/profile_results.h"
+
+#include "model/network.h"
+
+namespace sitcalc {
+
+namespace {
+
+int NodeCount(const Network& net) { return net.c.NUZ < kMaxNodes ? net.c.NUZ : kMaxNodes; }
+
+// The network nodes with a voltage of their own in this computation.
+bool HasOwnVoltage(const Network& net, int i) {
+  return JoinedNode(net, i) == i && NodeInComputation(net, i);
+}
+
+void MeasureVoltages(const Network& net, VoltageBand band, StepSummary& s) {
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    if (!HasOwnVoltage(net, i)) continue;
+    const double u = net.node(i).U;
+    if (s.min_u_node == 0 || u < s.min_u) s.min_u = u, s.min_u_node = i;
+    if (s.max_u_node == 0 || u > s.max_u) s.max_u = u, s.max_u_node = i;
+    if (u < band.lo || u > band.hi) ++s.out_of_band;
+  }
+}
+
+void MeasureBranches(const FlowTable& flows, const BranchRows& rows, StepSummary& s) {
+  auto add_losses = [&](const BranchResult& r, const BranchInput& in) {
+    if (!r.in_service) return;
+    s.losses_p += r.losses;
+    for (int t = 0; t < in.n_terminals; ++t) s.losses_q += r.t[t].q;
+  };
+  for (int k = 0; k < flows.n_lines; ++k) add_losses(flows.line[k], flows.line_in[k]);
+  for (int k = 0; k < flows.n_trafo2; ++k) add_losses(flows.trafo2[k], flows.trafo2_in[k]);
+  for (int k = 0; k < flows.n_trafo3; ++k) add_losses(flows.trafo3[k], flows.trafo3_in[k]);
+  // A three-winding transformer counts once, however many of its windings
+  // are above 100 %.
+  int counted_trafo3 = -1;
+  for (int k = 0; k < rows.count; ++k) {
+    const BranchRow& r = rows.row[k];
+    if (!RowResult(flows, r).in_service || !RowHasLimit(flows, r)) continue;
+    const double loading = RowLoading(flows, r);
+    const bool trafo3 = r.kind == BranchKind::Trafo3;
+    if (loading > 100.0 && !(trafo3 && r.index == counted_trafo3)) {
+      ++s.overloaded;
+      if (trafo3) counted_trafo3 = r.index;
+    }
+    if (s.max_loading_row < 0 || loading > s.max_loading) {
+      s.max_loading = loading;
+      s.max_loading_row = k;
+    }
+  }
+}
+
+void MeasureSlack(Network& net, StepSummary& s) {
+  const int ref = net.c.ref_node;
+  if (ref < 1 || ref > NodeCount(net)) return;
+  const int d = net.node(ref).delivery;
+  if (d < 1 || d > kMaxDelivery) return;
+  s.slack_p = net.delivery(d).PDOD;
+  s.slack_q = net.delivery(d).QDOD;
+}
+
+void AddToTotals(const Network& net, const FlowTable& flows, const BranchRows& rows, int step,
+                 ProfileTotals& t) {
+  ++t.computed_steps;
+  for (int k = 0; k < rows.count; ++k) {
+    const BranchRow& r = rows.row[k];
+    if (!RowResult(flows, r).in_service || !RowHasLimit(flows, r)) continue;
+    const double loading = RowLoading(flows, r);
+    if (loading > 100.0) ++t.steps_over[k];
+    if (t.max_loading_step[k] < 0 || loading > t.max_loading[k]) {
+      t.max_loading[k] = loading;
+      t.max_loading_step[k] = step;
+    }
+  }
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    const int head = JoinedNode(net, i);
+    if (!NodeInComputation(net, head)) continue;
+    const double u = net.node(head).U;
+    if (t.min_u_step[i - 1] < 0 || u < t.min_u[i - 1]) {
+      t.min_u[i - 1] = u;
+      t.min_u_step[i - 1] = step;
+    }
+  }
+}
+
+// The flows at the step's voltages. The branch inputs were filled once for
+// the run (ComputeAllFlows): a step changes loads, deliveries and set
+// voltages, never a branch.
+void EvaluateFlows(const Network& net, FlowTable& flows) {
+  for (int k = 0; k < flows.n_lines; ++k) EvaluateBranch(net, flows.line_in[k], flows.line[k]);
+  for (int k = 0; k < flows.n_trafo2; ++k) EvaluateBranch(net, flows.trafo2_in[k], flows.trafo2[k]);
+  for (int k = 0; k < flows.n_trafo3; ++k) EvaluateBranch(net, flows.trafo3_in[k], flows.trafo3[k]);
+}
+
+}  // namespace
+
+void ProfileTotals::Clear() {
+  for (int k = 0; k < kMaxBranchRows; ++k) {
+    max_loading[k] = 0;
+    max_loading_step[k] = -1;
+    steps_over[k] = 0;
+  }
+  for (int i = 0; i < kMaxNodes; ++i) {
+    min_u[i] = 0;
+    min_u_step[i] = -1;
+  }
+  computed_steps = failed_steps = 0;
+}
+
+void ListBranchRows(const FlowTable& flows, BranchRows& rows) {
+  rows.count = 0;
+  for (int k = 0; k < flows.n_lines; ++k) rows.row[rows.count++] = {BranchKind::Line, k, 0};
+  for (int k = 0; k < flows.n_trafo2; ++k) rows.row[rows.count++] = {BranchKind::Trafo2, k, 0};
+  for (int k = 0; k < flows.n_trafo3; ++k)
+    for (int w = 1; w <= flows.trafo3_in[k].n_terminals; ++w)
+      rows.row[rows.count++] = {BranchKind::Trafo3, k, w};
+}
+
+const BranchInput& RowInput(const FlowTable& flows, const BranchRow& r) {
+  if (r.kind == BranchKind::Line) return flows.line_in[r.index];
+  if (r.kind == BranchKind::Trafo2) return flows.trafo2_in[r.index];
+  return flows.trafo3_in[r.index];
+}
+
+const BranchResult& RowResult(const FlowTable& flows, const BranchRow& r) {
+  if (r.kind == BranchKind::Line) return flows.line[r.index];
+  if (r.kind == BranchKind::Trafo2) return flows.trafo2[r.index];
+  return flows.trafo3[r.index];
+}
+
+double RowLoading(const FlowTable& flows, const BranchRow& r) {
+  const BranchResult& res = RowResult(flows, r);
+  return r.winding == 0 ? res.loading : res.t[r.winding - 1].loading;
+}
+
+bool RowHasLimit(const FlowTable& flows, const BranchRow& r) {
+  return RowInput(flows, r).imax[r.winding == 0 ? 0 : r.winding - 1] != 0;
+}
+
+const TerminalResult& RowTerminal(const FlowTable& flows, const BranchRow& r) {
+  return RowResult(flows, r).t[r.winding == 0 ? 0 : r.winding - 1];
+}
+
+void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
+                 VoltageBand band, int step, FlowTable& flows, StepSummary& s,
+                 ProfileTotals& totals) {
+  s = StepSummary{};
+  s.outcome = outcome;
+  s.iterations = iterations;
+  s.computed = outcome == ComputeOutcome::Computed;
+  if (!s.computed) {
+    ++totals.failed_steps;
+    return;
+  }
+  EvaluateFlows(net, flows);
+  MeasureVoltages(net, band, s);
+  MeasureBranches(flows, rows, s);
+  MeasureSlack(net, s);
+  AddToTotals(net, flows, rows, step, totals);
+}
+
+}  // namespace sitcalc

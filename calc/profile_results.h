@@ -1,0 +1,80 @@
+#pragma once
+// The figures of each step of a profile run, taken from the converged
+// voltages and the branch flows as the results report computes them, and
+// the extremes over the whole run.
+
+#include <string_view>
+
+#include "calc/flows.h"
+#include "calc/outages.h"
+#include "calc/outcome.h"
+#include "calc/profile.h"
+#include "model/network.h"
+
+namespace sitcalc {
+
+// Every branch row: a line or a two-winding transformer (winding 0), or one
+// winding (1-3) of a three-winding transformer.
+inline constexpr int kMaxBranchRows = kMaxLines + kMaxTrafo2 + 3 * kMaxTrafo3;
+
+struct BranchRow {
+  BranchKind kind = BranchKind::Line;
+  int index = 0;    // into the flow table's rows of its kind, from 0
+  int winding = 0;  // 0, or 1-3
+};
+
+// The branch rows of a network in data order: lines, two-winding, then
+// three-winding transformers.
+struct BranchRows {
+  BranchRow row[kMaxBranchRows];
+  int count = 0;
+};
+void ListBranchRows(const FlowTable& flows, BranchRows& rows);
+
+// The input and result of a row, its name, its loading (0 without a
+// current limit) and whether it has a limit.
+const BranchInput& RowInput(const FlowTable& flows, const BranchRow& r);
+const BranchResult& RowResult(const FlowTable& flows, const BranchRow& r);
+double RowLoading(const FlowTable& flows, const BranchRow& r);
+bool RowHasLimit(const FlowTable& flows, const BranchRow& r);
+// Power into the branch at the row's first terminal (its winding's node).
+const TerminalResult& RowTerminal(const FlowTable& flows, const BranchRow& r);
+
+struct StepSummary {
+  ComputeOutcome outcome = ComputeOutcome::DataError;
+  int iterations = 0;
+  bool computed = false;  // the figures below hold
+  double min_u = 0, max_u = 0;  // per unit, network nodes in the computation
+  int min_u_node = 0, max_u_node = 0;
+  double max_loading = 0;  // %, of the branches with a current limit
+  int max_loading_row = -1;  // into BranchRows; -1 when no branch has a limit
+  double losses_p = 0, losses_q = 0;  // of all branches
+  double slack_p = 0, slack_q = 0;    // delivered at the reference node
+  // Branches above 100 % (a three-winding transformer once), nodes outside
+  // the band (ScreeningBand).
+  int overloaded = 0;
+  int out_of_band = 0;
+};
+
+// The extremes over the steps.
+struct ProfileTotals {
+  double max_loading[kMaxBranchRows];
+  int max_loading_step[kMaxBranchRows];  // -1: never computed
+  int steps_over[kMaxBranchRows];        // steps above 100 %
+  double min_u[kMaxNodes];
+  int min_u_step[kMaxNodes];             // -1: never computed
+  int computed_steps = 0, failed_steps = 0;
+
+  ProfileTotals() { Clear(); }
+  void Clear();
+};
+
+// Fills s from net as the step left it (outcome and iterations given),
+// evaluating the branches of flows (filled by ComputeAllFlows for the run's
+// network) at its voltages, and adds the step (number step, from 0) to
+// totals.
+void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
+                 VoltageBand band, int step, FlowTable& flows, StepSummary& s,
+                 ProfileTotals& totals);
+
+}  // namespace sitcalc

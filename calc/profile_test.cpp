@@ -1,0 +1,84 @@
+// One step of a load profile: factors from the base values, the base never
+// written to, the start from the previous step.
+#include "calc/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "calc/compute.h"
+#include "model/base_data.h"
+#include "model/read_test_support.h"
+#include "model/recording_sink.h"
+
+namespace sitcalc {
+namespace {
+
+class ProfileStepTest : public ::testing::Test {
+ protected:
+  ProfileStepTest() {
+    base->sink = &sink;
+    BaseDataSources src;
+    src.base_path = testing_support::TestData("OKRUH110.DAT");
+    src.type_path = testing_support::TestData("VNTYPY.TAB");
+    EXPECT_FALSE(ReadBaseData(*base, src).error);
+    auto lf = std::make_unique<LoadFlowWork>();
+    EXPECT_EQ(ComputeNetwork(*base, *lf), ComputeOutcome::Computed);
+    StartProfile(*base, *work);
+    sink.Clear();
+  }
+  testing::RecordingSink sink;
+  std::unique_ptr<Network> base = std::make_unique<Network>();
+  std::unique_ptr<ProfileWork> work = std::make_unique<ProfileWork>();
+};
+
+TEST_F(ProfileStepTest, EachStepScalesTheBaseValuesNotThePreviousStep) {
+  StepFactors up;
+  up.p = up.q = 1.2f;
+  const auto before = std::make_unique<Network>(*base);
+  ASSERT_EQ(ComputeProfileStep(*base, up, *work), ComputeOutcome::Computed);
+  const double first = work->net.node(3).U;
+  ASSERT_EQ(ComputeProfileStep(*base, up, *work), ComputeOutcome::Computed);
+  EXPECT_NEAR(work->net.node(3).U, first, 1e-5);
+  for (int i = 1; i <= base->c.NUZ; ++i) {
+    EXPECT_FLOAT_EQ(work->net.node(i).PODB, 1.2f * before->node(i).PODB) << i;
+    EXPECT_EQ(base->node(i).PODB, before->node(i).PODB) << i;
+    EXPECT_EQ(base->node(i).U, before->node(i).U) << i;
+  }
+  EXPECT_TRUE(sink.screen.empty());
+  EXPECT_TRUE(sink.report.empty());
+}
+
+TEST_F(ProfileStepTest, AStepStartsFromTheLastStepThatComputed) {
+  StepFactors heavy;
+  heavy.p = heavy.q = 10.0f;
+  StepFactors same;
+  ASSERT_EQ(ComputeProfileStep(*base, same, *work), ComputeOutcome::Computed);
+  EXPECT_LE(work->lf.iter, 3);
+  EXPECT_NE(ComputeProfileStep(*base, heavy, *work), ComputeOutcome::Computed);
+  // The failure is forgotten: the next step computes from the last result.
+  ASSERT_EQ(ComputeProfileStep(*base, same, *work), ComputeOutcome::Computed);
+  EXPECT_LE(work->lf.iter, 3);
+}
+
+TEST(StepFactorsApplied, AreaFactorsOverrideTheAllAreaFactorsOnlyThere) {
+  Network net;
+  net.c.NUZ = 2;
+  net.c.NOBL = 2;
+  net.node(1).area = 1;
+  net.node(1).PODB = 10;
+  net.node(2).area = 2;
+  net.node(2).PODB = 10;
+  StepFactors f;
+  f.p = 1.5f;
+  f.area_p[1] = 0.5f;
+  ASSERT_TRUE(ApplyStepFactors(net, f));
+  EXPECT_FLOAT_EQ(net.node(1).PODB, 15.0f);
+  EXPECT_FLOAT_EQ(net.node(2).PODB, 5.0f);
+  StepFactors beyond;
+  beyond.area_p[2] = 1.1f;  // area 3 of a network with two
+  EXPECT_FALSE(ApplyStepFactors(net, beyond));
+}
+
+}  // namespace
+}  // namespace sitcalc

@@ -1,0 +1,110 @@
+#include "model/power_scaling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sitcalc {
+
+namespace {
+
+int NodeCount(const Network& net) { return std::clamp<int>(net.c.NUZ, 0, kMaxNodes); }
+
+bool AreaValid(const Network& net, int area) { return area >= 0 && area <= net.c.NOBL; }
+
+bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+bool InArea(const Network& net, int i, int area) { return area == 0 || net.node(i).area == area; }
+
+// The head of a joined node, 0 for a node that is not joined.
+int HeadOf(const Network& net, int i) {
+  const int h = net.node(i).state;
+  return h >= 1 && h <= NodeCount(net) && h != i ? h : 0;
+}
+
+bool DeliveryValid(const Network& net, int d) {
+  return d >= 1 && d <= std::min<int>(net.c.n_delivery, kMaxDelivery);
+}
+
+// Own figures of every node and delivery record: a head's sums less what
+// its members brought in.
+struct OwnFigures {
+  double p[kMaxNodes] = {}, q[kMaxNodes] = {};
+  double dp[kMaxDelivery] = {}, dq[kMaxDelivery] = {};
+};
+
+// Both nodes' delivery records, when the member's counts in the head's.
+bool SharedDelivery(const Network& net, int head, int member) {
+  return DeliveryValid(net, net.node(head).delivery) &&
+         DeliveryValid(net, net.node(member).delivery);
+}
+
+void Separate(const Network& net, OwnFigures& f) {
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    f.p[i - 1] = net.node(i).PODB;
+    f.q[i - 1] = net.node(i).QODB;
+  }
+  for (int d = 1; d <= std::min<int>(net.c.n_delivery, kMaxDelivery); ++d) {
+    f.dp[d - 1] = net.deliveries[d - 1].PDOD;
+    f.dq[d - 1] = net.deliveries[d - 1].QDOD;
+  }
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    const int h = HeadOf(net, i);
+    if (h == 0) continue;
+    f.p[h - 1] -= net.node(i).PODB;
+    f.q[h - 1] -= net.node(i).QODB;
+    if (!SharedDelivery(net, h, i)) continue;
+    const Delivery& m = net.deliveries[net.node(i).delivery - 1];
+    f.dp[net.node(h).delivery - 1] -= m.PDOD;
+    f.dq[net.node(h).delivery - 1] -= m.QDOD;
+  }
+}
+
+void ScaleOwn(const Network& net, int area, float kpz, float kqz, OwnFigures& f) {
+  bool scaled[kMaxDelivery] = {};
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    if (!InArea(net, i, area)) continue;
+    f.p[i - 1] *= kpz;
+    f.q[i - 1] *= kqz;
+    const int d = net.node(i).delivery;
+    if (!DeliveryValid(net, d) || scaled[d - 1]) continue;
+    scaled[d - 1] = true;
+    f.dp[d - 1] *= kpz;
+    f.dq[d - 1] *= kqz;
+  }
+}
+
+void Recombine(Network& net, const OwnFigures& f) {
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    net.node(i).PODB = static_cast<float>(f.p[i - 1]);
+    net.node(i).QODB = static_cast<float>(f.q[i - 1]);
+  }
+  for (int d = 1; d <= std::min<int>(net.c.n_delivery, kMaxDelivery); ++d) {
+    net.deliveries[d - 1].PDOD = static_cast<float>(f.dp[d - 1]);
+    net.deliveries[d - 1].QDOD = static_cast<float>(f.dq[d - 1]);
+  }
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    const int h = HeadOf(net, i);
+    if (h == 0) continue;
+    net.node(h).PODB += net.node(i).PODB;
+    net.node(h).QODB += net.node(i).QODB;
+    if (!SharedDelivery(net, h, i)) continue;
+    const Delivery m = net.delivery(net.node(i).delivery);
+    net.delivery(net.node(h).delivery).PDOD += m.PDOD;
+    net.delivery(net.node(h).delivery).QDOD += m.QDOD;
+  }
+}
+
+}  // namespace
+
+bool ScaleNodePowers(Network& net, int area, float kpz, float kqz) {
+  if (!AreaValid(net, area) || !InRange(kpz, kMinPowerFactor, kMaxPowerFactor) ||
+      !InRange(kqz, kMinPowerFactor, kMaxPowerFactor))
+    return false;
+  OwnFigures own;
+  Separate(net, own);
+  ScaleOwn(net, area, kpz, kqz, own);
+  Recombine(net, own);
+  return true;
+}
+
+}  // namespace sitcalc

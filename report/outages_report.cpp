@@ -1,0 +1,248 @@
+#include "report/outages_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "model/format.h"
+#include "report/branches_csv.h"
+
+namespace sitcalc {
+
+namespace {
+
+constexpr int kMaxRestarts = 1000;  // a pager that keeps asking cannot hang us
+
+// Not-ok outcomes by severity; ok last.
+int Severity(OutageOutcome o) {
+  switch (o) {
+    case OutageOutcome::Failed: return 0;
+    case OutageOutcome::NotConverged: return 1;
+    case OutageOutcome::OutOfBand: return 2;
+    case OutageOutcome::Islanded: return 3;
+    case OutageOutcome::Ok: break;
+  }
+  return 4;
+}
+
+bool Worse(const OutageResult& a, const OutageResult& b) {
+  const bool a_ok = a.outcome == OutageOutcome::Ok, b_ok = b.outcome == OutageOutcome::Ok;
+  if (a_ok != b_ok) return !a_ok;
+  if (Severity(a.outcome) != Severity(b.outcome)) return Severity(a.outcome) < Severity(b.outcome);
+  if (a.computed != b.computed) return a.computed;
+  if (!a.computed) return false;
+  if (a.max_loading != b.max_loading) return a.max_loading > b.max_loading;
+  return a.min_u < b.min_u;
+}
+
+// One line assembled field by field at fixed widths.
+class Row {
+ public:
+  Row& Text(int w, std::string_view s) {
+    for (int i = 0; i < w; ++i) Put(i < static_cast<int>(s.size()) ? s[i] : ' ');
+    return *this;
+  }
+  Row& Blank(int w) { return Text(w, {}); }
+  Row& Int(int w, long long v) {
+    char b[24];
+    FormatInt(b, w, v);
+    return Text(w, {b, static_cast<std::size_t>(w)});
+  }
+  Row& Fixed(int w, int d, double v) {
+    char b[40];
+    FormatFixed(b, w, d, v);
+    return Text(w, {b, static_cast<std::size_t>(w)});
+  }
+  std::string_view view() const { return {buf_, static_cast<std::size_t>(n_)}; }
+
+ private:
+  void Put(char c) {
+    if (n_ < static_cast<int>(sizeof buf_)) buf_[n_++] = c;
+  }
+  char buf_[160];
+  int n_ = 0;
+};
+
+std::string_view NodeName(const Network& net, int i) { return i > 0 ? net.node(i).name.view() : ""; }
+
+std::string_view BranchText(const Network& net, OutageElement e) {
+  return e.index > 0 ? BranchElementName(net, e.kind, e.index).view() : "";
+}
+
+// The columns of OutagesHeader (report/table_header.cpp).
+Row OutageLine(const Network& net, const OutageResult& r, bool wide) {
+  Row row;
+  row.Blank(1).Text(9, BranchText(net, r.element)).Blank(1).Text(6, OutageKindCode(r.element.kind));
+  row.Blank(1).Text(13, OutageOutcomeCode(r.outcome));
+  if (wide) row.Int(3, r.iterations).Int(5, r.isolated_nodes);
+  row.Fixed(9, 1, r.lost_p);
+  if (wide) row.Fixed(11, 1, r.lost_q);
+  if (!r.computed) return row;
+  row.Fixed(7, 3, r.min_u).Blank(1).Text(9, NodeName(net, r.min_u_node));
+  if (wide) row.Fixed(7, 3, r.max_u).Blank(1).Text(9, NodeName(net, r.max_u_node));
+  if (r.max_loading_branch.index > 0)
+    row.Fixed(7, 1, r.max_loading).Blank(1).Text(9, BranchText(net, r.max_loading_branch));
+  else
+    row.Blank(17);
+  if (wide) row.Int(5, r.overloaded).Int(5, r.out_of_band);
+  return row;
+}
+
+int NotOk(const OutageWork& w) {
+  int n = 0;
+  for (int k = 0; k < w.count; ++k) n += w.result[k].outcome != OutageOutcome::Ok;
+  return n;
+}
+
+void SummaryLines(const OutageWork& w, VoltageBand band, ScreeningOutcome how, int listed,
+                  ReportTarget& out) {
+  char line[120];
+  const int n = std::snprintf(line, sizeof line,
+                              " POCET VYPADKU:%4d   JINAK NEZ ok:%4d   PASMO NAPETI %.1f - %.1f %%",
+                              w.count, NotOk(w), band.lo * 100.0, band.hi * 100.0);
+  out.WriteLine(n, std::string_view(line, static_cast<std::size_t>(n)));
+  if (how.end != ScreeningEnd::Stopped) return;
+  const std::string stopped = " " + ScreeningStoppedText(w.count, listed);
+  out.WriteLine(static_cast<int>(stopped.size()), stopped);
+}
+
+// The table; false when the pager asks to start again at a named outage.
+bool Table(Network& net, const OutageWork& w, const int (&order)[kMaxOutages], bool& searching,
+           VoltageBand band, ScreeningOutcome how, int listed, ReportTarget& out) {
+  int width = 1;
+  bool& paging = out.Paging();
+  out.StartTable();
+  const int first = out.TableHeader(1, 'N', 'V', paging, width);
+  if (first == 1) {
+    searching = true;
+    return false;
+  }
+  if (!searching) out.LastName() = w.count > 0 ? BranchElementName(net, w.result[order[0]].element.kind,
+                                                                    w.result[order[0]].element.index)
+                                               : Name9();
+  if (paging) SummaryLines(w, band, how, listed, out);
+  const bool wide = out.Wide();
+  for (int k = 0; k < w.count; ++k) {
+    const OutageResult& r = w.result[order[k]];
+    if (out.IsScreen() && !paging &&
+        BranchElementName(net, r.element.kind, r.element.index) == out.LastName()) {
+      paging = true;
+      searching = false;
+    }
+    if (paging) {
+      const Row row = OutageLine(net, r, wide);
+      out.WriteLine(out.IsScreen() ? static_cast<int>(row.view().size()) : width, row.view());
+    }
+    if (out.TableHeader(k + 1 < w.count ? k + 1 : 0, 'N', 'V', paging, width) == 1) {
+      searching = true;
+      return false;
+    }
+  }
+  if (out.TableHeader(-1, 'N', 'V', paging, width) == 1) {
+    searching = true;
+    return false;
+  }
+  return true;
+}
+
+void CsvNumber(std::string& out, double v) {
+  out += ',';
+  if (!std::isfinite(v)) return;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  out += buf;
+}
+
+void CsvInt(std::string& out, long long v) {
+  out += ',';
+  out += std::to_string(v);
+}
+
+void CsvName(std::string& out, std::string_view name) {
+  out += ',';
+  out += CsvField(WithoutTrailingBlanks(name));
+}
+
+}  // namespace
+
+void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]) {
+  // Insertion sort: stable, and a few dozen rows need nothing faster.
+  for (int k = 0; k < work.count; ++k) {
+    int j = k;
+    while (j > 0 && Worse(work.result[k], work.result[order[j - 1]])) {
+      order[j] = order[j - 1];
+      --j;
+    }
+    order[j] = k;
+  }
+}
+
+void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
+                  int listed, ReportTarget& out) {
+  int order[kMaxOutages];
+  WorstFirst(work, order);
+  out.Paging() = true;
+  bool searching = false;
+  for (int i = 0; i < kMaxRestarts; ++i)
+    if (Table(net, work, order, searching, band, how, listed, out)) break;
+  out.Paging() = true;
+}
+
+std::string OutagesCsv(const Network& net, const OutageWork& work) {
+  std::string out =
+      "outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,min_u_node,"
+      "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band\n";
+  for (int k = 0; k < work.count; ++k) {
+    const OutageResult& r = work.result[k];
+    out += CsvField(WithoutTrailingBlanks(BranchText(net, r.element)));
+    out += ',';
+    out += OutageKindCode(r.element.kind);
+    out += ',';
+    out += OutageOutcomeCode(r.outcome);
+    CsvInt(out, r.iterations);
+    CsvInt(out, r.isolated_nodes);
+    CsvNumber(out, r.lost_p);
+    CsvNumber(out, r.lost_q);
+    if (r.computed) {
+      CsvNumber(out, r.min_u);
+      CsvName(out, NodeName(net, r.min_u_node));
+      CsvNumber(out, r.max_u);
+      CsvName(out, NodeName(net, r.max_u_node));
+      if (r.max_loading_branch.index > 0) {
+        CsvNumber(out, r.max_loading);
+        CsvName(out, BranchText(net, r.max_loading_branch));
+      } else {
+        out += ",,";
+      }
+      CsvInt(out, r.overloaded);
+      CsvInt(out, r.out_of_band);
+    } else {
+      out += ",,,,,,,,";
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string_view ComputeFailureReason(ComputeOutcome base) {
+  switch (base) {
+    case ComputeOutcome::DataError: return "CHYBA V DATECH";
+    case ComputeOutcome::NotConverged: return "VYPOCET NEKONVERGUJE";
+    case ComputeOutcome::OutOfBand: return "NAPETI MIMO MEZ";
+    case ComputeOutcome::ArithmeticFailure: return "NUMERICKA CHYBA";
+    case ComputeOutcome::StoppedByUser: return "VYPOCET PRERUSEN";
+    case ComputeOutcome::Computed: break;
+  }
+  return "VYPOCET SKONCIL CHYBOU";
+}
+
+std::string BaseNotComputedText(std::string_view why) {
+  return "KONTROLA N-1 NEPROVEDENA, ZAKLADNI STAV SE NEVYPOCITA: " + std::string(why);
+}
+
+std::string ScreeningStoppedText(int done, int listed) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "KONTROLA N-1 PRERUSENA OBSLUHOU PO %d Z %d VYPADKU", done, listed);
+  return buf;
+}
+
+}  // namespace sitcalc

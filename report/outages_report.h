@@ -1,0 +1,42 @@
+#pragma once
+// The outage screening (N-1) as the reports show it: the report section
+// "KONTROLA VYPADKU PRVKU (N-1)" (worst first) and outages.csv (data order).
+//
+//   outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,
+//   min_u_node,max_u_pu,max_u_node,max_loading_pct,max_loading_branch,
+//   overloaded,out_of_band
+//
+// Powers in the network's unit; the voltage and loading fields are empty
+// when nothing was computed; numbers with ten significant digits, RFC 4180
+// quoting.
+
+#include <string>
+#include <string_view>
+
+#include "calc/outages.h"
+#include "model/network.h"
+#include "report/report_target.h"
+
+namespace sitcalc {
+
+// The results of work in report order: outcomes other than ok first (the
+// most severe first), then by highest loading, then by lowest voltage; data
+// order among equals. Fills order[0..work.count-1] with result indices.
+void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]);
+
+// The report section of a screening of net (names are taken from it).
+void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
+                  int listed, ReportTarget& out);
+
+// outages.csv of a screening, one row per outage computed, in data order.
+std::string OutagesCsv(const Network& net, const OutageWork& work);
+
+// The message for a base case that does not compute (no screening), with
+// the reason why.
+std::string BaseNotComputedText(std::string_view why);
+// The reason of a failed computation as that message gives it.
+std::string_view ComputeFailureReason(ComputeOutcome base);
+// The message for a screening stopped after done of listed outages.
+std::string ScreeningStoppedText(int done, int listed);
+
+}  // namespace sitcalc

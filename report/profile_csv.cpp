@@ -1,0 +1,250 @@
+#include "report/profile_csv.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "model/atomic_file.h"
+
+namespace sitcalc {
+
+namespace {
+
+std::string Failure(const char* what, const std::string& path, int err) {
+  return std::string(what) + path + " (" + std::strerror(err) + ")";
+}
+
+bool NeedsQuotes(std::string_view s) {
+  for (char c : s)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+// A text field, quoted when it must be.
+void Text(StreamedFile& f, std::string_view s) {
+  if (!NeedsQuotes(s)) return f.Put(s);
+  f.Put('"');
+  for (char c : s) {
+    if (c == '"') f.Put('"');
+    f.Put(c);
+  }
+  f.Put('"');
+}
+
+// The shortest text that reads back as the value in single precision:
+// seven significant digits or more, and no digits of the computation's
+// noise beyond them.
+void Number(StreamedFile& f, double v) {
+  f.Put(',');
+  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+  f.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void Int(StreamedFile& f, long long v) {
+  f.Put(',');
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  f.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void Name(StreamedFile& f, std::string_view name) {
+  f.Put(',');
+  Text(f, WithoutTrailingBlanks(name));
+}
+
+void Empty(StreamedFile& f, int fields) {
+  for (int k = 0; k < fields; ++k) f.Put(',');
+}
+
+std::string_view NodeName(const Network& net, int i) { return i > 0 ? net.node(i).name.view() : ""; }
+
+void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) {
+  Text(f, label);
+  f.Put(',');
+  f.Put(StepOutcomeCode(s.outcome));
+  Int(f, s.iterations);
+  if (!s.computed) {
+    Empty(f, 12);
+  } else {
+    Number(f, s.min_u);
+    Name(f, NodeName(net, s.min_u_node));
+    Number(f, s.max_u);
+    Name(f, NodeName(net, s.max_u_node));
+    if (s.max_loading_row >= 0) {
+      Number(f, s.max_loading);
+      Name(f, RowInput(flows, rows.row[s.max_loading_row]).name.view());
+    } else {
+      Empty(f, 2);
+    }
+    for (double v : {s.losses_p, s.losses_q, s.slack_p, s.slack_q}) Number(f, v);
+    Int(f, s.overloaded);
+    Int(f, s.out_of_band);
+  }
+  f.Put('\n');
+}
+
+void NodeRows(StreamedFile& f, const Network& net, std::string_view label, bool computed) {
+  const int n = net.c.NUZ < kMaxNodes ? net.c.NUZ : kMaxNodes;
+  for (int i = 1; i <= n; ++i) {
+    Text(f, label);
+    Name(f, net.node(i).name.view());
+    const int head = JoinedNode(net, i);
+    if (computed && NodeInComputation(net, head)) {
+      Number(f, net.node(head).U);
+      Number(f, net.node(head).angle * kDegreesPerRadian);
+    } else {
+      Empty(f, 2);
+    }
+    f.Put('\n');
+  }
+}
+
+void BranchRowsOfStep(StreamedFile& f, const FlowTable& flows, const BranchRows& rows,
+                      std::string_view label, bool computed) {
+  for (int k = 0; k < rows.count; ++k) {
+    const BranchRow& r = rows.row[k];
+    Text(f, label);
+    Name(f, RowInput(flows, r).name.view());
+    Int(f, r.winding);
+    if (computed && RowResult(flows, r).in_service) {
+      const TerminalResult& t = RowTerminal(flows, r);
+      Number(f, RowLoading(flows, r));
+      Number(f, t.p);
+      Number(f, t.q);
+    } else {
+      Empty(f, 3);
+    }
+    f.Put('\n');
+  }
+}
+
+}  // namespace
+
+// ---- StreamedFile -------------------------------------------------------------------
+
+StreamedFile::~StreamedFile() { Drop(); }
+
+bool StreamedFile::Open(const std::string& path, std::string& error) {
+  Drop();
+  path_ = path;
+  temp_ = path + ".XXXXXX";
+  fd_ = mkstemp(temp_.data());
+  if (fd_ < 0) {
+    error = Failure("NELZE ZAPSAT SOUBOR ", path, errno);
+    return false;
+  }
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // Keeping the permissions is not worth losing the data over.
+  (void)fchmod(fd_, existed ? (st.st_mode & 07777) : static_cast<mode_t>(NewFileMode()));
+  failed_ = false;
+  n_ = 0;
+  return true;
+}
+
+void StreamedFile::Put(std::string_view text) {
+  if (text.size() > sizeof buf_ - n_) Flush();
+  if (text.size() > sizeof buf_) {
+    // Longer than the buffer (a long label): written through.
+    for (char c : text) Put(c);
+    return;
+  }
+  std::memcpy(buf_ + n_, text.data(), text.size());
+  n_ += text.size();
+}
+
+void StreamedFile::Flush() {
+  const char* p = buf_;
+  std::size_t left = n_;
+  n_ = 0;
+  while (left > 0 && !failed_ && fd_ >= 0) {
+    const ssize_t w = write(fd_, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      errno_ = errno;
+      return;
+    }
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+}
+
+bool StreamedFile::Commit(std::string& error) {
+  if (fd_ < 0) return false;
+  Flush();
+  if (close(fd_) != 0 && !failed_) {
+    failed_ = true;
+    errno_ = errno;
+  }
+  fd_ = -1;
+  if (!failed_ && rename(temp_.c_str(), path_.c_str()) != 0) {
+    failed_ = true;
+    errno_ = errno;
+  }
+  if (!failed_) {
+    temp_.clear();
+    return true;
+  }
+  unlink(temp_.c_str());
+  temp_.clear();
+  error = Failure("CHYBA ZAPISU SOUBORU ", path_, errno_);
+  return false;
+}
+
+void StreamedFile::Drop() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+// ---- ProfileCsv ---------------------------------------------------------------------
+
+bool ProfileCsv::Open(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  const std::filesystem::path d(dir);
+  if (!steps_.Open((d / "profile.csv").string(), error) ||
+      !nodes_.Open((d / "profile_nodes.csv").string(), error) ||
+      !branches_.Open((d / "profile_branches.csv").string(), error))
+    return false;
+  steps_.Put(
+      "step,outcome,iterations,min_u_pu,min_u_node,max_u_pu,max_u_node,max_loading_pct,"
+      "max_loading_branch,losses_p,losses_q,slack_p,slack_q,overloaded,out_of_band\n");
+  nodes_.Put("step,node,u_pu,angle_deg\n");
+  branches_.Put("step,branch,winding,loading_pct,p_from,q_from\n");
+  return true;
+}
+
+void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                      std::string_view label, const StepSummary& s) {
+  SummaryRow(steps_, net, flows, rows, label, s);
+  NodeRows(nodes_, net, label, s.computed);
+  BranchRowsOfStep(branches_, flows, rows, label, s.computed);
+}
+
+bool ProfileCsv::Commit(std::string& error) {
+  // All three are completed; the first failure is the one reported.
+  std::string e1, e2, e3;
+  const bool a = steps_.Commit(e1), b = nodes_.Commit(e2), c = branches_.Commit(e3);
+  error = !a ? e1 : !b ? e2 : e3;
+  return a && b && c;
+}
+
+}  // namespace sitcalc
