@@ -22,7 +22,7 @@ bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutco
   std::filesystem::create_directories(csv_dir, ec);
   const std::string path = (std::filesystem::path(csv_dir) / "diagnosis.csv").string();
   std::string error;
-  if (!WriteFileAtomically(path, DiagnosisCsv(net, result), error)) {
+  if (!WriteFileAtomically(path, DiagnosisCsv(net, result), error, Durability::kRegenerable)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     return false;
   }

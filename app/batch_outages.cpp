@@ -72,7 +72,7 @@ bool WriteOutagesCsv(const Network& net, const OutageWork& work, const std::stri
   std::filesystem::create_directories(dir, ec);
   std::string error;
   if (WriteFileAtomically((std::filesystem::path(dir) / "outages.csv").string(),
-                          OutagesCsv(net, work), error))
+                          OutagesCsv(net, work), error, Durability::kRegenerable))
     return true;
   std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
   return false;
