@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,16 @@ bool FileExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to, Durability durability) {
+  struct stat st;
+  if (durability == Durability::kRegenerable && lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(from.c_str());  // now the old contents
+    return true;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          Durability durability) {
   const bool durable = durability == Durability::kDurable;
@@ -134,7 +145,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     ok = false;
     err = errno;
   }
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
+  if (ok && !ReplaceFile(tmp, target, durability)) {
     ok = false;
     err = errno;
   }

@@ -25,6 +25,13 @@ enum class Durability {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          Durability durability = Durability::kDurable);
 
+// Puts the complete file `from` in place of `to`, as rename() does. An
+// output that can be written again replaces a regular file by exchanging
+// the two names and removing the old contents afterwards: the same result
+// (readers see the old file or the new one, never none), without the
+// flush some file systems force when a rename replaces a file.
+bool ReplaceFile(const std::string& from, const std::string& to, Durability durability);
+
 // Permissions of a newly created file: 0666 less the umask.
 unsigned NewFileMode();
 

@@ -74,6 +74,33 @@ TEST_F(AtomicFile, NamesUpToTheLongestAllowedAreWrittenAndReplaced) {
   }
 }
 
+// Replacing gives the name a new file, whatever the durability: another
+// hard link keeps the old contents, the permissions stay, nothing is left
+// beside the two names.
+TEST_F(AtomicFile, ReplacingGivesTheNameANewFile) {
+  for (const Durability d : {Durability::kDurable, Durability::kRegenerable}) {
+    SCOPED_TRACE(static_cast<int>(d));
+    const std::string p = (dir / "r.csv").string(), other = (dir / "link").string();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(p, "old", error, d)) << error;
+    ASSERT_EQ(chmod(p.c_str(), 0640), 0);
+    ASSERT_EQ(link(p.c_str(), other.c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomically(p, "new", error, d)) << error;
+    auto slurp = [](const std::string& f) {
+      std::ifstream in(f);
+      return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(slurp(p), "new");
+    EXPECT_EQ(slurp(other), "old");
+    struct stat st;
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove(p);
+    fs::remove(other);
+  }
+}
+
 TEST_F(AtomicFile, RefusesADirectory) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(dir.string(), "x", error));

@@ -272,7 +272,7 @@ void ReportChannel::CommitReplacement() {
   bool ok = std::fflush(out_) == 0 && !write_failed_;
   std::fclose(out_);
   out_ = nullptr;
-  if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+  if (ok && ReplaceFile(temp_, target_, Durability::kRegenerable)) {
     temp_.clear();
     // The file is ours now: later reports are appended to it.
     line_flush_ = true;

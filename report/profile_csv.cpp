@@ -189,7 +189,7 @@ bool StreamedFile::Commit(std::string& error) {
     errno_ = errno;
   }
   fd_ = -1;
-  if (!failed_ && rename(temp_.c_str(), path_.c_str()) != 0) {
+  if (!failed_ && !ReplaceFile(temp_, path_, Durability::kRegenerable)) {
     failed_ = true;
     errno_ = errno;
   }
