@@ -6,36 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/allocation_count.h"
 #include "calc/connectivity.h"
 #include "model/base_data.h"
 #include "model/branch_record.h"
 #include "model/message.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replaced pair allocates with malloc and frees with free; the compiler
-// cannot see that they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace sitcalc {
 namespace {
@@ -69,9 +47,9 @@ void BM_CheckConnectivity(benchmark::State& state) {
     state.PauseTiming();
     *work = *read;  // as read: every isolation and fictitious node still to do
     state.ResumeTiming();
-    const long before = g_allocations.load();
+    const long before = bench::AllocationCount();
     CheckConnectivity(*work, 1);
-    allocations += g_allocations.load() - before;
+    allocations += bench::AllocationCount() - before;
     benchmark::DoNotOptimize(work->c.NNODES);
   }
   if (allocations != 0) state.SkipWithError("the connectivity check allocated memory");
@@ -86,13 +64,13 @@ void BM_FillAllBranches(benchmark::State& state) {
   BranchRecord rec;
   long allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load();
+    const long before = bench::AllocationCount();
     const int n = SubBranchCount(*net);
     for (int i = 1; i <= n; ++i) {
       FillBranch(*net, i, kFillValues, rec);
       benchmark::DoNotOptimize(rec.g);
     }
-    allocations += g_allocations.load() - before;
+    allocations += bench::AllocationCount() - before;
   }
   if (allocations != 0) state.SkipWithError("filling the branch records allocated memory");
 }

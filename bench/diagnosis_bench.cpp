@@ -6,39 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "model/power_scaling.h"
 #include "report/diagnosis.h"
-
-// The replaced operators pair malloc with free; GCC cannot see that through
-// the inlined deletes of this file.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sitcalc {
 namespace {
@@ -58,9 +33,9 @@ void BM_DiagnosisFullCapacity(benchmark::State& state) {
   auto scratch = std::make_unique<DiagnosisScratch>();
   auto result = std::make_unique<DiagnosisResult>();
   for (auto _ : state) {
-    const long before = g_allocations.load();
+    const long before = bench::AllocationCount();
     DiagnoseComputation(*net, *work, outcome, *scratch, *result);
-    if (g_allocations.load() != before) {
+    if (bench::AllocationCount() != before) {
       state.SkipWithError("the diagnosis allocated");
       break;
     }

@@ -10,40 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "model/base_data.h"
-
-// The replaced operators pair malloc with free; GCC cannot see that through
-// the inlined deletes of this file.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sitcalc {
 namespace {
@@ -51,9 +27,9 @@ namespace {
 // Runs fn between two counts of the allocations; reports them as an error.
 template <typename Fn>
 bool WithoutAllocation(benchmark::State& state, const char* what, Fn fn) {
-  const long before = g_allocations.load();
+  const long before = bench::AllocationCount();
   const bool ok = fn();
-  const long made = g_allocations.load() - before;
+  const long made = bench::AllocationCount() - before;
   if (made != 0) {
     static char msg[96];
     std::snprintf(msg, sizeof msg, "%s allocated %ld times", what, made);

@@ -4,35 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/outages.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sitcalc {
 namespace {
@@ -49,9 +26,9 @@ void BM_OutageScreeningFullCapacity(benchmark::State& state) {
   auto work = std::make_unique<OutageWork>();
   int not_ok = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load();
+    const long before = bench::AllocationCount();
     const ScreeningOutcome how = ScreenOutages(*net, *list, VoltageBand{}, *work);
-    const long made = g_allocations.load() - before;
+    const long made = bench::AllocationCount() - before;
     if (made != 0) {
       state.SkipWithError("the screening allocated");
       break;

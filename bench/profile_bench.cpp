@@ -8,40 +8,17 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/profile.h"
 #include "report/profile_run.h"
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sitcalc {
 namespace {
@@ -90,9 +67,9 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    const long before = g_allocations.load();
+    const long before = bench::AllocationCount();
     for (std::size_t k = 0; k < run.size(); ++k) run.Step(k);
-    step_allocations = g_allocations.load() - before;
+    step_allocations = bench::AllocationCount() - before;
     if (!run.Finish(error)) {
       state.SkipWithError(error.c_str());
       break;
