@@ -81,12 +81,49 @@ std::size_t MatchingParen(std::string_view s, std::size_t open) {
 }  // namespace
 
 void FormatInt(char* out, int w, long long v, int min_digits) {
-  char text[48];
   // At least one digit: a zero prints as "0", not as an empty field.
   const int digits = min_digits < 1 ? 1 : (min_digits > 40 ? 40 : min_digits);
-  int n = std::snprintf(text, sizeof text, "%.*lld", digits, v);
-  if (n < 0 || !RightAlign(out, w, text, n)) Stars(out, w);
+  // Digits from the right end of text, then leading zeros, then the sign
+  // (as printf's "%.{digits}lld").
+  char text[48];
+  char* p = text + sizeof text;
+  unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  int n = 0;
+  do {
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+    ++n;
+  } while (m != 0);
+  for (; n < digits; ++n) *--p = '0';
+  if (v < 0) {
+    *--p = '-';
+    ++n;
+  }
+  if (!RightAlign(out, w, p, n)) Stars(out, w);
 }
+
+namespace {
+
+// "E+dd" (or "+ddd" for an exponent of three digits) at text; its length.
+int ExponentSuffix(char* text, int exponent) {
+  const int mag = exponent < 0 ? -exponent : exponent;
+  const char sign = exponent < 0 ? '-' : '+';
+  int n = 0;
+  if (mag <= 99) {
+    text[n++] = 'E';
+    text[n++] = sign;
+    text[n++] = static_cast<char>('0' + mag / 10);
+    text[n++] = static_cast<char>('0' + mag % 10);
+  } else {
+    text[n++] = sign;
+    text[n++] = static_cast<char>('0' + mag / 100);
+    text[n++] = static_cast<char>('0' + mag / 10 % 10);
+    text[n++] = static_cast<char>('0' + mag % 10);
+  }
+  return n;
+}
+
+}  // namespace
 
 void FormatFixed(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
@@ -109,7 +146,9 @@ void FormatExp(char* out, int w, int d, double v) {
   } else {
     // "%.{d-1}e" gives d significant digits: D.DDDe+XX -> 0.DDDD E+(XX+1)
     char sci[64];
-    std::snprintf(sci, sizeof sci, "%.*e", d - 1, std::fabs(v));
+    const std::to_chars_result r =
+        std::to_chars(sci, sci + sizeof sci - 1, std::fabs(v), std::chars_format::scientific, d - 1);
+    *r.ptr = '\0';
     const char* q = sci;
     while (*q && *q != 'e') {
       if (std::isdigit(static_cast<unsigned char>(*q))) digits[mant_digits++] = *q;
@@ -123,13 +162,7 @@ void FormatExp(char* out, int w, int d, double v) {
   text[n++] = '.';
   std::memcpy(text + n, digits, static_cast<std::size_t>(mant_digits));
   n += mant_digits;
-  int mag = exponent < 0 ? -exponent : exponent;
-  char sign = exponent < 0 ? '-' : '+';
-  if (mag <= 99) {
-    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "E%c%02d", sign, mag);
-  } else {
-    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%c%03d", sign, mag);
-  }
+  n += ExponentSuffix(text + n, exponent);
   RightAlignNumber(out, w, text, n);
 }
 

@@ -100,6 +100,50 @@ TEST(Format, SingleFields) {
   EXPECT_EQ(std::string_view(f, 8), " 0.5E+01");
 }
 
+// Integer fields: the sign, at least the minimum digits with leading zeros,
+// right-aligned; the extremes of the type included.
+TEST(Format, IntegerFieldsAsPrintfGivesThem) {
+  struct Case {
+    long long v;
+    int min_digits;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0, 0, "                     0"},  {7, 3, "                   007"},
+      {-7, 3, "                  -007"}, {-1234567, 0, "              -1234567"},
+      {9223372036854775807LL, 0, "   9223372036854775807"},
+      {-9223372036854775807LL - 1, 0, "  -9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    char f[22];
+    FormatInt(f, 22, c.v, c.min_digits);
+    EXPECT_EQ(std::string_view(f, 22), c.want) << c.v;
+  }
+  char f[3];
+  FormatInt(f, 3, -100);
+  EXPECT_EQ(std::string_view(f, 3), "***");
+}
+
+// Exponent fields: d significant digits of the correctly rounded value, the
+// exponent in two digits, in three (without the letter) beyond 99.
+TEST(Format, ExponentFieldsRoundAndWidenTheExponent) {
+  struct Case {
+    double v;
+    int d;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0.99995, 4, "  0.1000E+01"}, {1.0, 4, "  0.1000E+01"},  {-2.5e-7, 3, "  -0.250E-06"},
+      {1.5e200, 4, "  0.1500+201"}, {-1e-200, 2, "    -0.10-199"}, {5e-324, 3, "   0.494-323"},
+  };
+  for (const Case& c : cases) {
+    char f[13];
+    const int w = static_cast<int>(std::string_view(c.want).size());
+    FormatExp(f, w, c.d, c.v);
+    EXPECT_EQ(std::string_view(f, static_cast<std::size_t>(w)), c.want) << c.v;
+  }
+}
+
 // A fixed field holds the correctly rounded decimal of the binary value,
 // as the C library's "%.*f" prints it: halves that are exact in binary go
 // to the even digit, the others by what the binary value really is.

@@ -6,14 +6,22 @@
 
 namespace sitcalc {
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+std::string CsvField(std::string_view text) {
+  std::string out;
+  AppendCsvField(out, text);
   return out;
 }
 
@@ -33,19 +41,19 @@ void Empty(std::string& row, int n) { row.append(static_cast<size_t>(n), ','); }
 
 void Head(std::string& row, const BranchInput& in, const char* kind, int winding,
           const Name9& from, const Name9* to) {
-  row += CsvField(in.name.trimmed());
+  AppendCsvField(row, in.name.trimmed());
   row += ',';
   row += kind;
   row += ',';
-  row += std::to_string(winding);
+  row += static_cast<char>('0' + winding);  // 0 for two ends, 1-3 for the windings
   row += ',';
-  row += CsvField(from.trimmed());
+  AppendCsvField(row, from.trimmed());
   row += ',';
-  if (to) row += CsvField(to->trimmed());
+  if (to) AppendCsvField(row, to->trimmed());
 }
 
-void TwoEnded(std::string& out, const BranchInput& in, const BranchResult& r, const char* kind) {
-  std::string row;
+// Each row is appended to out in place: no string per row.
+void TwoEnded(std::string& row, const BranchInput& in, const BranchResult& r, const char* kind) {
   Head(row, in, kind, 0, in.stored_name[0], &in.stored_name[1]);
   if (!r.in_service) {
     Empty(row, 8);
@@ -54,13 +62,11 @@ void TwoEnded(std::string& out, const BranchInput& in, const BranchResult& r, co
     const TerminalResult& b = r.t[1];
     for (double v : {a.p, a.q, a.current_a, b.p, b.q, b.current_a, r.losses, r.loading}) Number(row, v);
   }
-  out += row;
-  out += "\n";
+  row += '\n';
 }
 
-void ThreeWinding(std::string& out, const BranchInput& in, const BranchResult& r) {
+void ThreeWinding(std::string& row, const BranchInput& in, const BranchResult& r) {
   for (int w = 0; w < 3; ++w) {
-    std::string row;
     Head(row, in, "trafo3", w + 1, in.stored_name[w], nullptr);
     if (!r.in_service) {
       Empty(row, 8);
@@ -71,16 +77,17 @@ void ThreeWinding(std::string& out, const BranchInput& in, const BranchResult& r
       Number(row, r.losses);
       Number(row, t.loading);
     }
-    out += row;
-    out += "\n";
+    row += '\n';
   }
 }
 
 }  // namespace
 
 std::string BranchesCsv(const FlowTable& f) {
-  std::string out =
-      "name,kind,winding,from,to,p_from,q_from,i_from_a,p_to,q_to,i_to_a,losses,loading_pct\n";
+  std::string out;
+  // About 110 characters a row: one allocation for the whole table.
+  out.reserve(128 + 128 * static_cast<std::size_t>(f.n_lines + f.n_trafo2 + 3 * f.n_trafo3));
+  out += "name,kind,winding,from,to,p_from,q_from,i_from_a,p_to,q_to,i_to_a,losses,loading_pct\n";
   for (int k = 0; k < f.n_lines; ++k) TwoEnded(out, f.line_in[k], f.line[k], "line");
   for (int k = 0; k < f.n_trafo2; ++k) TwoEnded(out, f.trafo2_in[k], f.trafo2[k], "trafo2");
   for (int k = 0; k < f.n_trafo3; ++k) ThreeWinding(out, f.trafo3_in[k], f.trafo3[k]);

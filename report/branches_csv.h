@@ -23,5 +23,7 @@ std::string BranchesCsv(const FlowTable& flows);
 // One field in RFC 4180 form: quoted when it holds a comma, a quote or a
 // line break, quotes doubled.
 std::string CsvField(std::string_view text);
+// The same, appended to out.
+void AppendCsvField(std::string& out, std::string_view text);
 
 }  // namespace sitcalc

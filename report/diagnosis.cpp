@@ -207,7 +207,7 @@ std::string DiagnosisCsv(const Network& net, const DiagnosisResult& r) {
   out += OutcomeWord(d.outcome);
   out += ',' + std::to_string(d.iterations) + ',';
   if (d.worst_node > 0) {
-    out += CsvField(NodeLabel(net, d.worst_node).trimmed());
+    AppendCsvField(out, NodeLabel(net, d.worst_node).trimmed());
     Number(out, d.worst_dp);
     Number(out, d.worst_dq);
   } else {
@@ -216,14 +216,14 @@ std::string DiagnosisCsv(const Network& net, const DiagnosisResult& r) {
   Number(out, d.loadability);
   out += ',';
   if (d.weak_node > 0) {
-    out += CsvField(NodeLabel(net, d.weak_node).trimmed());
+    AppendCsvField(out, NodeLabel(net, d.weak_node).trimmed());
     Number(out, d.weak_u);
   } else {
     out += ',';
   }
   out += ',';
   if (r.branch.found) {
-    out += CsvField(r.branch.name.trimmed());
+    AppendCsvField(out, r.branch.name.trimmed());
     Number(out, r.branch.loading);
   } else {
     out += ',';

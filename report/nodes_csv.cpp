@@ -53,7 +53,10 @@ double NodeReactiveLoad(const Network& net, int i, double u) {
 }
 
 std::string NodesCsv(const Network& net, bool computed) {
-  std::string out = "name,area,ujmen_kv,u_pu,u_kv,angle_deg,p_gen,q_gen,p_load,q_load,state\n";
+  std::string out;
+  // About 90 characters a row: one allocation for the whole table.
+  out.reserve(128 + 128 * static_cast<std::size_t>(net.c.NUZ));
+  out += "name,area,ujmen_kv,u_pu,u_kv,angle_deg,p_gen,q_gen,p_load,q_load,state\n";
   for (int i = 1; i <= net.c.NUZ; ++i) {
     const Node& n = net.node(i);
     const int head = JoinedNode(net, i);
@@ -61,9 +64,10 @@ std::string NodesCsv(const Network& net, bool computed) {
     const Node& at = net.node(head);
     const double ujmen = net.UJMEN(i);
     const double u = has_voltage ? at.U : 1.0;
-    out += CsvField(n.name.trimmed());
+    AppendCsvField(out, n.name.trimmed());
     out += ',';
-    out += std::to_string(n.area);
+    char area[16];
+    out.append(area, std::to_chars(area, area + sizeof area, n.area).ptr);
     Number(out, ujmen);
     if (has_voltage) {
       Number(out, at.U);

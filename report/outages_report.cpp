@@ -159,7 +159,7 @@ void CsvInt(std::string& out, long long v) {
 
 void CsvName(std::string& out, std::string_view name) {
   out += ',';
-  out += CsvField(WithoutTrailingBlanks(name));
+  AppendCsvField(out, WithoutTrailingBlanks(name));
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ std::string OutagesCsv(const Network& net, const OutageWork& work) {
       "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band\n";
   for (int k = 0; k < work.count; ++k) {
     const OutageResult& r = work.result[k];
-    out += CsvField(WithoutTrailingBlanks(BranchText(net, r.element)));
+    AppendCsvField(out, WithoutTrailingBlanks(BranchText(net, r.element)));
     out += ',';
     out += OutageKindCode(r.element.kind);
     out += ',';
