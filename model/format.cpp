@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace sitcalc {
 
@@ -12,9 +13,43 @@ namespace {
 
 void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
+// Up to four decimals, a double times 10^d is exact in the x87 extended
+// format (53 bits times 5^d of at most 10 bits, the power of two aside), so
+// rounding that product to an integer in the current mode (to nearest, a half
+// to even) is the correctly rounded decimal; -1 when the shortcut does not
+// apply. The report's fields nearly all have one to three decimals.
+int ScaledFixedDigits(char* text, std::size_t size, double v, int d) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return -1;
+  if (d > 4 || !(std::fabs(v) < 1e14)) return -1;
+  static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
+  auto m = static_cast<unsigned long long>(
+      std::nearbyint(std::fabs(static_cast<long double>(v) * kScale[d])));
+  char digits[24];
+  char* p = digits + sizeof digits;
+  int n = 0;
+  do {  // at least one digit before the point
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+    ++n;
+  } while (m != 0 || n <= d);
+  const int len = (std::signbit(v) ? 1 : 0) + n + (d > 0 ? 1 : 0);
+  if (len > static_cast<int>(size)) return -1;
+  int k = 0;
+  if (std::signbit(v)) text[k++] = '-';  // "-0.00" as printf has it
+  std::memcpy(text + k, p, static_cast<std::size_t>(n - d));
+  k += n - d;
+  if (d > 0) {
+    text[k++] = '.';
+    std::memcpy(text + k, p + (n - d), static_cast<std::size_t>(d));
+    k += d;
+  }
+  return k;
+}
+
 // The digits printf's "%.{d}f" gives (the same correctly rounded decimal),
 // without the C library's arbitrary-precision path; -1 when they do not fit.
 int FixedDigits(char* text, std::size_t size, double v, int d) {
+  if (const int n = ScaledFixedDigits(text, size, v, d); n >= 0) return n;
   const std::to_chars_result r = std::to_chars(text, text + size, v, std::chars_format::fixed, d);
   return r.ec == std::errc() ? static_cast<int>(r.ptr - text) : -1;
 }

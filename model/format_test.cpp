@@ -172,5 +172,29 @@ TEST(Format, FixedFieldsRoundAsTheBinaryValueIs) {
   }
 }
 
+// Many values against the C library's "%.*f": exact binary halves (which
+// round to even), values just beside them, negative values and zeros, large
+// magnitudes, for every number of decimals up to six.
+TEST(Format, FixedFieldsMatchPrintfAcrossValues) {
+  std::vector<double> values = {0.0, -0.0, 1e-320, -5e-5, 0.05, 0.5, 1.5, 2.5, 99999999999999.5,
+                                123456789012345.0, 1e15, -1e16 + 1};
+  for (int k = -4000; k <= 4000; ++k) {
+    values.push_back(k / 16.0);                    // halves of every decimal place up to four
+    values.push_back(std::nextafter(k / 16.0, 1e9));
+    values.push_back(std::nextafter(k / 16.0, -1e9));
+    values.push_back(k * 0.001 + k * 1e-7);
+    values.push_back(k * 12345.6789);
+  }
+  for (double v : values) {
+    for (int d = 0; d <= 6; ++d) {
+      char f[40];
+      FormatFixed(f, 40, d, v);
+      char printed[64];
+      std::snprintf(printed, sizeof printed, "%40.*f", d, v);
+      ASSERT_EQ(std::string_view(f, 40), printed) << v << " with " << d << " decimals";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sitcalc
