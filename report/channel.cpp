@@ -97,7 +97,9 @@ constexpr std::size_t kHeldBytes = std::size_t{1} << 16;
 
 void ReportChannel::HoldLines() {
   if (out_ == nullptr) return;
-  if (!held_) held_ = std::make_unique<char[]>(kHeldBytes);
+  // Not cleared: the stream writes before it reads, and a short report then
+  // touches only the pages it fills.
+  if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeldBytes);
   line_flush_ = std::setvbuf(out_, held_.get(), _IOFBF, kHeldBytes) != 0;
 }
 
