@@ -75,10 +75,14 @@ void RightAlignNumber(char* out, int w, char* text, int n) {
   Stars(out, w);
 }
 
+// Layouts are ASCII: no locale behind these.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 int ParseNumber(std::string_view s, std::size_t& p, int fallback) {
-  if (p >= s.size() || !std::isdigit(static_cast<unsigned char>(s[p]))) return fallback;
+  if (p >= s.size() || !IsDigit(s[p])) return fallback;
   int v = 0;
-  while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) {
+  while (p < s.size() && IsDigit(s[p])) {
     if (v < 100000) v = v * 10 + (s[p] - '0');
     ++p;
   }
@@ -186,7 +190,7 @@ void FormatExp(char* out, int w, int d, double v) {
     *r.ptr = '\0';
     const char* q = sci;
     while (*q && *q != 'e') {
-      if (std::isdigit(static_cast<unsigned char>(*q))) digits[mant_digits++] = *q;
+      if (IsDigit(*q)) digits[mant_digits++] = *q;
       ++q;
     }
     if (*q == 'e') exponent = std::atoi(q + 1) + 1;
@@ -199,6 +203,96 @@ void FormatExp(char* out, int w, int d, double v) {
   n += mant_digits;
   n += ExponentSuffix(text + n, exponent);
   RightAlignNumber(out, w, text, n);
+}
+
+namespace {
+
+// Ten significant digits of |v| as an integer in [1e9, 1e10) and the decimal
+// exponent of the first, from the product of v and a power of ten in the x87
+// extended format (relative error below 1e-19, an absolute one below 1e-9 on
+// the scaled value). False when that is not decided with certainty: values
+// beside a rounding half, magnitudes outside 1e-5..1e15, a narrower format.
+bool TenDigits(double v, unsigned long long& digits, int& exponent) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+  static constexpr long double kPow10[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
+                                           1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L};
+  const double a = std::fabs(v);
+  if (!(a >= 1e-5 && a < 1e15)) return false;
+  int e = static_cast<int>(std::floor(std::log10(a)));
+  long double q = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int k = 9 - e;  // -6..14: the powers are exact
+    if (k < -6 || k > 14) return false;
+    q = k >= 0 ? static_cast<long double>(a) * kPow10[k] : static_cast<long double>(a) / kPow10[-k];
+    if (q < 1e9L) {
+      --e;
+    } else if (q >= 1e10L) {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  if (!(q >= 1e9L && q < 1e10L)) return false;
+  const long double whole = std::floor(q);
+  const long double frac = q - whole;
+  if (std::fabs(frac - 0.5L) < 1e-6L) return false;  // too near a half to decide
+  digits = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
+  if (digits == 10000000000ULL) {
+    digits = 1000000000ULL;
+    ++e;
+  }
+  exponent = e;
+  return true;
+}
+
+}  // namespace
+
+int FormatTenDigits(char* out, double v) {
+  unsigned long long m = 0;
+  int x = 0;
+  if (!std::isfinite(v) || !TenDigits(v, m, x)) {
+    const std::to_chars_result r = std::to_chars(out, out + 24, v, std::chars_format::general, 10);
+    return static_cast<int>(r.ptr - out);
+  }
+  char d[10];
+  for (int i = 9; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  int used = 10;  // %g drops the trailing zeros of the fraction
+  while (used > 1 && d[used - 1] == '0') --used;
+  int n = 0;
+  if (v < 0) out[n++] = '-';
+  if (x >= -4 && x < 10) {
+    if (x >= 0) {
+      std::memcpy(out + n, d, static_cast<std::size_t>(x + 1));
+      n += x + 1;
+      if (used > x + 1) {
+        out[n++] = '.';
+        std::memcpy(out + n, d + x + 1, static_cast<std::size_t>(used - x - 1));
+        n += used - x - 1;
+      }
+    } else {
+      out[n++] = '0';
+      out[n++] = '.';
+      for (int z = 0; z < -x - 1; ++z) out[n++] = '0';
+      std::memcpy(out + n, d, static_cast<std::size_t>(used));
+      n += used;
+    }
+    return n;
+  }
+  out[n++] = d[0];
+  if (used > 1) {
+    out[n++] = '.';
+    std::memcpy(out + n, d + 1, static_cast<std::size_t>(used - 1));
+    n += used - 1;
+  }
+  const int mag = x < 0 ? -x : x;
+  out[n++] = 'e';
+  out[n++] = x < 0 ? '-' : '+';
+  out[n++] = static_cast<char>('0' + mag / 10);
+  out[n++] = static_cast<char>('0' + mag % 10);
+  return n;
 }
 
 // Interprets one layout against its values, line by line.
@@ -283,7 +377,11 @@ class LayoutWriter {
 
   void PutNumber(char letter, const FmtArg& a, int w, int d) {
     if (w <= 0 || w > FormattedLines::kMaxWidth) return Fail();
-    char field[FormattedLines::kMaxWidth];
+    // The field is formatted in its place on the line when it fits there.
+    char spare[FormattedLines::kMaxWidth];
+    const bool in_place = pos_ + w <= FormattedLines::kMaxWidth;
+    char* field = in_place ? line_ + pos_ : spare;
+    if (in_place && pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
     double real = a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d;
     switch (letter) {
       case 'I':
@@ -302,7 +400,9 @@ class LayoutWriter {
         if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatExp(field, w, d, real);
         break;
     }
-    Put(field, w);
+    if (!in_place) return Put(field, w);
+    pos_ += w;
+    if (pos_ > len_) len_ = pos_;
   }
 
   void Literal(std::string_view s, std::size_t& p, int repeat) {
@@ -337,7 +437,7 @@ class LayoutWriter {
       int repeat = ParseNumber(s, p, -1);
       SkipBlanks(s, p);
       if (p >= s.size()) return Fail();
-      char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(s[p])));
+      char ch = Upper(s[p]);
       int r = repeat < 0 ? 1 : repeat;
       if (ch == '\'' || ch == '"') {
         Literal(s, p, r);
@@ -360,7 +460,7 @@ class LayoutWriter {
         if (pos_ > FormattedLines::kMaxWidth) Fail();
       } else if (ch == 'T') {
         ++p;
-        char dir = p < s.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(s[p]))) : ' ';
+        char dir = p < s.size() ? Upper(s[p]) : ' ';
         if (dir == 'L' || dir == 'R') ++p;
         int c = ParseNumber(s, p, 1);
         if (dir == 'L') pos_ = pos_ > c ? pos_ - c : 0;

@@ -103,4 +103,8 @@ void FormatInt(char* out, int w, long long v, int min_digits = 0);
 void FormatFixed(char* out, int w, int d, double v);
 void FormatExp(char* out, int w, int d, double v);
 
+// A number as printf's "%.10g" prints it (at most 17 characters, no
+// padding): the CSV tables' notation. Returns the length written.
+int FormatTenDigits(char* out, double v);
+
 }  // namespace sitcalc

@@ -196,5 +196,42 @@ TEST(Format, FixedFieldsMatchPrintfAcrossValues) {
   }
 }
 
+// The CSV notation against the C library's "%.10g": every magnitude, values
+// on and beside the halves of the tenth digit, powers of ten and the values
+// just below them, zeros and negative values.
+TEST(Format, TenDigitsMatchPrintf) {
+  std::vector<double> values = {0.0, -0.0, 1e-320, 1e300, -1e300, 9999999999.5, 9999999999.4,
+                                99999.999995, 0.000099999999995, 1e15, 123456789012345.0};
+  uint64_t seed = 12345;
+  for (int k = 0; k < 20000; ++k) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int e = static_cast<int>(seed >> 58) - 25;  // -25..38
+    const double mantissa = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    const double v = (k % 2 ? -1 : 1) * (1 + 9 * mantissa) * std::pow(10.0, e);
+    values.push_back(v);
+    values.push_back(std::nextafter(v, 0.0));
+  }
+  for (int e = -7; e <= 16; ++e) {
+    const double p = std::pow(10.0, e);
+    values.push_back(p);
+    values.push_back(std::nextafter(p, 0.0));
+    values.push_back(std::nextafter(p, 1e300));
+    for (long long m : {1234567890LL, 1234567895LL, 9999999995LL, 1000000005LL}) {
+      const double half = static_cast<double>(m) * p / 1e10;  // halves of the tenth digit
+      values.push_back(half);
+      values.push_back(std::nextafter(half, 0.0));
+      values.push_back(std::nextafter(half, 1e300));
+    }
+  }
+  for (int k = -2000; k <= 2000; ++k) values.push_back(k / 64.0);
+  for (double v : values) {
+    char f[32];
+    const int n = FormatTenDigits(f, v);
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.10g", v);
+    ASSERT_EQ(std::string_view(f, static_cast<std::size_t>(n)), printed) << v;
+  }
+}
+
 }  // namespace
 }  // namespace sitcalc

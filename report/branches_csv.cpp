@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/format.h"
+
 namespace sitcalc {
 
 void AppendCsvField(std::string& out, std::string_view text) {
@@ -31,10 +33,7 @@ void Number(std::string& row, double v) {
   row += ',';
   if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[32];
-  // As "%.10g" prints it.
-  const std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v, std::chars_format::general, 10);
-  row.append(buf, r.ptr);
+  row.append(buf, static_cast<std::size_t>(FormatTenDigits(buf, v == 0 ? 0.0 : v)));
 }
 
 void Empty(std::string& row, int n) { row.append(static_cast<size_t>(n), ','); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/format.h"
 #include "report/branches_csv.h"
 
 namespace sitcalc {
@@ -25,9 +26,7 @@ void Number(std::string& out, double v) {
   out += ',';
   if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[40];
-  // As "%.10g" prints it.
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<std::size_t>(FormatTenDigits(buf, v)));
 }
 
 const char* StateText(int state) {
