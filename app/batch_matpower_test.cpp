@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,12 +244,20 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
   EXPECT_EQ(mpc.bus_name[4], "E");
 }
 
+// The report without the clock time of its end block (two runs may fall
+// into different seconds).
+std::string WithoutClock(const std::string& report) {
+  static const std::regex clock(R"( *[0-9]+\. *[0-9]+\.[0-9]{4}\. +[0-9]{2}:[0-9]{2}:[0-9]{2}\n)");
+  return std::regex_replace(report, clock, "");
+}
+
 TEST_F(MatpowerBatch, OtherToolFilesLeaveTheReportAsItWas) {
   ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "plain.txt"}), kExitComputed);
   ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "with.txt", "--export-matpower", "odpoj.m",
                  "--dot", "odpoj.dot"}),
             kExitComputed);
-  EXPECT_EQ(Read("plain.txt"), Read("with.txt"));
+  EXPECT_NE(WithoutClock(Read("plain.txt")), Read("plain.txt")) << "the clock line is found";
+  EXPECT_EQ(WithoutClock(Read("plain.txt")), WithoutClock(Read("with.txt")));
   EXPECT_TRUE(fs::exists("odpoj.m"));
   EXPECT_TRUE(fs::exists("odpoj.dot"));
 }
