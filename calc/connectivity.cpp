@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calc/pi_branch.h"
 #include "model/branch_record.h"
 #include "model/element_params.h"
 #include "model/format.h"
@@ -144,15 +145,25 @@ void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_
   auto passes_on = [&](int node) {
     return through_isolated || net.node(node).state == kNodeConnected;
   };
+  // The walk does not change the branches: their ends are taken once, in
+  // the order of the branches, and the passes go over them alone.
+  struct Ends {
+    int16_t a, b;
+  };
+  Ends ends[kMaxSubBranches];
+  int n_ends = 0;
   BranchRecord rec;
-  const int n = SubBranchCount(net);
+  const int n = std::min(SubBranchCount(net), kMaxSubBranches);
+  for (int i = 1; i <= n; ++i) {
+    FillBranch(net, i, kFillCheck, rec);
+    if (!rec.in_service || rec.end_node[0] == 0 || rec.end_node[1] == 0) continue;
+    ends[n_ends++] = {rec.end_node[0], rec.end_node[1]};
+  }
   for (bool changed = true; changed;) {
     changed = false;
-    for (int i = 1; i <= n; ++i) {
-      FillBranch(net, i, kFillCheck, rec);
-      if (!rec.in_service) continue;
-      const int a = rec.end_node[0], b = rec.end_node[1];
-      if (a == 0 || b == 0 || reached[a] == reached[b]) continue;
+    for (int k = 0; k < n_ends; ++k) {
+      const int a = ends[k].a, b = ends[k].b;
+      if (reached[a] == reached[b]) continue;
       const int from = reached[a] ? a : b;
       if (!passes_on(from)) continue;
       reached[from == a ? b : a] = true;

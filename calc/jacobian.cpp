@@ -64,17 +64,17 @@ void NormalisePivotRow(LoadFlowWork& w, const EliminationStep& st) {
   }
 }
 
-// Subtracts M times the pivot-row block u from target t (components that do
-// not exist for the states involved are left out).
+// Subtracts M times the pivot-row block u from target t. A component that
+// does not exist for the states involved is exactly zero in both M and u
+// (the Jacobian leaves it out and no product ever gives it a value), so the
+// full 2x2 product leaves it zero and adds nothing elsewhere: the results
+// are those of the product of the existing components alone.
 template <typename T>
-void SubtractProduct(T& th, T& tn, T& tj, T& tl, const Block2F& mul, const Block2F& u, bool pu,
-                     bool cu, bool mu) {
-  th -= mul.h * u.h + (pu ? mul.n * u.j : 0.0f);
-  if (mu) tn -= mul.h * u.n + (pu ? mul.n * u.l : 0.0f);
-  if (cu) {
-    tj -= mul.j * u.h + (pu ? mul.l * u.j : 0.0f);
-    if (mu) tl -= mul.j * u.n + (pu ? mul.l * u.l : 0.0f);
-  }
+void SubtractProduct(T& th, T& tn, T& tj, T& tl, const Block2F& mul, const Block2F& u) {
+  th -= mul.h * u.h + mul.n * u.j;
+  tn -= mul.h * u.n + mul.n * u.l;
+  tj -= mul.j * u.h + mul.l * u.j;
+  tl -= mul.j * u.n + mul.l * u.l;
 }
 
 }  // namespace
@@ -86,30 +86,28 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
     const int pi = st.pivot;
-    const bool pu = w.has_u[pi];
     NormalisePivotRow(w, st);
+    const double dn = w.dn[pi];  // zero without a magnitude variable
     const EliminationTarget* target = pg.target + st.target_first;
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
-      const bool cu = w.has_u[c];
       const Block2F a = w.off[pg.lower_pos[e]];
+      // Without a magnitude variable of the pivot a.n is zero, without one
+      // of c a.j and a.l are: the multiplier has zeros there.
       Block2F mul;
       mul.h = a.h;
-      if (pu) mul.n = static_cast<float>(a.n - w.dn[pi] * a.h);
-      if (cu) {
-        mul.j = a.j;
-        if (pu) mul.l = static_cast<float>(a.l - w.dn[pi] * a.j);
-      }
+      mul.n = static_cast<float>(a.n - dn * a.h);
+      mul.j = a.j;
+      mul.l = static_cast<float>(a.l - dn * a.j);
       for (int em = st.first; em < st.last; ++em, ++target) {
-        const bool mu = w.has_u[pg.upper_node[em]];
         const Block2F& u = w.off[pg.upper_pos[em]];
         if (target->pos == kDiagonalTarget) {
-          SubtractProduct(w.dh[c], w.dn[c], w.dj[c], w.dl[c], mul, u, pu, cu, mu);
+          SubtractProduct(w.dh[c], w.dn[c], w.dj[c], w.dl[c], mul, u);
           continue;
         }
         Block2F& tb = w.off[target->pos];
         if (target->fresh) tb = Block2F{};
-        SubtractProduct(tb.h, tb.n, tb.j, tb.l, mul, u, pu, cu, mu);
+        SubtractProduct(tb.h, tb.n, tb.j, tb.l, mul, u);
       }
       w.lower[e] = mul;
     }
@@ -128,8 +126,9 @@ void SolveCorrections(LoadFlowWork& w) {
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
       const Block2F& mul = w.lower[e];
+      // mul.j and mul.l are zero for a node without a magnitude variable.
       w.dp[c] -= mul.h * w.dp[pi] + mul.n * w.dq[pi];
-      if (w.has_u[c]) w.dq[c] -= mul.j * w.dp[pi] + mul.l * w.dq[pi];
+      w.dq[c] -= mul.j * w.dp[pi] + mul.l * w.dq[pi];
     }
   }
   for (int s = pg.n_steps - 1; s >= 0; --s) {
@@ -139,9 +138,9 @@ void SolveCorrections(LoadFlowWork& w) {
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
       const Block2F& u = w.off[pg.upper_pos[e]];
-      const bool cu = w.has_u[c];
-      x1 -= u.h * w.dtheta[c] + (cu ? u.n * w.du[c] : 0.0f);
-      if (w.has_u[pi]) x2 -= u.j * w.dtheta[c] + (cu ? u.l * w.du[c] : 0.0f);
+      // du of a node without a magnitude variable is zero.
+      x1 -= u.h * w.dtheta[c] + u.n * w.du[c];
+      x2 -= u.j * w.dtheta[c] + u.l * w.du[c];
     }
     if (w.has_u[pi]) {
       w.du[pi] = x2;
