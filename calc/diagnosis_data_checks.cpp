@@ -1,6 +1,6 @@
-// The data checks of a diagnosis: figures outside the range that real
-// lines, transformers and supply nodes of 110 and 22 kV networks have.
-// Nothing is changed; the elements are only listed.
+// Plausibility checks run when a computation fails: lines, transformers and
+// supply nodes whose figures lie outside what 110 kV and 22 kV equipment
+// usually has. The network is only read; suspect elements are listed.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,8 +20,9 @@ constexpr double kLineXMin = 0.05, kLineXMax = 0.6;
 constexpr double kLongLineFactor = 5.0;
 // X/R of distribution and transmission transformers.
 constexpr double kTrafoXRMin = 1.5, kTrafoXRMax = 80.0;
-// The last tap steps the data allow ("t" data, three-winding) and the
-// extreme ratios of "T" data.
+// Tap positions at the end of the range a nameplate two-winding and a
+// three-winding transformer can take, and the extreme ratios of a
+// transformer given by its impedance.
 constexpr int kTrafo2LastStep = 11;
 constexpr int kTrafo3LastStep = 10;
 constexpr float kRatioMin = 0.8f, kRatioMax = 1.2f;
