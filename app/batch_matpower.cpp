@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "model/atomic_file.h"
@@ -35,15 +33,6 @@ class ReadBackSink : public MessageSink {
   bool ReportIsScreen() const override { return false; }
   bool LogOn() const override { return false; }
 };
-
-bool ReadWhole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
 
 std::string TypeTableForImport(const BatchOptions& o) {
   BatchOptions next_to = o;
@@ -96,7 +85,7 @@ bool ImportArgumentsFit(const BatchOptions& o, bool batch, std::string& error) {
 int RunMatpowerImport(const BatchOptions& o) {
   const std::string& file = o.import_matpower;
   std::string text;
-  if (!ReadableFile(file) || !ReadWhole(file, text)) {
+  if (!ReadableFile(file) || !ReadWholeFile(file, text)) {
     std::fprintf(stderr, "sitcalc: cannot read %s\n", file.c_str());
     return kExitNoInput;
   }

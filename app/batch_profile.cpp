@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/batch.h"
 #include "calc/profile_file.h"
@@ -85,20 +83,11 @@ class ProgressBar {
   Clock::time_point start_, last_;
 };
 
-bool ReadWhole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
-
 }  // namespace
 
 int LoadBatchProfile(const std::string& path, LoadProfile& profile) {
   std::string text;
-  if (!ReadableFile(path) || !ReadWhole(path, text)) {
+  if (!ReadableFile(path) || !ReadWholeFile(path, text)) {
     std::fprintf(stderr, "sitcalc: cannot read %s\n", path.c_str());
     return kExitNoInput;
   }

@@ -1,5 +1,8 @@
 #include "model/line_reader.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "model/message.h"
 
 namespace sitcalc {
@@ -71,6 +74,22 @@ bool ReadableFile(const std::string& path) {
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  bool too_large = false;
+  if (const auto held = HeldInputFile(path, &too_large)) {
+    if (held->read_error) return false;
+    text = held->bytes;
+    return true;
+  }
+  if (!too_large) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
 }
 
 bool NextLoggedLine(LineReader& in, ReadLog& log) {

@@ -59,4 +59,8 @@ std::string MissingDataText(const TextLine& record);
 // True when the path names a regular file that can be opened for reading.
 bool ReadableFile(const std::string& path);
 
+// The whole contents of the file path into text (a held input from memory);
+// false when it cannot be read to its end.
+bool ReadWholeFile(const std::string& path, std::string& text);
+
 }  // namespace sitcalc
