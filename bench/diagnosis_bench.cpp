@@ -12,7 +12,7 @@
 #include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
-#include "model/power_scaling.h"
+#include "model/relative_changes.h"
 #include "report/diagnosis.h"
 
 namespace sitcalc {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "calc/compute.h"
-#include "model/power_scaling.h"
+#include "model/relative_changes.h"
 
 namespace sitcalc {
 

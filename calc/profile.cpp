@@ -1,7 +1,7 @@
 #include "calc/profile.h"
 
 #include "calc/compute.h"
-#include "calc/scaling.h"
+#include "model/relative_changes.h"
 
 namespace sitcalc {
 

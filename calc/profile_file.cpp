@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calc/scaling.h"
+#include "model/relative_changes.h"
 
 namespace sitcalc {
 

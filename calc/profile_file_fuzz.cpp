@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "calc/profile_file.h"
-#include "calc/scaling.h"
+#include "model/relative_changes.h"
 
 namespace {
 

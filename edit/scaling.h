@@ -3,8 +3,8 @@
 // factors KPZ and KQZ) and the voltages of the supply nodes (code N, factor
 // KUZ). Neither touches the topology, so no request is raised.
 
-#include "calc/scaling.h"
 #include "model/network.h"
+#include "model/relative_changes.h"
 
 namespace sitcalc {
 
@@ -12,7 +12,7 @@ namespace ui {
 class Screen;
 }
 
-// Scales the node powers as ScaleNodePowers (model/power_scaling.h) does and
+// Scales the node powers as ScaleNodePowers (model/relative_changes.h) does and
 // logs "* OPRAVENY VYKONY ..." (screen without the factors; report and
 // change log with them). Input outside the limits changes nothing (false).
 bool ScalePowers(Network& net, int area, float kpz, float kqz);

@@ -1,4 +1,4 @@
-#include "model/power_scaling.h"
+#include "model/relative_changes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ int NodeCount(const Network& net) { return std::clamp<int>(net.c.NUZ, 0, kMaxNod
 
 bool AreaValid(const Network& net, int area) { return area >= 0 && area <= net.c.NOBL; }
 
-bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+bool InRange(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
 bool InArea(const Network& net, int i, int area) { return area == 0 || net.node(i).area == area; }
 
@@ -96,14 +96,30 @@ void Recombine(Network& net, const OwnFigures& f) {
 
 }  // namespace
 
+bool PowerFactorAllowed(double k) { return InRange(k, kMinPowerFactor, kMaxPowerFactor); }
+
+bool VoltageFactorAllowed(double k) { return InRange(k, kMinVoltageFactor, kMaxVoltageFactor); }
+
 bool ScaleNodePowers(Network& net, int area, float kpz, float kqz) {
-  if (!AreaValid(net, area) || !InRange(kpz, kMinPowerFactor, kMaxPowerFactor) ||
-      !InRange(kqz, kMinPowerFactor, kMaxPowerFactor))
-    return false;
+  if (!AreaValid(net, area) || !PowerFactorAllowed(kpz) || !PowerFactorAllowed(kqz)) return false;
   OwnFigures own;
   Separate(net, own);
   ScaleOwn(net, area, kpz, kqz, own);
   Recombine(net, own);
+  return true;
+}
+
+bool ScaleAreaSupplyVoltages(Network& net, int area, float kuz) {
+  if (!AreaValid(net, area) || !VoltageFactorAllowed(kuz)) return false;
+  bool scaled[kMaxSupply] = {};
+  for (int i = 1; i <= NodeCount(net); ++i) {
+    const int s = net.node(i).supply;
+    if (!InArea(net, i, area) || s < 1 || s > std::min<int>(net.c.NAP, kMaxSupply) ||
+        scaled[s - 1])
+      continue;
+    scaled[s - 1] = true;
+    net.supply(s).EZAD *= kuz;
+  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The relative changes without the dialogue: the figures they change, the
 // limits they keep, and that they show nothing.
-#include "calc/scaling.h"
+#include "model/relative_changes.h"
 
 #include <gtest/gtest.h>
 
