@@ -65,46 +65,29 @@ void CountCutOff(const Network& base, const Network& net, OutageResult& r) {
   }
 }
 
-// The lowest and highest voltage of the network nodes in the computation
-// and the count of those outside the band.
-void MeasureVoltages(const Network& net, VoltageBand band, OutageResult& r) {
-  const int n = ElementCount(net, ElementKind::Node);
-  for (int i = 1; i <= n; ++i) {
-    if (!NodeInComputation(net, i)) continue;
-    const double u = net.node(i).U;
-    if (r.min_u_node == 0 || u < r.min_u) r.min_u = u, r.min_u_node = i;
-    if (r.max_u_node == 0 || u > r.max_u) r.max_u = u, r.max_u_node = i;
-    if (u < band.lo || u > band.hi) ++r.out_of_band;
-  }
+ElementKind KindOf(BranchKind k) {
+  return k == BranchKind::Line ? ElementKind::Line
+         : k == BranchKind::Trafo2 ? ElementKind::Trafo2
+                                   : ElementKind::Trafo3;
 }
 
-// The highest loading (a three-winding transformer at its most loaded
-// winding) and the count of branches above 100 %, of the branches in
-// service that have a current limit.
-void MeasureLoadings(Network& net, FlowTable& flows, OutageResult& r) {
+// The voltages and the loadings (a three-winding transformer at its most
+// loaded winding) of the computed outage, from its branch flows.
+void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) {
   ComputeAllFlows(net, flows);
-  auto take = [&](ElementKind kind, int index, double loading) {
-    if (loading > 100.0) ++r.overloaded;
-    if (r.max_loading_branch.index == 0 || loading > r.max_loading) {
-      r.max_loading = loading;
-      r.max_loading_branch = {kind, index};
-    }
-  };
-  for (int k = 0; k < flows.n_lines; ++k)
-    if (flows.line[k].in_service && flows.line_in[k].imax[0] != 0)
-      take(ElementKind::Line, k + 1, flows.line[k].loading);
-  for (int k = 0; k < flows.n_trafo2; ++k)
-    if (flows.trafo2[k].in_service && flows.trafo2_in[k].imax[0] != 0)
-      take(ElementKind::Trafo2, k + 1, flows.trafo2[k].loading);
-  for (int k = 0; k < flows.n_trafo3; ++k) {
-    if (!flows.trafo3[k].in_service) continue;
-    const BranchInput& in = flows.trafo3_in[k];
-    int most = -1;
-    for (int t = 0; t < in.n_terminals; ++t)
-      if (in.imax[t] != 0 && (most < 0 || flows.trafo3[k].t[t].loading > flows.trafo3[k].t[most].loading))
-        most = t;
-    if (most >= 0) take(ElementKind::Trafo3, k + 1, flows.trafo3[k].t[most].loading);
-  }
+  BranchRows rows;
+  ListBranchRows(flows, rows);
+  NetworkMeasures m;
+  MeasureVoltages(net, band, m);
+  MeasureLoadings(flows, rows, m);
+  r.min_u = m.min_u, r.max_u = m.max_u;
+  r.min_u_node = m.min_u_node, r.max_u_node = m.max_u_node;
+  r.out_of_band = m.out_of_band;
+  r.overloaded = m.overloaded;
+  if (m.max_loading_row < 0) return;
+  const BranchRow& most = rows.row[m.max_loading_row];
+  r.max_loading = m.max_loading;
+  r.max_loading_branch = {KindOf(most.kind), most.index + 1};
 }
 
 OutageOutcome FailureOutcome(ComputeOutcome o) {
@@ -193,8 +176,7 @@ void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, Outag
   }
   r.outcome = r.isolated_nodes > 0 ? OutageOutcome::Islanded : OutageOutcome::Ok;
   r.computed = true;
-  MeasureVoltages(net, band, r);
-  MeasureLoadings(net, work.flows, r);
+  Measure(net, band, work.flows, r);
 }
 
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,

@@ -17,6 +17,7 @@
 
 #include "calc/flows.h"
 #include "calc/loadflow.h"
+#include "calc/measures.h"
 #include "calc/outcome.h"
 #include "model/network.h"
 
@@ -43,11 +44,6 @@ void ListBranchesInService(const Network& net, OutageList& list);
 // The branch named name (blank-padded to 9 characters): the first line, else
 // two-winding, else three-winding transformer of that name. False when none.
 bool FindBranch(const Network& net, std::string_view name, OutageElement& found);
-
-// The voltage band in per unit of nominal voltage.
-struct VoltageBand {
-  double lo = 0.90, hi = 1.10;
-};
 
 // The band of the preselection ("TN") when one is set, else 90-110 %.
 VoltageBand ScreeningBand(const Network& net);

@@ -8,22 +8,7 @@ namespace {
 
 int NodeCount(const Network& net) { return net.c.NUZ < kMaxNodes ? net.c.NUZ : kMaxNodes; }
 
-// The network nodes with a voltage of their own in this computation.
-bool HasOwnVoltage(const Network& net, int i) {
-  return JoinedNode(net, i) == i && NodeInComputation(net, i);
-}
-
-void MeasureVoltages(const Network& net, VoltageBand band, StepSummary& s) {
-  for (int i = 1; i <= NodeCount(net); ++i) {
-    if (!HasOwnVoltage(net, i)) continue;
-    const double u = net.node(i).U;
-    if (s.min_u_node == 0 || u < s.min_u) s.min_u = u, s.min_u_node = i;
-    if (s.max_u_node == 0 || u > s.max_u) s.max_u = u, s.max_u_node = i;
-    if (u < band.lo || u > band.hi) ++s.out_of_band;
-  }
-}
-
-void MeasureBranches(const FlowTable& flows, const BranchRows& rows, StepSummary& s) {
+void MeasureLosses(const FlowTable& flows, StepSummary& s) {
   auto add_losses = [&](const BranchResult& r, const BranchInput& in) {
     if (!r.in_service) return;
     s.losses_p += r.losses;
@@ -32,23 +17,6 @@ void MeasureBranches(const FlowTable& flows, const BranchRows& rows, StepSummary
   for (int k = 0; k < flows.n_lines; ++k) add_losses(flows.line[k], flows.line_in[k]);
   for (int k = 0; k < flows.n_trafo2; ++k) add_losses(flows.trafo2[k], flows.trafo2_in[k]);
   for (int k = 0; k < flows.n_trafo3; ++k) add_losses(flows.trafo3[k], flows.trafo3_in[k]);
-  // A three-winding transformer counts once, however many of its windings
-  // are above 100 %.
-  int counted_trafo3 = -1;
-  for (int k = 0; k < rows.count; ++k) {
-    const BranchRow& r = rows.row[k];
-    if (!RowResult(flows, r).in_service || !RowHasLimit(flows, r)) continue;
-    const double loading = RowLoading(flows, r);
-    const bool trafo3 = r.kind == BranchKind::Trafo3;
-    if (loading > 100.0 && !(trafo3 && r.index == counted_trafo3)) {
-      ++s.overloaded;
-      if (trafo3) counted_trafo3 = r.index;
-    }
-    if (s.max_loading_row < 0 || loading > s.max_loading) {
-      s.max_loading = loading;
-      s.max_loading_row = k;
-    }
-  }
 }
 
 void MeasureSlack(Network& net, StepSummary& s) {
@@ -108,40 +76,6 @@ void ProfileTotals::Clear() {
   computed_steps = failed_steps = 0;
 }
 
-void ListBranchRows(const FlowTable& flows, BranchRows& rows) {
-  rows.count = 0;
-  for (int k = 0; k < flows.n_lines; ++k) rows.row[rows.count++] = {BranchKind::Line, k, 0};
-  for (int k = 0; k < flows.n_trafo2; ++k) rows.row[rows.count++] = {BranchKind::Trafo2, k, 0};
-  for (int k = 0; k < flows.n_trafo3; ++k)
-    for (int w = 1; w <= flows.trafo3_in[k].n_terminals; ++w)
-      rows.row[rows.count++] = {BranchKind::Trafo3, k, w};
-}
-
-const BranchInput& RowInput(const FlowTable& flows, const BranchRow& r) {
-  if (r.kind == BranchKind::Line) return flows.line_in[r.index];
-  if (r.kind == BranchKind::Trafo2) return flows.trafo2_in[r.index];
-  return flows.trafo3_in[r.index];
-}
-
-const BranchResult& RowResult(const FlowTable& flows, const BranchRow& r) {
-  if (r.kind == BranchKind::Line) return flows.line[r.index];
-  if (r.kind == BranchKind::Trafo2) return flows.trafo2[r.index];
-  return flows.trafo3[r.index];
-}
-
-double RowLoading(const FlowTable& flows, const BranchRow& r) {
-  const BranchResult& res = RowResult(flows, r);
-  return r.winding == 0 ? res.loading : res.t[r.winding - 1].loading;
-}
-
-bool RowHasLimit(const FlowTable& flows, const BranchRow& r) {
-  return RowInput(flows, r).imax[r.winding == 0 ? 0 : r.winding - 1] != 0;
-}
-
-const TerminalResult& RowTerminal(const FlowTable& flows, const BranchRow& r) {
-  return RowResult(flows, r).t[r.winding == 0 ? 0 : r.winding - 1];
-}
-
 void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals) {
@@ -154,8 +88,15 @@ void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const Bra
     return;
   }
   EvaluateFlows(net, flows);
-  MeasureVoltages(net, band, s);
-  MeasureBranches(flows, rows, s);
+  NetworkMeasures m;
+  MeasureVoltages(net, band, m);
+  MeasureLoadings(flows, rows, m);
+  s.min_u = m.min_u, s.max_u = m.max_u;
+  s.min_u_node = m.min_u_node, s.max_u_node = m.max_u_node;
+  s.out_of_band = m.out_of_band;
+  s.max_loading = m.max_loading, s.max_loading_row = m.max_loading_row;
+  s.overloaded = m.overloaded;
+  MeasureLosses(flows, s);
   MeasureSlack(net, s);
   AddToTotals(net, flows, rows, step, totals);
 }

@@ -6,39 +6,13 @@
 #include <string_view>
 
 #include "calc/flows.h"
+#include "calc/measures.h"
 #include "calc/outages.h"
 #include "calc/outcome.h"
 #include "calc/profile.h"
 #include "model/network.h"
 
 namespace sitcalc {
-
-// Every branch row: a line or a two-winding transformer (winding 0), or one
-// winding (1-3) of a three-winding transformer.
-inline constexpr int kMaxBranchRows = kMaxLines + kMaxTrafo2 + 3 * kMaxTrafo3;
-
-struct BranchRow {
-  BranchKind kind = BranchKind::Line;
-  int index = 0;    // into the flow table's rows of its kind, from 0
-  int winding = 0;  // 0, or 1-3
-};
-
-// The branch rows of a network in data order: lines, two-winding, then
-// three-winding transformers.
-struct BranchRows {
-  BranchRow row[kMaxBranchRows];
-  int count = 0;
-};
-void ListBranchRows(const FlowTable& flows, BranchRows& rows);
-
-// The input and result of a row, its name, its loading (0 without a
-// current limit) and whether it has a limit.
-const BranchInput& RowInput(const FlowTable& flows, const BranchRow& r);
-const BranchResult& RowResult(const FlowTable& flows, const BranchRow& r);
-double RowLoading(const FlowTable& flows, const BranchRow& r);
-bool RowHasLimit(const FlowTable& flows, const BranchRow& r);
-// Power into the branch at the row's first terminal (its winding's node).
-const TerminalResult& RowTerminal(const FlowTable& flows, const BranchRow& r);
 
 struct StepSummary {
   ComputeOutcome outcome = ComputeOutcome::DataError;
