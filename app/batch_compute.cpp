@@ -47,16 +47,20 @@ int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow) {
   return outcome == ComputeOutcome::Computed ? 0 : 2;
 }
 
-bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {
+bool WriteCsvFile(const std::string& dir, const char* name, std::string_view bytes) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const std::string path = (std::filesystem::path(dir) / "nodes.csv").string();
+  const std::string path = (std::filesystem::path(dir) / name).string();
   std::string error;
-  if (!WriteFileAtomically(path, NodesCsv(net, computed), error, Durability::kRegenerable)) {
+  if (!WriteFileAtomically(path, bytes, error, Durability::kRegenerable)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     return false;
   }
   return true;
+}
+
+bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {
+  return WriteCsvFile(dir, "nodes.csv", NodesCsv(net, computed));
 }
 
 }  // namespace sitcalc

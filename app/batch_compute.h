@@ -4,6 +4,7 @@
 // standard error and the questions answered by their defaults.
 
 #include <string>
+#include <string_view>
 
 #include "calc/compute.h"
 #include "model/network.h"
@@ -44,6 +45,11 @@ class BatchObserver : public ComputeObserver {
 // the load flow did not converge, left the voltage band or failed; the
 // load flow's own outcome into load_flow when it is given.
 int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow = nullptr);
+
+// Writes bytes as the CSV file name in dir (created when missing), replacing
+// it whole. False with the reason on standard error when it cannot be
+// written.
+bool WriteCsvFile(const std::string& dir, const char* name, std::string_view bytes);
 
 // Writes nodes.csv into dir (created when missing); computed false leaves
 // the result fields empty. False with the reason on standard error when it

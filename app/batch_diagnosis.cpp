@@ -1,10 +1,8 @@
 #include "app/batch_diagnosis.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 
-#include "model/atomic_file.h"
+#include "app/batch_compute.h"
 #include "model/message.h"
 #include "report/diagnosis.h"
 
@@ -18,15 +16,7 @@ bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutco
   DiagnoseComputation(net, failed, outcome, *scratch, result);
   ShowDiagnosis(net, result, kToScreen | kToReport);
   if (csv_dir.empty()) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(csv_dir, ec);
-  const std::string path = (std::filesystem::path(csv_dir) / "diagnosis.csv").string();
-  std::string error;
-  if (!WriteFileAtomically(path, DiagnosisCsv(net, result), error, Durability::kRegenerable)) {
-    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return WriteCsvFile(csv_dir, "diagnosis.csv", DiagnosisCsv(net, result));
 }
 
 }  // namespace sitcalc

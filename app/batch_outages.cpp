@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "app/batch.h"
-#include "model/atomic_file.h"
+#include "app/batch_compute.h"
 #include "model/message.h"
 #include "report/channel_target.h"
 #include "report/outages_report.h"
@@ -68,14 +66,7 @@ bool ResolveOutages(const Network& net, const std::string& names, OutageList& li
 }
 
 bool WriteOutagesCsv(const Network& net, const OutageWork& work, const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  std::string error;
-  if (WriteFileAtomically((std::filesystem::path(dir) / "outages.csv").string(),
-                          OutagesCsv(net, work), error, Durability::kRegenerable))
-    return true;
-  std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
-  return false;
+  return WriteCsvFile(dir, "outages.csv", OutagesCsv(net, work));
 }
 
 }  // namespace
