@@ -18,6 +18,9 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "calc/params.h"
 #include "model/base_data.h"
@@ -99,6 +102,16 @@ void HoldStandardError(bool report_shares_it) {
   if (!report_shares_it) std::setvbuf(stderr, held, _IOFBF, sizeof held);
 }
 
+// A batch run is short and its heap small: it is taken in one step and
+// not handed back to the system piece by piece on the way (each growth and
+// each trim is a system call, and a trimmed page is faulted in again).
+void HoldTheHeapForTheRun() {
+#ifdef __GLIBC__
+  mallopt(M_TOP_PAD, 512 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 // ---- the steps of a run -------------------------------------------------------------
 
 // Why ReadableFile refused a path, for the message.
@@ -161,6 +174,20 @@ std::string FindCaseInsensitive(const std::filesystem::path& dir, std::string_vi
   }
   if (best.empty()) return {};
   return best;
+}
+
+// The type table in dir: the exact spelling when it is there and readable
+// (the usual case, found without listing the folder), else another letter
+// case of the name.
+std::string FindTypeTableIn(const std::string& dir) {
+  static constexpr std::string_view kName = "VNTYPY.TAB";
+  std::string exact = dir.empty() ? std::string(kName) : dir;
+  if (!dir.empty()) {
+    if (exact.back() != '/') exact += '/';
+    exact += kName;
+  }
+  if (ReadableFile(exact)) return dir.empty() ? "./" + std::string(kName) : exact;
+  return FindCaseInsensitive(dir, kName);
 }
 
 }  // namespace
@@ -240,14 +267,15 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
 
 std::string FindTypeTable(const BatchOptions& o) {
   if (!o.types.empty()) return o.types;
-  std::filesystem::path base(o.base);
-  std::string found = FindCaseInsensitive(base.parent_path(), "VNTYPY.TAB");
-  if (found.empty()) found = FindCaseInsensitive(".", "VNTYPY.TAB");
+  const std::string dir = std::filesystem::path(o.base).parent_path().string();
+  std::string found = FindTypeTableIn(dir);
+  if (found.empty()) found = FindTypeTableIn(".");
   if (found.rfind("./", 0) == 0) found.erase(0, 2);
   return found;
 }
 
 int RunBatch(int argc, char** argv) {
+  HoldTheHeapForTheRun();
   BatchOptions opts;
   std::string error;
   if (!ParseBatchArguments(argc, argv, opts, error)) {

@@ -256,5 +256,48 @@ TEST(BatchArguments, OptionsAndTypeTableLookup) {
   EXPECT_EQ(FindTypeTable(o), "given.TAB");
 }
 
+// Where the type table is looked for when none is given: beside the base,
+// then in the working folder; the exact spelling before other letter cases,
+// and only a readable regular file.
+TEST(BatchArguments, TypeTableBesideTheBaseInAnyLetterCase) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* base;
+    std::vector<const char*> files;  // created in the scratch folder; "x/" makes a folder
+    const char* want;
+  };
+  const Case cases[] = {
+      {"NET.DAT", {"VNTYPY.TAB"}, "VNTYPY.TAB"},
+      {"sub/NET.DAT", {"sub/VNTYPY.TAB", "VNTYPY.TAB"}, "sub/VNTYPY.TAB"},
+      {"sub/NET.DAT", {"VNTYPY.TAB"}, "VNTYPY.TAB"},
+      {"sub/NET.DAT", {"sub/vntypy.tab"}, "sub/vntypy.tab"},
+      {"sub/NET.DAT", {"sub/vntypy.tab", "sub/VnTyPy.TaB", "sub/VNTYPY.TAB"}, "sub/VNTYPY.TAB"},
+      {"sub/NET.DAT", {"sub/vntypy.tab", "sub/VnTyPy.TaB"}, "sub/VnTyPy.TaB"},
+      {"sub/NET.DAT", {"sub/VNTYPY.TAB/", "sub/Vntypy.tab"}, "sub/Vntypy.tab"},
+      {"sub/NET.DAT", {"sub/VNTYPY.TAB/", "vntypy.TAB"}, "vntypy.TAB"},
+      {"sub//NET.DAT", {"sub/VNTYPY.TAB"}, "sub/VNTYPY.TAB"},
+      {"sub/NET.DAT", {"sub/VNTYPY.TA", "sub/XVNTYPY.TAB"}, ""},
+  };
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("sitcalc-types-" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    for (std::string f : c.files) {
+      if (f.back() == '/') {
+        fs::create_directories(dir / f);
+      } else {
+        std::ofstream(dir / f) << "*\n";
+      }
+    }
+    fs::current_path(dir);
+    BatchOptions o;
+    o.base = c.base;
+    EXPECT_EQ(FindTypeTable(o), c.want) << c.base << " with " << c.files.front();
+    fs::current_path(old);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace sitcalc
