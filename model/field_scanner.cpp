@@ -20,9 +20,9 @@ void TextLine::clear() {
 }
 
 void TextLine::set(std::string_view s) {
-  clear();
   length_ = static_cast<int>(std::min<std::size_t>(s.size(), kLineColumns));
   std::memcpy(c_, s.data(), static_cast<std::size_t>(length_));
+  std::memset(c_ + length_, ' ', static_cast<std::size_t>(kLineColumns - length_));
 }
 
 char TextLine::at(int column) const {
@@ -41,22 +41,22 @@ std::string_view TextLine::columns(int first, int count) const {
 }
 
 std::string_view TextLine::trimmed() const {
-  int n = kLineColumns;
+  int n = length_;
   while (n > 0 && c_[n - 1] == ' ') --n;
   return {c_, static_cast<std::size_t>(n)};
 }
 
 void TextLine::BlankComment(int from) {
-  for (int col = std::max(from, 1); col <= kLineColumns; ++col) {
-    if (c_[col - 1] == '!') {
-      std::memset(c_ + col - 1, ' ', static_cast<std::size_t>(kLineColumns - col + 1));
-      return;
-    }
-  }
+  const int first = std::max(from, 1);
+  if (first > length_) return;
+  char* rest = c_ + first - 1;
+  const std::size_t size = static_cast<std::size_t>(length_ - first + 1);
+  if (void* mark = std::memchr(rest, '!', size))
+    std::memset(mark, ' ', size - static_cast<std::size_t>(static_cast<char*>(mark) - rest));
 }
 
 bool TextLine::BlankFrom(int from) const {
-  for (int col = std::max(from, 1); col <= kLineColumns; ++col)
+  for (int col = std::max(from, 1); col <= length_; ++col)
     if (c_[col - 1] != ' ') return false;
   return true;
 }
