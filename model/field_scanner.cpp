@@ -107,43 +107,119 @@ void ReadLog::Sayf(int severity, const char* fmt, ...) {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Room for the characters of a number without its blanks; a text with more
+// is no number.
+constexpr std::size_t kNumberRoom = 64;
+
+// Up to this many digits a decimal mantissa is an integer below 2^53 and
+// held exactly by a double, as is every power of ten up to 10^15.
+constexpr std::size_t kExactDigits = 15;
+
+constexpr double kPowersOfTen[kExactDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The characters of a number text one by one, its blanks skipped.
+class NumberText {
+ public:
+  explicit NumberText(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
+    SkipBlanks();
+  }
+  bool done() const { return p_ == end_; }
+  // The current character; only when not done.
+  char peek() const { return *p_; }
+  void Advance() {
+    ++p_;
+    SkipBlanks();
+  }
+  // Steps over the current character when it is one of those `is` accepts.
+  bool Take(bool (*is)(char)) {
+    if (done() || !is(*p_)) return false;
+    Advance();
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (p_ != end_ && *p_ == ' ') ++p_;
+  }
+  const char* p_;
+  const char* end_;
+};
+
+std::size_t NonBlankCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
+}
+
+// The digits of a number, gathered while its syntax is checked.
+struct Mantissa {
+  std::uint64_t value = 0;  // meaningful up to kExactDigits digits
+  std::size_t digits = 0;
+  std::size_t decimals = 0;  // digits after the decimal point
+
+  std::size_t TakeDigits(NumberText& t) {
+    std::size_t count = 0;
+    for (; !t.done() && IsDigit(t.peek()); t.Advance(), ++count)
+      value = value * 10 + static_cast<std::uint64_t>(t.peek() - '0');
+    digits += count;
+    return count;
+  }
+};
+
+// A plain decimal number (no exponent) of at most kExactDigits digits: both
+// the mantissa as an integer and the power of ten of its decimals are exact,
+// and a division is rounded correctly, so this is the double nearest to the
+// decimal text, the same that from_chars gives.
+double ExactDecimal(const Mantissa& m) {
+  return static_cast<double>(m.value) / kPowersOfTen[m.decimals];
+}
+
+// The value of a number text whose syntax has been checked, without its
+// sign, by from_chars (which reads in the "C" locale and knows neither a
+// leading '+' nor the exponent letter 'D'); false when it does not fit a
+// double.
+bool ConvertedNumber(std::string_view text, double& v) {
+  char buf[kNumberRoom];
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    buf[n++] = IsExponentLetter(c) ? 'e' : c;
+  }
+  const std::size_t start = IsSign(buf[0]) ? 1 : 0;
+  auto [end, ec] = std::from_chars(buf + start, buf + n, v);
+  return ec == std::errc() && end == buf + n && std::isfinite(v);
+}
 
 }  // namespace
 
 bool ParseFieldNumber(std::string_view text, bool integer, double& value) {
-  char buf[64];
-  std::size_t n = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (n + 1 >= sizeof buf) return false;
-    buf[n++] = c;
-  }
+  if (text.size() >= kNumberRoom && NonBlankCount(text) >= kNumberRoom) return false;
   value = 0.0;
-  if (n == 0) return true;
-  std::size_t i = 0;
-  bool negative = false;
-  if (buf[i] == '+' || buf[i] == '-') negative = buf[i++] == '-';
-  std::size_t start = i;
-  std::size_t digits = 0;
-  while (i < n && IsDigit(buf[i])) ++i, ++digits;
-  if (!integer && i < n && buf[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(buf[i])) ++i, ++digits;
+  NumberText t(text);
+  if (t.done()) return true;
+  const bool negative = !t.done() && t.peek() == '-';
+  t.Take(IsSign);
+  Mantissa m;
+  m.TakeDigits(t);
+  if (!integer && !t.done() && t.peek() == '.') {
+    t.Advance();
+    m.decimals = m.TakeDigits(t);
   }
-  if (digits == 0) return false;
-  if (!integer && i < n && (buf[i] == 'E' || buf[i] == 'e' || buf[i] == 'D' || buf[i] == 'd')) {
-    buf[i++] = 'e';
-    if (i < n && (buf[i] == '+' || buf[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < n && IsDigit(buf[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return false;
+  if (m.digits == 0) return false;
+  const bool exponent = !integer && t.Take(IsExponentLetter);
+  if (exponent) {
+    t.Take(IsSign);
+    Mantissa e;
+    if (e.TakeDigits(t) == 0) return false;
   }
-  if (i != n) return false;
-  // from_chars does not take a '+' in the exponent's place before digits of
-  // the mantissa, so the sign is applied here; it reads in the "C" locale.
+  if (!t.done()) return false;
   double v = 0.0;
-  auto [end, ec] = std::from_chars(buf + start, buf + n, v);
-  if (ec != std::errc() || end != buf + n || !std::isfinite(v)) return false;
+  if (!exponent && m.digits <= kExactDigits)
+    v = ExactDecimal(m);
+  else if (!ConvertedNumber(text, v))
+    return false;
   value = negative ? -v : v;
   return true;
 }
@@ -158,12 +234,16 @@ char RegulationLetter(char c, bool three) {
 // ---- FieldScanner --------------------------------------------------------------
 
 std::string_view FieldScanner::NextField(int width) {
-  int start = column_;
-  for (int k = 0; k <= width; ++k) {
-    if (line_.at(start + k) == ',') {
-      column_ = start + k + 1;
-      return line_.columns(start, k);
-    }
+  const int start = column_;
+  // A comma within width + 1 columns ends the field; columns outside the
+  // line are blanks and hold none.
+  const int first = std::max(start, 1);
+  const std::string_view reach = line_.columns(first, width + 1 - (first - start));
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    if (reach[i] != ',') continue;
+    const int k = first - start + static_cast<int>(i);
+    column_ = start + k + 1;
+    return line_.columns(start, k);
   }
   column_ = start + width;
   return line_.columns(start, width);
