@@ -235,15 +235,28 @@ char RegulationLetter(char c, bool three) {
 
 std::string_view FieldScanner::NextField(int width) {
   const int start = column_;
-  // A comma within width + 1 columns ends the field; columns outside the
-  // line are blanks and hold none.
-  const int first = std::max(start, 1);
-  const std::string_view reach = line_.columns(first, width + 1 - (first - start));
-  for (std::size_t i = 0; i < reach.size(); ++i) {
-    if (reach[i] != ',') continue;
-    const int k = first - start + static_cast<int>(i);
-    column_ = start + k + 1;
-    return line_.columns(start, k);
+  if (start < 1) return NextFieldBeforeLine(width);
+  // A comma within width + 1 columns ends the field; columns past the line
+  // are blanks and hold none.
+  const std::string_view reach = line_.columns(start, width + 1);
+  for (std::size_t k = 0; k < reach.size(); ++k) {
+    if (reach[k] != ',') continue;
+    column_ = start + static_cast<int>(k) + 1;
+    return reach.substr(0, k);
+  }
+  column_ = start + width;
+  return reach.substr(0, static_cast<std::size_t>(width));
+}
+
+// As NextField for a cursor left of the line, whose first columns are
+// blanks outside it.
+std::string_view FieldScanner::NextFieldBeforeLine(int width) {
+  const int start = column_;
+  for (int k = 0; k <= width; ++k) {
+    if (line_.at(start + k) == ',') {
+      column_ = start + k + 1;
+      return line_.columns(start, k);
+    }
   }
   column_ = start + width;
   return line_.columns(start, width);

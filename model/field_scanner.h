@@ -128,6 +128,7 @@ class FieldScanner {
 
  private:
   std::string_view NextField(int width);
+  std::string_view NextFieldBeforeLine(int width);
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
 
