@@ -20,15 +20,22 @@ void AppendFinding(std::string& text, std::string_view more) {
 std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
                               BranchEnds& ends) {
   const int n = BranchEndCount(kind);
-  const std::string head = "VE VETVI " + std::string(Name9(branch_name).view());
   std::string text;
+  // The first finding names the branch.
+  auto first_finding = [&](std::string_view finding) {
+    text = "VE VETVI ";
+    text.append(Name9(branch_name).view());
+    text.append(finding);
+  };
   for (int e = 0; e < n; ++e) {
     ends.node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, ends.name[e].view()));
     if (ends.node[e] != 0) continue;
-    if (text.empty())
-      text = head + " NENI DEFINOVAN UZEL : " + ends.name[e].str();
-    else
+    if (text.empty()) {
+      first_finding(" NENI DEFINOVAN UZEL : ");
+      text.append(ends.name[e].view());
+    } else {
       AppendFinding(text, ends.name[e].view());
+    }
   }
   bool equal = false;
   for (int a = 0; a < n; ++a)
@@ -36,7 +43,7 @@ std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_
       if (ends.name[a] == ends.name[b]) equal = true;
   if (equal) {
     if (text.empty())
-      text = head + " ZADANY SHODNE UZLY";
+      first_finding(" ZADANY SHODNE UZLY");
     else
       AppendFinding(text, "! SHODNE UZLY");
   }

@@ -10,7 +10,8 @@
 // LineType, Trafo2Own or Trafo2Type, Trafo3Own or Trafo3Type), whose fields
 // have the same names.
 
-#include <string>
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "model/field_scanner.h"
@@ -18,20 +19,37 @@
 
 namespace sitcalc {
 
-// Name of a field: its stem followed by the reader's tag.
-inline std::string TaggedName(std::string_view stem, std::string_view tag) {
-  std::string name(stem);
-  name.append(tag);
-  return name;
-}
+// Name of a field: its stem (of one or two parts) followed by the reader's
+// tag, put together in place for the field's messages.
+class TaggedName {
+ public:
+  TaggedName(std::string_view stem, std::string_view tag) : TaggedName(stem, {}, tag) {}
+  TaggedName(std::string_view stem, std::string_view part, std::string_view tag) {
+    Append(stem);
+    Append(part);
+    Append(tag);
+    text_[size_] = '\0';
+  }
+  const char* c_str() const { return text_; }
+
+ private:
+  static constexpr std::size_t kRoom = 31;  // far more than any field name needs
+  void Append(std::string_view s) {
+    const std::size_t n = std::min(s.size(), kRoom - size_);
+    if (n != 0) std::memcpy(text_ + size_, s.data(), n);
+    size_ += n;
+  }
+  char text_[kRoom + 1];
+  std::size_t size_ = 0;
+};
 
 // Earthing impedance of a neutral: kept only for a winding earthed through
 // it (connection letter 'y').
 inline PairF ScanEarthing(FieldScanner& s, std::string_view winding, std::string_view tag,
                           double hi, char letter) {
   PairF z;
-  z.re = s.Real(TaggedName(std::string("R-0Z").append(winding), tag).c_str(), 0, hi);
-  z.im = s.Real(TaggedName(std::string("X-0Z").append(winding), tag).c_str(), 0, hi);
+  z.re = s.Real(TaggedName("R-0Z", winding, tag).c_str(), 0, hi);
+  z.im = s.Real(TaggedName("X-0Z", winding, tag).c_str(), 0, hi);
   if (letter != 'y') z = PairF{};
   return z;
 }
@@ -116,9 +134,9 @@ void ScanTrafo3Ratings(FieldScanner& s, std::string_view tag, T& t) {
   static constexpr double kUnHi[3] = {400, 250, 100};
   static constexpr const char* kWinding[3] = {"1", "2", "3"};
   for (int w = 0; w < 3; ++w)
-    t.SN[w] = s.Real(TaggedName(std::string("SN") + kWinding[w], tag).c_str(), 0.1, kSnHi[w]);
+    t.SN[w] = s.Real(TaggedName("SN", kWinding[w], tag).c_str(), 0.1, kSnHi[w]);
   for (int w = 0; w < 3; ++w)
-    t.UN[w] = s.Real(TaggedName(std::string("UN") + kWinding[w], tag).c_str(), 1, kUnHi[w]);
+    t.UN[w] = s.Real(TaggedName("UN", kWinding[w], tag).c_str(), 1, kUnHi[w]);
 }
 
 // Second line: Ek and Pk in the order 12, 13, 23, P0, I0, the tap step (into
@@ -129,9 +147,9 @@ void ScanTrafo3Losses(FieldScanner& s, std::string_view tag, T& t, float& eod) {
   static constexpr const char* kPair[3] = {"12", "13", "23"};
   static constexpr double kPkHi[3] = {1200, 600, 600};
   for (int m = 0; m < 3; ++m)
-    t.Ek[m] = s.Real(TaggedName(std::string("Ek") + kPair[m], tag).c_str(), 1, 70);
+    t.Ek[m] = s.Real(TaggedName("Ek", kPair[m], tag).c_str(), 1, 70);
   for (int m = 0; m < 3; ++m)
-    t.Pk[m] = s.Real(TaggedName(std::string("Pk") + kPair[m], tag).c_str(), 0, kPkHi[m]);
+    t.Pk[m] = s.Real(TaggedName("Pk", kPair[m], tag).c_str(), 0, kPkHi[m]);
   t.P0 = s.Real(TaggedName("P0", tag).c_str(), 0, 1000);
   t.I0 = s.Real(TaggedName("I0", tag).c_str(), 0, 10);
   eod = s.Real(TaggedName("EOD", tag).c_str(), 0, 10);

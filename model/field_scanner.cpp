@@ -20,9 +20,9 @@ void TextLine::clear() {
 }
 
 void TextLine::set(std::string_view s) {
-  clear();
   length_ = static_cast<int>(std::min<std::size_t>(s.size(), kLineColumns));
   std::memcpy(c_, s.data(), static_cast<std::size_t>(length_));
+  std::memset(c_ + length_, ' ', static_cast<std::size_t>(kLineColumns - length_));
 }
 
 char TextLine::at(int column) const {
@@ -41,22 +41,22 @@ std::string_view TextLine::columns(int first, int count) const {
 }
 
 std::string_view TextLine::trimmed() const {
-  int n = kLineColumns;
+  int n = length_;
   while (n > 0 && c_[n - 1] == ' ') --n;
   return {c_, static_cast<std::size_t>(n)};
 }
 
 void TextLine::BlankComment(int from) {
-  for (int col = std::max(from, 1); col <= kLineColumns; ++col) {
-    if (c_[col - 1] == '!') {
-      std::memset(c_ + col - 1, ' ', static_cast<std::size_t>(kLineColumns - col + 1));
-      return;
-    }
-  }
+  const int first = std::max(from, 1);
+  if (first > length_) return;
+  char* rest = c_ + first - 1;
+  const std::size_t size = static_cast<std::size_t>(length_ - first + 1);
+  if (void* mark = std::memchr(rest, '!', size))
+    std::memset(mark, ' ', size - static_cast<std::size_t>(static_cast<char*>(mark) - rest));
 }
 
 bool TextLine::BlankFrom(int from) const {
-  for (int col = std::max(from, 1); col <= kLineColumns; ++col)
+  for (int col = std::max(from, 1); col <= length_; ++col)
     if (c_[col - 1] != ' ') return false;
   return true;
 }
@@ -107,43 +107,119 @@ void ReadLog::Sayf(int severity, const char* fmt, ...) {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Room for the characters of a number without its blanks; a text with more
+// is no number.
+constexpr std::size_t kNumberRoom = 64;
+
+// Up to this many digits a decimal mantissa is an integer below 2^53 and
+// held exactly by a double, as is every power of ten up to 10^15.
+constexpr std::size_t kExactDigits = 15;
+
+constexpr double kPowersOfTen[kExactDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The characters of a number text one by one, its blanks skipped.
+class NumberText {
+ public:
+  explicit NumberText(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
+    SkipBlanks();
+  }
+  bool done() const { return p_ == end_; }
+  // The current character; only when not done.
+  char peek() const { return *p_; }
+  void Advance() {
+    ++p_;
+    SkipBlanks();
+  }
+  // Steps over the current character when it is one of those `is` accepts.
+  bool Take(bool (*is)(char)) {
+    if (done() || !is(*p_)) return false;
+    Advance();
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (p_ != end_ && *p_ == ' ') ++p_;
+  }
+  const char* p_;
+  const char* end_;
+};
+
+std::size_t NonBlankCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
+}
+
+// The digits of a number, gathered while its syntax is checked.
+struct Mantissa {
+  std::uint64_t value = 0;  // meaningful up to kExactDigits digits
+  std::size_t digits = 0;
+  std::size_t decimals = 0;  // digits after the decimal point
+
+  std::size_t TakeDigits(NumberText& t) {
+    std::size_t count = 0;
+    for (; !t.done() && IsDigit(t.peek()); t.Advance(), ++count)
+      value = value * 10 + static_cast<std::uint64_t>(t.peek() - '0');
+    digits += count;
+    return count;
+  }
+};
+
+// A plain decimal number (no exponent) of at most kExactDigits digits: both
+// the mantissa as an integer and the power of ten of its decimals are exact,
+// and a division is rounded correctly, so this is the double nearest to the
+// decimal text, the same that from_chars gives.
+double ExactDecimal(const Mantissa& m) {
+  return static_cast<double>(m.value) / kPowersOfTen[m.decimals];
+}
+
+// The value of a number text whose syntax has been checked, without its
+// sign, by from_chars (which reads in the "C" locale and knows neither a
+// leading '+' nor the exponent letter 'D'); false when it does not fit a
+// double.
+bool ConvertedNumber(std::string_view text, double& v) {
+  char buf[kNumberRoom];
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    buf[n++] = IsExponentLetter(c) ? 'e' : c;
+  }
+  const std::size_t start = IsSign(buf[0]) ? 1 : 0;
+  auto [end, ec] = std::from_chars(buf + start, buf + n, v);
+  return ec == std::errc() && end == buf + n && std::isfinite(v);
+}
 
 }  // namespace
 
 bool ParseFieldNumber(std::string_view text, bool integer, double& value) {
-  char buf[64];
-  std::size_t n = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (n + 1 >= sizeof buf) return false;
-    buf[n++] = c;
-  }
+  if (text.size() >= kNumberRoom && NonBlankCount(text) >= kNumberRoom) return false;
   value = 0.0;
-  if (n == 0) return true;
-  std::size_t i = 0;
-  bool negative = false;
-  if (buf[i] == '+' || buf[i] == '-') negative = buf[i++] == '-';
-  std::size_t start = i;
-  std::size_t digits = 0;
-  while (i < n && IsDigit(buf[i])) ++i, ++digits;
-  if (!integer && i < n && buf[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(buf[i])) ++i, ++digits;
+  NumberText t(text);
+  if (t.done()) return true;
+  const bool negative = !t.done() && t.peek() == '-';
+  t.Take(IsSign);
+  Mantissa m;
+  m.TakeDigits(t);
+  if (!integer && !t.done() && t.peek() == '.') {
+    t.Advance();
+    m.decimals = m.TakeDigits(t);
   }
-  if (digits == 0) return false;
-  if (!integer && i < n && (buf[i] == 'E' || buf[i] == 'e' || buf[i] == 'D' || buf[i] == 'd')) {
-    buf[i++] = 'e';
-    if (i < n && (buf[i] == '+' || buf[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < n && IsDigit(buf[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return false;
+  if (m.digits == 0) return false;
+  const bool exponent = !integer && t.Take(IsExponentLetter);
+  if (exponent) {
+    t.Take(IsSign);
+    Mantissa e;
+    if (e.TakeDigits(t) == 0) return false;
   }
-  if (i != n) return false;
-  // from_chars does not take a '+' in the exponent's place before digits of
-  // the mantissa, so the sign is applied here; it reads in the "C" locale.
+  if (!t.done()) return false;
   double v = 0.0;
-  auto [end, ec] = std::from_chars(buf + start, buf + n, v);
-  if (ec != std::errc() || end != buf + n || !std::isfinite(v)) return false;
+  if (!exponent && m.digits <= kExactDigits)
+    v = ExactDecimal(m);
+  else if (!ConvertedNumber(text, v))
+    return false;
   value = negative ? -v : v;
   return true;
 }
@@ -158,7 +234,24 @@ char RegulationLetter(char c, bool three) {
 // ---- FieldScanner --------------------------------------------------------------
 
 std::string_view FieldScanner::NextField(int width) {
-  int start = column_;
+  const int start = column_;
+  if (start < 1) return NextFieldBeforeLine(width);
+  // A comma within width + 1 columns ends the field; columns past the line
+  // are blanks and hold none.
+  const std::string_view reach = line_.columns(start, width + 1);
+  for (std::size_t k = 0; k < reach.size(); ++k) {
+    if (reach[k] != ',') continue;
+    column_ = start + static_cast<int>(k) + 1;
+    return reach.substr(0, k);
+  }
+  column_ = start + width;
+  return reach.substr(0, static_cast<std::size_t>(width));
+}
+
+// As NextField for a cursor left of the line, whose first columns are
+// blanks outside it.
+std::string_view FieldScanner::NextFieldBeforeLine(int width) {
+  const int start = column_;
   for (int k = 0; k <= width; ++k) {
     if (line_.at(start + k) == ',') {
       column_ = start + k + 1;

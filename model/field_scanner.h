@@ -44,7 +44,9 @@ class TextLine {
 
  private:
   char c_[kLineColumns];
-  int length_ = 0;  // columns that held text before padding
+  // Columns that held text before padding; every column after them is a
+  // blank (blanking a comment leaves it as it was).
+  int length_ = 0;
 };
 
 // Where a reader's messages go: through ShowMessage, with the worst severity
@@ -126,6 +128,7 @@ class FieldScanner {
 
  private:
   std::string_view NextField(int width);
+  std::string_view NextFieldBeforeLine(int width);
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
 

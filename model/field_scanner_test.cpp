@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,91 @@ TEST(ParseFieldNumber, FreeFormNumbers) {
     EXPECT_EQ(ParseFieldNumber(c.text, c.integer, v), c.ok);
     if (c.ok) {
       EXPECT_DOUBLE_EQ(v, c.value);
+    }
+  }
+}
+
+// The plain reading of a number field: the blanks taken out, the syntax
+// checked on what is left, and the value from from_chars.
+bool ReferenceNumber(std::string_view text, bool integer, double& value) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ') s += c;
+  if (s.size() >= 64) return false;  // more than the 63 characters a field may hold
+  value = 0.0;
+  if (s.empty()) return true;
+  std::size_t i = 0, digits = 0;
+  const bool negative = s[0] == '-';
+  if (s[0] == '+' || s[0] == '-') ++i;
+  const std::size_t start = i;
+  auto is_digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+  for (; is_digit(i); ++i) ++digits;
+  if (!integer && i < s.size() && s[i] == '.')
+    for (++i; is_digit(i); ++i) ++digits;
+  if (digits == 0) return false;
+  if (!integer && i < s.size() && std::strchr("EeDd", s[i]) != nullptr) {
+    s[i++] = 'e';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!is_digit(i)) return false;
+    while (is_digit(i)) ++i;
+  }
+  if (i != s.size()) return false;
+  double v = 0.0;
+  auto [end, ec] = std::from_chars(s.data() + start, s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+// Texts as they come in number fields: decimal numbers of 1 to 20 digits
+// with or without a point, sign, exponent and blanks between the characters,
+// and random strings of the characters numbers are made of.
+std::vector<std::string> NumberTexts() {
+  std::mt19937 gen(20240611);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  std::vector<std::string> texts = {
+      "999999999999999", "9999999999999999", "9007199254740993", "0.000000000000001",
+      "123456789012345.", ".123456789012345", "0000000000000001.5", "-0", "-0.0", "+.0",
+      "4.35", "0.1", "0.3", "110", "1.03", "-12.7", "12.7", "0.001", "1000.000", "3.2",
+  };
+  for (std::size_t n = 60; n <= 66; ++n) {
+    texts.push_back(std::string(n - 1, '0') + "7");
+    texts.push_back("1." + std::string(n - 2, '3'));
+  }
+  for (int k = 0; k < 200000; ++k) {
+    std::string t;
+    if (pick(0, 3) == 0) {
+      const char alphabet[] = " 0123456789.+-eEdDx,";
+      for (int n = pick(0, 12); n > 0; --n) t += alphabet[pick(0, sizeof alphabet - 2)];
+    } else {
+      if (pick(0, 3) == 0) t += pick(0, 1) ? '-' : '+';
+      const int digits = pick(0, 7) == 0 ? pick(14, 20) : pick(1, 9);
+      const int point = pick(-1, digits);
+      for (int d = 0; d < digits; ++d) {
+        if (d == point) t += '.';
+        t += static_cast<char>('0' + pick(0, 9));
+      }
+      if (point == digits) t += '.';
+      if (pick(0, 9) == 0) {
+        t += "EeDd"[pick(0, 3)];
+        if (pick(0, 1)) t += pick(0, 1) ? '-' : '+';
+        t += std::to_string(pick(0, 40));
+      }
+      for (int b = pick(0, 2); b > 0; --b) t.insert(static_cast<std::size_t>(pick(0, static_cast<int>(t.size()))), " ");
+    }
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+TEST(ParseFieldNumber, ReadsEveryTextAsThePlainReadingDoes) {
+  for (const std::string& text : NumberTexts()) {
+    for (bool integer : {false, true}) {
+      double got = -7.0, want = -7.0;
+      const bool ok = ParseFieldNumber(text, integer, got);
+      ASSERT_EQ(ok, ReferenceNumber(text, integer, want)) << '"' << text << '"';
+      // The same double to the bit, the sign of a zero included.
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << text << "\" " << got << " " << want;
     }
   }
 }

@@ -86,6 +86,47 @@ TEST(InputFile, OneFileByTwoNamesHasOneContents) {
   EXPECT_EQ(HeldInputFile(link.string()), HeldInputFile(p.string()));
 }
 
+// Line ends, control characters and overlong lines read the same from a
+// file held in memory and from one too large to be held.
+TEST(InputFile, LinesReadTheSameHeldOrNot) {
+  struct Case { std::string raw, line; } cases[] = {
+      {"A\tB\r\n", "A B"},                               // CRLF, a tab
+      {"C\rD\r\n", "C D"},                               // a carriage return inside
+      {std::string("E\0F\x7fG\x01H\n", 8), "E F G H"},    // NUL, DEL, other junk
+      {std::string(299, 'x') + "\ryy\n", std::string(299, 'x')},  // CR in column 300
+      {std::string(310, 'z') + "\n", std::string(300, 'z')},      // cut at 300 columns
+      {"\n", ""},
+      {"\r\n", ""},
+      {"  I  \r\n", "  I"},
+  };
+  std::string text;
+  Lines_ want;
+  for (const Case& c : cases) {
+    text += c.raw;
+    want.push_back(c.line);
+  }
+  TempDir dir;
+  const fs::path small = dir.path / "SMALL.DAT";
+  Put(small, text + "LAST");
+  Lines_ small_want = want;
+  small_want.push_back("LAST");
+  EXPECT_EQ(Lines(small.string()), small_want);
+  // Filler lines beyond the size that is held, the last one without a newline.
+  const std::string filler(99, 'f');
+  while (text.size() <= kMaxHeldInput) {
+    text += filler + "\n";
+    want.push_back(filler);
+  }
+  text += "LAST";
+  want.push_back("LAST");
+  const fs::path large = dir.path / "LARGE.DAT";
+  Put(large, text);
+  bool too_large = false;
+  ASSERT_EQ(HeldInputFile(large.string(), &too_large), nullptr);
+  ASSERT_TRUE(too_large);
+  EXPECT_EQ(Lines(large.string()), want);
+}
+
 // Not a regular file: nothing is held, nothing is readable.
 TEST(InputFile, ADirectoryIsNoInput) {
   TempDir dir;

@@ -1,5 +1,7 @@
 #include "model/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -27,41 +29,66 @@ void LineReader::Close() {
   held_.reset();
 }
 
-int LineReader::NextChar() {
-  if (held_ == nullptr) {
-    const int ch = std::getc(file_);
-    if (ch == EOF && std::ferror(file_)) failed_ = true;
-    return ch;
+bool LineReader::NextHeldLine(std::string_view& text) {
+  const std::string& bytes = held_->bytes;
+  if (pos_ >= bytes.size()) {
+    if (held_->read_error) failed_ = true;
+    return false;
   }
-  if (pos_ < held_->bytes.size()) return static_cast<unsigned char>(held_->bytes[pos_++]);
-  if (held_->read_error) failed_ = true;
-  return EOF;
+  const char* first = bytes.data() + pos_;
+  const std::size_t left = bytes.size() - pos_;
+  const void* newline = std::memchr(first, '\n', left);
+  const std::size_t length =
+      newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - first)
+                         : left;
+  pos_ += newline != nullptr ? length + 1 : length;
+  // A last line without a newline ends at the read error.
+  if (newline == nullptr && held_->read_error) {
+    failed_ = true;
+    return false;
+  }
+  text = {first, std::min<std::size_t>(length, kLineColumns)};
+  return true;
 }
+
+bool LineReader::NextFileLine(char (&buf)[kLineColumns], std::string_view& text) {
+  int n = 0;
+  int ch = 0;
+  bool any = false;
+  while ((ch = std::getc(file_)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    if (n < kLineColumns) buf[n++] = static_cast<char>(ch);
+  }
+  if (ch == EOF && std::ferror(file_)) failed_ = true;
+  if (failed_ || !any) return false;
+  text = {buf, static_cast<std::size_t>(n)};
+  return true;
+}
+
+namespace {
+
+// The columns of a line as read into buf: a carriage return at their end
+// belongs to the line ending and is dropped; one elsewhere is junk like any
+// other control character and reads as a blank.
+std::string_view CleanColumns(std::string_view text, char (&buf)[kLineColumns]) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char u = static_cast<unsigned char>(text[i]);
+    buf[i] = (u < 0x20 || u == 0x7f) ? ' ' : static_cast<char>(u);
+  }
+  return {buf, n};
+}
+
+}  // namespace
 
 bool LineReader::Next() {
   if (!is_open()) return false;
   char buf[kLineColumns];
-  int n = 0;
-  int ch = 0;
-  bool any = false;
-  while ((ch = NextChar()) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    if (n < kLineColumns) {
-      unsigned char u = static_cast<unsigned char>(ch);
-      buf[n++] = (u < 0x20 || u == 0x7f) ? (u == '\r' ? '\r' : ' ') : static_cast<char>(u);
-    }
-  }
-  if (failed_) return false;
-  if (!any) return false;
-  // A carriage return before the newline belongs to the line ending; one
-  // elsewhere is junk like any other control character.
-  if (ch == '\n' || ch == EOF) {
-    if (n > 0 && buf[n - 1] == '\r') --n;
-  }
-  for (int i = 0; i < n; ++i)
-    if (buf[i] == '\r') buf[i] = ' ';
-  line_.set({buf, static_cast<std::size_t>(n)});
+  std::string_view text;
+  if (!(held_ != nullptr ? NextHeldLine(text) : NextFileLine(buf, text))) return false;
+  line_.set(CleanColumns(text, buf));
   ++line_number_;
   return true;
 }

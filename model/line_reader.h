@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/field_scanner.h"
 #include "model/input_file.h"
@@ -34,8 +35,11 @@ class LineReader {
   const std::string& path() const { return path_; }
 
  private:
-  // The next character, EOF at the end (or at a read error: failed_).
-  int NextChar();
+  // The next line's first columns as they stand in the held contents or,
+  // for a file read directly, as read into buf; false at the end or at a
+  // read error (then failed_).
+  bool NextHeldLine(std::string_view& text);
+  bool NextFileLine(char (&buf)[kLineColumns], std::string_view& text);
 
   // The file's contents (model/input_file.h), or the file itself when it is
   // too large to be held.
