@@ -46,9 +46,13 @@ bool SameMatrix(const MatrixBlock& m, const AssembledBranches& kept) {
 
 bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept) {
   kept.count = -1;
-  const int n = CollectBranches(net, kept.branch);
-  if (!AssembleAdmittance(net, kept.branch, n)) return false;
-  kept.count = n;
+  return AssembleCollectedBranches(net, kept, CollectBranches(net, kept.branch));
+}
+
+bool AssembleCollectedBranches(Network& net, AssembledBranches& kept, int count) {
+  kept.count = -1;
+  if (!AssembleAdmittance(net, kept.branch, count)) return false;
+  kept.count = count;
   KeepMatrix(net.matrix, kept);
   return true;
 }

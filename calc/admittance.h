@@ -39,6 +39,10 @@ struct AssembledBranches {
 // Builds the matrix as above and keeps its branches in kept.
 bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept);
 
+// Builds the matrix from the first count branches of kept.branch, collected
+// as CollectBranches collects them from the network as it is, and keeps it.
+bool AssembleCollectedBranches(Network& net, AssembledBranches& kept, int count);
+
 // The branches of net.matrix as it is now: kept when it is still the matrix
 // they gave, else collected again (and kept with the matrix).
 const AssembledBranches& BranchesOfMatrix(Network& net, AssembledBranches& kept);

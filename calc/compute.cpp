@@ -7,15 +7,17 @@ namespace sitcalc {
 namespace {
 
 // The check, the matrix and the ordering report their failures through the
-// error flag: it is read here, once, for them.
-ComputeOutcome Checked(Network& net, ComputeObserver& observer) {
-  CheckConnectivity(net, observer.ShowsCheck() ? 1 : 0, observer.CheckQuestions());
+// error flag: it is read here, once, for them. A check the matrix follows
+// collects the branches in service for it (count -1 when it did not).
+ComputeOutcome Checked(Network& net, ComputeObserver& observer, BranchesInService* in_service) {
+  CheckConnectivity(net, observer.ShowsCheck() ? 1 : 0, observer.CheckQuestions(), in_service);
   return net.c.error ? ComputeOutcome::DataError : ComputeOutcome::Computed;
 }
 
-ComputeOutcome Built(Network& net, LoadFlowWork& work) {
-  return BuildAdmittanceMatrix(net, work.branches) && !net.c.error ? ComputeOutcome::Computed
-                                                    : ComputeOutcome::DataError;
+ComputeOutcome Built(Network& net, LoadFlowWork& work, int collected) {
+  const bool built = collected >= 0 ? AssembleCollectedBranches(net, work.branches, collected)
+                                    : BuildAdmittanceMatrix(net, work.branches);
+  return built && !net.c.error ? ComputeOutcome::Computed : ComputeOutcome::DataError;
 }
 
 ComputeOutcome Ordered(Network& net, LoadFlowWork& work) {
@@ -31,8 +33,14 @@ ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   ComputeObserver& watch = observer != nullptr ? *observer : silent;
   if (net.c.error) return ComputeOutcome::DataError;
   ComputeOutcome outcome = ComputeOutcome::Computed;
-  if (stages & kCheckStage) outcome = Checked(net, watch);
-  if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage)) outcome = Built(net, work);
+  // The branches the check leaves in service go straight to the matrix;
+  // once they are collected over the kept ones, those describe no matrix.
+  BranchesInService in_service{work.branches.branch};
+  const bool collect = (stages & kCheckStage) && (stages & kMatrixStage);
+  if (stages & kCheckStage) outcome = Checked(net, watch, collect ? &in_service : nullptr);
+  if (in_service.count >= 0) work.branches.count = -1;
+  if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage))
+    outcome = Built(net, work, in_service.count);
   if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net, work);
   if (outcome == ComputeOutcome::Computed && (stages & kLoadFlowStage))
     outcome = RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());

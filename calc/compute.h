@@ -48,7 +48,8 @@ class ComputeObserver {
 // Runs the stages asked for on net with work as the load flow's working
 // store (the matrix stage keeps there the branches it assembled, the
 // ordering its structure and order, which it takes again for the same
-// structure; the check leaves it alone). A network whose error flag is
+// structure; a check the matrix stage follows collects the branches there
+// for it, else the check leaves it alone). A network whose error flag is
 // already set is not computed (DataError). Without an observer the silent
 // one watches.
 ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages = kAllStages,

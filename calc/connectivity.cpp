@@ -305,11 +305,16 @@ void UpdateThreeWinding(Network& net, int k, CheckReport& report) {
 
 // ---- after the switching: branches without a usable equivalent -----------------------------------
 
-void ReportUnusableBranches(Network& net, CheckReport& report) {
+// Every branch filled with its values; those in service are collected when
+// in_service is given.
+void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService* in_service) {
   BranchRecord rec;
   const int n = SubBranchCount(net);
+  if (in_service != nullptr) in_service->count = 0;
   for (int i = 1; i <= n; ++i) {
     FillBranch(net, i, kFillValues, rec);
+    if (in_service != nullptr && rec.in_service && in_service->count < kMaxSubBranches)
+      in_service->branch[in_service->count++] = ToPiBranch(rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
     PutUnusableBranchMessage(net, rec);
@@ -429,7 +434,8 @@ void SwitchElement(Network& net, std::string_view code, int k, const Name9& name
   if (!quiet) ReportCheck(net, report, severity, kAllChannels);
 }
 
-void CheckConnectivity(Network& net, int show, CheckDialog* dialog) {
+void CheckConnectivity(Network& net, int show, CheckDialog* dialog,
+                       BranchesInService* in_service) {
   CheckReport report;
   report.show = show != 0;
   report.dialog = dialog;
@@ -445,7 +451,7 @@ void CheckConnectivity(Network& net, int show, CheckDialog* dialog) {
   UpdateLinesAndTransformers(net, report);
   for (int k = 1; k <= ClampCount(c.NT3, kMaxTrafo3); ++k) UpdateThreeWinding(net, k, report);
   if (!CreateFictitiousNodes(net, report)) return;
-  ReportUnusableBranches(net, report);
+  ReportUnusableBranches(net, report, in_service);
   Finish(net, report);
 }
 

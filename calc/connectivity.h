@@ -18,6 +18,7 @@
 
 #include <string_view>
 
+#include "calc/pi_branch.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -46,10 +47,21 @@ struct CheckReport {
 inline constexpr std::string_view kCheckHeading = "----- KONTROLA ZAPOJENI SITE -----";
 inline constexpr std::string_view kManualNodeQuestion = "PRIPOJIT MANUALNE ISOLOVANY UZEL";
 
+// Where a check followed by the admittance matrix puts the branches in
+// service as it leaves them: their pi-equivalents, in the order and with
+// the values CollectBranches gives, so the matrix takes them without
+// filling every branch again.
+struct BranchesInService {
+  PiBranch (&branch)[kMaxSubBranches];
+  int count = -1;  // -1: the check stopped before it came to them
+};
+
 // The whole check; show = 1 shows the messages. The error flag is set on a
 // count above its table, a missing, isolated or unsupplied reference node,
 // too many open branch ends and branches without a usable pi-equivalent.
-void CheckConnectivity(Network& net, int show, CheckDialog* dialog = nullptr);
+// With in_service the branches are collected there too.
+void CheckConnectivity(Network& net, int show, CheckDialog* dialog = nullptr,
+                       BranchesInService* in_service = nullptr);
 
 // A new fictitious node for element k of the kind (Line, Trafo2, Trafo3):
 // for a line or a two-winding transformer `end` is its STAV (1 or 2, the end

@@ -42,6 +42,28 @@ void BuildOffDiagonalJacobian(const Network& net, LoadFlowWork& work) {
 
 namespace {
 
+// Values that go through the same operations side by side: the compiler's
+// vector types, whose element-wise arithmetic rounds each element as the
+// operation on that element alone would.
+typedef float Float2 __attribute__((vector_size(8)));
+typedef float Float4 __attribute__((vector_size(16)));
+typedef double Double2 __attribute__((vector_size(16)));
+
+Float4 Components(const Block2F& b) { return Float4{b.h, b.n, b.j, b.l}; }
+
+void SetComponents(Block2F& b, Float4 v) { b = {v[0], v[1], v[2], v[3]}; }
+
+Double2 Widened(float x, float y) { return __builtin_convertvector(Float2{x, y}, Double2); }
+Float2 Narrowed(Double2 v) { return __builtin_convertvector(v, Float2); }
+
+// The normalisation of a pivot-row block when both the pivot and the
+// block's node have a magnitude variable: the two columns divided alike.
+void NormaliseFullBlock(Block2F& b, double dh, double dj, double dl) {
+  const Float2 hn = Narrowed(Widened(b.h, b.n) / dh);
+  const Float2 jl = Narrowed((Widened(b.j, b.l) - Widened(hn[0], hn[1]) * dj) / dl);
+  b = {hn[0], hn[1], jl[0], jl[1]};
+}
+
 // Step 2 and 3 of one elimination step: the pivot's diagonal block and the
 // normalisation of its row.
 void NormalisePivotRow(LoadFlowWork& w, const EliminationStep& st) {
@@ -52,29 +74,29 @@ void NormalisePivotRow(LoadFlowWork& w, const EliminationStep& st) {
     w.dn[pi] = w.dn[pi] / w.dh[pi];
     w.dl[pi] = w.dl[pi] - w.dn[pi] * w.dj[pi];
   }
+  const double dh = w.dh[pi], dj = w.dj[pi], dl = w.dl[pi];
   for (int e = st.first; e < st.last; ++e) {
     const bool cu = w.has_u[pg.upper_node[e]];
     Block2F& b = w.off[pg.upper_pos[e]];
-    b.h = static_cast<float>(b.h / w.dh[pi]);
-    if (cu) b.n = static_cast<float>(b.n / w.dh[pi]);
-    if (pu) {
-      b.j = static_cast<float>((b.j - b.h * w.dj[pi]) / w.dl[pi]);
-      if (cu) b.l = static_cast<float>((b.l - b.n * w.dj[pi]) / w.dl[pi]);
+    if (pu && cu) {
+      NormaliseFullBlock(b, dh, dj, dl);
+      continue;
     }
+    b.h = static_cast<float>(b.h / dh);
+    if (cu) b.n = static_cast<float>(b.n / dh);
+    if (pu) b.j = static_cast<float>((b.j - b.h * dj) / dl);
   }
 }
 
-// Subtracts M times the pivot-row block u from target t. A component that
-// does not exist for the states involved is exactly zero in both M and u
-// (the Jacobian leaves it out and no product ever gives it a value), so the
-// full 2x2 product leaves it zero and adds nothing elsewhere: the results
-// are those of the product of the existing components alone.
-template <typename T>
-void SubtractProduct(T& th, T& tn, T& tj, T& tl, const Block2F& mul, const Block2F& u) {
-  th -= mul.h * u.h + mul.n * u.j;
-  tn -= mul.h * u.n + mul.n * u.l;
-  tj -= mul.j * u.h + mul.l * u.j;
-  tl -= mul.j * u.n + mul.l * u.l;
+// The product M u of the multiplier and a pivot-row block, components
+// [h n; j l]. A component that does not exist for the states involved is
+// exactly zero in both M and u (the Jacobian leaves it out and no product
+// ever gives it a value), so the full 2x2 product leaves it zero and adds
+// nothing elsewhere: the results are those of the product of the existing
+// components alone.
+Float4 Product(Float4 mul, Float4 u) {
+  return __builtin_shufflevector(mul, mul, 0, 0, 2, 2) * __builtin_shufflevector(u, u, 0, 1, 0, 1) +
+         __builtin_shufflevector(mul, mul, 1, 1, 3, 3) * __builtin_shufflevector(u, u, 2, 3, 2, 3);
 }
 
 }  // namespace
@@ -94,20 +116,20 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
       const Block2F a = w.off[pg.lower_pos[e]];
       // Without a magnitude variable of the pivot a.n is zero, without one
       // of c a.j and a.l are: the multiplier has zeros there.
-      Block2F mul;
-      mul.h = a.h;
-      mul.n = static_cast<float>(a.n - dn * a.h);
-      mul.j = a.j;
-      mul.l = static_cast<float>(a.l - dn * a.j);
+      const Float2 nl = Narrowed(Widened(a.n, a.l) - dn * Widened(a.h, a.j));
+      const Block2F mul{a.h, nl[0], a.j, nl[1]};
+      const Float4 m = Components(mul);
       for (int em = st.first; em < st.last; ++em, ++target) {
-        const Block2F& u = w.off[pg.upper_pos[em]];
+        const Float4 p = Product(m, Components(w.off[pg.upper_pos[em]]));
         if (target->pos == kDiagonalTarget) {
-          SubtractProduct(w.dh[c], w.dn[c], w.dj[c], w.dl[c], mul, u);
+          w.dh[c] -= p[0];
+          w.dn[c] -= p[1];
+          w.dj[c] -= p[2];
+          w.dl[c] -= p[3];
           continue;
         }
         Block2F& tb = w.off[target->pos];
-        if (target->fresh) tb = Block2F{};
-        SubtractProduct(tb.h, tb.n, tb.j, tb.l, mul, u);
+        SetComponents(tb, (target->fresh ? Float4{} : Components(tb)) - p);
       }
       w.lower[e] = mul;
     }

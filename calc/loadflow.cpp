@@ -217,15 +217,11 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   if (nf.state == 0) {
     if (d) d->QDOD = static_cast<float>(qg);
     nf.q_spec = qg;
-    w.dq[k] = 0.0f;
+    nf.dq = 0.0f;
     if (w.new_jacobian) w.dn[k] = w.dj[k] = w.dl[k] = 0.0;
   } else {
     nf.q_spec = d ? d->QDOD : 0.0;
-    w.dq[k] = static_cast<float>(nf.q_spec - qg);
-    if (std::fabs(w.dq[k]) > w.dqmax) {
-      w.dqmax = std::fabs(w.dq[k]);
-      w.dq_node = i;
-    }
+    nf.dq = static_cast<float>(nf.q_spec - qg);
     if (w.new_jacobian) {
       // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
       // mismatch holds it with the opposite sign of the load.
@@ -237,17 +233,13 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   if (i == net.c.ref_node) {
     if (d) d->PDOD = static_cast<float>(nf.p + nf.p_load);
     nf.p_spec = nf.p + nf.p_load;
-    w.dp[k] = 0.0f;
+    nf.dp = 0.0f;
   } else {
     nf.p_spec = d ? d->PDOD : 0.0;
-    w.dp[k] = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
-    if (std::fabs(w.dp[k]) > w.dpmax) {
-      w.dpmax = std::fabs(w.dp[k]);
-      w.dp_node = i;
-    }
+    nf.dp = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
   }
-  nf.dp = w.dp[k];
-  nf.dq = w.dq[k];
+  w.dp[k] = nf.dp;
+  w.dq[k] = nf.dq;
   w.iterate_u[k] = u;
   w.iterate_dp[k] = nf.dp;
   w.iterate_dq[k] = nf.dq;
@@ -257,17 +249,35 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
 
 // ---- one evaluation ----------------------------------------------------------
 
+// The largest magnitude of a mismatch among the nodes so far and the first
+// node that has it (0: none above 0).
+struct LargestMismatch {
+  float value = 0.0f;
+  int node = 0;
+
+  void Take(float mismatch, int i) {
+    if (!(std::fabs(mismatch) > value)) return;
+    value = std::fabs(mismatch);
+    node = i;
+  }
+};
+
 void EvaluateNodes(Network& net, LoadFlowWork& w) {
+  LargestMismatch dp, dq;
   for (int i = 1; i <= net.c.NNODES; ++i) {
     if (!w.in_service[i - 1]) continue;
     const NodeFigures nf = EvaluateNode(net, w, i);
+    dp.Take(nf.dp, i);
+    dq.Take(nf.dq, i);
     if (w.keep_node_figures) w.node_figures[i - 1] = nf;
   }
+  w.dpmax = dp.value;
+  w.dp_node = dp.node;
+  w.dqmax = dq.value;
+  w.dq_node = dq.node;
 }
 
 void Evaluate(Network& net, LoadFlowWork& w) {
-  w.dpmax = w.dqmax = 0.0f;
-  w.dp_node = w.dq_node = 0;
   RefreshVoltages(net, w);
   EnforceReactiveLimits(net, w);
   EvaluateNodes(net, w);
