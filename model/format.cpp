@@ -75,47 +75,7 @@ void RightAlignNumber(char* out, int w, char* text, int n) {
   Stars(out, w);
 }
 
-// Layouts are ASCII: no locale behind these.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int ParseNumber(std::string_view s, std::size_t& p, int fallback) {
-  if (p >= s.size() || !IsDigit(s[p])) return fallback;
-  int v = 0;
-  while (p < s.size() && IsDigit(s[p])) {
-    if (v < 100000) v = v * 10 + (s[p] - '0');
-    ++p;
-  }
-  return v;
-}
-
-void SkipBlanks(std::string_view s, std::size_t& p) {
-  while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
-}
-
-// Position just after the ')' matching the '(' at s[open]; npos if none.
-std::size_t MatchingParen(std::string_view s, std::size_t open) {
-  int depth = 0;
-  for (std::size_t p = open; p < s.size(); ++p) {
-    char ch = s[p];
-    if (ch == '\'' || ch == '"') {
-      char q = ch;
-      for (++p; p < s.size(); ++p) {
-        if (s[p] == q) {
-          if (p + 1 < s.size() && s[p + 1] == q) {
-            ++p;
-            continue;
-          }
-          break;
-        }
-      }
-      continue;
-    }
-    if (ch == '(') ++depth;
-    if (ch == ')' && --depth == 0) return p + 1;
-  }
-  return std::string_view::npos;
-}
 
 }  // namespace
 
@@ -295,32 +255,27 @@ int FormatTenDigits(char* out, double v) {
   return n;
 }
 
-// Interprets one layout against its values, line by line.
+// Formats the values by the items of one layout, line by line.
 class LayoutWriter {
  public:
-  LayoutWriter(FormattedLines& out, const FmtArg* args, std::size_t n)
-      : out_(out), args_(args), n_args_(n) {}
+  LayoutWriter(FormattedLines& out, const LayoutView& layout, const FmtArg* args, std::size_t n)
+      : out_(out), layout_(layout), args_(args), n_args_(n) {}
 
-  void Run(std::string_view layout) {
-    std::size_t p = 0;
-    SkipBlanks(layout, p);
-    std::string_view list = layout;
-    if (p < layout.size() && layout[p] == '(') {
-      std::size_t close = MatchingParen(layout, p);
-      if (close == std::string_view::npos) return Fail();
-      list = layout.substr(p + 1, close - p - 2);
-    }
-    RunList(list, true);
+  void Run() {
+    if (layout_.fails_at_once) return Fail();
+    RunItems(0, layout_.count);
     while (!stopped_ && next_ < n_args_) {
       if (!used_value_) break;  // a layout without value items
       used_value_ = false;
       NewLine();
-      RunList(list.substr(revert_at_), false);
+      RunItems(layout_.revert, layout_.count);
     }
     NewLine();
   }
 
  private:
+  using Op = LayoutItem::Op;
+
   void Fail() {
     out_.ok_ = false;
     stopped_ = true;
@@ -375,7 +330,7 @@ class LayoutWriter {
     Put(s.data(), n);
   }
 
-  void PutNumber(char letter, const FmtArg& a, int w, int d) {
+  void PutNumber(Op op, const FmtArg& a, int w, int d) {
     if (w <= 0 || w > FormattedLines::kMaxWidth) return Fail();
     // The field is formatted in its place on the line when it fits there.
     char spare[FormattedLines::kMaxWidth];
@@ -383,8 +338,8 @@ class LayoutWriter {
     char* field = in_place ? line_ + pos_ : spare;
     if (in_place && pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
     double real = a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d;
-    switch (letter) {
-      case 'I':
+    switch (op) {
+      case Op::Int:
         if (a.kind == FmtArg::Kind::Int) {
           FormatInt(field, w, a.i, d);
         } else if (a.kind == FmtArg::Kind::Real && std::isfinite(a.d) && std::fabs(a.d) < 9e18) {
@@ -393,7 +348,7 @@ class LayoutWriter {
           Stars(field, w);
         }
         break;
-      case 'F':
+      case Op::Fixed:
         if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatFixed(field, w, d, real);
         break;
       default:
@@ -405,108 +360,102 @@ class LayoutWriter {
     if (pos_ > len_) len_ = pos_;
   }
 
-  void Literal(std::string_view s, std::size_t& p, int repeat) {
-    char q = s[p++];
-    std::size_t begin = p;
+  // A literal's text, its doubled quotes made single (as far as a line
+  // holds), repeat times.
+  void Literal(const LayoutItem& item) {
+    const char* s = layout_.text.data() + item.w;
+    int n = item.d < FormattedLines::kMaxWidth ? item.d : FormattedLines::kMaxWidth;
     char text[FormattedLines::kMaxWidth];
-    int n = 0;
-    for (; p < s.size(); ++p) {
-      if (s[p] == q) {
-        if (p + 1 < s.size() && s[p + 1] == q) {
-          if (n < FormattedLines::kMaxWidth) text[n++] = q;
-          ++p;
-          continue;
-        }
-        break;
+    if (item.quote != '\0') {
+      n = 0;
+      for (int i = 0; i < item.d && n < FormattedLines::kMaxWidth; ++i) {
+        text[n++] = s[i];
+        if (s[i] == item.quote) ++i;  // the second of a doubled quote
       }
-      if (n < FormattedLines::kMaxWidth) text[n++] = s[p];
+      s = text;
     }
-    if (p >= s.size()) return Fail();
-    ++p;  // closing quote
-    (void)begin;
-    for (int k = 0; k < repeat && !stopped_; ++k) Put(text, n);
+    for (int k = 0; k < item.repeat && !stopped_; ++k) Put(s, n);
   }
 
-  // Runs a comma-separated list of items.
-  void RunList(std::string_view s, bool top) {
-    std::size_t p = 0;
-    while (!stopped_) {
-      while (p < s.size() && (s[p] == ' ' || s[p] == ',' || s[p] == '\t')) ++p;
-      if (p >= s.size()) return;
-      std::size_t item_start = p;
-      int repeat = ParseNumber(s, p, -1);
-      SkipBlanks(s, p);
-      if (p >= s.size()) return Fail();
-      char ch = Upper(s[p]);
-      int r = repeat < 0 ? 1 : repeat;
-      if (ch == '\'' || ch == '"') {
-        Literal(s, p, r);
-      } else if (ch == '(') {
-        std::size_t close = MatchingParen(s, p);
-        if (close == std::string_view::npos) return Fail();
-        if (top) revert_at_ = item_start;
-        std::string_view inner = s.substr(p + 1, close - p - 2);
-        for (int k = 0; k < r && !stopped_; ++k) RunList(inner, false);
-        p = close;
-      } else if (ch == '/') {
-        ++p;
-        for (int k = 0; k < r; ++k) NewLine();
-      } else if (ch == ':') {
-        ++p;
-        if (next_ >= n_args_) stopped_ = true;
-      } else if (ch == 'X') {
-        ++p;
-        pos_ += r;
-        if (pos_ > FormattedLines::kMaxWidth) Fail();
-      } else if (ch == 'T') {
-        ++p;
-        char dir = p < s.size() ? Upper(s[p]) : ' ';
-        if (dir == 'L' || dir == 'R') ++p;
-        int c = ParseNumber(s, p, 1);
-        if (dir == 'L') pos_ = pos_ > c ? pos_ - c : 0;
-        else if (dir == 'R') pos_ += c;
-        else pos_ = c > 0 ? c - 1 : 0;
-        if (pos_ > FormattedLines::kMaxWidth) Fail();
-      } else if (ch == 'A') {
-        ++p;
-        int w = ParseNumber(s, p, -1);
-        for (int k = 0; k < r && !stopped_; ++k)
-          if (const FmtArg* a = NextValue()) PutText(*a, w);
-      } else if (ch == 'I' || ch == 'F' || ch == 'E' || ch == 'D' || ch == 'G') {
-        ++p;
-        int w = ParseNumber(s, p, -1);
-        int d = 0;
-        if (p < s.size() && s[p] == '.') {
-          ++p;
-          d = ParseNumber(s, p, 0);
-        }
-        if (w < 0) return Fail();
-        char letter = ch == 'D' || ch == 'G' ? 'E' : ch;
-        for (int k = 0; k < r && !stopped_; ++k)
-          if (const FmtArg* a = NextValue()) PutNumber(letter, *a, w, d);
-      } else {
-        return Fail();
+  void Column(int c) {
+    pos_ = c;
+    if (pos_ > FormattedLines::kMaxWidth) Fail();
+  }
+
+  // Runs the items [begin, end) of the layout.
+  void RunItems(int begin, int end) {
+    for (int i = begin; i < end && !stopped_; ++i) {
+      const LayoutItem& item = layout_.items[i];
+      const int r = item.repeat;
+      switch (item.op) {
+        case Op::Literal:
+          Literal(item);
+          break;
+        case Op::Group:
+          for (int k = 0; k < r && !stopped_; ++k) RunItems(i + 1, item.d);
+          i = item.d - 1;
+          break;
+        case Op::NewLines:
+          for (int k = 0; k < r; ++k) NewLine();
+          break;
+        case Op::StopIfDone:
+          if (next_ >= n_args_) stopped_ = true;
+          break;
+        case Op::Blanks:
+          Column(pos_ + r);
+          break;
+        case Op::Tab:
+          Column(item.w > 0 ? item.w - 1 : 0);
+          break;
+        case Op::TabLeft:
+          Column(pos_ > item.w ? pos_ - item.w : 0);
+          break;
+        case Op::TabRight:
+          Column(pos_ + item.w);
+          break;
+        case Op::Text:
+          for (int k = 0; k < r && !stopped_; ++k)
+            if (const FmtArg* a = NextValue()) PutText(*a, item.w);
+          break;
+        case Op::Int:
+        case Op::Fixed:
+        case Op::Exp:
+          for (int k = 0; k < r && !stopped_; ++k)
+            if (const FmtArg* a = NextValue()) PutNumber(item.op, *a, item.w, item.d);
+          break;
+        case Op::Fail:
+          Fail();
+          break;
       }
     }
   }
 
   FormattedLines& out_;
+  const LayoutView& layout_;
   const FmtArg* args_;
   std::size_t n_args_;
   std::size_t next_ = 0;
   bool stopped_ = false;
   bool used_value_ = false;
-  std::size_t revert_at_ = 0;
   char line_[FormattedLines::kMaxWidth];
   int pos_ = 0;
   int len_ = 0;
 };
 
-FormattedLines Format(std::string_view layout, const FmtArg* args, std::size_t n_args) {
+FormattedLines Format(const LayoutView& layout, const FmtArg* args, std::size_t n_args) {
   FormattedLines out;
-  LayoutWriter writer(out, args, n_args);
-  writer.Run(layout);
+  LayoutWriter writer(out, layout, args, n_args);
+  writer.Run();
   return out;
+}
+
+FormattedLines Format(const LayoutView& layout, std::initializer_list<FmtArg> args) {
+  return Format(layout, args.begin(), args.size());
+}
+
+FormattedLines Format(std::string_view layout, const FmtArg* args, std::size_t n_args) {
+  const LayoutItems<kMaxLayoutItems> items(layout);
+  return Format(items.view(), args, n_args);
 }
 
 FormattedLines Format(std::string_view layout, std::initializer_list<FmtArg> args) {
