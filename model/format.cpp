@@ -39,43 +39,45 @@ uint64_t ShiftRounded(uint64_t x, int s) {
 
 // Up to four decimals, |v| times 10^d is m·5^d·2^(e+d) with m·5^d below
 // 2^63, so shifting that integer with rounding to nearest (a half to even)
-// gives the correctly rounded decimal exactly, as printf has it; -1 when the
-// shortcut does not apply. The report's fields nearly all have one to three
-// decimals. The text goes to the end of text[0..size): its start is
-// returned through first.
-int ScaledFixedDigits(char* text, std::size_t size, double v, int d, char*& first) {
-  if (d > 4 || !(std::fabs(v) < 1e14) || size < 24) return -1;
+// gives the correctly rounded decimal exactly, as printf has it; false when
+// the shortcut does not apply. The report's fields nearly all have one to
+// three decimals.
+bool ScaledFixed(double v, int d, uint64_t& scaled) {
+  if (d > 4 || !(std::fabs(v) < 1e14)) return false;
   static constexpr uint64_t kPow5[] = {1, 5, 25, 125, 625};
   uint64_t m = 0;
   int e = 0;
   Decompose(v, m, e);
   const int shift = -(e + d);  // at least 2 below 1e14
-  if (shift < 1) return -1;
-  uint64_t scaled = ShiftRounded(m * kPow5[d], shift);
-  char* end = text + size;
+  if (shift < 1) return false;
+  scaled = ShiftRounded(m * kPow5[d], shift);
+  return true;
+}
+
+// The text of scaled / 10^d with d decimals (and a '-' before it when
+// negative, "-0.00" as printf has it), written backwards from end; its
+// first character, or null when it would begin before limit.
+char* FixedTextBefore(char* end, const char* limit, uint64_t scaled, int d, bool negative) {
   char* p = end;
   for (int k = 0; k < d; ++k) {
+    if (p == limit) return nullptr;
     *--p = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
   }
-  if (d > 0) *--p = '.';
+  if (d > 0) {
+    if (p == limit) return nullptr;
+    *--p = '.';
+  }
   do {  // at least one digit before the point
+    if (p == limit) return nullptr;
     *--p = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
   } while (scaled != 0);
-  if (std::signbit(v)) *--p = '-';  // "-0.00" as printf has it
-  first = p;
-  return static_cast<int>(end - p);
-}
-
-// The digits printf's "%.{d}f" gives (the same correctly rounded decimal),
-// without the C library's arbitrary-precision path; -1 when they do not fit.
-// The text starts at first.
-int FixedDigits(char* text, std::size_t size, double v, int d, char*& first) {
-  if (const int n = ScaledFixedDigits(text, size, v, d, first); n >= 0) return n;
-  first = text;
-  const std::to_chars_result r = std::to_chars(text, text + size, v, std::chars_format::fixed, d);
-  return r.ec == std::errc() ? static_cast<int>(r.ptr - text) : -1;
+  if (negative) {
+    if (p == limit) return nullptr;
+    *--p = '-';
+  }
+  return p;
 }
 
 // Right-aligns text of length n in w columns; false when it does not fit.
@@ -106,23 +108,26 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void FormatInt(char* out, int w, long long v, int min_digits) {
   // At least one digit: a zero prints as "0", not as an empty field.
   const int digits = min_digits < 1 ? 1 : (min_digits > 40 ? 40 : min_digits);
-  // Digits from the right end of text, then leading zeros, then the sign
-  // (as printf's "%.{digits}lld").
-  char text[48];
-  char* p = text + sizeof text;
+  // Digits from the right end of the field, then leading zeros, then the
+  // sign (as printf's "%.{digits}lld"); stars when they reach past its start.
   unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  char* p = out + w;
   int n = 0;
   do {
+    if (p <= out) return Stars(out, w);
     *--p = static_cast<char>('0' + m % 10);
     m /= 10;
     ++n;
   } while (m != 0);
-  for (; n < digits; ++n) *--p = '0';
-  if (v < 0) {
-    *--p = '-';
-    ++n;
+  for (; n < digits; ++n) {
+    if (p <= out) return Stars(out, w);
+    *--p = '0';
   }
-  if (!RightAlign(out, w, p, n)) Stars(out, w);
+  if (v < 0) {
+    if (p <= out) return Stars(out, w);
+    *--p = '-';
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
 }
 
 namespace {
@@ -150,9 +155,27 @@ int ExponentSuffix(char* text, int exponent) {
 
 void FormatFixed(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
+  if (d > 30) d = 30;
+  uint64_t scaled = 0;
+  const bool exact = ScaledFixed(v, d, scaled);
+  if (exact && w > 0) {  // written in its place when it fits as it is
+    if (const char* p = FixedTextBefore(out + w, out, scaled, d, std::signbit(v))) {
+      std::memset(out, ' ', static_cast<std::size_t>(p - out));
+      return;
+    }
+  }
+  // The digits printf's "%.{d}f" gives, without the C library's
+  // arbitrary-precision path, then fitted to the field.
   char text[80];
   char* first = text;
-  const int n = FixedDigits(text, sizeof text, v, d > 30 ? 30 : d, first);
+  int n = -1;
+  if (exact) {
+    first = FixedTextBefore(text + sizeof text, text, scaled, d, std::signbit(v));
+    n = static_cast<int>(text + sizeof text - first);
+  } else {
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, d);
+    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - text);
+  }
   if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
   RightAlignNumber(out, w, first, n);
 }
@@ -210,10 +233,10 @@ bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
     if (k >= static_cast<int>(std::size(kPow5)) || s < 1 || s > 127) return false;
     const Uint128 p = static_cast<Uint128>(m) * kPow5[k];
     const Uint128 whole = p >> s;
-    const Uint128 rem = p - (whole << s);
-    const Uint128 half = static_cast<Uint128>(1) << (s - 1);
+    const Uint128 fraction = p << (128 - s);  // its bits from the top
+    const Uint128 half = static_cast<Uint128>(1) << 127;
     q = whole >> 64 != 0 ? ~uint64_t{0} : static_cast<uint64_t>(whole);
-    up = rem > half || (rem == half && (q & 1) != 0);
+    up = fraction > half || (fraction == half && (q & 1) != 0);
     return true;
 #else
     return false;
