@@ -1,11 +1,12 @@
 #include "model/format.h"
 
 #include <cctype>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <iterator>
 
 namespace sitcalc {
 
@@ -13,45 +14,70 @@ namespace {
 
 void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
-// Up to four decimals, a double times 10^d is exact in the x87 extended
-// format (53 bits times 5^d of at most 10 bits, the power of two aside), so
-// rounding that product to an integer in the current mode (to nearest, a half
-// to even) is the correctly rounded decimal; -1 when the shortcut does not
-// apply. The report's fields nearly all have one to three decimals.
-int ScaledFixedDigits(char* text, std::size_t size, double v, int d) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) return -1;
-  if (d > 4 || !(std::fabs(v) < 1e14)) return -1;
-  static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
-  auto m = static_cast<unsigned long long>(
-      std::nearbyint(std::fabs(static_cast<long double>(v) * kScale[d])));
-  char digits[24];
-  char* p = digits + sizeof digits;
-  int n = 0;
-  do {  // at least one digit before the point
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-    ++n;
-  } while (m != 0 || n <= d);
-  const int len = (std::signbit(v) ? 1 : 0) + n + (d > 0 ? 1 : 0);
-  if (len > static_cast<int>(size)) return -1;
-  int k = 0;
-  if (std::signbit(v)) text[k++] = '-';  // "-0.00" as printf has it
-  std::memcpy(text + k, p, static_cast<std::size_t>(n - d));
-  k += n - d;
-  if (d > 0) {
-    text[k++] = '.';
-    std::memcpy(text + k, p + (n - d), static_cast<std::size_t>(d));
-    k += d;
+// |a| as m·2^e with m an integer below 2^53 (a finite).
+void Decompose(double a, uint64_t& m, int& e) {
+  const uint64_t bits = std::bit_cast<uint64_t>(a) & ~(uint64_t{1} << 63);
+  const int biased = static_cast<int>(bits >> 52);
+  m = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0) {
+    e = -1074;  // subnormal
+  } else {
+    m |= uint64_t{1} << 52;
+    e = biased - 1075;
   }
-  return k;
 }
 
-// The digits printf's "%.{d}f" gives (the same correctly rounded decimal),
-// without the C library's arbitrary-precision path; -1 when they do not fit.
-int FixedDigits(char* text, std::size_t size, double v, int d) {
-  if (const int n = ScaledFixedDigits(text, size, v, d); n >= 0) return n;
-  const std::to_chars_result r = std::to_chars(text, text + size, v, std::chars_format::fixed, d);
-  return r.ec == std::errc() ? static_cast<int>(r.ptr - text) : -1;
+// x / 2^s rounded to an integer, a half to even (s >= 1).
+uint64_t ShiftRounded(uint64_t x, int s) {
+  if (s > 64) return 0;
+  if (s == 64) return x > (uint64_t{1} << 63) ? 1 : 0;
+  const uint64_t q = x >> s;
+  const uint64_t rem = x & ((uint64_t{1} << s) - 1);
+  const uint64_t half = uint64_t{1} << (s - 1);
+  return q + ((rem > half || (rem == half && (q & 1) != 0)) ? 1 : 0);
+}
+
+// Up to four decimals, |v| times 10^d is m·5^d·2^(e+d) with m·5^d below
+// 2^63, so shifting that integer with rounding to nearest (a half to even)
+// gives the correctly rounded decimal exactly, as printf has it; false when
+// the shortcut does not apply. The report's fields nearly all have one to
+// three decimals.
+bool ScaledFixed(double v, int d, uint64_t& scaled) {
+  if (d > 4 || !(std::fabs(v) < 1e14)) return false;
+  static constexpr uint64_t kPow5[] = {1, 5, 25, 125, 625};
+  uint64_t m = 0;
+  int e = 0;
+  Decompose(v, m, e);
+  const int shift = -(e + d);  // at least 2 below 1e14
+  if (shift < 1) return false;
+  scaled = ShiftRounded(m * kPow5[d], shift);
+  return true;
+}
+
+// The text of scaled / 10^d with d decimals (and a '-' before it when
+// negative, "-0.00" as printf has it), written backwards from end; its
+// first character, or null when it would begin before limit.
+char* FixedTextBefore(char* end, const char* limit, uint64_t scaled, int d, bool negative) {
+  char* p = end;
+  for (int k = 0; k < d; ++k) {
+    if (p == limit) return nullptr;
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  }
+  if (d > 0) {
+    if (p == limit) return nullptr;
+    *--p = '.';
+  }
+  do {  // at least one digit before the point
+    if (p == limit) return nullptr;
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  } while (scaled != 0);
+  if (negative) {
+    if (p == limit) return nullptr;
+    *--p = '-';
+  }
+  return p;
 }
 
 // Right-aligns text of length n in w columns; false when it does not fit.
@@ -75,70 +101,33 @@ void RightAlignNumber(char* out, int w, char* text, int n) {
   Stars(out, w);
 }
 
-// Layouts are ASCII: no locale behind these.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int ParseNumber(std::string_view s, std::size_t& p, int fallback) {
-  if (p >= s.size() || !IsDigit(s[p])) return fallback;
-  int v = 0;
-  while (p < s.size() && IsDigit(s[p])) {
-    if (v < 100000) v = v * 10 + (s[p] - '0');
-    ++p;
-  }
-  return v;
-}
-
-void SkipBlanks(std::string_view s, std::size_t& p) {
-  while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
-}
-
-// Position just after the ')' matching the '(' at s[open]; npos if none.
-std::size_t MatchingParen(std::string_view s, std::size_t open) {
-  int depth = 0;
-  for (std::size_t p = open; p < s.size(); ++p) {
-    char ch = s[p];
-    if (ch == '\'' || ch == '"') {
-      char q = ch;
-      for (++p; p < s.size(); ++p) {
-        if (s[p] == q) {
-          if (p + 1 < s.size() && s[p + 1] == q) {
-            ++p;
-            continue;
-          }
-          break;
-        }
-      }
-      continue;
-    }
-    if (ch == '(') ++depth;
-    if (ch == ')' && --depth == 0) return p + 1;
-  }
-  return std::string_view::npos;
-}
 
 }  // namespace
 
 void FormatInt(char* out, int w, long long v, int min_digits) {
   // At least one digit: a zero prints as "0", not as an empty field.
   const int digits = min_digits < 1 ? 1 : (min_digits > 40 ? 40 : min_digits);
-  // Digits from the right end of text, then leading zeros, then the sign
-  // (as printf's "%.{digits}lld").
-  char text[48];
-  char* p = text + sizeof text;
+  // Digits from the right end of the field, then leading zeros, then the
+  // sign (as printf's "%.{digits}lld"); stars when they reach past its start.
   unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  char* p = out + w;
   int n = 0;
   do {
+    if (p <= out) return Stars(out, w);
     *--p = static_cast<char>('0' + m % 10);
     m /= 10;
     ++n;
   } while (m != 0);
-  for (; n < digits; ++n) *--p = '0';
-  if (v < 0) {
-    *--p = '-';
-    ++n;
+  for (; n < digits; ++n) {
+    if (p <= out) return Stars(out, w);
+    *--p = '0';
   }
-  if (!RightAlign(out, w, p, n)) Stars(out, w);
+  if (v < 0) {
+    if (p <= out) return Stars(out, w);
+    *--p = '-';
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
 }
 
 namespace {
@@ -166,10 +155,29 @@ int ExponentSuffix(char* text, int exponent) {
 
 void FormatFixed(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
+  if (d > 30) d = 30;
+  uint64_t scaled = 0;
+  const bool exact = ScaledFixed(v, d, scaled);
+  if (exact && w > 0) {  // written in its place when it fits as it is
+    if (const char* p = FixedTextBefore(out + w, out, scaled, d, std::signbit(v))) {
+      std::memset(out, ' ', static_cast<std::size_t>(p - out));
+      return;
+    }
+  }
+  // The digits printf's "%.{d}f" gives, without the C library's
+  // arbitrary-precision path, then fitted to the field.
   char text[80];
-  const int n = FixedDigits(text, sizeof text, v, d > 30 ? 30 : d);
+  char* first = text;
+  int n = -1;
+  if (exact) {
+    first = FixedTextBefore(text + sizeof text, text, scaled, d, std::signbit(v));
+    n = static_cast<int>(text + sizeof text - first);
+  } else {
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, d);
+    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - text);
+  }
   if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
-  RightAlignNumber(out, w, text, n);
+  RightAlignNumber(out, w, first, n);
 }
 
 void FormatExp(char* out, int w, int d, double v) {
@@ -207,84 +215,139 @@ void FormatExp(char* out, int w, int d, double v) {
 
 namespace {
 
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Uint128;
+#endif
+
+// m·2^e·10^k (m below 2^53) split exactly into its integer part q and
+// whether rounding it to an integer (to nearest, a half to even) goes up;
+// false outside the powers and shifts this handles. q is capped at the
+// largest uint64_t.
+bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
+  if (k >= 0) {
+#if defined(__SIZEOF_INT128__)
+    static constexpr uint64_t kPow5[] = {1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL,
+                                         390625ULL, 1953125ULL, 9765625ULL, 48828125ULL, 244140625ULL,
+                                         1220703125ULL, 6103515625ULL, 30517578125ULL, 152587890625ULL};
+    const int s = -(e + k);  // m·5^k / 2^s
+    if (k >= static_cast<int>(std::size(kPow5)) || s < 1 || s > 127) return false;
+    const Uint128 p = static_cast<Uint128>(m) * kPow5[k];
+    const Uint128 whole = p >> s;
+    const Uint128 fraction = p << (128 - s);  // its bits from the top
+    const Uint128 half = static_cast<Uint128>(1) << 127;
+    q = whole >> 64 != 0 ? ~uint64_t{0} : static_cast<uint64_t>(whole);
+    up = fraction > half || (fraction == half && (q & 1) != 0);
+    return true;
+#else
+    return false;
+#endif
+  }
+  static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  // m / (10^-k · 2^-e): both below 2^64 for the exponents handled here
+  if (-k >= static_cast<int>(std::size(kPow10)) || e >= 0 || e < -40) return false;
+  const uint64_t divisor = kPow10[-k] << -e;
+  q = m / divisor;
+  const uint64_t twice_rem = 2 * (m % divisor);
+  up = twice_rem > divisor || (twice_rem == divisor && (q & 1) != 0);
+  return true;
+}
+
 // Ten significant digits of |v| as an integer in [1e9, 1e10) and the decimal
-// exponent of the first, from the product of v and a power of ten in the x87
-// extended format (relative error below 1e-19, an absolute one below 1e-9 on
-// the scaled value). False when that is not decided with certainty: values
-// beside a rounding half, magnitudes outside 1e-5..1e15, a narrower format.
+// exponent of the first, correctly rounded (a half to even) from the exact
+// binary value. False for magnitudes outside 1e-5..1e15.
 bool TenDigits(double v, unsigned long long& digits, int& exponent) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
-  static constexpr long double kPow10[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L,
-                                           1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L};
   const double a = std::fabs(v);
   if (!(a >= 1e-5 && a < 1e15)) return false;
-  int e = static_cast<int>(std::floor(std::log10(a)));
-  long double q = 0;
+  uint64_t m = 0;
+  int e = 0;
+  Decompose(a, m, e);
+  // a lies in [2^b, 2^(b+1)): its decimal exponent is near b·log10(2)
+  int x = ((e + 52) * 1233) >> 12;
   for (int tries = 0; tries < 3; ++tries) {
-    const int k = 9 - e;  // -6..14: the powers are exact
-    if (k < -6 || k > 14) return false;
-    q = k >= 0 ? static_cast<long double>(a) * kPow10[k] : static_cast<long double>(a) / kPow10[-k];
-    if (q < 1e9L) {
-      --e;
-    } else if (q >= 1e10L) {
-      ++e;
+    uint64_t q = 0;
+    bool up = false;
+    if (!ScaledByPowerOfTen(m, e, 9 - x, q, up)) return false;
+    if (q < 1000000000ULL) {
+      --x;
+    } else if (q >= 10000000000ULL) {
+      ++x;
     } else {
-      break;
+      digits = q + (up ? 1 : 0);
+      if (digits == 10000000000ULL) {
+        digits = 1000000000ULL;
+        ++x;
+      }
+      exponent = x;
+      return true;
     }
   }
-  if (!(q >= 1e9L && q < 1e10L)) return false;
-  const long double whole = std::floor(q);
-  const long double frac = q - whole;
-  if (std::fabs(frac - 0.5L) < 1e-6L) return false;  // too near a half to decide
-  digits = static_cast<unsigned long long>(whole) + (frac > 0.5L ? 1 : 0);
-  if (digits == 10000000000ULL) {
-    digits = 1000000000ULL;
-    ++e;
-  }
-  exponent = e;
-  return true;
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+// "00" to "99", for two digits a step.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The five digits of v (below 100000) at out.
+void FiveDigits(char* out, uint32_t v) {
+  const uint32_t top = v / 10000;
+  const uint32_t rest = v - top * 10000;
+  out[0] = static_cast<char>('0' + top);
+  std::memcpy(out + 1, kDigitPairs + 2 * (rest / 100), 2);
+  std::memcpy(out + 3, kDigitPairs + 2 * (rest % 100), 2);
 }
 
 }  // namespace
 
 int FormatTenDigits(char* out, double v) {
+  if (v == 0) {  // "0" or "-0"
+    int n = 0;
+    if (std::signbit(v)) out[n++] = '-';
+    out[n++] = '0';
+    return n;
+  }
   unsigned long long m = 0;
   int x = 0;
   if (!std::isfinite(v) || !TenDigits(v, m, x)) {
     const std::to_chars_result r = std::to_chars(out, out + 24, v, std::chars_format::general, 10);
     return static_cast<int>(r.ptr - out);
   }
-  char d[10];
-  for (int i = 9; i >= 0; --i) {
-    d[i] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  }
+  // The ten digits, and zeros after them so that the pieces below are
+  // copied in whole blocks of ten.
+  char d[20];
+  FiveDigits(d, static_cast<uint32_t>(m / 100000));
+  FiveDigits(d + 5, static_cast<uint32_t>(m % 100000));
+  std::memset(d + 10, '0', 10);
   int used = 10;  // %g drops the trailing zeros of the fraction
   while (used > 1 && d[used - 1] == '0') --used;
   int n = 0;
   if (v < 0) out[n++] = '-';
-  if (x >= -4 && x < 10) {
-    if (x >= 0) {
-      std::memcpy(out + n, d, static_cast<std::size_t>(x + 1));
-      n += x + 1;
-      if (used > x + 1) {
-        out[n++] = '.';
-        std::memcpy(out + n, d + x + 1, static_cast<std::size_t>(used - x - 1));
-        n += used - x - 1;
-      }
-    } else {
-      out[n++] = '0';
+  if (x >= 0 && x < 10) {  // ddd.ddd: at most 12 characters, 22 bytes written
+    std::memcpy(out + n, d, 10);
+    n += x + 1;
+    if (used > x + 1) {
       out[n++] = '.';
-      for (int z = 0; z < -x - 1; ++z) out[n++] = '0';
-      std::memcpy(out + n, d, static_cast<std::size_t>(used));
-      n += used;
+      std::memcpy(out + n, d + x + 1, 10);
+      n += used - x - 1;
     }
     return n;
   }
-  out[n++] = d[0];
+  if (x >= -4 && x < 0) {  // 0.000ddd: at most 16 characters
+    std::memcpy(out + n, "0.000", 5);
+    n += 1 - x;
+    std::memcpy(out + n, d, 10);
+    return n + used;
+  }
+  out[n++] = d[0];  // d.ddde+xx
   if (used > 1) {
     out[n++] = '.';
-    std::memcpy(out + n, d + 1, static_cast<std::size_t>(used - 1));
+    std::memcpy(out + n, d + 1, 10);
     n += used - 1;
   }
   const int mag = x < 0 ? -x : x;
@@ -295,32 +358,27 @@ int FormatTenDigits(char* out, double v) {
   return n;
 }
 
-// Interprets one layout against its values, line by line.
+// Formats the values by the items of one layout, line by line.
 class LayoutWriter {
  public:
-  LayoutWriter(FormattedLines& out, const FmtArg* args, std::size_t n)
-      : out_(out), args_(args), n_args_(n) {}
+  LayoutWriter(FormattedLines& out, const LayoutView& layout, const FmtArg* args, std::size_t n)
+      : out_(out), layout_(layout), args_(args), n_args_(n) {}
 
-  void Run(std::string_view layout) {
-    std::size_t p = 0;
-    SkipBlanks(layout, p);
-    std::string_view list = layout;
-    if (p < layout.size() && layout[p] == '(') {
-      std::size_t close = MatchingParen(layout, p);
-      if (close == std::string_view::npos) return Fail();
-      list = layout.substr(p + 1, close - p - 2);
-    }
-    RunList(list, true);
+  void Run() {
+    if (layout_.fails_at_once) return Fail();
+    RunItems(0, layout_.count);
     while (!stopped_ && next_ < n_args_) {
       if (!used_value_) break;  // a layout without value items
       used_value_ = false;
       NewLine();
-      RunList(list.substr(revert_at_), false);
+      RunItems(layout_.revert, layout_.count);
     }
     NewLine();
   }
 
  private:
+  using Op = LayoutItem::Op;
+
   void Fail() {
     out_.ok_ = false;
     stopped_ = true;
@@ -375,7 +433,7 @@ class LayoutWriter {
     Put(s.data(), n);
   }
 
-  void PutNumber(char letter, const FmtArg& a, int w, int d) {
+  void PutNumber(Op op, const FmtArg& a, int w, int d) {
     if (w <= 0 || w > FormattedLines::kMaxWidth) return Fail();
     // The field is formatted in its place on the line when it fits there.
     char spare[FormattedLines::kMaxWidth];
@@ -383,8 +441,8 @@ class LayoutWriter {
     char* field = in_place ? line_ + pos_ : spare;
     if (in_place && pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
     double real = a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d;
-    switch (letter) {
-      case 'I':
+    switch (op) {
+      case Op::Int:
         if (a.kind == FmtArg::Kind::Int) {
           FormatInt(field, w, a.i, d);
         } else if (a.kind == FmtArg::Kind::Real && std::isfinite(a.d) && std::fabs(a.d) < 9e18) {
@@ -393,7 +451,7 @@ class LayoutWriter {
           Stars(field, w);
         }
         break;
-      case 'F':
+      case Op::Fixed:
         if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatFixed(field, w, d, real);
         break;
       default:
@@ -405,108 +463,102 @@ class LayoutWriter {
     if (pos_ > len_) len_ = pos_;
   }
 
-  void Literal(std::string_view s, std::size_t& p, int repeat) {
-    char q = s[p++];
-    std::size_t begin = p;
+  // A literal's text, its doubled quotes made single (as far as a line
+  // holds), repeat times.
+  void Literal(const LayoutItem& item) {
+    const char* s = layout_.text.data() + item.w;
+    int n = item.d < FormattedLines::kMaxWidth ? item.d : FormattedLines::kMaxWidth;
     char text[FormattedLines::kMaxWidth];
-    int n = 0;
-    for (; p < s.size(); ++p) {
-      if (s[p] == q) {
-        if (p + 1 < s.size() && s[p + 1] == q) {
-          if (n < FormattedLines::kMaxWidth) text[n++] = q;
-          ++p;
-          continue;
-        }
-        break;
+    if (item.quote != '\0') {
+      n = 0;
+      for (int i = 0; i < item.d && n < FormattedLines::kMaxWidth; ++i) {
+        text[n++] = s[i];
+        if (s[i] == item.quote) ++i;  // the second of a doubled quote
       }
-      if (n < FormattedLines::kMaxWidth) text[n++] = s[p];
+      s = text;
     }
-    if (p >= s.size()) return Fail();
-    ++p;  // closing quote
-    (void)begin;
-    for (int k = 0; k < repeat && !stopped_; ++k) Put(text, n);
+    for (int k = 0; k < item.repeat && !stopped_; ++k) Put(s, n);
   }
 
-  // Runs a comma-separated list of items.
-  void RunList(std::string_view s, bool top) {
-    std::size_t p = 0;
-    while (!stopped_) {
-      while (p < s.size() && (s[p] == ' ' || s[p] == ',' || s[p] == '\t')) ++p;
-      if (p >= s.size()) return;
-      std::size_t item_start = p;
-      int repeat = ParseNumber(s, p, -1);
-      SkipBlanks(s, p);
-      if (p >= s.size()) return Fail();
-      char ch = Upper(s[p]);
-      int r = repeat < 0 ? 1 : repeat;
-      if (ch == '\'' || ch == '"') {
-        Literal(s, p, r);
-      } else if (ch == '(') {
-        std::size_t close = MatchingParen(s, p);
-        if (close == std::string_view::npos) return Fail();
-        if (top) revert_at_ = item_start;
-        std::string_view inner = s.substr(p + 1, close - p - 2);
-        for (int k = 0; k < r && !stopped_; ++k) RunList(inner, false);
-        p = close;
-      } else if (ch == '/') {
-        ++p;
-        for (int k = 0; k < r; ++k) NewLine();
-      } else if (ch == ':') {
-        ++p;
-        if (next_ >= n_args_) stopped_ = true;
-      } else if (ch == 'X') {
-        ++p;
-        pos_ += r;
-        if (pos_ > FormattedLines::kMaxWidth) Fail();
-      } else if (ch == 'T') {
-        ++p;
-        char dir = p < s.size() ? Upper(s[p]) : ' ';
-        if (dir == 'L' || dir == 'R') ++p;
-        int c = ParseNumber(s, p, 1);
-        if (dir == 'L') pos_ = pos_ > c ? pos_ - c : 0;
-        else if (dir == 'R') pos_ += c;
-        else pos_ = c > 0 ? c - 1 : 0;
-        if (pos_ > FormattedLines::kMaxWidth) Fail();
-      } else if (ch == 'A') {
-        ++p;
-        int w = ParseNumber(s, p, -1);
-        for (int k = 0; k < r && !stopped_; ++k)
-          if (const FmtArg* a = NextValue()) PutText(*a, w);
-      } else if (ch == 'I' || ch == 'F' || ch == 'E' || ch == 'D' || ch == 'G') {
-        ++p;
-        int w = ParseNumber(s, p, -1);
-        int d = 0;
-        if (p < s.size() && s[p] == '.') {
-          ++p;
-          d = ParseNumber(s, p, 0);
-        }
-        if (w < 0) return Fail();
-        char letter = ch == 'D' || ch == 'G' ? 'E' : ch;
-        for (int k = 0; k < r && !stopped_; ++k)
-          if (const FmtArg* a = NextValue()) PutNumber(letter, *a, w, d);
-      } else {
-        return Fail();
+  void Column(int c) {
+    pos_ = c;
+    if (pos_ > FormattedLines::kMaxWidth) Fail();
+  }
+
+  // Runs the items [begin, end) of the layout.
+  void RunItems(int begin, int end) {
+    for (int i = begin; i < end && !stopped_; ++i) {
+      const LayoutItem& item = layout_.items[i];
+      const int r = item.repeat;
+      switch (item.op) {
+        case Op::Literal:
+          Literal(item);
+          break;
+        case Op::Group:
+          for (int k = 0; k < r && !stopped_; ++k) RunItems(i + 1, item.d);
+          i = item.d - 1;
+          break;
+        case Op::NewLines:
+          for (int k = 0; k < r; ++k) NewLine();
+          break;
+        case Op::StopIfDone:
+          if (next_ >= n_args_) stopped_ = true;
+          break;
+        case Op::Blanks:
+          Column(pos_ + r);
+          break;
+        case Op::Tab:
+          Column(item.w > 0 ? item.w - 1 : 0);
+          break;
+        case Op::TabLeft:
+          Column(pos_ > item.w ? pos_ - item.w : 0);
+          break;
+        case Op::TabRight:
+          Column(pos_ + item.w);
+          break;
+        case Op::Text:
+          for (int k = 0; k < r && !stopped_; ++k)
+            if (const FmtArg* a = NextValue()) PutText(*a, item.w);
+          break;
+        case Op::Int:
+        case Op::Fixed:
+        case Op::Exp:
+          for (int k = 0; k < r && !stopped_; ++k)
+            if (const FmtArg* a = NextValue()) PutNumber(item.op, *a, item.w, item.d);
+          break;
+        case Op::Fail:
+          Fail();
+          break;
       }
     }
   }
 
   FormattedLines& out_;
+  const LayoutView& layout_;
   const FmtArg* args_;
   std::size_t n_args_;
   std::size_t next_ = 0;
   bool stopped_ = false;
   bool used_value_ = false;
-  std::size_t revert_at_ = 0;
   char line_[FormattedLines::kMaxWidth];
   int pos_ = 0;
   int len_ = 0;
 };
 
-FormattedLines Format(std::string_view layout, const FmtArg* args, std::size_t n_args) {
+FormattedLines Format(const LayoutView& layout, const FmtArg* args, std::size_t n_args) {
   FormattedLines out;
-  LayoutWriter writer(out, args, n_args);
-  writer.Run(layout);
+  LayoutWriter writer(out, layout, args, n_args);
+  writer.Run();
   return out;
+}
+
+FormattedLines Format(const LayoutView& layout, std::initializer_list<FmtArg> args) {
+  return Format(layout, args.begin(), args.size());
+}
+
+FormattedLines Format(std::string_view layout, const FmtArg* args, std::size_t n_args) {
+  const LayoutItems<kMaxLayoutItems> items(layout);
+  return Format(items.view(), args, n_args);
 }
 
 FormattedLines Format(std::string_view layout, std::initializer_list<FmtArg> args) {

@@ -26,6 +26,7 @@
 #include <type_traits>
 
 #include "model/fixed_text.h"
+#include "model/layout.h"
 
 namespace sitcalc {
 
@@ -94,6 +95,11 @@ class FormattedLines {
   bool ok_ = true;
 };
 
+// A layout parsed by the compiler (kLayout<"...">, see layout.h), or its
+// text, parsed on each call; a text has at most kMaxLayoutItems items.
+FormattedLines Format(const LayoutView& layout, std::initializer_list<FmtArg> args);
+FormattedLines Format(const LayoutView& layout, const FmtArg* args, std::size_t n_args);
+inline constexpr int kMaxLayoutItems = 128;
 FormattedLines Format(std::string_view layout, std::initializer_list<FmtArg> args);
 FormattedLines Format(std::string_view layout, const FmtArg* args, std::size_t n_args);
 
@@ -104,7 +110,8 @@ void FormatFixed(char* out, int w, int d, double v);
 void FormatExp(char* out, int w, int d, double v);
 
 // A number as printf's "%.10g" prints it (at most 17 characters, no
-// padding): the CSV tables' notation. Returns the length written.
+// padding): the CSV tables' notation. out needs room for 24 characters;
+// returns the length of the number.
 int FormatTenDigits(char* out, double v);
 
 }  // namespace sitcalc

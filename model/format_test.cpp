@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace sitcalc {
@@ -57,6 +58,60 @@ TEST(Format, LayoutItems) {
     EXPECT_TRUE(out.ok()) << c.layout;
     EXPECT_EQ(out.joined(), c.want) << c.layout;
   }
+}
+
+// A layout parsed by the compiler formats as its text does, the malformed
+// ones refused at the same item.
+TEST(Format, ParsedLayoutsFormatAsTheirText) {
+  struct ParsedCase {
+    LayoutView layout;
+    std::vector<FmtArg> args;
+  };
+  const ParsedCase cases[] = {
+      {kLayout<"(A1,A9,1X,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6,A4)">,
+       {"-", "VEDENI", "UZEL", "A", 110.25, -3, 12.5, -0.04, 63, "  0.12", "  95"}},
+      {kLayout<"(1X,A9,1X,A1,1X,F8.1,2F10.3,2F10.1,/,9X,A4,A8,F10.3,10X,3F10.1,1X,A3)">,
+       {"N1", "B", 110, 1.01, -2.5, 10, 5, "....", "   1.000", 1.0, 2, 3, 4, "MAX"}},
+      {kLayout<"(' IT''S',2X,'A''''B')">, {}},
+      {kLayout<"(1X,2(A,I2))">, {"a", 1, "b", 2, "c", 3}},
+      {kLayout<"('H',(I2))">, {1, 2, 3}},
+      {kLayout<"(1X,I2)">, {1, 2, 3}},
+      {kLayout<"(I3,:,' after')">, {1}},
+      {kLayout<"(T5,A,T2,A,TR2,A,TL4,A)">, {"X", "Y", "Z", "W"}},
+      {kLayout<"(2/,3X,E10.3,0(I2))">, {-0.00123}},
+      {kLayout<"  (I2) trailing text">, {5, 6}},
+      {kLayout<"I3,2X,I3">, {1, 2}},
+      {kLayout<"(1X,Q)">, {1}},
+      {kLayout<"(I3,Q)">, {1, 2}},
+      {kLayout<"(I3,:,Q)">, {1}},
+      {kLayout<"((I3)">, {1}},
+      {kLayout<"(I3,'open)">, {1}},
+      {kLayout<"I3,(I2">, {1, 2}},
+      {kLayout<"I3,'open">, {1}},
+      {kLayout<"(I)">, {1}},
+      {kLayout<"(I3,2)">, {1}},
+      {kLayout<"(600X,A)">, {"x"}},
+      {kLayout<"">, {1}},
+      {kLayout<"()">, {}},
+  };
+  for (const ParsedCase& c : cases) {
+    const FormattedLines parsed = Format(c.layout, c.args.data(), c.args.size());
+    const FormattedLines text = Format(c.layout.text, c.args.data(), c.args.size());
+    EXPECT_EQ(parsed.ok(), text.ok()) << c.layout.text;
+    EXPECT_EQ(parsed.joined(), text.joined()) << c.layout.text;
+  }
+  EXPECT_EQ(Format(kLayout<"(' IT''S',2X,'A''''B')">, {}).joined(), " IT'S  A''B");
+  EXPECT_FALSE(Format(kLayout<"(I3,Q)">, {1, 2}).ok());
+  EXPECT_TRUE(Format(kLayout<"(I3,:,Q)">, {1}).ok());
+}
+
+// A layout text with more items than a parse holds is refused, not overrun.
+TEST(Format, OverlongLayoutTextIsRefused) {
+  std::string fits = "(";
+  for (int i = 0; i < kMaxLayoutItems; ++i) fits += "1X,";
+  fits += ")";
+  EXPECT_TRUE(Format(fits, {}).ok());
+  EXPECT_FALSE(Format(fits.substr(0, fits.size() - 1) + "I1)", {1}).ok());
 }
 
 TEST(Format, EndOfVariantBlock) {

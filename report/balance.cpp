@@ -109,31 +109,32 @@ void WriteTotals(const Network& net, const BalanceSums& s, ReportTarget& out) {
   out.BeginBlock();
   WriteBlockLines(
       out,
-      Format("(30X,'CELKOVA BILANCE',/,"
-             "3X,'C  I  N  N  Y    V  Y  K  O  N',9X,'J  A  L  O  V  Y',4X,'V  Y  K  O  N',/,"
-             "3X,'DODAVKA ',A,'W ',' ODBER ',A,'W ZTRATY ',A,'W       DOD.',A,'VAr  ODB.',A,"
-             "'VAr  KAP.',A,'VAr',' KOMP.',A,'VAr',/)",
+      Format(kLayout<"(30X,'CELKOVA BILANCE',/,"
+                     "3X,'C  I  N  N  Y    V  Y  K  O  N',9X,'J  A  L  O  V  Y',4X,'V  Y  K  O  N',/,"
+                     "3X,'DODAVKA ',A,'W ',' ODBER ',A,'W ZTRATY ',A,'W       DOD.',A,'VAr  ODB.',A,"
+                     "'VAr  KAP.',A,'VAr',' KOMP.',A,'VAr',/)">,
              {j, j, j, j, j, j, j}),
       true);
   WriteBlockLines(
       out,
-      Format("(3X,2F10.1,F10.2,5X,4F10.1)", {s.sum_pdod, s.sum_podb, s.sum_pdod - s.sum_podb,
-                                             s.sum_qdod, s.sum_qodb, s.charging, s.sum_qkomp}),
+      Format(kLayout<"(3X,2F10.1,F10.2,5X,4F10.1)">,
+             {s.sum_pdod, s.sum_podb, s.sum_pdod - s.sum_podb, s.sum_qdod, s.sum_qodb, s.charging,
+              s.sum_qkomp}),
       false);
 }
 
 void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
   WriteBlockLines(
       out,
-      Format("(/,29X,'PODROBNA CINNA BILANCE',/,"
-             "3X,'O  DODAVKA    ODBER','   ZTRATY   ZT-VED  ZT-TRAF  Z0-TRAF  ZK-TRAF    SALDO',/)",
+      Format(kLayout<"(/,29X,'PODROBNA CINNA BILANCE',/,"
+                     "3X,'O  DODAVKA    ODBER','   ZTRATY   ZT-VED  ZT-TRAF  Z0-TRAF  ZK-TRAF    SALDO',/)">,
              {}),
       true);
   for (int a = 1; a <= nobl; ++a) {
     const AreaSums& x = s.area[a - 1];
     const char c = AreaChar(a);
     WriteBlockLines(out,
-                    Format("(3X,A1,2F9.1,5F9.2,F9.1)",
+                    Format(kLayout<"(3X,A1,2F9.1,5F9.2,F9.1)">,
                            {Letter(c), x.gen_p, x.load_p, x.losses, x.line_losses, x.trafo_losses,
                             x.noload_losses, x.load_losses, x.exchange_p}),
                     false);
@@ -142,8 +143,8 @@ void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
 
 void WriteReactiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
   WriteBlockLines(out,
-                  Format("(/,28X,'PODROBNA JALOVA BILANCE',/,"
-                         "14X,'O  DODAVKA','    ODBER    KOMP.     KAP.    SALDO',/)",
+                  Format(kLayout<"(/,28X,'PODROBNA JALOVA BILANCE',/,"
+                                 "14X,'O  DODAVKA','    ODBER    KOMP.     KAP.    SALDO',/)">,
                          {}),
                   true);
   for (int a = 1; a <= nobl; ++a) {
@@ -151,7 +152,8 @@ void WriteReactiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
     const char c = AreaChar(a);
     WriteBlockLines(
         out,
-        Format("(14X,A1,5F9.1)", {Letter(c), x.gen_q, x.load_q, x.comp, x.charging, x.exchange_q}),
+        Format(kLayout<"(14X,A1,5F9.1)">,
+               {Letter(c), x.gen_q, x.load_q, x.comp, x.charging, x.exchange_q}),
         false);
   }
 }

@@ -151,7 +151,7 @@ class ReportPass {
   }
 
   void SwitchedOffLine(const BranchInput& in) {
-    Write(Format("('-',A9,'VYPNUTO')", {in.name}));
+    Write(Format(kLayout<"('-',A9,'VYPNUTO')">, {in.name}));
   }
 
   // Losses and no-load texts: two decimals in MW, one in kW.
@@ -180,17 +180,17 @@ class ReportPass {
     const char area1 = AreaChar(in.terminal_area[0]);
     const char area2 = AreaChar(in.terminal_area[1]);
     const char marker = ' ';
-    Write(Format("(A1,A9,1X,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6,A4)",
+    Write(Format(kLayout<"(A1,A9,1X,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6,A4)">,
                  {Letter(marker), in.name, in.terminal_name[0], Letter(area1), a.u_kv, a.angle_deg,
                   a.p, a.q, a.current_a, line ? PowerText(losses, r.losses) : PowerText(p0, in.noload),
                   LoadingText(loading, r.loading)}));
     HighlightOverload(r, a.current_a, in.imax[0]);
     if (line) {
-      Write(Format("(7X,A4,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,F6.1)",
+      Write(Format(kLayout<"(7X,A4,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,F6.1)">,
                    {net_.c.heading_filler, in.terminal_name[1], Letter(area2), b.u_kv, b.angle_deg,
                     b.p, b.q, b.current_a, r.charging}));
     } else {
-      Write(Format("(7X,A4,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6)",
+      Write(Format(kLayout<"(7X,A4,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6)">,
                    {net_.c.heading_filler, in.terminal_name[1], Letter(area2), b.u_kv, b.angle_deg,
                     b.p, b.q, b.current_a, PowerText(losses, r.losses)}));
     }
@@ -205,7 +205,7 @@ class ReportPass {
     const char area1 = AreaChar(in.terminal_area[0]);
     const char area2 = AreaChar(in.terminal_area[1]);
     const char marker = ' ';
-    Write(Format("(A1,A9,1X,A9,1X,A1,1X,2F8.1,I6,3X,A9,1X,A1,1X,2F8.1,I6,2F7.2,A4)",
+    Write(Format(kLayout<"(A1,A9,1X,A9,1X,A1,1X,2F8.1,I6,3X,A9,1X,A1,1X,2F8.1,I6,2F7.2,A4)">,
                  {Letter(marker), in.name, in.terminal_name[0], Letter(area1), a.p, a.q, a.current_a,
                   in.terminal_name[1], Letter(area2), b.p, b.q, b.current_a, r.losses,
                   line ? r.charging : in.noload, LoadingText(loading, r.loading)}));
@@ -223,7 +223,7 @@ class ReportPass {
       const char marker = ' ';
       const char area = AreaChar(in.terminal_area[w]);
       const Name9 blank;
-      Write(Format("(A1,A9,1X,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6,A4)",
+      Write(Format(kLayout<"(A1,A9,1X,A9,1X,A1,1X,F6.1,I5,2F8.1,I5,A6,A4)">,
                    {Letter(marker), w == 0 ? in.name : blank, in.terminal_name[w], Letter(area), t.u_kv,
                     t.angle_deg, t.p, t.q, t.current_a, extra, LoadingText(loading, t.loading)}));
       if (out_.IsScreen() && t.loading > 100.0) out_.HighlightLastLine(kCurrentFirst, kCurrentLast);
@@ -237,7 +237,7 @@ class ReportPass {
 
   void WriteTotalLosses() {
     out_.WriteLine(0, "");
-    const FormattedLines f = Format("(' CELKOVE ZTRATY VE VETVICH : ',F9.3,1X,A,'W')",
+    const FormattedLines f = Format(kLayout<"(' CELKOVE ZTRATY VE VETVICH : ',F9.3,1X,A,'W')">,
                                     {sums_.branch_losses, Letter(net_.c.JEDV)});
     WriteLinesWhole(out_, f);
   }
@@ -309,14 +309,15 @@ class ReportPass {
     const double ujmen = net_.UJMEN(i);
     const double deg = n.angle * kDegreesPerRadian;
     if (out_.Wide()) {
-      WriteWithMarker(Format("(1X,A9,1X,A1,1X,F8.1,2X,A8,F10.3,7F10.2,1X,A3)",
+      WriteWithMarker(Format(kLayout<"(1X,A9,1X,A1,1X,F8.1,2X,A8,F10.3,7F10.2,1X,A3)">,
                    {n.name, Letter(area), ujmen, t.ezad, n.U, n.U * ujmen, deg, v.PDOD, v.QDOD,
                     v.PODB, v.QODB, v.QKOMP, t.marker}));
       return;
     }
-    WriteWithMarker(Format("(1X,A9,1X,A1,1X,F8.1,2F10.3,2F10.1,/,9X,A4,A8,F10.3,10X,3F10.1,1X,A3)",
-                 {n.name, Letter(area), ujmen, n.U * ujmen, deg, v.PDOD, v.PODB,
-                  net_.c.heading_filler, t.ezad, n.U, v.QDOD, v.QODB, v.QKOMP, t.marker}));
+    WriteWithMarker(
+        Format(kLayout<"(1X,A9,1X,A1,1X,F8.1,2F10.3,2F10.1,/,9X,A4,A8,F10.3,10X,3F10.1,1X,A3)">,
+               {n.name, Letter(area), ujmen, n.U * ujmen, deg, v.PDOD, v.PODB, net_.c.heading_filler,
+                t.ezad, n.U, v.QDOD, v.QODB, v.QKOMP, t.marker}));
   }
 
   void SwitchedOffNode(int i, const NodeValues& v) {
@@ -325,11 +326,11 @@ class ReportPass {
     const char area = AreaChar(n.area);
     const double ujmen = net_.UJMEN(i);
     if (out_.Wide()) {
-      Write(Format("('-',A9,1X,A1,1X,F8.1,2X,A8,30X,5F10.2)",
+      Write(Format(kLayout<"('-',A9,1X,A1,1X,F8.1,2X,A8,30X,5F10.2)">,
                    {n.name, Letter(area), ujmen, t.ezad, v.PDOD, v.QDOD, v.PODB, v.QODB, v.QKOMP}));
       return;
     }
-    Write(Format("('-',A9,1X,A1,1X,F8.1,20X,2F10.1,/,9X,A4,A8,20X,3F10.1)",
+    Write(Format(kLayout<"('-',A9,1X,A1,1X,F8.1,20X,2F10.1,/,9X,A4,A8,20X,3F10.1)">,
                  {n.name, Letter(area), ujmen, v.PDOD, v.PODB, net_.c.heading_filler, t.ezad, v.QDOD,
                   v.QODB, v.QKOMP}));
   }
@@ -342,11 +343,11 @@ class ReportPass {
     const NodeTexts t = Texts(j, v, u);
     const double ujmen = net_.UJMEN(j);
     if (out_.Wide()) {
-      Write(Format("(3X,A9,1X,F8.1,2X,A8,30X,5F10.2)",
+      Write(Format(kLayout<"(3X,A9,1X,F8.1,2X,A8,30X,5F10.2)">,
                    {n.name, ujmen, t.ezad, v.PDOD, v.QDOD, v.PODB, v.QODB, v.QKOMP}));
       return;
     }
-    Write(Format("(3X,A9,1X,F8.1,20X,2F10.1,/,9X,A4,A8,20X,3F10.1)",
+    Write(Format(kLayout<"(3X,A9,1X,F8.1,20X,2F10.1,/,9X,A4,A8,20X,3F10.1)">,
                  {n.name, ujmen, v.PDOD, v.PODB, net_.c.heading_filler, t.ezad, v.QDOD, v.QODB,
                   v.QKOMP}));
   }
@@ -374,7 +375,7 @@ class ReportPass {
     if (n.supply > 0 && n.supply <= kMaxSupply)
       FormatFixed(t.ezad, 8, 1, net_.supply(n.supply).EZAD * net_.UJMEN(i));
     const char area = AreaChar(n.area);
-    WriteWithMarker(Format("(1X,A9,1X,A1,1X,7X,A4,A8,4F8.1,A3)",
+    WriteWithMarker(Format(kLayout<"(1X,A9,1X,A1,1X,7X,A4,A8,4F8.1,A3)">,
                  {n.name, Letter(area), net_.c.heading_filler, t.ezad, n.U * net_.UJMEN(i),
                   n.angle * kDegreesPerRadian, v.PDOD - v.PODB, v.QDOD - v.QODB + v.QKOMP, t.marker}));
     OverviewBranches(i, flows_.line_in, flows_.line, flows_.n_lines);
@@ -400,8 +401,9 @@ class ReportPass {
 
   void OverviewBranchLine(const BranchInput& in, const BranchResult& r, int far, double p, double q) {
     const char area = AreaChar(in.terminal_area[far]);
-    Write(Format("(3X,A9,1X,A9,1X,A1,1X,7X,4F8.1)",
-                 {in.name, in.terminal_name[far], Letter(area), r.t[far].u_kv, r.t[far].angle_deg, p, q}));
+    Write(Format(kLayout<"(3X,A9,1X,A9,1X,A1,1X,7X,4F8.1)">,
+                 {in.name, in.terminal_name[far], Letter(area), r.t[far].u_kv, r.t[far].angle_deg, p,
+                  q}));
   }
 
   Network& net_;
