@@ -28,8 +28,10 @@ bool SameDestination(int a, int b) {
 }
 }  // namespace
 
+// Every member of the results work has its own initial value: zeroing the
+// whole block before them (as value-initialisation does) would add nothing.
 BatchReport::BatchReport(Network& net)
-    : net_(net), channel_(net, nullptr), work_(std::make_unique<ResultsWork>()) {
+    : net_(net), channel_(net, nullptr), work_(std::make_unique_for_overwrite<ResultsWork>()) {
   channel_.Init();
 }
 

@@ -155,7 +155,7 @@ void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_
   BranchRecord rec;
   const int n = std::min(SubBranchCount(net), kMaxSubBranches);
   for (int i = 1; i <= n; ++i) {
-    FillBranch(net, i, kFillCheck, rec);
+    FillNextBranch(net, i, kFillCheck, rec);
     if (!rec.in_service || rec.end_node[0] == 0 || rec.end_node[1] == 0) continue;
     ends[n_ends++] = {rec.end_node[0], rec.end_node[1]};
   }
@@ -312,7 +312,7 @@ void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService
   const int n = SubBranchCount(net);
   if (in_service != nullptr) in_service->count = 0;
   for (int i = 1; i <= n; ++i) {
-    FillBranch(net, i, kFillValues, rec);
+    FillNextBranch(net, i, kFillValues, rec);
     if (in_service != nullptr && rec.in_service && in_service->count < kMaxSubBranches)
       in_service->branch[in_service->count++] = ToPiBranch(rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;

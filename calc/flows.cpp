@@ -4,9 +4,18 @@
 
 namespace sitcalc {
 
-SectionFlow SectionFlows(const PiBranch& s, double u1, double th1, double u2, double th2) {
-  const double e1 = u1 * std::cos(th1), f1 = u1 * std::sin(th1);
-  const double e2 = u2 * std::cos(th2), f2 = u2 * std::sin(th2);
+namespace {
+
+// A node voltage in rectangular form, per unit.
+struct Phasor {
+  double e = 0, f = 0;
+};
+
+Phasor ToPhasor(double u, double th) { return {u * std::cos(th), u * std::sin(th)}; }
+
+SectionFlow FlowsBetween(const PiBranch& s, Phasor v1, Phasor v2) {
+  const double e1 = v1.e, f1 = v1.f;
+  const double e2 = v2.e, f2 = v2.f;
   SectionFlow out;
   // I1 = (y + y10) V1 - y V2
   double ire = (s.g + s.g1) * e1 - (s.b_series + s.b1) * f1 - s.g * e2 + s.b_series * f2;
@@ -21,6 +30,12 @@ SectionFlow SectionFlows(const PiBranch& s, double u1, double th1, double u2, do
   return out;
 }
 
+}  // namespace
+
+SectionFlow SectionFlows(const PiBranch& s, double u1, double th1, double u2, double th2) {
+  return FlowsBetween(s, ToPhasor(u1, th1), ToPhasor(u2, th2));
+}
+
 double CurrentFactor(char jedv) {
   const double f = 1.0 / std::sqrt(3.0);
   return jedv == 'K' ? f : 1000.0 * f;
@@ -30,14 +45,14 @@ namespace {
 
 // Adds the flows of every section to the terminals it joins. A section
 // joins the terminals whose nodes it ends in: windings (1,2), (1,3), (2,3)
-// of a three-winding transformer, terminals (1,2) otherwise.
-void SumSectionFlows(const Network& net, const BranchInput& in, BranchResult& out) {
+// of a three-winding transformer, terminals (1,2) otherwise. voltage(node)
+// gives the phasor of a node.
+template <typename Voltage>
+void SumSectionFlows(const BranchInput& in, Voltage voltage, BranchResult& out) {
   static constexpr int kEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
   for (int m = 0; m < in.n_sections; ++m) {
     const PiBranch& s = in.section[m];
-    const Node& a = net.node(s.a);
-    const Node& b = net.node(s.b);
-    const SectionFlow f = SectionFlows(s, a.U, a.angle, b.U, b.angle);
+    const SectionFlow f = FlowsBetween(s, voltage(s.a), voltage(s.b));
     out.section[m] = f;
     TerminalResult& t1 = out.t[kEnds[m][0]];
     TerminalResult& t2 = out.t[kEnds[m][1]];
@@ -54,13 +69,8 @@ double Current(double factor, double p, double q, double u_kv) {
 
 double Loading(double current, int imax) { return imax != 0 ? current / imax * 100.0 : 0.0; }
 
-}  // namespace
-
-void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out) {
-  out = BranchResult{};
-  if (!in.in_service) return;
-  out.in_service = true;
-  SumSectionFlows(net, in, out);
+// The terminal figures of a branch whose section flows are in out.
+void EvaluateTerminals(const Network& net, const BranchInput& in, BranchResult& out) {
   const double factor = CurrentFactor(net.c.JEDV);
   double psum = 0, imax_end = 0;
   for (int k = 0; k < in.n_terminals; ++k) {
@@ -87,21 +97,49 @@ void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out
   }
 }
 
+template <typename Voltage>
+void Evaluate(const Network& net, const BranchInput& in, Voltage voltage, BranchResult& out) {
+  out = BranchResult{};
+  if (!in.in_service) return;
+  out.in_service = true;
+  SumSectionFlows(in, voltage, out);
+  EvaluateTerminals(net, in, out);
+}
+
+// The phasors of all computational nodes, each taken once.
+struct NodePhasors {
+  Phasor at[kMaxCompNodes + 1];
+
+  explicit NodePhasors(const Network& net) {
+    for (int i = 1; i <= kMaxCompNodes; ++i) at[i] = ToPhasor(net.node(i).U, net.node(i).angle);
+  }
+  Phasor operator()(int node) const { return at[node]; }
+};
+
+}  // namespace
+
+void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out) {
+  Evaluate(net, in, [&net](int node) { return ToPhasor(net.node(node).U, net.node(node).angle); },
+           out);
+}
+
 void ComputeAllFlows(Network& net, FlowTable& table) {
   table.n_lines = net.c.NVED;
   table.n_trafo2 = net.c.NT2;
   table.n_trafo3 = net.c.NT3;
+  const NodePhasors voltage(net);
+  BranchRecord rec;
   for (int k = 1; k <= table.n_lines; ++k) {
-    FillBranchInput(net, BranchKind::Line, k, table.line_in[k - 1]);
-    EvaluateBranch(net, table.line_in[k - 1], table.line[k - 1]);
+    FillBranchInput(net, BranchKind::Line, k, rec, table.line_in[k - 1]);
+    Evaluate(net, table.line_in[k - 1], voltage, table.line[k - 1]);
   }
   for (int k = 1; k <= table.n_trafo2; ++k) {
-    FillBranchInput(net, BranchKind::Trafo2, k, table.trafo2_in[k - 1]);
-    EvaluateBranch(net, table.trafo2_in[k - 1], table.trafo2[k - 1]);
+    FillBranchInput(net, BranchKind::Trafo2, k, rec, table.trafo2_in[k - 1]);
+    Evaluate(net, table.trafo2_in[k - 1], voltage, table.trafo2[k - 1]);
   }
   for (int k = 1; k <= table.n_trafo3; ++k) {
-    FillBranchInput(net, BranchKind::Trafo3, k, table.trafo3_in[k - 1]);
-    EvaluateBranch(net, table.trafo3_in[k - 1], table.trafo3[k - 1]);
+    FillBranchInput(net, BranchKind::Trafo3, k, rec, table.trafo3_in[k - 1]);
+    Evaluate(net, table.trafo3_in[k - 1], voltage, table.trafo3[k - 1]);
   }
 }
 

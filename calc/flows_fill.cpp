@@ -25,26 +25,27 @@ void FillTwoEnded(const BranchRecord& rec, BranchInput& in) {
   in.noload = rec.noload_losses;
 }
 
+// One filling gives the three windings: with the first winding selected the
+// printed names are those of windings 1, 2, 3 in turn, and the limit of each
+// winding is on the nameplate.
 void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
   in.n_sections = 3;
   in.n_terminals = 3;
-  // Printed name, limit and area of each winding.
-  for (int w = 1; w <= 3; ++w) {
-    rec.winding = static_cast<int16_t>(w);
-    rec.subbranch = 1;
-    FillThreeWindingRecord(net, k, kFillShow, rec);
-    in.terminal_node[w - 1] = rec.winding_node;
-    in.terminal_name[w - 1] = rec.printed_end_name[0];
-    in.stored_name[w - 1] = rec.end_name[w - 1];
-    in.terminal_area[w - 1] = rec.winding_area[w - 1];
-    in.imax[w - 1] = rec.IMAX;
+  rec.winding = 1;
+  rec.subbranch = 1;
+  FillThreeWindingRecord(net, k, kFillShow, rec);
+  for (int w = 0; w < 3; ++w) {
+    in.terminal_node[w] = rec.winding_nodes[w];
+    in.terminal_name[w] = rec.printed_end_name[w];
+    in.stored_name[w] = rec.end_name[w];
+    in.terminal_area[w] = rec.winding_area[w];
+    in.imax[w] = rec.plate.IN[w];
   }
   // Sections 1-2, 1-3, 2-3, always the first one first.
   static constexpr int kFirstWinding[3] = {1, 1, 2};
-  for (int m = 1; m <= 3; ++m) {
-    rec.winding = static_cast<int16_t>(kFirstWinding[m - 1]);
-    rec.subbranch = static_cast<int16_t>(m);
-    FillThreeWindingRecord(net, k, kFillShow, rec);
+  in.section[0] = ToPiBranch(rec);
+  for (int m = 2; m <= 3; ++m) {
+    SelectThreeWindingSubBranch(net, k, m, kFirstWinding[m - 1], kFillShow, rec);
     in.section[m - 1] = ToPiBranch(rec);
   }
   in.name = rec.name;
@@ -65,10 +66,15 @@ bool NodesPresent(const BranchInput& in) {
 }  // namespace
 
 void FillBranchInput(Network& net, BranchKind kind, int index, BranchInput& in) {
+  BranchRecord rec;
+  FillBranchInput(net, kind, index, rec, in);
+}
+
+void FillBranchInput(Network& net, BranchKind kind, int index, BranchRecord& rec,
+                     BranchInput& in) {
   in = BranchInput{};
   in.kind = kind;
   in.index = index;
-  BranchRecord rec;
   switch (kind) {
     case BranchKind::Line:
       FillLineRecord(net, index, kFillShow, rec);

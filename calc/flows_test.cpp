@@ -6,6 +6,8 @@
 #include <complex>
 #include <memory>
 
+#include "model/test_network_builder.h"
+
 namespace sitcalc {
 namespace {
 
@@ -159,6 +161,72 @@ TEST_F(EvaluateBranchTest, ThreeWindingTerminalsSumTheirSections) {
   EXPECT_NEAR(r.t[2].loading, r.t[2].current_a / 1000 * 100, 1e-9);
   EXPECT_EQ(r.t[1].loading, 0.0);  // IM2 0
   EXPECT_EQ(r.charging, 0.0);
+}
+
+// Each winding and each section of a three-winding transformer as the
+// filling of the working record with that winding or sub-branch selected
+// gives them, whatever the record held before.
+TEST(FillBranchInput, ThreeWindingTerminalsAndSectionsAreThoseOfTheirSelections) {
+  const int states[] = {7, 3, 5, 1};
+  for (int stav : states) {
+    SCOPED_TRACE(stav);
+    testing::NetworkBuilder nb;
+    const int a = nb.Node("ALPHA", 110, 1);
+    const int lv = nb.Node("LOWSIDE22", 22, 2);
+    const int t6 = nb.Node("TERT6", 6, 3);
+    const int line_type = nb.LineType("AlFe240", 0.12f, 0.4f, 2.85f, 605);
+    nb.TypedLine("L1", a, lv, line_type, 5);
+    const int type3 = nb.OwnTrafo3({{25, 25, 16}, {110, 22, 6}, {11, 18, 6}, {150, 110, 90},
+                                    22, 0.6f, 1.5f, 'S', {131, 628, 1470}});
+    const int k = nb.Trafo3("TT", a, lv, t6, type3, 1, stav);
+    Network& net = nb.net();
+    net.c.n_fict_trafo3 = static_cast<int16_t>(stav == 7 ? 0 : stav == 1 ? 2 : 1);
+    net.c.NNODES = static_cast<int16_t>(net.c.NUZ + net.c.n_fict_trafo3);
+    net.node(lv).U = 1.03;
+    net.node(t6).U = 0.98;
+
+    BranchRecord rec;
+    FillLineRecord(net, 1, kFillShow, rec);
+    BranchInput in;
+    FillBranchInput(net, BranchKind::Trafo3, k, rec, in);
+    EXPECT_EQ(in.n_terminals, 3);
+    EXPECT_EQ(in.n_sections, 3);
+    for (int w = 1; w <= 3; ++w) {
+      SCOPED_TRACE(w);
+      BranchRecord one;
+      one.winding = static_cast<int16_t>(w);
+      FillThreeWindingRecord(net, k, kFillShow, one);
+      EXPECT_EQ(in.terminal_node[w - 1], one.winding_node);
+      EXPECT_EQ(in.terminal_name[w - 1], one.printed_end_name[0]);
+      EXPECT_EQ(in.stored_name[w - 1], one.end_name[w - 1]);
+      EXPECT_EQ(in.terminal_area[w - 1], one.winding_area[w - 1]);
+      EXPECT_EQ(in.imax[w - 1], one.IMAX);
+    }
+    const int first_winding[3] = {1, 1, 2};
+    for (int m = 1; m <= 3; ++m) {
+      SCOPED_TRACE(m);
+      BranchRecord one;
+      one.subbranch = static_cast<int16_t>(m);
+      one.winding = static_cast<int16_t>(first_winding[m - 1]);
+      FillThreeWindingRecord(net, k, kFillShow, one);
+      const PiBranch want = ToPiBranch(one);
+      const PiBranch& got = in.section[m - 1];
+      EXPECT_EQ(got.a, want.a);
+      EXPECT_EQ(got.b, want.b);
+      EXPECT_EQ(got.sub, want.sub);
+      EXPECT_EQ(got.g, want.g);
+      EXPECT_EQ(got.b_series, want.b_series);
+      EXPECT_EQ(got.g1, want.g1);
+      EXPECT_EQ(got.b1, want.b1);
+      EXPECT_EQ(got.g2, want.g2);
+      EXPECT_EQ(got.b2, want.b2);
+      EXPECT_EQ(got.params_ok, want.params_ok);
+      // The no-load losses are the same on every section.
+      EXPECT_EQ(in.noload, one.noload_losses);
+    }
+    EXPECT_EQ(in.name, rec.name);
+    EXPECT_TRUE(in.in_service);
+  }
 }
 
 }  // namespace

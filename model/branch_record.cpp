@@ -186,6 +186,8 @@ int8_t WindingArea(const Network& net, const Trafo3& tr, int used, bool has_fict
   return NodeArea(net, tr.node[pick]);
 }
 
+// The windings of the transformer: everything that does not depend on the
+// selected sub-branch and winding.
 void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
                               BranchRecord& rec) {
   bool own = true;
@@ -197,11 +199,10 @@ void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
   const int open = OpenWindings(used);
   rec.in_service = used != 0;
   rec.fully_connected = used != 0 && open <= 1;
-  bool connected[3], has_fict[3];
+  bool has_fict[3];
   for (int w = 0; w < 3; ++w) {
-    connected[w] = (used & kWindingBit[w]) != 0;
     rec.winding_nodes[w] = ComputationalNode(net, tr.node[w]);
-    has_fict[w] = open > 0 && !connected[w];
+    has_fict[w] = open > 0 && (used & kWindingBit[w]) == 0;
     if (has_fict[w])
       rec.winding_nodes[w] =
           own ? ExistingFictitious(net, ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
@@ -211,32 +212,31 @@ void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
     rec.end_name[w] = NodeName(net, tr.node[w]);
   }
   for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(net, tr, used, has_fict[w], w);
+}
+
+// The ends of the selected sub-branch and the selected winding, from the
+// windings already in rec.
+void SelectThreeWindingEnds(const Trafo3& tr, BranchRecord& rec) {
+  const int open = OpenWindings(rec.STAV);
   const int m = rec.subbranch - 1;
   for (int e = 0; e < 2; ++e) {
     const int w = kSubBranchWindings[m][e];
+    const bool connected = (rec.STAV & kWindingBit[w]) != 0;
     rec.stored_node[e] = tr.node[w];
-    rec.end_connected[e] = connected[w];
+    rec.end_connected[e] = connected;
     rec.end_node[e] = rec.winding_nodes[w];
-    rec.fict_node[e] = has_fict[w] ? rec.winding_nodes[w] : 0;
+    rec.fict_node[e] = open > 0 && !connected ? rec.winding_nodes[w] : 0;
   }
   rec.winding_node = rec.winding_nodes[rec.winding - 1];
-  rec.winding_connected = connected[rec.winding - 1];
+  rec.winding_connected = (rec.STAV & kWindingBit[rec.winding - 1]) != 0;
 }
 
-}  // namespace
-
-void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
-  const Trafo3& tr = net.trafo3(k);
-  if (rec.winding < 1 || rec.winding > 3) rec.winding = 1;
-  if (rec.subbranch < 1 || rec.subbranch > 3) rec.subbranch = 1;
-  rec.kind = BranchKind::Trafo3;
-  rec.element = static_cast<int16_t>(k);
-  rec.name = tr.name;
-  rec.print_selected = net.selection.trafo3[k - 1] != 0;
-  FillThreeWindingTopology(net, tr, k, mode, rec);
+// Everything of the selected sub-branch and winding: their ends and, in the
+// parameter modes, the sub-branch's parameters and the printed texts.
+void FillThreeWindingSelection(Network& net, const Trafo3& tr, int k, char mode,
+                               BranchRecord& rec) {
+  SelectThreeWindingEnds(tr, rec);
   if (!IsParameterMode(mode)) return;
-  const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types);
-  SetTypeName(rec, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
   ThreeWindingParameters(net, k, rec.subbranch, rec);
   if (mode != kFillShow) return;
   rec.state_mark = rec.STAV == 0 ? '-' : ' ';
@@ -251,6 +251,38 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
   rec.end_area[1] = 0;
 }
 
+int16_t ValidSelection(int n) { return static_cast<int16_t>(n >= 1 && n <= 3 ? n : 1); }
+
+}  // namespace
+
+void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
+  const Trafo3& tr = net.trafo3(k);
+  rec.winding = ValidSelection(rec.winding);
+  rec.subbranch = ValidSelection(rec.subbranch);
+  rec.kind = BranchKind::Trafo3;
+  rec.element = static_cast<int16_t>(k);
+  rec.name = tr.name;
+  rec.print_selected = net.selection.trafo3[k - 1] != 0;
+  FillThreeWindingTopology(net, tr, k, mode, rec);
+  if (IsParameterMode(mode)) {
+    const bool typed =
+        tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types);
+    SetTypeName(rec, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
+  }
+  FillThreeWindingSelection(net, tr, k, mode, rec);
+}
+
+void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
+                                 BranchRecord& rec) {
+  rec.subbranch = ValidSelection(m);
+  rec.winding = ValidSelection(w);
+  if (rec.kind != BranchKind::Trafo3 || rec.element != k) {
+    FillThreeWindingRecord(net, k, mode, rec);
+    return;
+  }
+  FillThreeWindingSelection(net, net.trafo3(k), k, mode, rec);
+}
+
 // ---- all branches in one sequence -----------------------------------------------
 
 int SubBranchCount(const Network& net) {
@@ -258,22 +290,56 @@ int SubBranchCount(const Network& net) {
          3 * ClampCount(net.c.NT3, kMaxTrafo3);
 }
 
-void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
+namespace {
+
+// Where index lies in the sequence of all (sub-)branches: the element of
+// its kind and, for a three-winding transformer, its sub-branch and the
+// first winding of that sub-branch.
+struct BranchPosition {
+  BranchKind kind;
+  int element;
+  int subbranch = 1, winding = 1;
+};
+
+BranchPosition PositionOf(const Network& net, int index) {
   const int lines = ClampCount(net.c.NVED, kMaxLines);
   const int trafos = ClampCount(net.c.NT2, kMaxTrafo2);
-  if (index <= lines) {
-    FillLineRecord(net, index, mode, rec);
-    return;
-  }
+  if (index <= lines) return {BranchKind::Line, index};
   index -= lines;
-  if (index <= trafos) {
-    FillTransformerRecord(net, index, mode, rec);
+  if (index <= trafos) return {BranchKind::Trafo2, index};
+  index -= trafos + 1;
+  return {BranchKind::Trafo3, index / 3 + 1, index % 3 + 1, kSubBranchWindings[index % 3][0] + 1};
+}
+
+}  // namespace
+
+void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
+  const BranchPosition at = PositionOf(net, index);
+  switch (at.kind) {
+    case BranchKind::Line:
+      FillLineRecord(net, at.element, mode, rec);
+      return;
+    case BranchKind::Trafo2:
+      FillTransformerRecord(net, at.element, mode, rec);
+      return;
+    case BranchKind::Trafo3:
+      rec.subbranch = static_cast<int16_t>(at.subbranch);
+      rec.winding = static_cast<int16_t>(at.winding);
+      FillThreeWindingRecord(net, at.element, mode, rec);
+      return;
+  }
+}
+
+void FillNextBranch(Network& net, int index, char mode, BranchRecord& rec) {
+  const BranchPosition at = PositionOf(net, index);
+  const bool same_transformer = at.kind == BranchKind::Trafo3 && at.subbranch > 1 &&
+                                rec.kind == BranchKind::Trafo3 && rec.element == at.element &&
+                                rec.subbranch == at.subbranch - 1;
+  if (!same_transformer) {
+    FillBranch(net, index, mode, rec);
     return;
   }
-  index -= trafos + 1;
-  rec.subbranch = static_cast<int16_t>(index % 3 + 1);
-  rec.winding = static_cast<int16_t>(kSubBranchWindings[index % 3][0] + 1);
-  FillThreeWindingRecord(net, index / 3 + 1, mode, rec);
+  SelectThreeWindingSubBranch(net, at.element, at.subbranch, at.winding, mode, rec);
 }
 
 }  // namespace sitcalc

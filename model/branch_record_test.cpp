@@ -283,5 +283,153 @@ TEST(FillBranch, WalksLinesTransformersAndSubBranches) {
   }
 }
 
+// Everything a filling of a three-winding sub-branch puts into the record.
+void ExpectSameRecord(const BranchRecord& x, const BranchRecord& y) {
+  EXPECT_EQ(x.kind, y.kind);
+  EXPECT_EQ(x.element, y.element);
+  EXPECT_EQ(x.name, y.name);
+  EXPECT_EQ(x.STAV, y.STAV);
+  EXPECT_EQ(x.saved_state, y.saved_state);
+  EXPECT_EQ(x.in_service, y.in_service);
+  EXPECT_EQ(x.fully_connected, y.fully_connected);
+  EXPECT_EQ(x.subbranch, y.subbranch);
+  EXPECT_EQ(x.winding, y.winding);
+  EXPECT_EQ(x.winding_node, y.winding_node);
+  EXPECT_EQ(x.winding_connected, y.winding_connected);
+  for (int e = 0; e < 2; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(x.end_connected[e], y.end_connected[e]);
+    EXPECT_EQ(x.end_node[e], y.end_node[e]);
+    EXPECT_EQ(x.fict_node[e], y.fict_node[e]);
+    EXPECT_EQ(x.stored_node[e], y.stored_node[e]);
+    EXPECT_EQ(x.end_area[e], y.end_area[e]);
+  }
+  for (int w = 0; w < 3; ++w) {
+    SCOPED_TRACE(w);
+    EXPECT_EQ(x.winding_nodes[w], y.winding_nodes[w]);
+    EXPECT_EQ(x.winding_area[w], y.winding_area[w]);
+    EXPECT_EQ(x.end_name[w], y.end_name[w]);
+    EXPECT_EQ(x.printed_end_name[w], y.printed_end_name[w]);
+    EXPECT_EQ(x.plate.IN[w], y.plate.IN[w]);
+  }
+  EXPECT_EQ(x.type_name, y.type_name);
+  EXPECT_EQ(x.own_number, y.own_number);
+  EXPECT_EQ(x.state_mark, y.state_mark);
+  EXPECT_EQ(x.IMAX, y.IMAX);
+  EXPECT_EQ(x.params_ok, y.params_ok);
+  EXPECT_EQ(x.z.re, y.z.re);
+  EXPECT_EQ(x.z.im, y.z.im);
+  EXPECT_EQ(x.t1, y.t1);
+  EXPECT_EQ(x.t2, y.t2);
+  EXPECT_EQ(x.tap_factor, y.tap_factor);
+  EXPECT_EQ(x.g, y.g);
+  EXPECT_EQ(x.b, y.b);
+  EXPECT_EQ(x.g1, y.g1);
+  EXPECT_EQ(x.b1, y.b1);
+  EXPECT_EQ(x.g2, y.g2);
+  EXPECT_EQ(x.b2, y.b2);
+  EXPECT_EQ(x.noload_losses, y.noload_losses);
+}
+
+struct Trafo3StateCase {
+  const char* what;
+  int stav, saved;
+};
+
+const Trafo3StateCase kTrafo3States[] = {
+    {"all windings on", 7, 0},
+    {"tertiary open", 3, 0},
+    {"secondary open", 5, 0},
+    {"only the primary on", 1, 0},
+    {"switched off by the check", 0, 7},
+    {"partly restored by the check", 3, 7},
+    {"off", 0, 0},
+};
+
+const char kAllModes[] = {kFillTopology, kFillCheck, kFillValues, kFillShow};
+
+TEST(SelectThreeWindingSubBranch, GivesTheRecordOfAFillingWithThatSelection) {
+  for (const Trafo3StateCase& c : kTrafo3States) {
+    SCOPED_TRACE(c.what);
+    Trafo3Fixture f;
+    f.nb.TypedLine("L1", f.a, f.b, f.type, 5, 1);
+    f.nb.Trafo3("TA", f.a, f.lv, f.t6, f.type3, 0, 1);  // windings 2 and 3 open
+    const int k = f.nb.Trafo3("TT", f.a, f.lv, f.t6, f.type3, 2);
+    f.net().trafo3(k).STAV = static_cast<int8_t>(c.stav);
+    f.net().trafo3(k).saved_state = static_cast<int8_t>(c.saved);
+    f.net().node(f.lv).U = 1.03;
+    f.net().node(f.t6).U = 0.98;
+    f.net().c.n_fict_lines = 1;
+    f.net().c.n_fict_trafo3 = 4;
+    f.Fictitious(5);
+    for (char mode : kAllModes) {
+      SCOPED_TRACE(mode);
+      for (int m = 1; m <= 3; ++m) {
+        for (int w = 1; w <= 3; ++w) {
+          SCOPED_TRACE(::testing::Message() << "sub-branch " << m << ", winding " << w);
+          BranchRecord filled, selected;
+          filled.subbranch = static_cast<int16_t>(m);
+          filled.winding = static_cast<int16_t>(w);
+          FillThreeWindingRecord(f.net(), k, mode, filled);
+          selected.subbranch = static_cast<int16_t>(4 - m);
+          selected.winding = static_cast<int16_t>(4 - w);
+          FillThreeWindingRecord(f.net(), k, mode, selected);
+          SelectThreeWindingSubBranch(f.net(), k, m, w, mode, selected);
+          ExpectSameRecord(selected, filled);
+        }
+      }
+    }
+  }
+}
+
+TEST(SelectThreeWindingSubBranch, FillsARecordOfAnotherElementAnew) {
+  Trafo3Fixture f;
+  f.nb.Trafo3("TA", f.a, f.lv, f.t6, f.type3, 0, 3);
+  const int k = f.nb.Trafo3("TB", f.b, f.lv, f.t6, f.type3);
+  f.net().c.n_fict_trafo3 = 1;
+  f.Fictitious(1);
+  BranchRecord filled, selected;
+  filled.subbranch = 2;
+  filled.winding = 1;
+  FillThreeWindingRecord(f.net(), k, kFillShow, filled);
+  FillThreeWindingRecord(f.net(), 1, kFillShow, selected);
+  SelectThreeWindingSubBranch(f.net(), k, 2, 1, kFillShow, selected);
+  ExpectSameRecord(selected, filled);
+}
+
+TEST(FillNextBranch, AWalkInOrderFillsEachBranchAsFillBranchDoes) {
+  Trafo3Fixture f;
+  f.nb.TypedLine("L1", f.a, f.b, f.type, 5, 1);
+  int t = f.nb.NameplateType("T", 40, 115, 23, 11, 180, 25, 0.6f, 1.5f, 'S');
+  f.nb.Trafo("T1", f.a, f.lv, t, 't');
+  f.nb.Trafo3("TA", f.a, f.lv, f.t6, f.type3, 0, 5);  // winding 2 open
+  f.nb.Trafo3("TB", f.b, f.lv, f.t6, f.type3, 1);
+  f.net().c.n_fict_lines = 1;
+  f.net().c.n_fict_trafo3 = 1;
+  f.Fictitious(2);
+  const int n = SubBranchCount(f.net());
+  ASSERT_EQ(n, 8);
+  for (char mode : kAllModes) {
+    SCOPED_TRACE(mode);
+    BranchRecord walked;
+    for (int i = 1; i <= n; ++i) {
+      SCOPED_TRACE(i);
+      BranchRecord filled;
+      FillBranch(f.net(), i, mode, filled);
+      FillNextBranch(f.net(), i, mode, walked);
+      if (filled.kind == BranchKind::Trafo3) {
+        ExpectSameRecord(walked, filled);
+        continue;
+      }
+      EXPECT_EQ(walked.kind, filled.kind);
+      EXPECT_EQ(walked.element, filled.element);
+      EXPECT_EQ(walked.end_node[0], filled.end_node[0]);
+      EXPECT_EQ(walked.end_node[1], filled.end_node[1]);
+      EXPECT_EQ(walked.g, filled.g);
+      EXPECT_EQ(walked.b2, filled.b2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sitcalc
