@@ -463,9 +463,23 @@ class LayoutWriter {
     if (pos_ > len_) len_ = pos_;
   }
 
+  // c count times over (as far as the line holds).
+  void PutRepeated(char c, long long count) {
+    const int room = FormattedLines::kMaxWidth - pos_;
+    if (count > room) {
+      out_.ok_ = false;
+      count = room;
+    }
+    if (count <= 0) return;
+    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
+    std::memset(line_ + pos_, c, static_cast<std::size_t>(count));
+    pos_ += static_cast<int>(count);
+    if (pos_ > len_) len_ = pos_;
+  }
+
   // A literal's text, its doubled quotes made single (as far as a line
-  // holds), repeat times.
-  void Literal(const LayoutItem& item) {
+  // holds), its repeat times over, and that times times (a group around it).
+  void Literal(const LayoutItem& item, int times) {
     const char* s = layout_.text.data() + item.w;
     int n = item.d < FormattedLines::kMaxWidth ? item.d : FormattedLines::kMaxWidth;
     char text[FormattedLines::kMaxWidth];
@@ -477,7 +491,14 @@ class LayoutWriter {
       }
       s = text;
     }
-    for (int k = 0; k < item.repeat && !stopped_; ++k) Put(s, n);
+    if (n == 1) return PutRepeated(s[0], static_cast<long long>(item.repeat) * times);
+    for (int t = 0; t < times; ++t)
+      for (int k = 0; k < item.repeat; ++k) Put(s, n);
+  }
+
+  // A group of one literal, as 62('-'): no value is taken in it.
+  bool LiteralOnly(int group) const {
+    return layout_.items[group].d == group + 2 && layout_.items[group + 1].op == Op::Literal;
   }
 
   void Column(int c) {
@@ -492,10 +513,12 @@ class LayoutWriter {
       const int r = item.repeat;
       switch (item.op) {
         case Op::Literal:
-          Literal(item);
+          Literal(item, 1);
           break;
         case Op::Group:
-          for (int k = 0; k < r && !stopped_; ++k) RunItems(i + 1, item.d);
+          if (LiteralOnly(i)) Literal(layout_.items[i + 1], r);
+          else
+            for (int k = 0; k < r && !stopped_; ++k) RunItems(i + 1, item.d);
           i = item.d - 1;
           break;
         case Op::NewLines:
