@@ -353,32 +353,56 @@ void ReportChannel::WriteScreenLine(std::string_view line) {
   ++st.window_row;
 }
 
+namespace {
+// Room for the longest record (a report line of the widest form, a heading
+// line) and its line end.
+constexpr std::size_t kRecordRoom = HeaderBlock::kWidth + 256;
+}  // namespace
+
 void ReportChannel::WriteRecord(std::string_view record) {
-  if (net_.c.output_unit == kUnitPrinter && out_ == nullptr && !write_failed_) {
-    std::string tmpl = spool_dir_ + "/SITCALC-TISK-XXXXXX.PRN";
-    int fd = mkostemps(tmpl.data(), 4, O_CLOEXEC);
-    out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (out_ == nullptr) {
-      if (fd >= 0) close(fd);
-      write_failed_ = true;
-      if (screen_ != nullptr) screen_->MessageBox(" NELZE VYTVORIT SOUBOR PRO TISK V " + spool_dir_ + " ");
-      return;
-    }
-    target_ = tmpl;
-    HoldLines();  // handed over whole at the end of the report
+  char buf[kRecordRoom + 1];
+  const std::size_t n = std::min(record.size(), kRecordRoom);
+  std::memcpy(buf, record.data(), n);
+  PutRecord(buf, n);
+}
+
+bool ReportChannel::OpenSpool() {
+  std::string tmpl = spool_dir_ + "/SITCALC-TISK-XXXXXX.PRN";
+  int fd = mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (out_ == nullptr) {
+    if (fd >= 0) close(fd);
+    write_failed_ = true;
+    if (screen_ != nullptr) screen_->MessageBox(" NELZE VYTVORIT SOUBOR PRO TISK V " + spool_dir_ + " ");
+    return false;
   }
+  target_ = tmpl;
+  HoldLines();  // handed over whole at the end of the report
+  return true;
+}
+
+void ReportChannel::PutRecord(char* buf, std::size_t n) {
+  if (net_.c.output_unit == kUnitPrinter && out_ == nullptr && !write_failed_ && !OpenSpool()) return;
   if (out_ == nullptr) return;
-  record = record.substr(0, static_cast<std::size_t>(std::max(0, line_limit())));
-  bool ok = true;
+  n = std::min(n, static_cast<std::size_t>(std::max(0, line_limit())));
+  // The record and its line end go out in one write.
+  char* from = buf;
+  std::size_t size = n;
   if (net_.c.output_unit == kUnitPrinter) {
     // Carriage control: '1' starts a new page, anything else a new line.
-    if (!record.empty() && record[0] == '1') ok = std::fputc('\f', out_) != EOF;
-    if (record.size() > 1) ok = ok && std::fwrite(record.data() + 1, 1, record.size() - 1, out_) == record.size() - 1;
-    if (record.empty() || record[0] != '1' || record.size() > 1) ok = ok && std::fputc('\n', out_) != EOF;
+    const bool new_page = n > 0 && buf[0] == '1';
+    if (new_page) {
+      buf[0] = '\f';
+    } else if (n > 0) {
+      ++from;
+      --size;
+    }
+    if (!new_page || n > 1) from[size++] = '\n';
   } else {
-    ok = std::fwrite(record.data(), 1, record.size(), out_) == record.size() &&
-         std::fputc('\n', out_) != EOF && (!line_flush_ || std::fflush(out_) == 0);
+    from[size++] = '\n';
   }
+  bool ok = std::fwrite(from, 1, size, out_) == size;
+  if (net_.c.output_unit != kUnitPrinter) ok = ok && (!line_flush_ || std::fflush(out_) == 0);
   written_ = true;
   if (!framing_) reported_ = true;
   if (!ok && !write_failed_) {
@@ -394,12 +418,12 @@ void ReportChannel::WriteLine(int n, std::string_view line) {
     WriteScreenLine(line);
     return;
   }
-  char buf[HeaderBlock::kWidth + 256];
-  n = std::clamp(n, 0, static_cast<int>(sizeof buf));
-  std::size_t take = std::min(line.size(), static_cast<std::size_t>(n));
+  char buf[kRecordRoom + 1];
+  const std::size_t size = static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(kRecordRoom)));
+  const std::size_t take = std::min(line.size(), size);
   std::memcpy(buf, line.data(), take);
-  std::memset(buf + take, ' ', static_cast<std::size_t>(n) - take);
-  WriteRecord({buf, static_cast<std::size_t>(n)});
+  std::memset(buf + take, ' ', size - take);
+  PutRecord(buf, size);
 }
 
 // ---- the "TZ" dialogue ----------------------------------------------------------------

@@ -164,6 +164,10 @@ class ReportChannel {
 
  private:
   void WriteRecord(std::string_view record);
+  // The record buf[0..n) (with room for one more character) to printer or
+  // file.
+  void PutRecord(char* buf, std::size_t n);
+  bool OpenSpool();
   void WriteScreenLine(std::string_view line);
   void ComposeHeader(char report_kind, char table_kind);
   void OutputHeaderLines(int from, int16_t& width);
