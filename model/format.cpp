@@ -14,6 +14,52 @@ namespace {
 
 void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
+// Blanks over out[0..n): up to 16 of them (the leading blanks of a field)
+// in two stores that may overlap.
+void Blanks(char* out, std::ptrdiff_t n) {
+  constexpr const char* kBlanks = "        ";
+  if (n >= 8) {
+    if (n > 16) return static_cast<void>(std::memset(out, ' ', static_cast<std::size_t>(n)));
+    std::memcpy(out, kBlanks, 8);
+    std::memcpy(out + n - 8, kBlanks, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, kBlanks, 4);
+    std::memcpy(out + n - 4, kBlanks, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, kBlanks, 2);
+    std::memcpy(out + n - 2, kBlanks, 2);
+  } else if (n == 1) {
+    *out = ' ';
+  }
+}
+
+// "00" to "99", for two digits a step.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of v written backwards from end (at least one); their first
+// character, or null when they would begin before limit.
+char* DigitsBefore(char* end, const char* limit, uint64_t v) {
+  char* p = end;
+  while (v >= 100) {
+    if (p - limit < 2) return nullptr;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    if (p - limit < 2) return nullptr;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+  } else {
+    if (p == limit) return nullptr;
+    *--p = static_cast<char>('0' + v);
+  }
+  return p;
+}
+
 // |a| as m·2^e with m an integer below 2^53 (a finite).
 void Decompose(double a, uint64_t& m, int& e) {
   const uint64_t bits = std::bit_cast<uint64_t>(a) & ~(uint64_t{1} << 63);
@@ -27,14 +73,14 @@ void Decompose(double a, uint64_t& m, int& e) {
   }
 }
 
-// x / 2^s rounded to an integer, a half to even (s >= 1).
+// x / 2^s rounded to an integer, a half to even (x below 2^63, s >= 1):
+// adding just under a half, and the last bit of the quotient, carries into
+// the quotient exactly when the remainder is over a half or is a half on
+// an odd quotient.
 uint64_t ShiftRounded(uint64_t x, int s) {
-  if (s > 64) return 0;
-  if (s == 64) return x > (uint64_t{1} << 63) ? 1 : 0;
-  const uint64_t q = x >> s;
-  const uint64_t rem = x & ((uint64_t{1} << s) - 1);
+  if (s >= 64) return 0;  // x / 2^s is below a half
   const uint64_t half = uint64_t{1} << (s - 1);
-  return q + ((rem > half || (rem == half && (q & 1) != 0)) ? 1 : 0);
+  return (x + (half - 1) + ((x >> s) & 1)) >> s;
 }
 
 // Up to four decimals, |v| times 10^d is m·5^d·2^(e+d) with m·5^d below
@@ -59,7 +105,14 @@ bool ScaledFixed(double v, int d, uint64_t& scaled) {
 // first character, or null when it would begin before limit.
 char* FixedTextBefore(char* end, const char* limit, uint64_t scaled, int d, bool negative) {
   char* p = end;
-  for (int k = 0; k < d; ++k) {
+  int k = 0;
+  for (; k + 2 <= d; k += 2) {
+    if (p - limit < 2) return nullptr;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
+  }
+  if (k < d) {
     if (p == limit) return nullptr;
     *--p = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
@@ -68,11 +121,8 @@ char* FixedTextBefore(char* end, const char* limit, uint64_t scaled, int d, bool
     if (p == limit) return nullptr;
     *--p = '.';
   }
-  do {  // at least one digit before the point
-    if (p == limit) return nullptr;
-    *--p = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  } while (scaled != 0);
+  p = DigitsBefore(p, limit, scaled);  // at least one digit before the point
+  if (p == nullptr) return nullptr;
   if (negative) {
     if (p == limit) return nullptr;
     *--p = '-';
@@ -111,15 +161,9 @@ void FormatInt(char* out, int w, long long v, int min_digits) {
   // Digits from the right end of the field, then leading zeros, then the
   // sign (as printf's "%.{digits}lld"); stars when they reach past its start.
   unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  char* p = out + w;
-  int n = 0;
-  do {
-    if (p <= out) return Stars(out, w);
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-    ++n;
-  } while (m != 0);
-  for (; n < digits; ++n) {
+  char* p = w > 0 ? DigitsBefore(out + w, out, m) : nullptr;
+  if (p == nullptr) return Stars(out, w);
+  for (std::ptrdiff_t n = out + w - p; n < digits; ++n) {
     if (p <= out) return Stars(out, w);
     *--p = '0';
   }
@@ -127,7 +171,7 @@ void FormatInt(char* out, int w, long long v, int min_digits) {
     if (p <= out) return Stars(out, w);
     *--p = '-';
   }
-  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  Blanks(out, p - out);
 }
 
 namespace {
@@ -153,23 +197,19 @@ int ExponentSuffix(char* text, int exponent) {
 
 }  // namespace
 
-void FormatFixed(char* out, int w, int d, double v) {
+namespace {
+
+// v fitted to its field from the digits printf's "%.{d}f" gives (without
+// the C library's arbitrary-precision path): a value that does not fit as
+// it is, or one with more decimals or digits than FormatFixed writes in place.
+void FixedFitted(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
   if (d > 30) d = 30;
-  uint64_t scaled = 0;
-  const bool exact = ScaledFixed(v, d, scaled);
-  if (exact && w > 0) {  // written in its place when it fits as it is
-    if (const char* p = FixedTextBefore(out + w, out, scaled, d, std::signbit(v))) {
-      std::memset(out, ' ', static_cast<std::size_t>(p - out));
-      return;
-    }
-  }
-  // The digits printf's "%.{d}f" gives, without the C library's
-  // arbitrary-precision path, then fitted to the field.
   char text[80];
   char* first = text;
   int n = -1;
-  if (exact) {
+  uint64_t scaled = 0;
+  if (ScaledFixed(v, d, scaled)) {
     first = FixedTextBefore(text + sizeof text, text, scaled, d, std::signbit(v));
     n = static_cast<int>(text + sizeof text - first);
   } else {
@@ -178,6 +218,20 @@ void FormatFixed(char* out, int w, int d, double v) {
   }
   if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
   RightAlignNumber(out, w, first, n);
+}
+
+}  // namespace
+
+void FormatFixed(char* out, int w, int d, double v) {
+  uint64_t scaled = 0;
+  // Written in its place when it fits as it is (never NaN or an infinity).
+  if (w > 0 && ScaledFixed(v, d, scaled)) {
+    if (const char* p = FixedTextBefore(out + w, out, scaled, d, std::signbit(v))) {
+      Blanks(out, p - out);
+      return;
+    }
+  }
+  FixedFitted(out, w, d, v);
 }
 
 void FormatExp(char* out, int w, int d, double v) {
@@ -287,12 +341,6 @@ bool TenDigits(double v, unsigned long long& digits, int& exponent) {
 }  // namespace
 
 namespace {
-
-// "00" to "99", for two digits a step.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // The five digits of v (below 100000) at out.
 void FiveDigits(char* out, uint32_t v) {

@@ -251,6 +251,44 @@ TEST(Format, FixedFieldsMatchPrintfAcrossValues) {
   }
 }
 
+// Fields of every width up to 20: the value as printf writes it, right-
+// aligned, when it fits; a fixed field then drops the zero before the
+// point; stars when it still does not fit.
+TEST(Format, FixedAndIntegerFieldsOfEveryWidth) {
+  const double reals[] = {0.0,    -0.0,     0.04,      -0.04,      0.5,        -0.96,      7.25,
+                          -12.375, 110.04, 99999.95, -123456.789, 1234567.5, 98765432.1, -0.00005};
+  const long long integers[] = {0, 7, -7, 42, -100, 12345, -9876543, 9223372036854775807LL,
+                                -9223372036854775807LL - 1};
+  auto fitted = [](std::string text, int w, bool fixed) {
+    if (fixed && static_cast<int>(text.size()) > w) {
+      if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+      else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
+    }
+    if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+  };
+  for (int w = 1; w <= 20; ++w) {
+    for (int d = 0; d <= 4; ++d) {
+      for (double v : reals) {
+        char f[24];
+        FormatFixed(f, w, d, v);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", d, v);
+        ASSERT_EQ(std::string_view(f, static_cast<std::size_t>(w)), fitted(printed, w, true))
+            << v << " in F" << w << "." << d;
+      }
+      for (long long v : integers) {
+        char f[24];
+        FormatInt(f, w, v, d);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*lld", d < 1 ? 1 : d, v);
+        ASSERT_EQ(std::string_view(f, static_cast<std::size_t>(w)), fitted(printed, w, false))
+            << v << " in I" << w << "." << d;
+      }
+    }
+  }
+}
+
 // The CSV notation against the C library's "%.10g": every magnitude, values
 // on and beside the halves of the tenth digit, powers of ten and the values
 // just below them, zeros and negative values.
