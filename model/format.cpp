@@ -33,6 +33,31 @@ void Blanks(char* out, std::ptrdiff_t n) {
   }
 }
 
+// n characters from text to out: up to 16 of them (a name, a short literal)
+// in two moves that may overlap, each within both texts.
+void CopyText(char* out, const char* text, int n) {
+  char a[8], b[8];
+  if (n >= 8) {
+    if (n > 16) return static_cast<void>(std::memcpy(out, text, static_cast<std::size_t>(n)));
+    std::memcpy(a, text, 8);
+    std::memcpy(b, text + n - 8, 8);
+    std::memcpy(out, a, 8);
+    std::memcpy(out + n - 8, b, 8);
+  } else if (n >= 4) {
+    std::memcpy(a, text, 4);
+    std::memcpy(b, text + n - 4, 4);
+    std::memcpy(out, a, 4);
+    std::memcpy(out + n - 4, b, 4);
+  } else if (n >= 2) {
+    std::memcpy(a, text, 2);
+    std::memcpy(b, text + n - 2, 2);
+    std::memcpy(out, a, 2);
+    std::memcpy(out + n - 2, b, 2);
+  } else if (n == 1) {
+    *out = *text;
+  }
+}
+
 // "00" to "99", for two digits a step.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -410,7 +435,9 @@ int FormatTenDigits(char* out, double v) {
 class LayoutWriter {
  public:
   LayoutWriter(FormattedLines& out, const LayoutView& layout, const FmtArg* args, std::size_t n)
-      : out_(out), layout_(layout), args_(args), n_args_(n) {}
+      : out_(out), layout_(layout), args_(args), n_args_(n) {
+    StartLine();
+  }
 
   void Run() {
     if (layout_.fails_at_once) return Fail();
@@ -432,16 +459,32 @@ class LayoutWriter {
     stopped_ = true;
   }
 
+  // Columns skipped since the end of the text (by X or T) become blanks
+  // when something is written after them.
+  void FillSkipped() {
+    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
+  }
+
   void Put(const char* text, int n) {
     if (pos_ + n > FormattedLines::kMaxWidth) {
       out_.ok_ = false;
       n = FormattedLines::kMaxWidth - pos_;
       if (n <= 0) return;
     }
-    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
-    std::memcpy(line_ + pos_, text, static_cast<std::size_t>(n));
+    FillSkipped();
+    CopyText(line_ + pos_, text, n);
     pos_ += n;
     if (pos_ > len_) len_ = pos_;
+  }
+
+  // A line is written in its place in the output while a line of the
+  // greatest width fits there, else aside and copied at its end.
+  void StartLine() {
+    const int start = out_.start_[out_.n_];
+    line_ = start + FormattedLines::kMaxWidth <= static_cast<int>(FormattedLines::kCapacity)
+                ? out_.buf_ + start
+                : aside_;
+    pos_ = len_ = 0;
   }
 
   void NewLine() {
@@ -450,11 +493,11 @@ class LayoutWriter {
         start + len_ > static_cast<int>(FormattedLines::kCapacity)) {
       out_.ok_ = false;
     } else {
-      std::memcpy(out_.buf_ + start, line_, static_cast<std::size_t>(len_));
+      if (line_ == aside_) std::memcpy(out_.buf_ + start, line_, static_cast<std::size_t>(len_));
       out_.start_[out_.n_ + 1] = static_cast<uint16_t>(start + len_);
       ++out_.n_;
     }
-    pos_ = len_ = 0;
+    StartLine();
   }
 
   const FmtArg* NextValue() {
@@ -481,34 +524,35 @@ class LayoutWriter {
     Put(s.data(), n);
   }
 
+  // A number in the w columns at field.
+  static void WriteNumber(char* field, Op op, const FmtArg& a, int w, int d) {
+    if (a.kind == FmtArg::Kind::Text) return Stars(field, w);
+    if (op == Op::Fixed) {
+      return FormatFixed(field, w, d, a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d);
+    }
+    if (op == Op::Int) {
+      if (a.kind == FmtArg::Kind::Int) return FormatInt(field, w, a.i, d);
+      if (std::isfinite(a.d) && std::fabs(a.d) < 9e18) return FormatInt(field, w, std::llround(a.d), d);
+      return Stars(field, w);
+    }
+    FormatExp(field, w, d, a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d);
+  }
+
   void PutNumber(Op op, const FmtArg& a, int w, int d) {
     if (w <= 0 || w > FormattedLines::kMaxWidth) return Fail();
-    // The field is formatted in its place on the line when it fits there.
-    char spare[FormattedLines::kMaxWidth];
-    const bool in_place = pos_ + w <= FormattedLines::kMaxWidth;
-    char* field = in_place ? line_ + pos_ : spare;
-    if (in_place && pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
-    double real = a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d;
-    switch (op) {
-      case Op::Int:
-        if (a.kind == FmtArg::Kind::Int) {
-          FormatInt(field, w, a.i, d);
-        } else if (a.kind == FmtArg::Kind::Real && std::isfinite(a.d) && std::fabs(a.d) < 9e18) {
-          FormatInt(field, w, std::llround(a.d), d);
-        } else {
-          Stars(field, w);
-        }
-        break;
-      case Op::Fixed:
-        if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatFixed(field, w, d, real);
-        break;
-      default:
-        if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatExp(field, w, d, real);
-        break;
-    }
-    if (!in_place) return Put(field, w);
+    if (pos_ + w > FormattedLines::kMaxWidth) return PutNumberCut(op, a, w, d);
+    // The field is formatted in its place on the line.
+    FillSkipped();
+    WriteNumber(line_ + pos_, op, a, w, d);
     pos_ += w;
     if (pos_ > len_) len_ = pos_;
+  }
+
+  // A field that reaches past the widest line: as much of it as fits.
+  void PutNumberCut(Op op, const FmtArg& a, int w, int d) {
+    char field[FormattedLines::kMaxWidth];
+    WriteNumber(field, op, a, w, d);
+    Put(field, w);
   }
 
   // c count times over (as far as the line holds).
@@ -519,7 +563,7 @@ class LayoutWriter {
       count = room;
     }
     if (count <= 0) return;
-    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
+    FillSkipped();
     std::memset(line_ + pos_, c, static_cast<std::size_t>(count));
     pos_ += static_cast<int>(count);
     if (pos_ > len_) len_ = pos_;
@@ -611,7 +655,8 @@ class LayoutWriter {
   std::size_t next_ = 0;
   bool stopped_ = false;
   bool used_value_ = false;
-  char line_[FormattedLines::kMaxWidth];
+  char* line_ = nullptr;                 // the line being written
+  char aside_[FormattedLines::kMaxWidth];  // where it is written when the output is nearly full
   int pos_ = 0;
   int len_ = 0;
 };

@@ -114,6 +114,22 @@ TEST(Format, OverlongLayoutTextIsRefused) {
   EXPECT_FALSE(Format(fits.substr(0, fits.size() - 1) + "I1)", {1}).ok());
 }
 
+// Long lines up to the capacity of the output: each whole, in its order;
+// one more does not fit and is refused.
+TEST(Format, LinesFillTheOutputToItsCapacity) {
+  std::vector<std::string> texts;
+  for (char c = 'a'; c <= 'k'; ++c) texts.push_back(std::string(399, c) + "|");
+  std::vector<FmtArg> args(texts.begin(), texts.end());
+  const FormattedLines ten = Format(kLayout<"(A)">, args.data(), 10);
+  EXPECT_TRUE(ten.ok());
+  ASSERT_EQ(ten.count(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(ten.line(i), texts[static_cast<std::size_t>(i)]) << i;
+  const FormattedLines eleven = Format(kLayout<"(A)">, args.data(), 11);
+  EXPECT_FALSE(eleven.ok());
+  EXPECT_EQ(eleven.count(), 10);
+  EXPECT_EQ(eleven.line(9), texts[9]);
+}
+
 TEST(Format, EndOfVariantBlock) {
   FormattedLines out = Format(
       "(/,/,1X,62('-'),/,' KONEC VERSE :',I3,2X,A,/,15X,A,5X,A,/,1X,62('-'))",
