@@ -97,10 +97,26 @@ constexpr std::size_t kHeldBytes = std::size_t{1} << 16;
 
 void ReportChannel::HoldLines() {
   if (out_ == nullptr) return;
-  // Not cleared: the stream writes before it reads, and a short report then
+  // Not cleared: lines are only written into it, and a short report then
   // touches only the pages it fills.
   if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeldBytes);
-  line_flush_ = std::setvbuf(out_, held_.get(), _IOFBF, kHeldBytes) != 0;
+  // The held lines go to the stream as one block; it keeps none of its own,
+  // so the block goes out in one write.
+  std::setvbuf(out_, nullptr, _IONBF, 0);
+  line_flush_ = false;
+}
+
+bool ReportChannel::Hold(const char* record, std::size_t n) {
+  const bool ok = held_size_ + n <= kHeldBytes || WriteHeld();
+  std::memcpy(held_.get() + held_size_, record, n);
+  held_size_ += n;
+  return ok;
+}
+
+bool ReportChannel::WriteHeld() {
+  const std::size_t n = held_size_;
+  held_size_ = 0;
+  return n == 0 || (out_ != nullptr && std::fwrite(held_.get(), 1, n, out_) == n);
 }
 
 void ReportChannel::Init() {
@@ -271,7 +287,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
 void ReportChannel::CommitReplacement() {
   if (temp_.empty() || out_ == nullptr) return;
   // A report can be written again: it is renamed whole, not forced to the disk.
-  bool ok = std::fflush(out_) == 0 && !write_failed_;
+  bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
   std::fclose(out_);
   out_ = nullptr;
   if (ok && ReplaceFile(temp_, target_, Durability::kRegenerable)) {
@@ -291,7 +307,7 @@ void ReportChannel::CommitReplacement() {
 
 void ReportChannel::HandSpoolToPrinter() {
   if (out_ == nullptr) return;
-  bool ok = std::fflush(out_) == 0 && !write_failed_;
+  bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
   std::fclose(out_);
   out_ = nullptr;
   std::string spool = target_;
@@ -320,14 +336,18 @@ void ReportChannel::EndOfReport() {
   } else if (!temp_.empty()) {
     // The frame of a variant alone is no report: the old file stays.
     if (reported_) CommitReplacement();
-  } else if (std::fflush(out_) != 0) {
+  } else if (!WriteHeld() || std::fflush(out_) != 0) {
     write_failed_ = true;
   }
   written_ = false;
 }
 
 void ReportChannel::CloseStream() {
-  if (out_ != nullptr) std::fclose(out_);
+  if (out_ != nullptr) {
+    if (temp_.empty()) WriteHeld();  // the lines of a dropped replacement go nowhere
+    std::fclose(out_);
+  }
+  held_size_ = 0;
   out_ = nullptr;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
@@ -401,8 +421,8 @@ void ReportChannel::PutRecord(char* buf, std::size_t n) {
   } else {
     from[size++] = '\n';
   }
-  bool ok = std::fwrite(from, 1, size, out_) == size;
-  if (net_.c.output_unit != kUnitPrinter) ok = ok && (!line_flush_ || std::fflush(out_) == 0);
+  bool ok = !line_flush_ ? Hold(from, size) : std::fwrite(from, 1, size, out_) == size;
+  if (line_flush_ && net_.c.output_unit != kUnitPrinter) ok = ok && std::fflush(out_) == 0;
   written_ = true;
   if (!framing_) reported_ = true;
   if (!ok && !write_failed_) {
