@@ -511,11 +511,13 @@ class LayoutWriter {
 
   void PutText(const FmtArg& a, int w) {
     char num[48];
-    std::string_view s = a.s;
+    std::string_view s;
     if (a.kind == FmtArg::Kind::Int) {
       s = {num, static_cast<std::size_t>(std::snprintf(num, sizeof num, "%lld", a.i))};
     } else if (a.kind == FmtArg::Kind::Real) {
       s = {num, static_cast<std::size_t>(std::snprintf(num, sizeof num, "%g", a.d))};
+    } else {
+      s = a.s;
     }
     if (w < 0) return Put(s.data(), static_cast<int>(s.size()));
     int n = static_cast<int>(s.size());
