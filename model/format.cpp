@@ -305,9 +305,15 @@ __extension__ typedef unsigned __int128 Uint128;
 bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
   if (k >= 0) {
 #if defined(__SIZEOF_INT128__)
-    static constexpr uint64_t kPow5[] = {1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL,
-                                         390625ULL, 1953125ULL, 9765625ULL, 48828125ULL, 244140625ULL,
-                                         1220703125ULL, 6103515625ULL, 30517578125ULL, 152587890625ULL};
+    // 5^k up to the largest below 2^64: m·5^k stays below 2^117.
+    static constexpr uint64_t kPow5[] = {
+        1ULL,                  5ULL,                  25ULL,                  125ULL,
+        625ULL,                3125ULL,               15625ULL,               78125ULL,
+        390625ULL,             1953125ULL,            9765625ULL,             48828125ULL,
+        244140625ULL,          1220703125ULL,         6103515625ULL,          30517578125ULL,
+        152587890625ULL,       762939453125ULL,       3814697265625ULL,       19073486328125ULL,
+        95367431640625ULL,     476837158203125ULL,    2384185791015625ULL,    11920928955078125ULL,
+        59604644775390625ULL,  298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
     const int s = -(e + k);  // m·5^k / 2^s
     if (k >= static_cast<int>(std::size(kPow5)) || s < 1 || s > 127) return false;
     const Uint128 p = static_cast<Uint128>(m) * kPow5[k];
@@ -333,10 +339,10 @@ bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
 
 // Ten significant digits of |v| as an integer in [1e9, 1e10) and the decimal
 // exponent of the first, correctly rounded (a half to even) from the exact
-// binary value. False for magnitudes outside 1e-5..1e15.
+// binary value. False for magnitudes outside about 1e-18..1e15.
 bool TenDigits(double v, unsigned long long& digits, int& exponent) {
   const double a = std::fabs(v);
-  if (!(a >= 1e-5 && a < 1e15)) return false;
+  if (!(a >= 1e-18 && a < 1e15)) return false;
   uint64_t m = 0;
   int e = 0;
   Decompose(a, m, e);

@@ -320,7 +320,7 @@ TEST(Format, TenDigitsMatchPrintf) {
     values.push_back(v);
     values.push_back(std::nextafter(v, 0.0));
   }
-  for (int e = -7; e <= 16; ++e) {
+  for (int e = -20; e <= 16; ++e) {
     const double p = std::pow(10.0, e);
     values.push_back(p);
     values.push_back(std::nextafter(p, 0.0));
