@@ -16,7 +16,7 @@ void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)
 
 // Blanks over out[0..n): up to 16 of them (the leading blanks of a field)
 // in two stores that may overlap.
-void Blanks(char* out, std::ptrdiff_t n) {
+inline void Blanks(char* out, std::ptrdiff_t n) {
   constexpr const char* kBlanks = "        ";
   if (n >= 8) {
     if (n > 16) return static_cast<void>(std::memset(out, ' ', static_cast<std::size_t>(n)));
@@ -226,23 +226,17 @@ namespace {
 
 // v fitted to its field from the digits printf's "%.{d}f" gives (without
 // the C library's arbitrary-precision path): a value that does not fit as
-// it is, or one with more decimals or digits than FormatFixed writes in place.
+// it is, or one with more decimals or digits than FormatFixed writes in
+// place; rare in the reports.
 void FixedFitted(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
   if (d > 30) d = 30;
   char text[80];
-  char* first = text;
   int n = -1;
-  uint64_t scaled = 0;
-  if (ScaledFixed(v, d, scaled)) {
-    first = FixedTextBefore(text + sizeof text, text, scaled, d, std::signbit(v));
-    n = static_cast<int>(text + sizeof text - first);
-  } else {
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, d);
-    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - text);
-  }
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, d);
+  if (r.ec == std::errc()) n = static_cast<int>(r.ptr - text);
   if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
-  RightAlignNumber(out, w, first, n);
+  RightAlignNumber(out, w, text, n);
 }
 
 }  // namespace
@@ -468,7 +462,7 @@ class LayoutWriter {
   // Columns skipped since the end of the text (by X or T) become blanks
   // when something is written after them.
   void FillSkipped() {
-    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
+    if (pos_ > len_) Blanks(line_ + len_, pos_ - len_);
   }
 
   void Put(const char* text, int n) {
