@@ -14,6 +14,77 @@ namespace {
 
 void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
+// Blanks over out[0..n): up to 16 of them (the leading blanks of a field)
+// in two stores that may overlap.
+inline void Blanks(char* out, std::ptrdiff_t n) {
+  constexpr const char* kBlanks = "        ";
+  if (n >= 8) {
+    if (n > 16) return static_cast<void>(std::memset(out, ' ', static_cast<std::size_t>(n)));
+    std::memcpy(out, kBlanks, 8);
+    std::memcpy(out + n - 8, kBlanks, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, kBlanks, 4);
+    std::memcpy(out + n - 4, kBlanks, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, kBlanks, 2);
+    std::memcpy(out + n - 2, kBlanks, 2);
+  } else if (n == 1) {
+    *out = ' ';
+  }
+}
+
+// n characters from text to out: up to 16 of them (a name, a short literal)
+// in two moves that may overlap, each within both texts.
+void CopyText(char* out, const char* text, int n) {
+  char a[8], b[8];
+  if (n >= 8) {
+    if (n > 16) return static_cast<void>(std::memcpy(out, text, static_cast<std::size_t>(n)));
+    std::memcpy(a, text, 8);
+    std::memcpy(b, text + n - 8, 8);
+    std::memcpy(out, a, 8);
+    std::memcpy(out + n - 8, b, 8);
+  } else if (n >= 4) {
+    std::memcpy(a, text, 4);
+    std::memcpy(b, text + n - 4, 4);
+    std::memcpy(out, a, 4);
+    std::memcpy(out + n - 4, b, 4);
+  } else if (n >= 2) {
+    std::memcpy(a, text, 2);
+    std::memcpy(b, text + n - 2, 2);
+    std::memcpy(out, a, 2);
+    std::memcpy(out + n - 2, b, 2);
+  } else if (n == 1) {
+    *out = *text;
+  }
+}
+
+// "00" to "99", for two digits a step.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of v written backwards from end (at least one); their first
+// character, or null when they would begin before limit.
+char* DigitsBefore(char* end, const char* limit, uint64_t v) {
+  char* p = end;
+  while (v >= 100) {
+    if (p - limit < 2) return nullptr;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    if (p - limit < 2) return nullptr;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+  } else {
+    if (p == limit) return nullptr;
+    *--p = static_cast<char>('0' + v);
+  }
+  return p;
+}
+
 // |a| as m·2^e with m an integer below 2^53 (a finite).
 void Decompose(double a, uint64_t& m, int& e) {
   const uint64_t bits = std::bit_cast<uint64_t>(a) & ~(uint64_t{1} << 63);
@@ -27,14 +98,14 @@ void Decompose(double a, uint64_t& m, int& e) {
   }
 }
 
-// x / 2^s rounded to an integer, a half to even (s >= 1).
+// x / 2^s rounded to an integer, a half to even (x below 2^63, s >= 1):
+// adding just under a half, and the last bit of the quotient, carries into
+// the quotient exactly when the remainder is over a half or is a half on
+// an odd quotient.
 uint64_t ShiftRounded(uint64_t x, int s) {
-  if (s > 64) return 0;
-  if (s == 64) return x > (uint64_t{1} << 63) ? 1 : 0;
-  const uint64_t q = x >> s;
-  const uint64_t rem = x & ((uint64_t{1} << s) - 1);
+  if (s >= 64) return 0;  // x / 2^s is below a half
   const uint64_t half = uint64_t{1} << (s - 1);
-  return q + ((rem > half || (rem == half && (q & 1) != 0)) ? 1 : 0);
+  return (x + (half - 1) + ((x >> s) & 1)) >> s;
 }
 
 // Up to four decimals, |v| times 10^d is m·5^d·2^(e+d) with m·5^d below
@@ -59,7 +130,14 @@ bool ScaledFixed(double v, int d, uint64_t& scaled) {
 // first character, or null when it would begin before limit.
 char* FixedTextBefore(char* end, const char* limit, uint64_t scaled, int d, bool negative) {
   char* p = end;
-  for (int k = 0; k < d; ++k) {
+  int k = 0;
+  for (; k + 2 <= d; k += 2) {
+    if (p - limit < 2) return nullptr;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
+  }
+  if (k < d) {
     if (p == limit) return nullptr;
     *--p = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
@@ -68,11 +146,8 @@ char* FixedTextBefore(char* end, const char* limit, uint64_t scaled, int d, bool
     if (p == limit) return nullptr;
     *--p = '.';
   }
-  do {  // at least one digit before the point
-    if (p == limit) return nullptr;
-    *--p = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  } while (scaled != 0);
+  p = DigitsBefore(p, limit, scaled);  // at least one digit before the point
+  if (p == nullptr) return nullptr;
   if (negative) {
     if (p == limit) return nullptr;
     *--p = '-';
@@ -111,15 +186,9 @@ void FormatInt(char* out, int w, long long v, int min_digits) {
   // Digits from the right end of the field, then leading zeros, then the
   // sign (as printf's "%.{digits}lld"); stars when they reach past its start.
   unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-  char* p = out + w;
-  int n = 0;
-  do {
-    if (p <= out) return Stars(out, w);
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-    ++n;
-  } while (m != 0);
-  for (; n < digits; ++n) {
+  char* p = w > 0 ? DigitsBefore(out + w, out, m) : nullptr;
+  if (p == nullptr) return Stars(out, w);
+  for (std::ptrdiff_t n = out + w - p; n < digits; ++n) {
     if (p <= out) return Stars(out, w);
     *--p = '0';
   }
@@ -127,7 +196,7 @@ void FormatInt(char* out, int w, long long v, int min_digits) {
     if (p <= out) return Stars(out, w);
     *--p = '-';
   }
-  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  Blanks(out, p - out);
 }
 
 namespace {
@@ -153,31 +222,35 @@ int ExponentSuffix(char* text, int exponent) {
 
 }  // namespace
 
-void FormatFixed(char* out, int w, int d, double v) {
+namespace {
+
+// v fitted to its field from the digits printf's "%.{d}f" gives (without
+// the C library's arbitrary-precision path): a value that does not fit as
+// it is, or one with more decimals or digits than FormatFixed writes in
+// place; rare in the reports.
+void FixedFitted(char* out, int w, int d, double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e30) return Stars(out, w);
   if (d > 30) d = 30;
+  char text[80];
+  int n = -1;
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, d);
+  if (r.ec == std::errc()) n = static_cast<int>(r.ptr - text);
+  if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
+  RightAlignNumber(out, w, text, n);
+}
+
+}  // namespace
+
+void FormatFixed(char* out, int w, int d, double v) {
   uint64_t scaled = 0;
-  const bool exact = ScaledFixed(v, d, scaled);
-  if (exact && w > 0) {  // written in its place when it fits as it is
+  // Written in its place when it fits as it is (never NaN or an infinity).
+  if (w > 0 && ScaledFixed(v, d, scaled)) {
     if (const char* p = FixedTextBefore(out + w, out, scaled, d, std::signbit(v))) {
-      std::memset(out, ' ', static_cast<std::size_t>(p - out));
+      Blanks(out, p - out);
       return;
     }
   }
-  // The digits printf's "%.{d}f" gives, without the C library's
-  // arbitrary-precision path, then fitted to the field.
-  char text[80];
-  char* first = text;
-  int n = -1;
-  if (exact) {
-    first = FixedTextBefore(text + sizeof text, text, scaled, d, std::signbit(v));
-    n = static_cast<int>(text + sizeof text - first);
-  } else {
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, d);
-    if (r.ec == std::errc()) n = static_cast<int>(r.ptr - text);
-  }
-  if (n < 0 || n >= static_cast<int>(sizeof text)) return Stars(out, w);
-  RightAlignNumber(out, w, first, n);
+  FixedFitted(out, w, d, v);
 }
 
 void FormatExp(char* out, int w, int d, double v) {
@@ -226,9 +299,15 @@ __extension__ typedef unsigned __int128 Uint128;
 bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
   if (k >= 0) {
 #if defined(__SIZEOF_INT128__)
-    static constexpr uint64_t kPow5[] = {1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL,
-                                         390625ULL, 1953125ULL, 9765625ULL, 48828125ULL, 244140625ULL,
-                                         1220703125ULL, 6103515625ULL, 30517578125ULL, 152587890625ULL};
+    // 5^k up to the largest below 2^64: m·5^k stays below 2^117.
+    static constexpr uint64_t kPow5[] = {
+        1ULL,                  5ULL,                  25ULL,                  125ULL,
+        625ULL,                3125ULL,               15625ULL,               78125ULL,
+        390625ULL,             1953125ULL,            9765625ULL,             48828125ULL,
+        244140625ULL,          1220703125ULL,         6103515625ULL,          30517578125ULL,
+        152587890625ULL,       762939453125ULL,       3814697265625ULL,       19073486328125ULL,
+        95367431640625ULL,     476837158203125ULL,    2384185791015625ULL,    11920928955078125ULL,
+        59604644775390625ULL,  298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
     const int s = -(e + k);  // m·5^k / 2^s
     if (k >= static_cast<int>(std::size(kPow5)) || s < 1 || s > 127) return false;
     const Uint128 p = static_cast<Uint128>(m) * kPow5[k];
@@ -254,10 +333,10 @@ bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
 
 // Ten significant digits of |v| as an integer in [1e9, 1e10) and the decimal
 // exponent of the first, correctly rounded (a half to even) from the exact
-// binary value. False for magnitudes outside 1e-5..1e15.
+// binary value. False for magnitudes outside about 1e-18..1e15.
 bool TenDigits(double v, unsigned long long& digits, int& exponent) {
   const double a = std::fabs(v);
-  if (!(a >= 1e-5 && a < 1e15)) return false;
+  if (!(a >= 1e-18 && a < 1e15)) return false;
   uint64_t m = 0;
   int e = 0;
   Decompose(a, m, e);
@@ -287,12 +366,6 @@ bool TenDigits(double v, unsigned long long& digits, int& exponent) {
 }  // namespace
 
 namespace {
-
-// "00" to "99", for two digits a step.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // The five digits of v (below 100000) at out.
 void FiveDigits(char* out, uint32_t v) {
@@ -362,7 +435,9 @@ int FormatTenDigits(char* out, double v) {
 class LayoutWriter {
  public:
   LayoutWriter(FormattedLines& out, const LayoutView& layout, const FmtArg* args, std::size_t n)
-      : out_(out), layout_(layout), args_(args), n_args_(n) {}
+      : out_(out), layout_(layout), args_(args), n_args_(n) {
+    StartLine();
+  }
 
   void Run() {
     if (layout_.fails_at_once) return Fail();
@@ -384,16 +459,32 @@ class LayoutWriter {
     stopped_ = true;
   }
 
+  // Columns skipped since the end of the text (by X or T) become blanks
+  // when something is written after them.
+  void FillSkipped() {
+    if (pos_ > len_) Blanks(line_ + len_, pos_ - len_);
+  }
+
   void Put(const char* text, int n) {
     if (pos_ + n > FormattedLines::kMaxWidth) {
       out_.ok_ = false;
       n = FormattedLines::kMaxWidth - pos_;
       if (n <= 0) return;
     }
-    if (pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
-    std::memcpy(line_ + pos_, text, static_cast<std::size_t>(n));
+    FillSkipped();
+    CopyText(line_ + pos_, text, n);
     pos_ += n;
     if (pos_ > len_) len_ = pos_;
+  }
+
+  // A line is written in its place in the output while a line of the
+  // greatest width fits there, else aside and copied at its end.
+  void StartLine() {
+    const int start = out_.start_[out_.n_];
+    line_ = start + FormattedLines::kMaxWidth <= static_cast<int>(FormattedLines::kCapacity)
+                ? out_.buf_ + start
+                : aside_;
+    pos_ = len_ = 0;
   }
 
   void NewLine() {
@@ -402,11 +493,11 @@ class LayoutWriter {
         start + len_ > static_cast<int>(FormattedLines::kCapacity)) {
       out_.ok_ = false;
     } else {
-      std::memcpy(out_.buf_ + start, line_, static_cast<std::size_t>(len_));
+      if (line_ == aside_) std::memcpy(out_.buf_ + start, line_, static_cast<std::size_t>(len_));
       out_.start_[out_.n_ + 1] = static_cast<uint16_t>(start + len_);
       ++out_.n_;
     }
-    pos_ = len_ = 0;
+    StartLine();
   }
 
   const FmtArg* NextValue() {
@@ -420,11 +511,13 @@ class LayoutWriter {
 
   void PutText(const FmtArg& a, int w) {
     char num[48];
-    std::string_view s = a.s;
+    std::string_view s;
     if (a.kind == FmtArg::Kind::Int) {
       s = {num, static_cast<std::size_t>(std::snprintf(num, sizeof num, "%lld", a.i))};
     } else if (a.kind == FmtArg::Kind::Real) {
       s = {num, static_cast<std::size_t>(std::snprintf(num, sizeof num, "%g", a.d))};
+    } else {
+      s = a.s;
     }
     if (w < 0) return Put(s.data(), static_cast<int>(s.size()));
     int n = static_cast<int>(s.size());
@@ -433,39 +526,54 @@ class LayoutWriter {
     Put(s.data(), n);
   }
 
+  // A number in the w columns at field.
+  static void WriteNumber(char* field, Op op, const FmtArg& a, int w, int d) {
+    if (a.kind == FmtArg::Kind::Text) return Stars(field, w);
+    if (op == Op::Fixed) {
+      return FormatFixed(field, w, d, a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d);
+    }
+    if (op == Op::Int) {
+      if (a.kind == FmtArg::Kind::Int) return FormatInt(field, w, a.i, d);
+      if (std::isfinite(a.d) && std::fabs(a.d) < 9e18) return FormatInt(field, w, std::llround(a.d), d);
+      return Stars(field, w);
+    }
+    FormatExp(field, w, d, a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d);
+  }
+
   void PutNumber(Op op, const FmtArg& a, int w, int d) {
     if (w <= 0 || w > FormattedLines::kMaxWidth) return Fail();
-    // The field is formatted in its place on the line when it fits there.
-    char spare[FormattedLines::kMaxWidth];
-    const bool in_place = pos_ + w <= FormattedLines::kMaxWidth;
-    char* field = in_place ? line_ + pos_ : spare;
-    if (in_place && pos_ > len_) std::memset(line_ + len_, ' ', static_cast<std::size_t>(pos_ - len_));
-    double real = a.kind == FmtArg::Kind::Int ? static_cast<double>(a.i) : a.d;
-    switch (op) {
-      case Op::Int:
-        if (a.kind == FmtArg::Kind::Int) {
-          FormatInt(field, w, a.i, d);
-        } else if (a.kind == FmtArg::Kind::Real && std::isfinite(a.d) && std::fabs(a.d) < 9e18) {
-          FormatInt(field, w, std::llround(a.d), d);
-        } else {
-          Stars(field, w);
-        }
-        break;
-      case Op::Fixed:
-        if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatFixed(field, w, d, real);
-        break;
-      default:
-        if (a.kind == FmtArg::Kind::Text) Stars(field, w); else FormatExp(field, w, d, real);
-        break;
-    }
-    if (!in_place) return Put(field, w);
+    if (pos_ + w > FormattedLines::kMaxWidth) return PutNumberCut(op, a, w, d);
+    // The field is formatted in its place on the line.
+    FillSkipped();
+    WriteNumber(line_ + pos_, op, a, w, d);
     pos_ += w;
     if (pos_ > len_) len_ = pos_;
   }
 
+  // A field that reaches past the widest line: as much of it as fits.
+  void PutNumberCut(Op op, const FmtArg& a, int w, int d) {
+    char field[FormattedLines::kMaxWidth];
+    WriteNumber(field, op, a, w, d);
+    Put(field, w);
+  }
+
+  // c count times over (as far as the line holds).
+  void PutRepeated(char c, long long count) {
+    const int room = FormattedLines::kMaxWidth - pos_;
+    if (count > room) {
+      out_.ok_ = false;
+      count = room;
+    }
+    if (count <= 0) return;
+    FillSkipped();
+    std::memset(line_ + pos_, c, static_cast<std::size_t>(count));
+    pos_ += static_cast<int>(count);
+    if (pos_ > len_) len_ = pos_;
+  }
+
   // A literal's text, its doubled quotes made single (as far as a line
-  // holds), repeat times.
-  void Literal(const LayoutItem& item) {
+  // holds), its repeat times over, and that times times (a group around it).
+  void Literal(const LayoutItem& item, int times) {
     const char* s = layout_.text.data() + item.w;
     int n = item.d < FormattedLines::kMaxWidth ? item.d : FormattedLines::kMaxWidth;
     char text[FormattedLines::kMaxWidth];
@@ -477,7 +585,14 @@ class LayoutWriter {
       }
       s = text;
     }
-    for (int k = 0; k < item.repeat && !stopped_; ++k) Put(s, n);
+    if (n == 1) return PutRepeated(s[0], static_cast<long long>(item.repeat) * times);
+    for (int t = 0; t < times; ++t)
+      for (int k = 0; k < item.repeat; ++k) Put(s, n);
+  }
+
+  // A group of one literal, as 62('-'): no value is taken in it.
+  bool LiteralOnly(int group) const {
+    return layout_.items[group].d == group + 2 && layout_.items[group + 1].op == Op::Literal;
   }
 
   void Column(int c) {
@@ -492,10 +607,12 @@ class LayoutWriter {
       const int r = item.repeat;
       switch (item.op) {
         case Op::Literal:
-          Literal(item);
+          Literal(item, 1);
           break;
         case Op::Group:
-          for (int k = 0; k < r && !stopped_; ++k) RunItems(i + 1, item.d);
+          if (LiteralOnly(i)) Literal(layout_.items[i + 1], r);
+          else
+            for (int k = 0; k < r && !stopped_; ++k) RunItems(i + 1, item.d);
           i = item.d - 1;
           break;
         case Op::NewLines:
@@ -540,7 +657,8 @@ class LayoutWriter {
   std::size_t next_ = 0;
   bool stopped_ = false;
   bool used_value_ = false;
-  char line_[FormattedLines::kMaxWidth];
+  char* line_ = nullptr;                 // the line being written
+  char aside_[FormattedLines::kMaxWidth];  // where it is written when the output is nearly full
   int pos_ = 0;
   int len_ = 0;
 };

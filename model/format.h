@@ -30,12 +30,16 @@
 
 namespace sitcalc {
 
+// A value to format: an integer, a real or a text (the member its kind
+// names holds it).
 struct FmtArg {
   enum class Kind : uint8_t { Int, Real, Text };
   Kind kind;
-  long long i = 0;
-  double d = 0.0;
-  std::string_view s;
+  union {
+    long long i;
+    double d;
+    std::string_view s;
+  };
 
   template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char> &&
                                              !std::is_same_v<T, bool>,

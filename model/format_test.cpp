@@ -114,6 +114,22 @@ TEST(Format, OverlongLayoutTextIsRefused) {
   EXPECT_FALSE(Format(fits.substr(0, fits.size() - 1) + "I1)", {1}).ok());
 }
 
+// Long lines up to the capacity of the output: each whole, in its order;
+// one more does not fit and is refused.
+TEST(Format, LinesFillTheOutputToItsCapacity) {
+  std::vector<std::string> texts;
+  for (char c = 'a'; c <= 'k'; ++c) texts.push_back(std::string(399, c) + "|");
+  std::vector<FmtArg> args(texts.begin(), texts.end());
+  const FormattedLines ten = Format(kLayout<"(A)">, args.data(), 10);
+  EXPECT_TRUE(ten.ok());
+  ASSERT_EQ(ten.count(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(ten.line(i), texts[static_cast<std::size_t>(i)]) << i;
+  const FormattedLines eleven = Format(kLayout<"(A)">, args.data(), 11);
+  EXPECT_FALSE(eleven.ok());
+  EXPECT_EQ(eleven.count(), 10);
+  EXPECT_EQ(eleven.line(9), texts[9]);
+}
+
 TEST(Format, EndOfVariantBlock) {
   FormattedLines out = Format(
       "(/,/,1X,62('-'),/,' KONEC VERSE :',I3,2X,A,/,15X,A,5X,A,/,1X,62('-'))",
@@ -251,6 +267,44 @@ TEST(Format, FixedFieldsMatchPrintfAcrossValues) {
   }
 }
 
+// Fields of every width up to 20: the value as printf writes it, right-
+// aligned, when it fits; a fixed field then drops the zero before the
+// point; stars when it still does not fit.
+TEST(Format, FixedAndIntegerFieldsOfEveryWidth) {
+  const double reals[] = {0.0,    -0.0,     0.04,      -0.04,      0.5,        -0.96,      7.25,
+                          -12.375, 110.04, 99999.95, -123456.789, 1234567.5, 98765432.1, -0.00005};
+  const long long integers[] = {0, 7, -7, 42, -100, 12345, -9876543, 9223372036854775807LL,
+                                -9223372036854775807LL - 1};
+  auto fitted = [](std::string text, int w, bool fixed) {
+    if (fixed && static_cast<int>(text.size()) > w) {
+      if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+      else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
+    }
+    if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+  };
+  for (int w = 1; w <= 20; ++w) {
+    for (int d = 0; d <= 4; ++d) {
+      for (double v : reals) {
+        char f[24];
+        FormatFixed(f, w, d, v);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", d, v);
+        ASSERT_EQ(std::string_view(f, static_cast<std::size_t>(w)), fitted(printed, w, true))
+            << v << " in F" << w << "." << d;
+      }
+      for (long long v : integers) {
+        char f[24];
+        FormatInt(f, w, v, d);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*lld", d < 1 ? 1 : d, v);
+        ASSERT_EQ(std::string_view(f, static_cast<std::size_t>(w)), fitted(printed, w, false))
+            << v << " in I" << w << "." << d;
+      }
+    }
+  }
+}
+
 // The CSV notation against the C library's "%.10g": every magnitude, values
 // on and beside the halves of the tenth digit, powers of ten and the values
 // just below them, zeros and negative values.
@@ -266,7 +320,7 @@ TEST(Format, TenDigitsMatchPrintf) {
     values.push_back(v);
     values.push_back(std::nextafter(v, 0.0));
   }
-  for (int e = -7; e <= 16; ++e) {
+  for (int e = -20; e <= 16; ++e) {
     const double p = std::pow(10.0, e);
     values.push_back(p);
     values.push_back(std::nextafter(p, 0.0));

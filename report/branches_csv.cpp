@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "model/format.h"
 
@@ -38,32 +39,65 @@ std::string CsvField(std::string_view text) {
   return out;
 }
 
+void CsvWriter::Flush() {
+  out_.append(buf_, n_);
+  n_ = 0;
+}
+
+void CsvWriter::Put(std::string_view text) {
+  if (text.size() > kSize) {
+    Flush();
+    out_ += text;
+    return;
+  }
+  std::memcpy(Room(text.size()), text.data(), text.size());
+  n_ += text.size();
+}
+
+void CsvWriter::Field(std::string_view text) {
+  if (NeedsQuotes(text)) {
+    Flush();
+    AppendCsvField(out_, text);
+    return;
+  }
+  Put(text);
+}
+
+void CsvWriter::Number(double v) {
+  if (!std::isfinite(v)) return;
+  n_ += static_cast<std::size_t>(FormatTenDigits(Room(24), v));
+}
+
+void CsvWriter::Integer(long long v) {
+  char* at = Room(24);
+  n_ += static_cast<std::size_t>(std::to_chars(at, at + 24, v).ptr - at);
+}
+
 namespace {
 
-void Number(std::string& row, double v) {
-  row += ',';
-  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
-  char buf[32];
-  row.append(buf, static_cast<std::size_t>(FormatTenDigits(buf, v == 0 ? 0.0 : v)));
+void Number(CsvWriter& row, double v) {
+  row.Put(',');
+  row.Number(v == 0 ? 0.0 : v);
 }
 
-void Empty(std::string& row, int n) { row.append(static_cast<size_t>(n), ','); }
+void Empty(CsvWriter& row, int n) {
+  for (int k = 0; k < n; ++k) row.Put(',');
+}
 
-void Head(std::string& row, const BranchInput& in, const char* kind, int winding,
+void Head(CsvWriter& row, const BranchInput& in, const char* kind, int winding,
           const Name9& from, const Name9* to) {
-  AppendCsvField(row, in.name.trimmed());
-  row += ',';
-  row += kind;
-  row += ',';
-  row += static_cast<char>('0' + winding);  // 0 for two ends, 1-3 for the windings
-  row += ',';
-  AppendCsvField(row, from.trimmed());
-  row += ',';
-  if (to) AppendCsvField(row, to->trimmed());
+  row.Field(in.name.trimmed());
+  row.Put(',');
+  row.Put(kind);
+  row.Put(',');
+  row.Put(static_cast<char>('0' + winding));  // 0 for two ends, 1-3 for the windings
+  row.Put(',');
+  row.Field(from.trimmed());
+  row.Put(',');
+  if (to) row.Field(to->trimmed());
 }
 
-// Each row is appended to out in place: no string per row.
-void TwoEnded(std::string& row, const BranchInput& in, const BranchResult& r, const char* kind) {
+void TwoEnded(CsvWriter& row, const BranchInput& in, const BranchResult& r, const char* kind) {
   Head(row, in, kind, 0, in.stored_name[0], &in.stored_name[1]);
   if (!r.in_service) {
     Empty(row, 8);
@@ -72,10 +106,10 @@ void TwoEnded(std::string& row, const BranchInput& in, const BranchResult& r, co
     const TerminalResult& b = r.t[1];
     for (double v : {a.p, a.q, a.current_a, b.p, b.q, b.current_a, r.losses, r.loading}) Number(row, v);
   }
-  row += '\n';
+  row.Put('\n');
 }
 
-void ThreeWinding(std::string& row, const BranchInput& in, const BranchResult& r) {
+void ThreeWinding(CsvWriter& row, const BranchInput& in, const BranchResult& r) {
   for (int w = 0; w < 3; ++w) {
     Head(row, in, "trafo3", w + 1, in.stored_name[w], nullptr);
     if (!r.in_service) {
@@ -87,7 +121,7 @@ void ThreeWinding(std::string& row, const BranchInput& in, const BranchResult& r
       Number(row, r.losses);
       Number(row, t.loading);
     }
-    row += '\n';
+    row.Put('\n');
   }
 }
 
@@ -98,9 +132,11 @@ std::string BranchesCsv(const FlowTable& f) {
   // About 110 characters a row: one allocation for the whole table.
   out.reserve(128 + 128 * static_cast<std::size_t>(f.n_lines + f.n_trafo2 + 3 * f.n_trafo3));
   out += "name,kind,winding,from,to,p_from,q_from,i_from_a,p_to,q_to,i_to_a,losses,loading_pct\n";
-  for (int k = 0; k < f.n_lines; ++k) TwoEnded(out, f.line_in[k], f.line[k], "line");
-  for (int k = 0; k < f.n_trafo2; ++k) TwoEnded(out, f.trafo2_in[k], f.trafo2[k], "trafo2");
-  for (int k = 0; k < f.n_trafo3; ++k) ThreeWinding(out, f.trafo3_in[k], f.trafo3[k]);
+  CsvWriter row(out);
+  for (int k = 0; k < f.n_lines; ++k) TwoEnded(row, f.line_in[k], f.line[k], "line");
+  for (int k = 0; k < f.n_trafo2; ++k) TwoEnded(row, f.trafo2_in[k], f.trafo2[k], "trafo2");
+  for (int k = 0; k < f.n_trafo3; ++k) ThreeWinding(row, f.trafo3_in[k], f.trafo3[k]);
+  row.Flush();
   return out;
 }
 

@@ -11,7 +11,9 @@
 // branch keeps its row(s) with the flow columns empty. Powers in the
 // network's unit, currents in A.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "calc/flows.h"
 #include "model/network.h"
@@ -25,5 +27,40 @@ std::string BranchesCsv(const FlowTable& flows);
 std::string CsvField(std::string_view text);
 // The same, appended to out.
 void AppendCsvField(std::string& out, std::string_view text);
+
+// Rows of a CSV table put together in a small buffer and appended to the
+// table's text a few rows at a time, not field by field. The text is
+// complete when the writer is flushed or gone.
+class CsvWriter {
+ public:
+  explicit CsvWriter(std::string& out) : out_(out) {}
+  ~CsvWriter() { Flush(); }
+  CsvWriter(const CsvWriter&) = delete;
+  CsvWriter& operator=(const CsvWriter&) = delete;
+
+  // A text field, quoted as CsvField quotes it.
+  void Field(std::string_view text);
+  // Characters as they are: separators, line ends, fixed words.
+  void Put(char c) {
+    *Room(1) = c;
+    ++n_;
+  }
+  void Put(std::string_view text);
+  // v with ten significant digits (printf's "%.10g"); nothing when it is
+  // not finite, so that the field stays empty.
+  void Number(double v);
+  void Integer(long long v);
+  void Flush();
+
+ private:
+  static constexpr std::size_t kSize = 512;
+  char* Room(std::size_t n) {
+    if (n_ + n > kSize) Flush();
+    return buf_ + n_;
+  }
+  std::string& out_;
+  std::size_t n_ = 0;
+  char buf_[kSize];
+};
 
 }  // namespace sitcalc

@@ -97,10 +97,26 @@ constexpr std::size_t kHeldBytes = std::size_t{1} << 16;
 
 void ReportChannel::HoldLines() {
   if (out_ == nullptr) return;
-  // Not cleared: the stream writes before it reads, and a short report then
+  // Not cleared: lines are only written into it, and a short report then
   // touches only the pages it fills.
   if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeldBytes);
-  line_flush_ = std::setvbuf(out_, held_.get(), _IOFBF, kHeldBytes) != 0;
+  // The held lines go to the stream as one block; it keeps none of its own,
+  // so the block goes out in one write.
+  std::setvbuf(out_, nullptr, _IONBF, 0);
+  line_flush_ = false;
+}
+
+bool ReportChannel::Hold(const char* record, std::size_t n) {
+  const bool ok = held_size_ + n <= kHeldBytes || WriteHeld();
+  std::memcpy(held_.get() + held_size_, record, n);
+  held_size_ += n;
+  return ok;
+}
+
+bool ReportChannel::WriteHeld() {
+  const std::size_t n = held_size_;
+  held_size_ = 0;
+  return n == 0 || (out_ != nullptr && std::fwrite(held_.get(), 1, n, out_) == n);
 }
 
 void ReportChannel::Init() {
@@ -271,7 +287,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
 void ReportChannel::CommitReplacement() {
   if (temp_.empty() || out_ == nullptr) return;
   // A report can be written again: it is renamed whole, not forced to the disk.
-  bool ok = std::fflush(out_) == 0 && !write_failed_;
+  bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
   std::fclose(out_);
   out_ = nullptr;
   if (ok && ReplaceFile(temp_, target_, Durability::kRegenerable)) {
@@ -291,7 +307,7 @@ void ReportChannel::CommitReplacement() {
 
 void ReportChannel::HandSpoolToPrinter() {
   if (out_ == nullptr) return;
-  bool ok = std::fflush(out_) == 0 && !write_failed_;
+  bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
   std::fclose(out_);
   out_ = nullptr;
   std::string spool = target_;
@@ -320,14 +336,18 @@ void ReportChannel::EndOfReport() {
   } else if (!temp_.empty()) {
     // The frame of a variant alone is no report: the old file stays.
     if (reported_) CommitReplacement();
-  } else if (std::fflush(out_) != 0) {
+  } else if (!WriteHeld() || std::fflush(out_) != 0) {
     write_failed_ = true;
   }
   written_ = false;
 }
 
 void ReportChannel::CloseStream() {
-  if (out_ != nullptr) std::fclose(out_);
+  if (out_ != nullptr) {
+    if (temp_.empty()) WriteHeld();  // the lines of a dropped replacement go nowhere
+    std::fclose(out_);
+  }
+  held_size_ = 0;
   out_ = nullptr;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
@@ -353,32 +373,56 @@ void ReportChannel::WriteScreenLine(std::string_view line) {
   ++st.window_row;
 }
 
+namespace {
+// Room for the longest record (a report line of the widest form, a heading
+// line) and its line end.
+constexpr std::size_t kRecordRoom = HeaderBlock::kWidth + 256;
+}  // namespace
+
 void ReportChannel::WriteRecord(std::string_view record) {
-  if (net_.c.output_unit == kUnitPrinter && out_ == nullptr && !write_failed_) {
-    std::string tmpl = spool_dir_ + "/SITCALC-TISK-XXXXXX.PRN";
-    int fd = mkostemps(tmpl.data(), 4, O_CLOEXEC);
-    out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (out_ == nullptr) {
-      if (fd >= 0) close(fd);
-      write_failed_ = true;
-      if (screen_ != nullptr) screen_->MessageBox(" NELZE VYTVORIT SOUBOR PRO TISK V " + spool_dir_ + " ");
-      return;
-    }
-    target_ = tmpl;
-    HoldLines();  // handed over whole at the end of the report
+  char buf[kRecordRoom + 1];
+  const std::size_t n = std::min(record.size(), kRecordRoom);
+  std::memcpy(buf, record.data(), n);
+  PutRecord(buf, n);
+}
+
+bool ReportChannel::OpenSpool() {
+  std::string tmpl = spool_dir_ + "/SITCALC-TISK-XXXXXX.PRN";
+  int fd = mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (out_ == nullptr) {
+    if (fd >= 0) close(fd);
+    write_failed_ = true;
+    if (screen_ != nullptr) screen_->MessageBox(" NELZE VYTVORIT SOUBOR PRO TISK V " + spool_dir_ + " ");
+    return false;
   }
+  target_ = tmpl;
+  HoldLines();  // handed over whole at the end of the report
+  return true;
+}
+
+void ReportChannel::PutRecord(char* buf, std::size_t n) {
+  if (net_.c.output_unit == kUnitPrinter && out_ == nullptr && !write_failed_ && !OpenSpool()) return;
   if (out_ == nullptr) return;
-  record = record.substr(0, static_cast<std::size_t>(std::max(0, line_limit())));
-  bool ok = true;
+  n = std::min(n, static_cast<std::size_t>(std::max(0, line_limit())));
+  // The record and its line end go out in one write.
+  char* from = buf;
+  std::size_t size = n;
   if (net_.c.output_unit == kUnitPrinter) {
     // Carriage control: '1' starts a new page, anything else a new line.
-    if (!record.empty() && record[0] == '1') ok = std::fputc('\f', out_) != EOF;
-    if (record.size() > 1) ok = ok && std::fwrite(record.data() + 1, 1, record.size() - 1, out_) == record.size() - 1;
-    if (record.empty() || record[0] != '1' || record.size() > 1) ok = ok && std::fputc('\n', out_) != EOF;
+    const bool new_page = n > 0 && buf[0] == '1';
+    if (new_page) {
+      buf[0] = '\f';
+    } else if (n > 0) {
+      ++from;
+      --size;
+    }
+    if (!new_page || n > 1) from[size++] = '\n';
   } else {
-    ok = std::fwrite(record.data(), 1, record.size(), out_) == record.size() &&
-         std::fputc('\n', out_) != EOF && (!line_flush_ || std::fflush(out_) == 0);
+    from[size++] = '\n';
   }
+  bool ok = !line_flush_ ? Hold(from, size) : std::fwrite(from, 1, size, out_) == size;
+  if (line_flush_ && net_.c.output_unit != kUnitPrinter) ok = ok && std::fflush(out_) == 0;
   written_ = true;
   if (!framing_) reported_ = true;
   if (!ok && !write_failed_) {
@@ -394,12 +438,12 @@ void ReportChannel::WriteLine(int n, std::string_view line) {
     WriteScreenLine(line);
     return;
   }
-  char buf[HeaderBlock::kWidth + 256];
-  n = std::clamp(n, 0, static_cast<int>(sizeof buf));
-  std::size_t take = std::min(line.size(), static_cast<std::size_t>(n));
+  char buf[kRecordRoom + 1];
+  const std::size_t size = static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(kRecordRoom)));
+  const std::size_t take = std::min(line.size(), size);
   std::memcpy(buf, line.data(), take);
-  std::memset(buf + take, ' ', static_cast<std::size_t>(n) - take);
-  WriteRecord({buf, static_cast<std::size_t>(n)});
+  std::memset(buf + take, ' ', size - take);
+  PutRecord(buf, size);
 }
 
 // ---- the "TZ" dialogue ----------------------------------------------------------------

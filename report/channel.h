@@ -164,6 +164,15 @@ class ReportChannel {
 
  private:
   void WriteRecord(std::string_view record);
+  // The record buf[0..n) (with room for one more character) to printer or
+  // file.
+  void PutRecord(char* buf, std::size_t n);
+  bool OpenSpool();
+  // A record into the held lines (those before it written out when the
+  // buffer is full); false when that write failed.
+  bool Hold(const char* record, std::size_t n);
+  // The held lines to the stream; false when the write failed.
+  bool WriteHeld();
   void WriteScreenLine(std::string_view line);
   void ComposeHeader(char report_kind, char table_kind);
   void OutputHeaderLines(int from, int16_t& width);
@@ -193,6 +202,7 @@ class ReportChannel {
   std::FILE* out_ = nullptr;
   bool line_flush_ = true;   // each line goes out when written
   std::unique_ptr<char[]> held_;  // the buffer of held lines
+  std::size_t held_size_ = 0;     // bytes in it not yet written
   std::string target_;       // file the report ends up in
   std::string temp_;         // temporary file of a replacement not yet committed
   bool written_ = false;     // something went to the stream since the last hand-over

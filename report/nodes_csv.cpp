@@ -1,6 +1,5 @@
 #include "report/nodes_csv.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -22,11 +21,9 @@ void Exponents(const Network& net, int i, double& kp, double& kq) {
   }
 }
 
-void Number(std::string& out, double v) {
-  out += ',';
-  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
-  char buf[40];
-  out.append(buf, static_cast<std::size_t>(FormatTenDigits(buf, v)));
+void Number(CsvWriter& row, double v) {
+  row.Put(',');
+  row.Number(v);  // an empty field rather than "nan"
 }
 
 const char* StateText(int state) {
@@ -56,6 +53,7 @@ std::string NodesCsv(const Network& net, bool computed) {
   // About 90 characters a row: one allocation for the whole table.
   out.reserve(128 + 128 * static_cast<std::size_t>(net.c.NUZ));
   out += "name,area,ujmen_kv,u_pu,u_kv,angle_deg,p_gen,q_gen,p_load,q_load,state\n";
+  CsvWriter row(out);
   for (int i = 1; i <= net.c.NUZ; ++i) {
     const Node& n = net.node(i);
     const int head = JoinedNode(net, i);
@@ -63,17 +61,16 @@ std::string NodesCsv(const Network& net, bool computed) {
     const Node& at = net.node(head);
     const double ujmen = net.UJMEN(i);
     const double u = has_voltage ? at.U : 1.0;
-    AppendCsvField(out, n.name.trimmed());
-    out += ',';
-    char area[16];
-    out.append(area, std::to_chars(area, area + sizeof area, n.area).ptr);
-    Number(out, ujmen);
+    row.Field(n.name.trimmed());
+    row.Put(',');
+    row.Integer(n.area);
+    Number(row, ujmen);
     if (has_voltage) {
-      Number(out, at.U);
-      Number(out, at.U * ujmen);
-      Number(out, at.angle * kDegreesPerRadian);
+      Number(row, at.U);
+      Number(row, at.U * ujmen);
+      Number(row, at.angle * kDegreesPerRadian);
     } else {
-      out += ",,,";
+      row.Put(",,,");
     }
     double pg = 0, qg = 0;
     if (n.delivery >= 1 && n.delivery <= kMaxDelivery) {
@@ -81,17 +78,18 @@ std::string NodesCsv(const Network& net, bool computed) {
       qg = net.deliveries[n.delivery - 1].QDOD;
     }
     if (computed) {
-      Number(out, pg);
-      Number(out, qg);
+      Number(row, pg);
+      Number(row, qg);
     } else {
-      out += ",,";
+      row.Put(",,");
     }
-    Number(out, NodeActiveLoad(net, i, u));
-    Number(out, NodeReactiveLoad(net, i, u));
-    out += ',';
-    out += StateText(n.state);
-    out += '\n';
+    Number(row, NodeActiveLoad(net, i, u));
+    Number(row, NodeReactiveLoad(net, i, u));
+    row.Put(',');
+    row.Put(StateText(n.state));
+    row.Put('\n');
   }
+  row.Flush();
   return out;
 }
 

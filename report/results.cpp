@@ -271,6 +271,8 @@ class ReportPass {
     out_.StartTable();
     if (Header(1, 'U', true)) return false;
     StartSearch(net_.node(1).name);
+    has_joined_ = false;
+    for (int i = 1; i <= net_.c.NUZ; ++i) has_joined_ = has_joined_ || net_.node(i).state > 0;
     for (int i = 1; i <= net_.c.NUZ; ++i) {
       const Node& n = net_.node(i);
       CheckSearch(n.name);
@@ -298,6 +300,7 @@ class ReportPass {
     }
     if (!NodeInBand(n)) return;
     NodeInService(i, v);
+    if (!has_joined_) return;
     for (int j = 1; j <= net_.c.NUZ; ++j)
       if (net_.node(j).state == i) JoinedNodeRows(j, n.U);
   }
@@ -413,6 +416,7 @@ class ReportPass {
   BalanceSums& sums_;
   int width_ = 1;
   bool searching_ = false;  // the user named an element; print from there
+  bool has_joined_ = false;  // some node of the table is joined into another
 };
 
 }  // namespace
