@@ -52,8 +52,11 @@ namespace layout_parse {
 
 inline constexpr LayoutItem kFail{LayoutItem::Op::Fail, '\0', 1, 0, 0};
 
-// Items go to items[0..capacity) when items is set; the count is kept
-// either way. One place is kept back for the Fail item of an overflow.
+// Items go to items[0..capacity) when there is room for any (a sink of no
+// capacity only counts them); the count is kept either way. One place is
+// kept back for the Fail item of an overflow. (The capacity, not the
+// pointer, tells the counting sink: a pointer compared with null is not a
+// constant expression for every compiler setting.)
 struct Sink {
   LayoutItem* items;
   int capacity;
@@ -62,7 +65,7 @@ struct Sink {
 
   constexpr void Add(const LayoutItem& item) {
     if (full) return;
-    if (items != nullptr) {
+    if (capacity > 0) {
       if (count == capacity) {  // too many items: the layout is refused at its last
         items[capacity - 1] = kFail;
         full = true;
@@ -73,7 +76,7 @@ struct Sink {
     ++count;
   }
   constexpr void SetGroupEnd(int group) {
-    if (items != nullptr && group < count) items[group].d = count;
+    if (capacity > 0 && group < count) items[group].d = count;
   }
 };
 
