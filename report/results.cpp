@@ -22,7 +22,6 @@ char ReportSelector(std::string_view code) {
 
 namespace {
 
-constexpr char kBlank8[] = "        ";
 constexpr int kMaxRestarts = 1000;  // a pager that keeps asking cannot hang us
 
 // Overload colour on the screen: the current columns of a line.
