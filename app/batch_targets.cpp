@@ -21,7 +21,7 @@ struct FileIdentity {
   bool regular = false;  // an existing regular file (replaced when written)
   dev_t device = 0;
   ino_t inode = 0;
-  std::string place;  // resolved folder and name of a file to be created
+  std::string path;   // the name of a file to be created, as given
 };
 
 FileIdentity Existing(const struct stat& st) {
@@ -38,15 +38,21 @@ FileIdentity IdentifyPath(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) return Existing(st);
   FileIdentity id;
   id.kind = FileIdentity::Kind::kToBeCreated;
+  id.path = path;
+  return id;
+}
+
+// The folder and name a file to be created would get, links and "." and
+// ".." resolved as far as the folders exist. Asked only when two names of
+// files not there yet are compared (a rerun over its own outputs never asks).
+std::string ResolvedPlace(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   std::filesystem::path place = std::filesystem::weakly_canonical(absolute, ec);
   if (ec) place = absolute.lexically_normal();
-  id.place = place.string();
-  return id;
+  return place.string();
 }
 
-// The file behind a descriptor the run was given (standard output).
 FileIdentity IdentifyDescriptor(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) == 0) return Existing(st);
@@ -56,7 +62,7 @@ FileIdentity IdentifyDescriptor(int fd) {
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   if (a.kind != b.kind || a.kind == FileIdentity::Kind::kNone) return false;
   if (a.kind == FileIdentity::Kind::kExisting) return a.device == b.device && a.inode == b.inode;
-  return a.place == b.place;
+  return a.path == b.path || ResolvedPlace(a.path) == ResolvedPlace(b.path);
 }
 
 struct Target {
