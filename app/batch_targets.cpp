@@ -22,6 +22,7 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   std::string path;   // the name of a file to be created, as given
+  mutable std::string place;  // its resolved folder and name, once asked for
 };
 
 FileIdentity Existing(const struct stat& st) {
@@ -45,12 +46,15 @@ FileIdentity IdentifyPath(const std::string& path) {
 // The folder and name a file to be created would get, links and "." and
 // ".." resolved as far as the folders exist. Asked only when two names of
 // files not there yet are compared (a rerun over its own outputs never asks).
-std::string ResolvedPlace(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  std::filesystem::path place = std::filesystem::weakly_canonical(absolute, ec);
-  if (ec) place = absolute.lexically_normal();
-  return place.string();
+const std::string& PlaceOf(const FileIdentity& id) {
+  if (id.place.empty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(id.path, ec);
+    std::filesystem::path place = std::filesystem::weakly_canonical(absolute, ec);
+    if (ec) place = absolute.lexically_normal();
+    id.place = place.string();
+  }
+  return id.place;
 }
 
 FileIdentity IdentifyDescriptor(int fd) {
@@ -62,7 +66,7 @@ FileIdentity IdentifyDescriptor(int fd) {
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   if (a.kind != b.kind || a.kind == FileIdentity::Kind::kNone) return false;
   if (a.kind == FileIdentity::Kind::kExisting) return a.device == b.device && a.inode == b.inode;
-  return a.path == b.path || ResolvedPlace(a.path) == ResolvedPlace(b.path);
+  return a.path == b.path || PlaceOf(a) == PlaceOf(b);
 }
 
 struct Target {
