@@ -14,25 +14,6 @@ namespace {
 
 void Stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
-// Blanks over out[0..n): up to 16 of them (the leading blanks of a field)
-// in two stores that may overlap.
-inline void Blanks(char* out, std::ptrdiff_t n) {
-  constexpr const char* kBlanks = "        ";
-  if (n >= 8) {
-    if (n > 16) return static_cast<void>(std::memset(out, ' ', static_cast<std::size_t>(n)));
-    std::memcpy(out, kBlanks, 8);
-    std::memcpy(out + n - 8, kBlanks, 8);
-  } else if (n >= 4) {
-    std::memcpy(out, kBlanks, 4);
-    std::memcpy(out + n - 4, kBlanks, 4);
-  } else if (n >= 2) {
-    std::memcpy(out, kBlanks, 2);
-    std::memcpy(out + n - 2, kBlanks, 2);
-  } else if (n == 1) {
-    *out = ' ';
-  }
-}
-
 // n characters from text to out: up to 16 of them (a name, a short literal)
 // in two moves that may overlap, each within both texts.
 void CopyText(char* out, const char* text, int n) {
@@ -57,6 +38,24 @@ void CopyText(char* out, const char* text, int n) {
     *out = *text;
   }
 }
+
+// Blanks over out[0..n): up to 16 of them (the leading blanks of a field)
+// copied as a text, more set in one go.
+inline void Blanks(char* out, std::ptrdiff_t n) {
+  static constexpr char kBlanks[] = "                ";
+  if (n > 16) return static_cast<void>(std::memset(out, ' ', static_cast<std::size_t>(n)));
+  CopyText(out, kBlanks, static_cast<int>(n));
+}
+
+// 5^k, up to the largest below 2^64.
+constexpr uint64_t kPowersOfFive[] = {
+    1ULL,                  5ULL,                  25ULL,                  125ULL,
+    625ULL,                3125ULL,               15625ULL,               78125ULL,
+    390625ULL,             1953125ULL,            9765625ULL,             48828125ULL,
+    244140625ULL,          1220703125ULL,         6103515625ULL,          30517578125ULL,
+    152587890625ULL,       762939453125ULL,       3814697265625ULL,       19073486328125ULL,
+    95367431640625ULL,     476837158203125ULL,    2384185791015625ULL,    11920928955078125ULL,
+    59604644775390625ULL,  298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
 
 // "00" to "99", for two digits a step.
 constexpr char kDigitPairs[] =
@@ -115,13 +114,12 @@ uint64_t ShiftRounded(uint64_t x, int s) {
 // three decimals.
 bool ScaledFixed(double v, int d, uint64_t& scaled) {
   if (d > 4 || !(std::fabs(v) < 1e14)) return false;
-  static constexpr uint64_t kPow5[] = {1, 5, 25, 125, 625};
   uint64_t m = 0;
   int e = 0;
   Decompose(v, m, e);
   const int shift = -(e + d);  // at least 2 below 1e14
   if (shift < 1) return false;
-  scaled = ShiftRounded(m * kPow5[d], shift);
+  scaled = ShiftRounded(m * kPowersOfFive[d], shift);
   return true;
 }
 
@@ -299,18 +297,10 @@ __extension__ typedef unsigned __int128 Uint128;
 bool ScaledByPowerOfTen(uint64_t m, int e, int k, uint64_t& q, bool& up) {
   if (k >= 0) {
 #if defined(__SIZEOF_INT128__)
-    // 5^k up to the largest below 2^64: m·5^k stays below 2^117.
-    static constexpr uint64_t kPow5[] = {
-        1ULL,                  5ULL,                  25ULL,                  125ULL,
-        625ULL,                3125ULL,               15625ULL,               78125ULL,
-        390625ULL,             1953125ULL,            9765625ULL,             48828125ULL,
-        244140625ULL,          1220703125ULL,         6103515625ULL,          30517578125ULL,
-        152587890625ULL,       762939453125ULL,       3814697265625ULL,       19073486328125ULL,
-        95367431640625ULL,     476837158203125ULL,    2384185791015625ULL,    11920928955078125ULL,
-        59604644775390625ULL,  298023223876953125ULL, 1490116119384765625ULL, 7450580596923828125ULL};
+    // m·5^k stays below 2^117.
     const int s = -(e + k);  // m·5^k / 2^s
-    if (k >= static_cast<int>(std::size(kPow5)) || s < 1 || s > 127) return false;
-    const Uint128 p = static_cast<Uint128>(m) * kPow5[k];
+    if (k >= static_cast<int>(std::size(kPowersOfFive)) || s < 1 || s > 127) return false;
+    const Uint128 p = static_cast<Uint128>(m) * kPowersOfFive[k];
     const Uint128 whole = p >> s;
     const Uint128 fraction = p << (128 - s);  // its bits from the top
     const Uint128 half = static_cast<Uint128>(1) << 127;
