@@ -181,12 +181,10 @@ std::string FindCaseInsensitive(const std::filesystem::path& dir, std::string_vi
 // case of the name.
 std::string FindTypeTableIn(const std::string& dir) {
   static constexpr std::string_view kName = "VNTYPY.TAB";
-  std::string exact = dir.empty() ? std::string(kName) : dir;
-  if (!dir.empty()) {
-    if (exact.back() != '/') exact += '/';
-    exact += kName;
-  }
-  if (ReadableFile(exact)) return dir.empty() ? "./" + std::string(kName) : exact;
+  std::string exact = dir.empty() ? "." : dir;  // named as the folder's listing names it
+  if (exact.back() != '/') exact += '/';
+  exact += kName;
+  if (ReadableFile(exact)) return exact;
   return FindCaseInsensitive(dir, kName);
 }
 

@@ -45,7 +45,6 @@ bool SameMatrix(const MatrixBlock& m, const AssembledBranches& kept) {
 }  // namespace
 
 bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept) {
-  kept.count = -1;
   return AssembleCollectedBranches(net, kept, CollectBranches(net, kept.branch));
 }
 
