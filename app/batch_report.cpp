@@ -85,11 +85,11 @@ void BatchReport::Line(std::string_view line) {
 int BatchReport::Results(const BatchOptions& o, bool computed) {
   ChannelTarget target(channel_, nullptr);
   if (computed) {
-    ResultsReport(net_, o.select, target, *work_);
+    ResultsReport(net_, o.select, target, *work_, kNotPrintedText);
   } else {
     // Says so in the report and on standard error.
     net_.c.results_valid = 0;
-    ResultsReport(net_, o.select, target, *work_);
+    ResultsReport(net_, o.select, target, *work_, kNotPrintedText);
     ComputeAllFlows(net_, work_->flows);
     for (BranchResult& r : work_->flows.line) r = BranchResult{};
     for (BranchResult& r : work_->flows.trafo2) r = BranchResult{};

@@ -77,8 +77,11 @@ Phases DefaultPhases() {
   p.save_variant = [](Session& s) { SaveVariant(s.net(), s.screen()); };
   p.write_data_file = [](Session& s) { WriteFormattedData(s.net(), s.screen()); };
   auto results = std::make_shared<ResultsWork>();
+  // Without results the message stands in the working window until the
+  // user has read it.
   p.results_report = [results](Session& s, char selector) {
-    ResultsReport(s.net(), selector, s.target(), *results);
+    if (!ResultsReport(s.net(), selector, s.target(), *results, kNoResultsText))
+      s.screen().MessageBox();
   };
   p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
