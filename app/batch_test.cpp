@@ -134,6 +134,19 @@ TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
   }
 }
 
+// A computation that fails prints no results: the report and standard
+// error say why, not what the user of the program would do next.
+TEST(BatchCommandLine, AFailedComputationSaysThatNoResultsArePrinted) {
+  const RunResult r =
+      Sitcalc("--batch " + kData + "/NEKONV.DAT --types " + kData + "/VNTYPY.TAB --report -");
+  EXPECT_EQ(r.status, 2);
+  for (const std::string* text : {&r.out, &r.err}) {
+    EXPECT_NE(text->find(" ? CHYBA: VYSLEDKY SE NETISKNOU, VYPOCET SKONCIL CHYBOU"), std::string::npos)
+        << *text;
+    EXPECT_EQ(text->find("NEJPRVE PROVEDTE"), std::string::npos) << *text;
+  }
+}
+
 TEST(BatchCommandLine, UnreadableInputsSayWhy) {
   struct Case { std::string args, says; } cases[] = {
       {"--batch " + kData + "/base --types " + kData + "/VNTYPY.TAB", "/base: Is a directory"},
