@@ -320,14 +320,18 @@ TEST_F(SessionTest, EndingWithUnsavedCorrectionsAsksFirst) {
       {"a save that failed", true, false, "db", "a", false, true},
       {"a new network read", true, true, "dv{Enter}", "", false, true},
   };
+  // A new run: "DV", then "DO".
+  auto corrected = [&] {
+    session = std::make_unique<Session>(screen, menus, rec.Make());
+    session->StartUp();
+    Pass("{Enter}{Enter}");
+    Pass("{Esc}do");
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rec.corrections_change = c.change;
     rec.saves_write = c.saves_write;
-    session = std::make_unique<Session>(screen, menus, rec.Make());
-    session->StartUp();
-    Pass("{Enter}{Enter}");  // DV
-    Pass("{Esc}do");
+    corrected();
     if (*c.after) Pass((std::string("{Esc}") + c.after).c_str());
     con.PushScript(std::string("{Esc}vk") + c.answer);
     screen.UseMouse(c.right_click);
@@ -342,10 +346,7 @@ TEST_F(SessionTest, EndingWithUnsavedCorrectionsAsksFirst) {
   }
   // The question on the message line.
   rec.corrections_change = true;
-  session = std::make_unique<Session>(screen, menus, rec.Make());
-  session->StartUp();
-  Pass("{Enter}{Enter}");
-  Pass("{Esc}do");
+  corrected();
   con.PushScript("{Esc}vk");  // runs dry at the question
   EXPECT_THROW(session->Pass(), Ended);
   EXPECT_TRUE(con.Find("opravy nejsou ulozeny, ukoncit Ne/Ano ? [NA] :")) << con.Dump();
