@@ -34,12 +34,6 @@ class ReadBackSink : public MessageSink {
   bool LogOn() const override { return false; }
 };
 
-std::string TypeTableForImport(const BatchOptions& o) {
-  BatchOptions next_to = o;
-  next_to.base = o.write_data;
-  return FindTypeTable(next_to);
-}
-
 int ReadBack(const BatchOptions& o) {
   const std::string types = TypeTableForImport(o);
   if (types.empty()) return kExitComputed;
@@ -63,7 +57,20 @@ int WriteText(const char* option, const std::string& path, const std::string& te
   return kExitCannotWrite;
 }
 
+// The options a conversion takes; --help and --version go with anything.
+bool TakenByImport(const std::string& option) {
+  for (const char* taken : {"--import-matpower", "--write-data", "--types", "--help", "--version"})
+    if (option == taken) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string TypeTableForImport(const BatchOptions& o) {
+  BatchOptions next_to = o;
+  next_to.base = o.write_data;
+  return FindTypeTable(next_to);
+}
 
 bool ImportArgumentsFit(const BatchOptions& o, bool batch, std::string& error) {
   if (batch) {
@@ -74,12 +81,21 @@ bool ImportArgumentsFit(const BatchOptions& o, bool batch, std::string& error) {
     error = "--import-matpower needs --write-data NET.DAT";
     return false;
   }
-  if (o.report != "-" || o.wide || !o.csv_dir.empty() || !o.save_variant.empty() ||
-      !o.export_matpower.empty() || !o.dot.empty()) {
-    error = "--import-matpower takes only --write-data and --types";
+  for (const std::string& option : o.options_given) {
+    if (TakenByImport(option)) continue;
+    error = "--import-matpower takes only --write-data and --types, not " + option;
     return false;
   }
   return true;
+}
+
+bool ExportNameFits(const std::string& path, std::string& error) {
+  const std::string name = std::filesystem::path(path).stem().string();
+  if (IsMatlabFunctionName(name)) return true;
+  error = "--export-matpower " + path + ": \"" + name +
+          "\" cannot be a MATLAB function name (a letter, then letters, digits or _, and no "
+          "keyword), by which MATPOWER calls the case";
+  return false;
 }
 
 int RunMatpowerImport(const BatchOptions& o) {
@@ -112,18 +128,20 @@ int RunMatpowerImport(const BatchOptions& o) {
   return ReadBack(o);
 }
 
-int WriteOtherToolFiles(Network& net, const BatchOptions& o, bool computed) {
-  if (o.export_matpower.empty() && o.dot.empty()) return kExitComputed;
+int WriteOtherToolFiles(Network& net, const RunOutputs& out, bool computed) {
+  const std::string& export_matpower = out[RunOutput::kExportMatpower];
+  const std::string& dot = out[RunOutput::kDot];
+  if (export_matpower.empty() && dot.empty()) return kExitComputed;
   if (!computed) {
     std::fprintf(stderr, "sitcalc: no computed network: --export-matpower and --dot not written\n");
     return kExitComputed;
   }
   int rc = kExitComputed;
-  if (!o.export_matpower.empty() &&
-      WriteText("--export-matpower", o.export_matpower,
-                MatpowerCaseText(net, std::filesystem::path(o.export_matpower).stem().string())) != kExitComputed)
+  if (!export_matpower.empty() &&
+      WriteText("--export-matpower", export_matpower,
+                MatpowerCaseText(net, std::filesystem::path(export_matpower).stem().string())) != kExitComputed)
     rc = kExitCannotWrite;
-  if (!o.dot.empty() && WriteText("--dot", o.dot, DotGraphText(net)) != kExitComputed)
+  if (!dot.empty() && WriteText("--dot", dot, DotGraphText(net)) != kExitComputed)
     rc = kExitCannotWrite;
   return rc;
 }
