@@ -244,6 +244,57 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
   EXPECT_EQ(mpc.bus_name[4], "E");
 }
 
+// MATPOWER calls a case file by its name as a function: a name that is no
+// MATLAB identifier, or a keyword, is refused before anything is computed.
+TEST_F(MatpowerBatch, AnExportMatlabCannotCallIsACommandLineError) {
+  const struct {
+    const char* file;
+    bool taken;
+  } cases[] = {
+      {"case.m", false},   {"my-net.m", false}, {"1net.m", false},   {"end.m", false},
+      {"sub/for.m", false}, {"net.v2.m", false}, {"_net.m", false},  {"net.m", true},
+      {"Net_2.m", true},   {"case9.m", true},   {"sub/endnet.m", true},
+  };
+  fs::create_directories("sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ::testing::internal::CaptureStderr();
+    const int rc = Run({"--batch", "EXPORT3.DAT", "--report", "r.txt", "--export-matpower", c.file});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, c.taken ? kExitComputed : kExitUsage);
+    EXPECT_EQ(fs::exists(c.file), c.taken);
+    EXPECT_EQ(fs::exists("r.txt"), c.taken);
+    EXPECT_EQ(err.find("MATLAB function name") != std::string::npos, !c.taken) << err;
+    fs::remove("r.txt");
+  }
+}
+
+// A conversion takes --write-data and --types only: every other option is
+// a mistake of the command line, not silently left out.
+TEST_F(MatpowerBatch, AnImportRefusesTheOptionsOfAComputation) {
+  Write("case.m", kFeeder4);
+  const std::vector<std::string> others[] = {
+      {"--profile", "missing.csv"}, {"--outages", "all"},     {"--band", "90:110"},
+      {"--mask-nodes", "*"},        {"--band-nodes", "90:110"}, {"--hide-switched-off"},
+      {"--print-switched-off"},     {"--print-input"},        {"--print-types"},
+      {"--select", "U"},            {"--report", "-"},        {"--wide"},
+      {"--csv", "out"},             {"--dot", "n.dot"},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other[0]);
+    std::vector<std::string> args = {"--import-matpower", "case.m", "--write-data", "NET.DAT"};
+    args.insert(args.begin() + 2, other.begin(), other.end());
+    ::testing::internal::CaptureStderr();
+    const int rc = Run(args);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, kExitUsage);
+    EXPECT_NE(err.find("not " + other[0]), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("NET.DAT"));
+  }
+  EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT", "--types", "VNTYPY.TAB"}),
+            kExitComputed);
+}
+
 // The report without the clock time of its end block (two runs may fall
 // into different seconds).
 std::string WithoutClock(const std::string& report) {
