@@ -362,6 +362,41 @@ TEST(SuspectData, ElementsOutsideTheRangeOfRealEquipmentAreListed) {
   EXPECT_FLOAT_EQ(own.z.re, 30.0f);
 }
 
+// A figure that prints inside the range of real lines is not listed as
+// outside it: R = 0.01 and X = 0.6 ohm/km held in single precision lie a
+// hair outside 0.01 and 0.6 as doubles. Just outside, they are listed.
+TEST(SuspectData, AValuePrintedAtTheLimitOfTheRangeIsInsideIt) {
+  struct Case {
+    float r, x;  // ohm over the 3 km of V22-3
+    bool r_listed, x_listed;
+  } cases[] = {
+      {0.03f, 1.8f, false, false},     // 0.010 and 0.600 ohm/km
+      {0.027f, 1.803f, true, true},    // 0.009 and 0.601 ohm/km
+      {6.0f, 0.15f, false, false},     // 2.000 and 0.050 ohm/km
+      {6.003f, 0.147f, true, true},    // 2.001 and 0.049 ohm/km
+  };
+  for (const Case& c : cases) {
+    auto f = ReadAndCompute("RADIAL22.DAT");
+    Network& n = *f->net;
+    int k = 1;
+    while (k <= n.c.NVED && n.line(k).name.trimmed() != "V22-3") ++k;
+    ASSERT_LE(k, n.c.NVED);
+    ASSERT_FLOAT_EQ(n.line(k).DELKA, 3.0f);
+    LineOwn& own = n.line_own_rec(-n.line(k).type);
+    own.z.re = c.r;
+    own.z.im = c.x;
+    FailureDiagnosis d;
+    FindSuspectData(n, nullptr, d);
+    bool r = false, x = false;
+    for (int i = 0; i < d.n_suspects; ++i) {
+      r = r || d.suspects[i].kind == SuspectKind::LineResistance;
+      x = x || d.suspects[i].kind == SuspectKind::LineReactance;
+    }
+    EXPECT_EQ(r, c.r_listed) << "R " << c.r;
+    EXPECT_EQ(x, c.x_listed) << "X " << c.x;
+  }
+}
+
 // The batch run: the diagnosis on standard error and diagnosis.csv, the
 // exit status that of the failure.
 TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
