@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -56,7 +55,8 @@ class TemporaryFile {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
 
-  // Creates the file holding bytes; false (and no file) when it cannot.
+  // Creates the file holding bytes; false when it cannot (what was made
+  // goes with the object).
   bool Write(std::string_view bytes) {
     std::error_code ec;
     std::string tmpl = (std::filesystem::temp_directory_path(ec) / "sitcalc-import-XXXXXX").string();
@@ -64,14 +64,13 @@ class TemporaryFile {
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
     path_ = tmpl;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (f == nullptr) {
+      ::close(fd);
+      return false;
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
   }
   const std::string& path() const { return path_; }
 
