@@ -164,6 +164,22 @@ TEST(BatchCommandLine, AllFaultsOfAFileAreShownInFileOrder) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A number longer than its field and a value beyond its limits are data
+// errors: the run names the file and line of each, computes nothing and
+// exits 1.
+TEST(BatchCommandLine, AnOverlongOrOutOfRangeValueIsADataError) {
+  RunResult r =
+      Sitcalc("--batch " + kData + "/base/LONG_NUMBER.DAT --types " + kData + "/VNTYPY.TAB");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("  LONG_NUMBER.DAT(6): U ODBER    ,1,22,,,,0.8,0.30000000000000004,,,,\n"
+                       "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU QODB (7 ZNAKU) : "
+                       "0.30000000000000004\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("  LONG_NUMBER.DAT(8): V V1 "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ITER."), std::string::npos) << r.err;
+}
+
 TEST(BatchCommandLine, TheInputSummaryIsAReportLineAndAScreenLine) {
   RunResult r = Sitcalc("--batch MALA.DAT", std::string(SITCALC_TESTDATA) + "/../examples");
   EXPECT_EQ(r.status, 0) << r.err;
