@@ -180,6 +180,15 @@ TEST(BatchCommandLine, AnOverlongOrOutOfRangeValueIsADataError) {
   EXPECT_EQ(r.err.find("ITER."), std::string::npos) << r.err;
 }
 
+// Nobody can press Esc in a batch run: the protocol's title does not offer it.
+TEST(BatchCommandLine, TheProtocolTitleOffersNoEsc) {
+  RunResult r = Sitcalc("--batch MALA.DAT", std::string(SITCALC_TESTDATA) + "/../examples");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\n----- VYPOCET NAPETI USTALENEHO CHODU -----\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("ESC"), std::string::npos) << r.err;
+}
+
 TEST(BatchCommandLine, TheInputSummaryIsAReportLineAndAScreenLine) {
   RunResult r = Sitcalc("--batch MALA.DAT", std::string(SITCALC_TESTDATA) + "/../examples");
   EXPECT_EQ(r.status, 0) << r.err;
