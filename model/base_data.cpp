@@ -79,6 +79,8 @@ class BaseDataReader {
   BaseDataReader(Network& net, ReadLog& log) : net_(net), c_(net.c), log_(log) {}
 
   void Read(const std::string& path);
+  // Whether a branch record named a type of the type table.
+  bool refers_to_types() const { return refers_to_types_; }
 
  private:
   // Lines.
@@ -128,6 +130,7 @@ class BaseDataReader {
   ExpectedCounts expected_;
   int highest_area_ = 0;
   bool stop_ = false;
+  bool refers_to_types_ = false;
 };
 
 // ---- lines ----------------------------------------------------------------------
@@ -594,6 +597,7 @@ void BaseDataReader::LineRecord() {
   BranchHeadFields h = BranchHead(s, 2);
   auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPVD", 0, 0);
+  if (typ > 0) refers_to_types_ = true;
   const float delka = s.Real("LVD", 0, 999);
   const std::string n = Str(name);
   LineOwn own;
@@ -653,6 +657,7 @@ void BaseDataReader::Trafo2Record() {
   BranchHeadFields h = BranchHead(s, 2);
   auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPT2", 0, 0);
+  if (typ > 0) refers_to_types_ = true;
   float prevod = 1.0f;
   int nodb = 0;
   if (letter == 'T')
@@ -731,6 +736,7 @@ void BaseDataReader::Trafo3Record() {
   BranchHeadFields h = BranchHead(s, 3);
   auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPT3", 0, 0);
+  if (typ > 0) refers_to_types_ = true;
   const int nodb = s.Integer8("NODB", -10, 10);
   const std::string n = Str(name);
   Trafo3Own own;
@@ -899,9 +905,13 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   c.ref_node = 0;
   c.network_name = network_name;
   c.version_name = version_name;
-  ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
-  ReadTypeTable(net, log, src.type_path);
-  ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  if (src.type_path.empty()) {
+    ShowMessage(net, 0, kToScreen, kNoTypeTableText);
+  } else {
+    ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
+    ReadTypeTable(net, log, src.type_path);
+    ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  }
   if (c.type_title.blank()) c.type_title = title;
   const bool type_error = c.error != 0;
   c.error = 0;
@@ -918,6 +928,7 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   } else {
     BaseDataReader reader(net, log);
     reader.Read(src.base_path);
+    out.refers_to_types = reader.refers_to_types();
   }
   if (type_error) c.error = 1;
   out.worst_severity = log.worst();
