@@ -127,12 +127,24 @@ std::string WhyUnreadable(const std::string& path) {
   return "unreadable";
 }
 
+// Whether a branch of the formatted base-data file names a type: found by
+// reading it once without a type table, quietly, into a scratch model.
+bool NamesATypeOfTheTable(const std::string& base) {
+  auto scratch = std::make_unique<Network>();
+  BaseDataSources src;
+  src.base_path = base;
+  return ReadBaseData(*scratch, src).refers_to_types;
+}
+
 int CheckInputs(const BatchOptions& o, const std::string& types) {
   if (!ReadableFile(o.base)) {
     std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
     return kExitNoInput;
   }
   if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
+  // A network none of whose branches names a type is read without a table
+  // (the reader says so).
+  if (types.empty() && !NamesATypeOfTheTable(o.base)) return kExitComputed;
   if (types.empty()) {
     std::fprintf(stderr, "sitcalc: NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB (next to %s or here)\n",
                  o.base.c_str());

@@ -11,15 +11,16 @@
 
 namespace sitcalc {
 
-// Console of a batch load flow: protocol lines to standard error, no Esc,
-// "pokracovat v iteracich Ano/Ne" answered N; intermediate results go to the
-// report.
+// Console of a batch load flow: protocol lines to standard error, no Esc
+// (nor a title that offers it), "pokracovat v iteracich Ano/Ne" answered N;
+// intermediate results go to the report.
 class BatchLoadFlowConsole : public LoadFlowConsole {
  public:
   explicit BatchLoadFlowConsole(Network& net) : net_(net) {}
   void Begin(std::string_view title) override;
   void ProtocolLine(std::string_view line, bool at_bottom) override;
   bool EscPressed() override { return false; }
+  bool TakesEsc() const override { return false; }
   bool ContinueIterating() override;
   void IntermediateLine(std::string_view line) override;
 
