@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -32,8 +33,9 @@ struct Outcome {
 
 class PtyProgram {
  public:
+  // env: variables set for the program, as NAME=VALUE.
   PtyProgram(const std::string& binary, const fs::path& cwd, int rows = 25,
-             std::vector<std::string> args = {}) {
+             std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -47,6 +49,7 @@ class PtyProgram {
       setrlimit(RLIMIT_CORE, &no_core);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("NO_COLOR");
+      for (std::string& e : env) putenv(e.data());
       execv(binary.c_str(), argv.data());
       _exit(127);
     }
@@ -142,6 +145,31 @@ TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
   EXPECT_TRUE(r.termios_restored);
 }
 
+// The menu's box is drawn in UTF-8 where the locale's character set is
+// UTF-8, and in ASCII where it is not: no byte of the screen is then above
+// ASCII.
+TEST(SitcalcInTerminal, BoxesFollowTheCharacterSetOfTheLocale) {
+  struct Case {
+    const char* locale;
+    bool utf8;
+  } cases[] = {{"C", false}, {"C.UTF-8", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TempDir dir("charset");
+    PtyProgram p(kBinary, dir.path, 25, {}, {std::string("LC_ALL=") + c.locale});
+    ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+    p.Send("\x03");
+    Outcome r = p.Finish();
+    const std::string& out = r.output;
+    const bool high = std::any_of(out.begin(), out.end(), [](char ch) { return (ch & 0x80) != 0; });
+    EXPECT_EQ(high, c.utf8);
+    EXPECT_EQ(out.find("\u2550") != std::string::npos, c.utf8) << out;  // a double line
+    if (!c.utf8) {
+      EXPECT_NE(out.find("+==="), std::string::npos) << out;
+    }
+  }
+}
+
 TEST(SitcalcInTerminal, CtrlCRestoresTheTerminalAndSaysSo) {
   TempDir dir("ctrlc");
   PtyProgram p(kBinary, dir.path);
@@ -199,14 +227,17 @@ TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
     std::string content;
     int rows;
     int status;
-    const char* text;
+    std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"no menu file anywhere", true, nullptr, "", 25, 78, "MENULF.DIR"},
+      {"no menu file anywhere", true, nullptr, "", 25, 78, {"MENULF.DIR"}},
       {"damaged menu file in the working directory", false, "menulf.dir", "0123456789", 25, 78,
-       "POSKOZENY SOUBOR MENU"},
-      {"a video mode the program cannot show", false, "LFJS.CFG", "1 0\n", 25, 1, "NEPOUZITELNY GRAFICKY MOD"},
-      {"a terminal too small", false, nullptr, "", 20, 1, "NEPOUZITELNY GRAFICKY MOD"},
+       {"POSKOZENY SOUBOR MENU"}},
+      {"a video mode the program cannot show", false, "LFJS.CFG", "1 0\n", 25, 1,
+       {"NEPOUZITELNY GRAFICKY MOD"}},
+      // The size needed is said on a line of its own.
+      {"a terminal too small", false, nullptr, "", 20, 1,
+       {"NEPOUZITELNY GRAFICKY MOD\r\nTERMINAL JE PRILIS MALY, ZVETSETE HO NA 80x25\r\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +246,8 @@ TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
     PtyProgram p(c.lonely_binary ? lonely : kBinary, dir.path, c.rows);
     Outcome r = p.Finish();
     EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.output.find(c.text), std::string::npos) << r.output;
+    for (const std::string& text : c.texts)
+      EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
     EXPECT_TRUE(r.termios_restored);
   }
   // The places searched are named.

@@ -90,7 +90,7 @@ std::string_view WithWorstNode(const Network& net, const LoadFlowWork& w, std::s
 }  // namespace
 
 void ShowLoadFlowStart(Network& net, LoadFlowConsole* con, char page_control) {
-  if (con != nullptr) con->Begin(kTitleScreen);
+  if (con != nullptr) con->Begin(con->TakesEsc() ? kTitleScreen : kTitleReport);
   if (ReportIsFile(net) && net.c.NTM >= 1) {
     char line[64];
     line[0] = page_control;

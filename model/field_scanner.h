@@ -102,9 +102,11 @@ class FieldScanner {
   // hold: the name without the mark goes to name and the cursor moves past
   // the comma. False, with the cursor left where it was, for any other field.
   bool MarkedFullName(char mark, Name9& name);
-  // A 7-column integer field. Values outside [lo, hi] are reported with
-  // severity 1 and kept; lo >= hi means no range test. A value that does not
-  // fit 16 bits is reported as not a number, with the field's limits.
+  // A 7-column integer field. A value outside [lo, hi] is an error
+  // (severity 3: the record is left out); lo >= hi means no range test. A
+  // value that does not fit 16 bits is reported as not a number, with the
+  // field's limits. A number that runs on past the field's 7 columns in a
+  // comma-separated record is refused whole, never read as two fields.
   int Integer(const char* name, int lo, int hi);
   // As Integer, for a value kept in 8 bits.
   int Integer8(const char* name, int lo, int hi);
@@ -129,6 +131,7 @@ class FieldScanner {
  private:
   std::string_view NextField(int width);
   std::string_view NextFieldBeforeLine(int width);
+  int RunOnEnd(int start, std::string_view field) const;
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
 
@@ -137,6 +140,8 @@ class FieldScanner {
   const TextLine& line_;
   int column_;
   bool given_ = false;
+  // The last field was taken at its full width (no comma ended it).
+  bool full_width_ = false;
 };
 
 // Number syntax of a field (blanks anywhere are ignored, empty reads as 0).
