@@ -251,6 +251,24 @@ TEST_F(BatchProfileTest, TheReportSectionHasAStepLineAndTheExtremes) {
     }
 }
 
+// A label reaches the report (standard output, a terminal) and the CSV
+// files: an escape sequence in it, cut at the label's width or whole, must
+// not reach them.
+TEST_F(BatchProfileTest, ControlCharactersOfALabelReachNoOutput) {
+  WriteText("d.csv", "step,p,q\n\x1b]0;TITLE\x07,1,1\n\"\x1b[2J\x1b[3J\x1b[Hnoon\r\n\",1.1,1.1\n");
+  ::testing::internal::CaptureStdout();
+  const int rc = Run({"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--csv", "out"});
+  const std::string report = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  EXPECT_NE(report.find("\n  ]0;TITLE    ok"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n  [2J [3J [Hn ok"), std::string::npos) << report;
+  for (const std::string& text : {report, Text("out/profile.csv"), Text("out/profile_nodes.csv")}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+  }
+}
+
 TEST_F(BatchProfileTest, AStepThatDoesNotComputeGivesStatusTwoAndTheOthersAreWritten) {
   WriteText("d.csv", "step,p,q\nok1,1,1\nheavy,10,10\nok2,0.9,0.9\n");
   EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--csv", "out", "--report", "r.txt"}), 2);

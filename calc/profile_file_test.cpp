@@ -23,7 +23,7 @@ TEST(ProfileFile, FactorsLabelsAndDefaults) {
   ASSERT_EQ(profile.size(), 3u);
   EXPECT_EQ(profile.labels[0], "00:00");
   EXPECT_EQ(profile.labels[1], "noon, peak");
-  EXPECT_EQ(profile.labels[2], "say \"evening\"\nlate");
+  EXPECT_EQ(profile.labels[2], "say \"evening\" late");  // the line break a blank
   const StepFactors& a = profile.steps[0];
   EXPECT_FLOAT_EQ(a.p, 0.8f);
   EXPECT_FLOAT_EQ(a.q, 1.0f);  // empty: factor 1
@@ -77,6 +77,35 @@ TEST(ProfileFile, FaultsNameLineAndColumn) {
     EXPECT_EQ(fault.column, c.column);
     EXPECT_EQ(fault.what, c.message);
     EXPECT_EQ(profile.size(), 0u);
+  }
+}
+
+// Labels and the texts quoted in a fault are shown and printed: no control
+// character of the file (an escape sequence, a tab, a line break) is left
+// in them.
+TEST(ProfileFile, LabelsAndQuotedTextsHoldNoControlCharacters) {
+  LoadProfile profile;
+  ProfileFault fault;
+  ASSERT_TRUE(ParseProfile("step,p\n"
+                           "\"\x1b]0;title\x07\",1\n"
+                           "\x1b[2J\x1b[H12:00,1\n"
+                           "\"a\tb\r\nc\x7f\",1\n",
+                           profile, fault))
+      << fault.what;
+  ASSERT_EQ(profile.size(), 3u);
+  EXPECT_EQ(profile.labels[0], " ]0;title ");
+  EXPECT_EQ(profile.labels[1], " [2J [H12:00");
+  EXPECT_EQ(profile.labels[2], "a b  c ");
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"step,p\x1b[2J\n1,1\n", "unknown column \"p [2J\" (step, p, q, p1..p9, q1..q9, u)"},
+      {"step,p\n1,\"\x1b]0;x\x07\"\n", "p: \" ]0;x \" is not a number"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ParseProfile(c.text, profile, fault));
+    EXPECT_EQ(fault.what, c.message);
   }
 }
 
