@@ -112,6 +112,15 @@ void HoldTheHeapForTheRun() {
 #endif
 }
 
+// The status of a run whose standard output must reach its file: status,
+// or kExitCannotWrite when what was written there did not (a full disk, a
+// closed descriptor).
+int WithStandardOutputWritten(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fputs("sitcalc: standard output could not be written\n", stderr);
+  return kExitCannotWrite;
+}
+
 // ---- the steps of a run -------------------------------------------------------------
 
 // Why ReadableFile refused a path, for the message.
@@ -291,11 +300,11 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kOutageHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kProfileHelp, stdout);
-    return 0;
+    return WithStandardOutputWritten(kExitComputed);
   }
   if (opts.version) {
     std::puts("sitcalc V2.40");
-    return 0;
+    return WithStandardOutputWritten(kExitComputed);
   }
   if (!opts.import_matpower.empty()) return RunMatpowerImport(opts);
   const std::string types = FindTypeTable(opts);
@@ -354,9 +363,7 @@ int RunBatch(int argc, char** argv) {
     if (out != kExitComputed) rc = out;
   }
   if (const int closed = report.Close(); closed != kExitComputed) rc = closed;
-  std::fflush(stdout);
-  if (std::ferror(stdout)) return kExitCannotWrite;
-  return rc;
+  return WithStandardOutputWritten(rc);
 }
 
 }  // namespace sitcalc

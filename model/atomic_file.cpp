@@ -89,6 +89,21 @@ bool WriteInPlace(const std::string& target, const std::string& path, std::strin
   return ok;
 }
 
+// Makes the entries of a directory (a rename into it) durable; false with
+// the error when that fails. A file system that cannot sync a directory
+// (EINVAL) has nothing more to force.
+bool SyncDirectory(const std::string& dir, int& err) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  bool ok = fsync(fd) == 0 || errno == EINVAL;
+  err = errno;
+  close(fd);
+  return ok;
+}
+
 }  // namespace
 
 unsigned NewFileMode() {
@@ -154,14 +169,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     error = Failure("CHYBA ZAPISU SOUBORU ", path, err, existed);
     return false;
   }
-  if (!durable) return true;
-  // Make the rename itself durable.
-  int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  if (!durable || SyncDirectory(DirectoryOf(target), err)) return true;
+  // The new contents stand in place of the old, but may not survive a crash.
+  error = Failure("CHYBA ZAPISU SOUBORU ", path, err, false);
+  return false;
 }
 
 }  // namespace sitcalc

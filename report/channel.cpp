@@ -288,7 +288,7 @@ void ReportChannel::CommitReplacement() {
   if (temp_.empty() || out_ == nullptr) return;
   // A report can be written again: it is renamed whole, not forced to the disk.
   bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
-  std::fclose(out_);
+  ok = std::fclose(out_) == 0 && ok;
   out_ = nullptr;
   if (ok && ReplaceFile(temp_, target_, Durability::kRegenerable)) {
     temp_.clear();
@@ -308,7 +308,7 @@ void ReportChannel::CommitReplacement() {
 void ReportChannel::HandSpoolToPrinter() {
   if (out_ == nullptr) return;
   bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
-  std::fclose(out_);
+  ok = std::fclose(out_) == 0 && ok;
   out_ = nullptr;
   std::string spool = target_;
   target_.clear();
@@ -344,8 +344,11 @@ void ReportChannel::EndOfReport() {
 
 void ReportChannel::CloseStream() {
   if (out_ != nullptr) {
-    if (temp_.empty()) WriteHeld();  // the lines of a dropped replacement go nowhere
-    std::fclose(out_);
+    // The lines of a dropped replacement go nowhere; those of a file that
+    // is ours must reach it.
+    const bool ours = temp_.empty();
+    if (ours && !WriteHeld()) write_failed_ = true;
+    if (std::fclose(out_) != 0 && ours) write_failed_ = true;
   }
   held_size_ = 0;
   out_ = nullptr;
