@@ -9,6 +9,7 @@
 // once, holds everything a step needs: a run allocates nothing per step.
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct LoadProfile {
   std::vector<StepFactors> steps;
   // Where the first factor of area a is given (index a - 1; line 0: none),
   // so a check against the network can name the cell.
-  int area_line[kMaxAreas] = {};
+  std::int64_t area_line[kMaxAreas] = {};
   int area_column[kMaxAreas] = {};
   std::size_t size() const { return steps.size(); }
 };

@@ -15,7 +15,7 @@ namespace {
 // One field of a record and where it began.
 struct Field {
   std::string text;
-  int line = 0;
+  std::int64_t line = 0;
   bool quoted = false;
 };
 
@@ -91,7 +91,7 @@ class CsvRecords {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  int line_ = 1;
+  std::int64_t line_ = 1;
 };
 
 bool Blank(const std::vector<Field>& fields) {
@@ -133,7 +133,7 @@ bool NameColumn(std::string_view name, Column& col) {
 }
 
 bool ReadHeader(const std::vector<Field>& fields, std::vector<Column>& columns, ProfileFault& fault) {
-  const int line = fields.empty() ? 1 : fields[0].line;
+  const std::int64_t line = fields.empty() ? 1 : fields[0].line;
   if (Lower(Trimmed(fields[0].text)) != "step") {
     fault = {line, 1, "the first column of the header must be step"};
     return false;

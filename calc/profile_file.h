@@ -14,6 +14,7 @@
 // (0 to 10 for powers, 0.5 to 1.5 for voltages). Blank lines are skipped,
 // a byte-order mark at the start is ignored.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,10 @@
 namespace sitcalc {
 
 // Where a steps file is wrong: line and column (from 1; column 0 when the
-// fault is the line as a whole) and what is wrong.
+// fault is the line as a whole) and what is wrong. Lines are counted in
+// 64 bits: a generated file may have more than 2^31.
 struct ProfileFault {
-  int line = 0;
+  std::int64_t line = 0;
   int column = 0;
   std::string what;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace sitcalc {
@@ -106,6 +107,20 @@ TEST(ProfileFile, LabelsAndQuotedTextsHoldNoControlCharacters) {
   for (const Case& c : cases) {
     EXPECT_FALSE(ParseProfile(c.text, profile, fault));
     EXPECT_EQ(fault.what, c.message);
+  }
+}
+
+// A steps file may have more lines than 2^31 (a fault after that many
+// blank lines, a generated series): the message names the line itself.
+TEST(ProfileFile, AFaultFarDownTheFileNamesItsLine) {
+  for (const std::int64_t line : {std::int64_t{2147483647}, (std::int64_t{1} << 31) + 1,
+                                  (std::int64_t{1} << 32) + 3}) {
+    ProfileFault fault;
+    fault.line = line;
+    fault.column = 2;
+    fault.what = "p: \"x\" is not a number";
+    EXPECT_EQ(DescribeProfileFault("YEAR.csv", fault),
+              "YEAR.csv:" + std::to_string(line) + ":2: p: \"x\" is not a number");
   }
 }
 
