@@ -204,6 +204,17 @@ TEST_F(BatchProfileTest, AreaFactorsChangeOnlyTheirArea) {
   EXPECT_LT(slack_own, slack_all - 1.0);
 }
 
+// Without reactive factors a step keeps the power factor of the loads:
+// the same results as with q (and q2) equal to p (and p2).
+TEST_F(BatchProfileTest, WithoutAQColumnTheLoadsKeepTheirPowerFactor) {
+  WriteText("p.csv", "step,p,p2\nall,1.2,\nown,1.2,0.5\n");
+  WriteText("pq.csv", "step,p,q,p2,q2\nall,1.2,1.2,,\nown,1.2,1.2,0.5,0.5\n");
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "p.csv", "--csv", "p"}), 0);
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "pq.csv", "--csv", "pq"}), 0);
+  for (const char* file : {"profile.csv", "profile_nodes.csv", "profile_branches.csv"})
+    EXPECT_EQ(Text(fs::path("p") / file), Text(fs::path("pq") / file)) << file;
+}
+
 TEST_F(BatchProfileTest, TheBaseCaseOutputsStayAsTheyWere) {
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--csv", "alone", "--report", "alone.txt"}), 0);
   WriteDay("day.csv", Day(true), true);

@@ -8,9 +8,10 @@
 // The first column is step: any label (a time, a name). Then any of p, q
 // (factors on the loads and deliveries of every area), pK, qK (the factors
 // of area K, overriding p and q there), u (the factor on the supply nodes'
-// set voltages), in any order, names in any letter case. An empty p, q or u
+// set voltages), in any order, names in any letter case. An empty p or u
 // (or one without a column) is factor 1; an empty pK or qK leaves p or q in
-// force in area K. Factors keep within the limits of the relative changes
+// force in area K; an empty q (no column, or an empty cell) follows the p
+// in force, in each area, so that the power factor stays. Factors keep within the limits of the relative changes
 // (0 to 10 for powers, 0.5 to 1.5 for voltages). Blank lines are skipped,
 // a byte-order mark at the start is ignored.
 

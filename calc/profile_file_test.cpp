@@ -27,10 +27,10 @@ TEST(ProfileFile, FactorsLabelsAndDefaults) {
   EXPECT_EQ(profile.labels[2], "say \"evening\" late");  // the line break a blank
   const StepFactors& a = profile.steps[0];
   EXPECT_FLOAT_EQ(a.p, 0.8f);
-  EXPECT_FLOAT_EQ(a.q, 1.0f);  // empty: factor 1
+  EXPECT_FLOAT_EQ(a.AllQ(), 0.8f);  // empty: follows p
   EXPECT_FLOAT_EQ(a.u, 1.0f);
   EXPECT_FLOAT_EQ(a.PowerP(2), 1.2f);
-  EXPECT_FLOAT_EQ(a.PowerQ(2), 1.0f);  // no q2 column: q in force
+  EXPECT_FLOAT_EQ(a.PowerQ(2), 1.2f);  // no q2 column, q empty: follows p2
   EXPECT_FLOAT_EQ(a.PowerP(1), 0.8f);
   const StepFactors& b = profile.steps[1];
   EXPECT_FLOAT_EQ(b.PowerP(2), 1.5f);  // empty p2: p in force
@@ -40,6 +40,34 @@ TEST(ProfileFile, FactorsLabelsAndDefaults) {
   EXPECT_FLOAT_EQ(profile.steps[2].p, 1.0f);
   EXPECT_EQ(profile.area_line[1], 2);
   EXPECT_EQ(profile.area_column[1], 4);
+}
+
+// The reactive factor not given follows the active one in force, as the
+// corrections' "P" presets Q to P; one given for all areas holds where an
+// area has no reactive factor of its own.
+TEST(ProfileFile, AReactiveFactorNotGivenFollowsTheActiveOne) {
+  struct Case {
+    const char* text;
+    float all_q, area1_q, area2_q;
+  } cases[] = {
+      {"step,p\n1,0.8\n", 0.8f, 0.8f, 0.8f},
+      {"step,p,q\n1,0.8,\n", 0.8f, 0.8f, 0.8f},
+      {"step,p,q\n1,0.8,0.6\n", 0.6f, 0.6f, 0.6f},
+      {"step,p,p2\n1,0.8,1.5\n", 0.8f, 0.8f, 1.5f},
+      {"step,p,q,p2\n1,0.8,0.6,1.5\n", 0.6f, 0.6f, 0.6f},
+      {"step,p,p2,q2\n1,0.8,1.5,1.1\n", 0.8f, 0.8f, 1.1f},
+      {"step,u\n1,1.02\n", 1.0f, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LoadProfile profile;
+    ProfileFault fault;
+    ASSERT_TRUE(ParseProfile(c.text, profile, fault)) << fault.what;
+    const StepFactors& f = profile.steps[0];
+    EXPECT_FLOAT_EQ(f.AllQ(), c.all_q);
+    EXPECT_FLOAT_EQ(f.PowerQ(1), c.area1_q);
+    EXPECT_FLOAT_EQ(f.PowerQ(2), c.area2_q);
+  }
 }
 
 TEST(ProfileFile, FaultsNameLineAndColumn) {
