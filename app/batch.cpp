@@ -27,6 +27,7 @@
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "model/network.h"
+#include "model/temporary_files.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
@@ -283,6 +284,7 @@ std::string FindTypeTable(const BatchOptions& o) {
 
 int RunBatch(int argc, char** argv) {
   HoldTheHeapForTheRun();
+  RemoveTemporariesOnSignals();
   BatchOptions opts;
   std::string error;
   if (!ParseBatchArguments(argc, argv, opts, error)) {

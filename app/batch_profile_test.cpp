@@ -5,8 +5,12 @@
 #include "app/batch_profile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batch_test_support.h"
@@ -331,6 +336,53 @@ TEST_F(BatchProfileTest, NoOutputTakesThePlaceOfTheStepsFile) {
   EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "out/profile.csv", "--csv", "out"}),
             kExitCannotWrite);
   EXPECT_EQ(Text("out/profile.csv"), "step,p\n1,1\n");
+}
+
+// Ctrl+C or a kill in the middle of a long profile: the report's and the
+// tables' temporaries beside their targets go with the program.
+TEST_F(BatchProfileTest, AnInterruptedRunLeavesNoTemporaries) {
+  {
+    std::ofstream steps("long.csv");
+    steps << "step,p\n";
+    for (int k = 0; k < 300000; ++k) steps << k << ',' << (k % 2 ? "1.1" : "0.9") << '\n';
+  }
+  auto temporaries = [] {
+    std::vector<std::string> names;
+    for (const char* dir : {".", "out"}) {
+      if (!fs::exists(dir)) continue;
+      for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".sitcalc-report-", 0) == 0 || name.find(".csv.") != std::string::npos)
+          names.push_back(name);
+      }
+    }
+    return names;
+  };
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all("out");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      execl(SITCALC_BIN_DIR "/sitcalc", "sitcalc", "--batch", "RADIAL22.DAT", "--profile", "long.csv",
+            "--csv", "out", "--report", "r.txt", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The run is under way once its tables' temporaries are there.
+    int status = 0;
+    bool exited = false;
+    while (temporaries().size() < 4 && !exited) {
+      exited = waitpid(child, &status, WNOHANG) == child;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(exited) << "the run ended before it could be interrupted";
+    kill(child, sig);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists("r.txt"));  // no report was completed
+  }
 }
 
 TEST_F(BatchProfileTest, NoProgressBarWhenStandardErrorIsNoTerminal) {

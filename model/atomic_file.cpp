@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/temporary_files.h"
+
 namespace sitcalc {
 
 namespace {
@@ -141,7 +143,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   // over it would replace the device node itself.
   if (existed && !S_ISREG(st.st_mode)) return WriteInPlace(target, path, bytes, error);
   std::string tmp = TemporaryTemplateFor(target);
-  int fd = mkstemp(tmp.data());
+  int fd = CreateTemporary(tmp);
   if (fd < 0) {
     error = Failure("NELZE ZAPSAT SOUBOR ", path, errno, existed);
     return false;
@@ -165,10 +167,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     err = errno;
   }
   if (!ok) {
-    unlink(tmp.c_str());
+    RemoveTemporary(tmp);
     error = Failure("CHYBA ZAPISU SOUBORU ", path, err, existed);
     return false;
   }
+  ForgetTemporary(tmp);
   if (!durable || SyncDirectory(DirectoryOf(target), err)) return true;
   // The new contents stand in place of the old, but may not survive a crash.
   error = Failure("CHYBA ZAPISU SOUBORU ", path, err, false);

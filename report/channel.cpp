@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "model/atomic_file.h"
+#include "model/temporary_files.h"
 #include "ui/screen.h"
 
 extern char** environ;
@@ -260,7 +261,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
       return true;
     }
     std::string tmpl = DirOf(target_) + "/.sitcalc-report-XXXXXX";
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    int fd = CreateTemporary(tmpl, 0, O_CLOEXEC);
     if (fd >= 0) {
       struct stat st {};
       // The replacement gets the old file's permissions, a new file the usual ones.
@@ -269,7 +270,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
       out_ = fdopen(fd, "w");
       if (out_ == nullptr) {
         close(fd);
-        unlink(tmpl.c_str());
+        RemoveTemporary(tmpl);
       } else {
         temp_ = tmpl;
         HoldLines();  // nobody reads the temporary before it is complete
@@ -291,6 +292,7 @@ void ReportChannel::CommitReplacement() {
   ok = std::fclose(out_) == 0 && ok;
   out_ = nullptr;
   if (ok && ReplaceFile(temp_, target_, Durability::kRegenerable)) {
+    ForgetTemporary(temp_);
     temp_.clear();
     // The file is ours now: later reports are appended to it.
     line_flush_ = true;
@@ -298,7 +300,7 @@ void ReportChannel::CommitReplacement() {
     if (out_ == nullptr) write_failed_ = true;
     return;
   }
-  unlink(temp_.c_str());
+  RemoveTemporary(temp_);
   temp_.clear();
   write_failed_ = true;
   if (screen_ != nullptr)
@@ -352,7 +354,7 @@ void ReportChannel::CloseStream() {
   }
   held_size_ = 0;
   out_ = nullptr;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) RemoveTemporary(temp_);
   temp_.clear();
 }
 
