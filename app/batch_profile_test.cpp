@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,6 +384,62 @@ TEST_F(BatchProfileTest, AnInterruptedRunLeavesNoTemporaries) {
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists("r.txt"));  // no report was completed
   }
+}
+
+// The progress line fits the terminal whatever the counts: its bar is
+// narrowed, then dropped, and the line never reaches the last column.
+TEST(ProgressLine, FitsTheTerminalsWidth) {
+  struct Case {
+    int columns;
+    std::size_t done, total;
+    int bar;  // columns of the bar, 0 none
+  } cases[] = {
+      {120, 1, 3, 30},          {80, 3, 3, 30},         {80, 4000, 8760, 26},
+      {80, 999999, 1000000, 19}, {60, 4000, 8760, 0},  {40, 4000, 8760, 0},
+      {20, 4000, 8760, 0},      {8, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const std::string line = ProgressLine(c.done, c.total, 0.2, c.columns);
+    EXPECT_LT(static_cast<int>(line.size()), std::max(c.columns, 1)) << line;
+    EXPECT_EQ(line.rfind("profile", 0), 0u) << line;
+    const std::size_t open = line.find('['), close = line.find(']');
+    if (c.bar == 0) {
+      EXPECT_EQ(open, std::string::npos) << line;
+    } else {
+      ASSERT_NE(open, std::string::npos) << line;
+      EXPECT_EQ(static_cast<int>(close - open - 1), c.bar) << line;
+      EXPECT_NE(line.find(" " + std::to_string(c.done) + "/" + std::to_string(c.total) + " steps"),
+                std::string::npos)
+          << line;
+    }
+  }
+  EXPECT_EQ(ProgressLine(15, 30, 1.0, 80).substr(0, 41),
+            "profile [###############...............] ");
+}
+
+// Without a terminal to ask, $COLUMNS gives the width, else 80.
+TEST(ProgressLine, TheWidthComesFromTheTerminalOrColumns) {
+  const int null = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  const char* saved = std::getenv("COLUMNS");
+  const std::string kept = saved != nullptr ? saved : "";
+  struct Case {
+    const char* columns;
+    int width;
+  } cases[] = {{"100", 100}, {"abc", 80}, {"0", 80}, {"", 80}, {nullptr, 80}};
+  for (const Case& c : cases) {
+    if (c.columns != nullptr)
+      setenv("COLUMNS", c.columns, 1);
+    else
+      unsetenv("COLUMNS");
+    EXPECT_EQ(TerminalColumns(null), c.width) << (c.columns ? c.columns : "unset");
+  }
+  if (saved != nullptr)
+    setenv("COLUMNS", kept.c_str(), 1);
+  else
+    unsetenv("COLUMNS");
+  close(null);
 }
 
 TEST_F(BatchProfileTest, NoProgressBarWhenStandardErrorIsNoTerminal) {
