@@ -46,14 +46,14 @@ class BatchObserver : public ComputeObserver {
 // load flow's own outcome into load_flow when it is given.
 int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow = nullptr);
 
-// Writes bytes as the CSV file name in dir (created when missing), replacing
-// it whole. False with the reason on standard error when it cannot be
-// written.
-bool WriteCsvFile(const std::string& dir, const char* name, std::string_view bytes);
-
-// Writes nodes.csv into dir (created when missing); computed false leaves
-// the result fields empty. False with the reason on standard error when it
+// Writes bytes as the CSV file path (its folder created when missing),
+// replacing it whole. False with the reason on standard error when it
 // cannot be written.
-bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed);
+bool WriteCsvFile(const std::string& path, std::string_view bytes);
+
+// Writes nodes.csv as path (its folder created when missing); computed
+// false leaves the result fields empty. False with the reason on standard
+// error when it cannot be written.
+bool WriteNodesCsv(const Network& net, const std::string& path, bool computed);
 
 }  // namespace sitcalc

@@ -131,7 +131,7 @@ int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const
   return kExitBadProfile;
 }
 
-int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::string& csv_dir,
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
                     int base_status, BatchReport& report) {
   if (base_status == 1) {
     std::fputs("sitcalc: the profile is not computed: the network has errors\n", stderr);
@@ -139,7 +139,9 @@ int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::s
   }
   auto run = std::make_unique<ProfileRun>(net, profile);
   std::string error;
-  if (!csv_dir.empty() && !run->WriteCsv(csv_dir, error)) {
+  const ProfileCsvFiles csv{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
+                            out[RunOutput::kProfileBranchesCsv]};
+  if (!csv.steps.empty() && !run->WriteCsv(csv, error)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     return kExitCannotWrite;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/batch_report.h"
+#include "app/batch_targets.h"
 #include "calc/profile.h"
 #include "model/network.h"
 
@@ -37,11 +38,11 @@ int TerminalColumns(int fd);
 
 // Runs the profile on the computed network (base_status as ComputeBatch
 // returned it: 0 converged, 1 data errors, 2 did not converge) and writes
-// the report section and, with csv_dir, the CSV files. A progress bar goes
-// to standard error when it is a terminal. Returns kExitComputed when every
-// step computed, kExitNotConverged when any did not, kExitCannotWrite when a
-// CSV file could not be written.
-int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::string& csv_dir,
+// the report section and the CSV files the run's outputs hold. A progress
+// bar goes to standard error when it is a terminal. Returns kExitComputed
+// when every step computed, kExitNotConverged when any did not,
+// kExitCannotWrite when a CSV file could not be written.
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
                     int base_status, BatchReport& report);
 
 }  // namespace sitcalc

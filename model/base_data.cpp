@@ -868,9 +868,11 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   c.ref_node = 0;
   c.network_name = network_name;
   c.version_name = version_name;
-  ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
-  ReadTypeTable(net, log, src.type_path);
-  ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  if (!src.without_types) {
+    ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
+    ReadTypeTable(net, log, src.type_path);
+    ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  }
   if (c.type_title.blank()) c.type_title = title;
   const bool type_error = c.error != 0;
   c.error = 0;

@@ -30,6 +30,10 @@ struct BaseDataSources {
   std::string base_path;  // formatted base-data file or variant file
   std::string type_path;  // type table file
   NewNetworkEntry enter_new_network = nullptr;
+  // Data that refer to no type (every branch with own parameters) read
+  // without a type table: type_path is not read and the type tables stay
+  // empty.
+  bool without_types = false;
 };
 
 enum class BaseDataKind { Formatted, Variant, New };

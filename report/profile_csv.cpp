@@ -214,17 +214,18 @@ void StreamedFile::Drop() {
 
 // ---- ProfileCsv ---------------------------------------------------------------------
 
-bool ProfileCsv::Open(const std::string& dir, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create " + dir + ": " + ec.message();
-    return false;
+bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
+  for (const std::string* file : {&files.steps, &files.nodes, &files.branches}) {
+    const std::filesystem::path dir = std::filesystem::path(*file).parent_path();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      error = "cannot create " + dir.string() + ": " + ec.message();
+      return false;
+    }
   }
-  const std::filesystem::path d(dir);
-  if (!steps_.Open((d / "profile.csv").string(), error) ||
-      !nodes_.Open((d / "profile_nodes.csv").string(), error) ||
-      !branches_.Open((d / "profile_branches.csv").string(), error))
+  if (!steps_.Open(files.steps, error) || !nodes_.Open(files.nodes, error) ||
+      !branches_.Open(files.branches, error))
     return false;
   steps_.Put(
       "step,outcome,iterations,min_u_pu,min_u_node,max_u_pu,max_u_node,max_loading_pct,"
