@@ -27,6 +27,7 @@
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "model/network.h"
+#include "model/temporary_files.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
@@ -111,6 +112,15 @@ void HoldTheHeapForTheRun() {
   mallopt(M_TOP_PAD, 512 * 1024);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
+}
+
+// The status of a run whose standard output must reach its file: status,
+// or kExitCannotWrite when what was written there did not (a full disk, a
+// closed descriptor).
+int WithStandardOutputWritten(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fputs("sitcalc: standard output could not be written\n", stderr);
+  return kExitCannotWrite;
 }
 
 // ---- the steps of a run -------------------------------------------------------------
@@ -289,6 +299,7 @@ std::string FindTypeTable(const BatchOptions& o) {
 
 int RunBatch(int argc, char** argv) {
   HoldTheHeapForTheRun();
+  RemoveTemporariesOnSignals();
   BatchOptions opts;
   std::string error;
   if (!ParseBatchArguments(argc, argv, opts, error)) {
@@ -306,11 +317,11 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kOutageHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kProfileHelp, stdout);
-    return 0;
+    return WithStandardOutputWritten(kExitComputed);
   }
   if (opts.version) {
     std::puts("sitcalc V2.40");
-    return 0;
+    return WithStandardOutputWritten(kExitComputed);
   }
   const RunOutputs outputs(opts);
   if (!opts.import_matpower.empty()) {
@@ -385,9 +396,7 @@ int RunBatch(int argc, char** argv) {
     if (out != kExitComputed) rc = out;
   }
   if (const int closed = report.Close(); closed != kExitComputed) rc = closed;
-  std::fflush(stdout);
-  if (std::ferror(stdout)) return kExitCannotWrite;
-  return rc;
+  return WithStandardOutputWritten(rc);
 }
 
 }  // namespace sitcalc

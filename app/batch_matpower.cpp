@@ -16,6 +16,7 @@
 #include "model/matpower_case.h"
 #include "model/matpower_import.h"
 #include "model/message.h"
+#include "model/temporary_files.h"
 #include "model/type_table.h"
 #include "report/dot_graph.h"
 #include "report/matpower_export.h"
@@ -46,7 +47,7 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) RemoveTemporary(path_);
   }
 
   // Creates the file holding bytes; false when it cannot (what was made
@@ -55,7 +56,7 @@ class TemporaryFile {
     std::error_code ec;
     std::string tmpl = (std::filesystem::temp_directory_path(ec) / "sitcalc-import-XXXXXX").string();
     if (ec) tmpl = "/tmp/sitcalc-import-XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
+    const int fd = CreateTemporary(tmpl);
     if (fd < 0) return false;
     path_ = tmpl;
     std::FILE* f = ::fdopen(fd, "wb");

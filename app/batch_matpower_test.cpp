@@ -394,5 +394,38 @@ TEST_F(MatpowerBatch, GraphvizRendersTheReferenceNetwork) {
   EXPECT_EQ(Read("dot.err"), "");
 }
 
+// Names with the characters DOT and Graphviz give a meaning inside a
+// quoted label: the file is accepted and every name is drawn as it is
+// written, with no escape (\N the node's id, \G the graph's name, \L ...)
+// or entity expanded.
+TEST_F(MatpowerBatch, GraphvizDrawsNamesWithQuotesBackslashesAndEscapesAsWritten) {
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz dot not installed";
+  struct Rename {
+    const char* from;  // as a whole field of EXPORT3.DAT
+    const char* to;    // as drawn in the SVG, which escapes & and "
+    const char* svg;
+  };
+  const Rename renames[] = {
+      {"A        ,", "A\\       ,", ">A\\<"},
+      {"B        ,", "\\N\\G     ,", ">\\N\\G<"},
+      {"C        ,", "\"Q\"&lt;  ,", ">&quot;Q&quot;&amp;lt;<"},
+      {"D        ,", "D\\L\\E\\n ,", ">D\\L\\E\\n<"},
+      {"E        ,", "E\\\\      ,", ">E\\\\<"},
+      {"VAB      ,", "V\\T\\H\\l ,", ">V\\T\\H\\l<"},
+      {"A EXPORT: VEDENI", "A EXPORT\\ VEDENI", ">EXPORT\\ VEDENI"},
+  };
+  std::string data = Read("EXPORT3.DAT");
+  for (const Rename& r : renames) {
+    for (std::size_t at; (at = data.find(r.from)) != std::string::npos;)
+      data.replace(at, std::string(r.from).size(), r.to);
+  }
+  std::ofstream("NAMES.DAT") << data;
+  ASSERT_EQ(Run({"--batch", "NAMES.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
+  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << Read("dot.err");
+  EXPECT_EQ(Read("dot.err"), "");
+  const std::string svg = Read("net.svg");
+  for (const Rename& r : renames) EXPECT_NE(svg.find(r.svg), std::string::npos) << r.svg << "\n" << svg;
+}
+
 }  // namespace
 }  // namespace sitcalc

@@ -114,8 +114,8 @@ int BatchReport::Close() {
     WriteEndOfProgram(channel_);
   }
   channel_.EndOfReport();
-  const bool bad = channel_.write_failed();
   channel_.Close();
+  const bool bad = channel_.write_failed();
   if (bad) std::fprintf(stderr, "sitcalc: the report could not be written completely\n");
   return failed_ || bad ? kExitCannotWrite : 0;
 }

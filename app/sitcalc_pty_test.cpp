@@ -274,6 +274,33 @@ TEST(SitcalcInTerminal, AProfileRunShowsItsProgressOnTheTerminal) {
   EXPECT_NE(r.output.rfind("\r\x1b[K"), std::string::npos) << r.output;
 }
 
+// On an 80-column terminal a long profile's line (five-digit counts) stays
+// on its line: it never reaches the last column, so it does not wrap and
+// leave a line per update.
+TEST(SitcalcInTerminal, AProfileProgressLineFitsEightyColumns) {
+  TempDir dir("profile-wide");
+  for (const char* f : {"RADIAL22.DAT", "VNTYPY.TAB"})
+    fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir.path / f);
+  {
+    std::ofstream steps(dir.path / "d.csv");
+    steps << "step,p\n";
+    for (int k = 0; k < 20000; ++k) steps << k << ',' << (k % 2 ? "1.05" : "0.95") << '\n';
+  }
+  PtyProgram p(kBinary, dir.path, 25,
+               {"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--report", "r.txt"});
+  Outcome r = p.Finish(30000);
+  EXPECT_EQ(r.status, 0) << r.output;
+  int lines = 0;
+  for (std::size_t at = 0; (at = r.output.find("\rprofile", at)) != std::string::npos; ++at) {
+    const std::size_t end = r.output.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(end - at - 1, 80u) << r.output.substr(at + 1, end - at - 1);
+    ++lines;
+  }
+  EXPECT_GT(lines, 0) << r.output;
+  EXPECT_NE(r.output.find("20000/20000 steps"), std::string::npos) << r.output;
+}
+
 // A new user's first pass: "DV" lists the networks of the working
 // directory, the example is picked and its type table too, without typing a
 // path; it is read, checked and computed.

@@ -63,7 +63,7 @@ bool TextLine::BlankFrom(int from) const {
 
 // ---- ReadLog -------------------------------------------------------------------
 
-void ReadLog::BeginRecord(std::string_view file, int line_number, const TextLine& line) {
+void ReadLog::BeginRecord(std::string_view file, std::int64_t line_number, const TextLine& line) {
   has_record_ = true;
   record_shown_ = false;
   record_file_.assign(file);

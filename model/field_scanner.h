@@ -65,7 +65,7 @@ class ReadLog {
   void Sayf(int severity, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
   // The record the next messages are about; cleared by EndRecord.
-  void BeginRecord(std::string_view file, int line_number, const TextLine& line);
+  void BeginRecord(std::string_view file, std::int64_t line_number, const TextLine& line);
   void EndRecord() { has_record_ = false; }
   // When the input echo shows every line, the record need not be repeated.
   void set_echo(bool on) { echo_ = on; }
@@ -81,7 +81,7 @@ class ReadLog {
   bool has_record_ = false;
   bool record_shown_ = false;
   std::string record_file_;
-  int record_line_ = 0;
+  std::int64_t record_line_ = 0;
   TextLine record_;
 };
 

@@ -265,6 +265,20 @@ TEST_F(Scanner, ValuesThatDoNotFitTheirStorageAreNotNumbers) {
   EXPECT_EQ(sink.Messages(), want);
 }
 
+// A record beyond line 2^31 of its file is named by its line, not by a
+// number wrapped round to a negative one.
+TEST_F(Scanner, ARecordFarDownItsFileIsNamedByItsLine) {
+  for (const std::int64_t line : {std::int64_t{2147483647}, (std::int64_t{1} << 31) + 1,
+                                  (std::int64_t{1} << 32) + 3}) {
+    sink.screen.clear();
+    ReadLog log(*net);
+    log.BeginRecord("data/BIG.DAT", line, TextLine("U X,1,110"));
+    log.Say(1, "ZPRAVA");
+    ASSERT_FALSE(sink.screen.empty());
+    EXPECT_EQ(sink.screen[0], "  BIG.DAT(" + std::to_string(line) + "): U X,1,110");
+  }
+}
+
 TEST_F(Scanner, NameFields) {
   struct Case { const char* line; const char* name; int next; } cases[] = {
       {"X ABC,DEF", "ABC", 7},

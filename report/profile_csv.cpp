@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "model/atomic_file.h"
+#include "model/temporary_files.h"
 
 namespace sitcalc {
 
@@ -139,7 +140,7 @@ bool StreamedFile::Open(const std::string& path, std::string& error) {
   Drop();
   path_ = path;
   temp_ = path + ".XXXXXX";
-  fd_ = mkstemp(temp_.data());
+  fd_ = CreateTemporary(temp_);
   if (fd_ < 0) {
     error = Failure("NELZE ZAPSAT SOUBOR ", path, errno);
     return false;
@@ -194,10 +195,11 @@ bool StreamedFile::Commit(std::string& error) {
     errno_ = errno;
   }
   if (!failed_) {
+    ForgetTemporary(temp_);
     temp_.clear();
     return true;
   }
-  unlink(temp_.c_str());
+  RemoveTemporary(temp_);
   temp_.clear();
   error = Failure("CHYBA ZAPISU SOUBORU ", path_, errno_);
   return false;
@@ -206,7 +208,7 @@ bool StreamedFile::Commit(std::string& error) {
 void StreamedFile::Drop() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) RemoveTemporary(temp_);
   temp_.clear();
 }
 
