@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/atomic_file.h"
@@ -32,10 +35,19 @@ class FieldWriter {
   explicit FieldWriter(unsigned char* out, int capacity) : out_(out), cap_(capacity) {}
   int size() const { return pos_; }
   bool overflow() const { return overflow_; }
+  // True once an integer did not fit the width its field has in the file.
+  bool unfit() const { return unfit_; }
 
-  void operator()(const int16_t& v) { U16(static_cast<uint16_t>(v)); }
-  void operator()(const int8_t& v) { Byte(static_cast<unsigned char>(v)); }
-  void operator()(const uint8_t& v) { Byte(v); }
+  // An integer field written in the file's width W, whatever its type in
+  // memory.
+  template <class W, class T>
+  void Field(const T& v) {
+    static_assert(std::is_integral_v<W> && std::is_integral_v<T>);
+    if (!std::in_range<W>(v)) unfit_ = true;
+    const W w = static_cast<W>(v);
+    if constexpr (sizeof(W) == 1) Byte(static_cast<unsigned char>(w));
+    else U16(static_cast<uint16_t>(w));
+  }
   void operator()(const char& v) { Byte(static_cast<unsigned char>(v)); }
   void operator()(const float& v) { U32(std::bit_cast<uint32_t>(v)); }
   void operator()(const double& v) {
@@ -73,6 +85,7 @@ class FieldWriter {
   int cap_;
   int pos_ = 0;
   bool overflow_ = false;
+  bool unfit_ = false;
 };
 
 class FieldReader {
@@ -81,9 +94,13 @@ class FieldReader {
   int used() const { return pos_; }
   bool overflow() const { return overflow_; }
 
-  void operator()(int16_t& v) { v = static_cast<int16_t>(U16()); }
-  void operator()(int8_t& v) { v = static_cast<int8_t>(Byte()); }
-  void operator()(uint8_t& v) { v = Byte(); }
+  // An integer field read in the file's width W into its type in memory.
+  template <class W, class T>
+  void Field(T& v) {
+    static_assert(std::is_integral_v<W> && std::is_integral_v<T> && sizeof(W) <= 2);
+    if constexpr (sizeof(W) == 1) v = static_cast<T>(static_cast<W>(Byte()));
+    else v = static_cast<T>(static_cast<W>(U16()));
+  }
   void operator()(char& v) { v = static_cast<char>(Byte()); }
   void operator()(float& v) { v = std::bit_cast<float>(U32()); }
   void operator()(double& v) {
@@ -125,18 +142,25 @@ class FieldReader {
   bool overflow_ = false;
 };
 
-// One field of the first `count` entries of a table, in index order.
-template <class Io, class T, std::size_t N, class Field>
-void Column(Io& io, T (&table)[N], int count, Field field) {
-  for (int i = 0; i < count; ++i) io(field(table[i]));
+// One field, in the file's width W for an integer (W void: a real, a letter,
+// a name or a pair, written as it is).
+template <class W, class Io, class T>
+void Put(Io& io, T& v) {
+  if constexpr (std::is_void_v<W>) io(v);
+  else io.template Field<W>(v);
 }
-template <class Io, class T, std::size_t N, class Field>
-void Column(Io& io, T (&table)[N], Field field) {
-  Column(io, table, static_cast<int>(N), field);
+
+// One field of the first `count` entries of a table, in index order. The
+// file holds a fixed number of slots of each table (the table in memory has
+// at least as many).
+template <class W = void, class Io, class Table, class Field>
+void Column(Io& io, Table& table, int count, Field field) {
+  assert(static_cast<std::size_t>(count) <= std::size(table));
+  for (int i = 0; i < count; ++i) Put<W>(io, field(table[i]));
 }
-template <class Io, class T, std::size_t N>
+template <class W = void, class Io, class T, std::size_t N>
 void Whole(Io& io, T (&array)[N]) {
-  for (auto& v : array) io(v);
+  for (auto& v : array) Put<W>(io, v);
 }
 
 #define FIELD(member) [](auto& x) -> auto& { return x.member; }
@@ -149,40 +173,48 @@ template <class Io>
 void UnkeptI16(Io& io, int n) {
   for (int i = 0; i < n; ++i) {
     int16_t v = 0;
-    io(v);
+    io.template Field<int16_t>(v);
   }
 }
 
+// The integer widths of the file.
+using I16 = int16_t;
+using I8 = int8_t;
+using U8 = uint8_t;
+
 template <class Io, class C>
 void ControlRecord1(Io& io, C& c) {
+  auto i16 = [&io](auto& v) { io.template Field<I16>(v); };
   io(c.EDP), io(c.EDQ), io(c.EDS), io(c.EPSU), io(c.reserved_r);
-  io(c.n_load_chars), io(c.RKP), io(c.RKQ);
-  io(c.NTM), io(c.NIMX), io(c.NIMN), io(c.NUZ), io(c.NNODES);
-  Whole(io, c.conn_counts);
-  io(c.NAP), io(c.n_delivery), io(c.NEQ), io(c.n_short_imp), io(c.n_joined);
-  io(c.n_fict), io(c.n_fict_lines), io(c.n_fict_trafo2);
-  Whole(io, c.n_fict_reserved);
-  io(c.n_fict_trafo3), io(c.n_levels), io(c.n_short_rating), io(c.work1);
-  io(c.NOBL), io(c.ref_node), io(c.n_branches), io(c.NVED), io(c.work2);
-  io(c.NVAZ), io(c.NT2), io(c.NTW), io(c.NSR), io(c.NT3), io(c.NGN), io(c.NMT);
-  io(c.n_line_own), io(c.n_trafo2_own), io(c.n_trafo3_own);
-  Whole(io, c.work6);
-  io(c.n_line_types), io(c.n_trafo2_types), io(c.type_count5), io(c.type_count6);
-  io(c.n_trafo3_types), io(c.type_count3), io(c.type_count7);
-  io(c.load_char_limit), io(c.CZV), io(c.name_width), io(c.error);
-  io(c.input_unit), io(c.report_unit), io(c.output_unit), io(c.log_unit);
-  Whole(io, c.end_nodes);
-  io(c.line_counter);
+  i16(c.n_load_chars), io(c.RKP), io(c.RKQ);
+  i16(c.NTM), i16(c.NIMX), i16(c.NIMN), i16(c.NUZ), i16(c.NNODES);
+  Whole<I16>(io, c.conn_counts);
+  i16(c.NAP), i16(c.n_delivery), i16(c.NEQ), i16(c.n_short_imp), i16(c.n_joined);
+  i16(c.n_fict), i16(c.n_fict_lines), i16(c.n_fict_trafo2);
+  Whole<I16>(io, c.n_fict_reserved);
+  i16(c.n_fict_trafo3), i16(c.n_levels), i16(c.n_short_rating), i16(c.work1);
+  i16(c.NOBL), i16(c.ref_node), i16(c.n_branches), i16(c.NVED), i16(c.work2);
+  i16(c.NVAZ), i16(c.NT2), i16(c.NTW), i16(c.NSR), i16(c.NT3), i16(c.NGN), i16(c.NMT);
+  i16(c.n_line_own), i16(c.n_trafo2_own), i16(c.n_trafo3_own);
+  Whole<I16>(io, c.work6);
+  i16(c.n_line_types), i16(c.n_trafo2_types), i16(c.type_count5), i16(c.type_count6);
+  i16(c.n_trafo3_types), i16(c.type_count3), i16(c.type_count7);
+  i16(c.load_char_limit), i16(c.CZV), i16(c.name_width), i16(c.error);
+  i16(c.input_unit), i16(c.report_unit), i16(c.output_unit), i16(c.log_unit);
+  Whole<I16>(io, c.end_nodes);
+  i16(c.line_counter);
   UnkeptI16(io, 4);  // screen rows: the screen's state, not the network's
-  io(c.VERSE);
+  i16(c.VERSE);
 }
 
 template <class Io, class C>
 void ControlRecord2(Io& io, C& c) {
-  io(c.page_state), io(c.NRS), io(c.NZR);
-  io(c.check_request), io(c.order_request), io(c.config_request), io(c.PJAK);
-  io(c.echo_input), io(c.log_on), io(c.numeric_reported), io(c.header_pending);
-  Whole(io, c.flags_more);
+  auto i16 = [&io](auto& v) { io.template Field<I16>(v); };
+  auto u8 = [&io](auto& v) { io.template Field<U8>(v); };
+  i16(c.page_state), i16(c.NRS), i16(c.NZR);
+  u8(c.check_request), u8(c.order_request), u8(c.config_request), u8(c.PJAK);
+  u8(c.echo_input), u8(c.log_on), u8(c.numeric_reported), u8(c.header_pending);
+  Whole<U8>(io, c.flags_more);
   io(c.type_title), io(c.network_name), io(c.version_name);
   io(c.date_text), io(c.time_text), io(c.message);
   io(c.base_file), io(c.report_file), io(c.type_file), io(c.output_file), io(c.other_file);
@@ -192,209 +224,245 @@ void ControlRecord2(Io& io, C& c) {
   io(c.ref_name);
 }
 
+// The slots of each table the file holds.
+constexpr int kFileNodes = kMaxNodes;
+constexpr int kFileCompNodes = kMaxCompNodes;
+
 template <class Io, class Net>
 void NodeRecords(int no, Io& io, Net& n) {
   switch (no) {
     case 3:
-      Column(io, n.nodes, kMaxNodes, FIELD(name));
-      Column(io, n.nodes, kMaxNodes, FIELD(PODB));
-      Column(io, n.nodes, kMaxNodes, FIELD(QODB));
-      Column(io, n.nodes, FIELD(U));
-      Column(io, n.nodes, FIELD(angle));
-      Column(io, n.nodes, FIELD(state));
-      Column(io, n.nodes, kMaxNodes, FIELD(QKOMP));
+      Column(io, n.nodes, kFileNodes, FIELD(name));
+      Column(io, n.nodes, kFileNodes, FIELD(PODB));
+      Column(io, n.nodes, kFileNodes, FIELD(QODB));
+      Column(io, n.nodes, kFileCompNodes, FIELD(U));
+      Column(io, n.nodes, kFileCompNodes, FIELD(angle));
+      Column<I16>(io, n.nodes, kFileCompNodes, FIELD(state));
+      Column<I16>(io, n.nodes, kFileNodes, FIELD(QKOMP));
       break;
-    case 4: Column(io, n.nodes, FIELD(auto_isolated)); break;
-    case 5: Column(io, n.nodes, kMaxNodes, FIELD(group)); break;
+    case 4: Column<U8>(io, n.nodes, kFileCompNodes, FIELD(auto_isolated)); break;
+    case 5: Column<I8>(io, n.nodes, kFileNodes, FIELD(group)); break;
     case 6:
-      Column(io, n.nodes, kMaxNodes, FIELD(delivery));
-      Column(io, n.deliveries, FIELD(PDOD));
-      Column(io, n.deliveries, FIELD(QDOD));
-      Column(io, n.nodes, kMaxNodes, FIELD(supply));
-      Column(io, n.supplies, FIELD(EZAD));
-      Column(io, n.supplies, FIELD(QMIN));
-      Column(io, n.supplies, FIELD(QMAX));
-      Column(io, n.nodes, FIELD(level));
-      Column(io, n.levels, FIELD(UJMEN));
-      Column(io, n.nodes, kMaxNodes, FIELD(load_char));
-      Column(io, n.load_chars, FIELD(KP));
-      Column(io, n.load_chars, FIELD(KQ));
-      Column(io, n.supplies, FIELD(source_state));
+      Column<I16>(io, n.nodes, kFileNodes, FIELD(delivery));
+      Column(io, n.deliveries, kMaxDelivery, FIELD(PDOD));
+      Column(io, n.deliveries, kMaxDelivery, FIELD(QDOD));
+      Column<I16>(io, n.nodes, kFileNodes, FIELD(supply));
+      Column(io, n.supplies, kMaxSupply, FIELD(EZAD));
+      Column<I16>(io, n.supplies, kMaxSupply, FIELD(QMIN));
+      Column<I16>(io, n.supplies, kMaxSupply, FIELD(QMAX));
+      Column<I8>(io, n.nodes, kFileCompNodes, FIELD(level));
+      Column(io, n.levels, kMaxLevels, FIELD(UJMEN));
+      Column<I8>(io, n.nodes, kFileNodes, FIELD(load_char));
+      Column(io, n.load_chars, kMaxLoadChars, FIELD(KP));
+      Column(io, n.load_chars, kMaxLoadChars, FIELD(KQ));
+      Column<I8>(io, n.supplies, kMaxSupply, FIELD(source_state));
       break;
     case 7:
-      Column(io, n.nodes, kMaxNodes, FIELD(short_imp));
-      Column(io, n.short_imps, FIELD(z1));
-      Column(io, n.short_imps, FIELD(z0));
-      Column(io, n.nodes, kMaxNodes, FIELD(short_rating));
-      Column(io, n.short_ratings, FIELD(S3MAX));
-      Column(io, n.short_ratings, FIELD(S1MAX));
+      Column<I16>(io, n.nodes, kFileNodes, FIELD(short_imp));
+      Column(io, n.short_imps, kMaxShortImp, FIELD(z1));
+      Column(io, n.short_imps, kMaxShortImp, FIELD(z0));
+      Column<I8>(io, n.nodes, kFileNodes, FIELD(short_rating));
+      Column<I16>(io, n.short_ratings, kMaxShortRating, FIELD(S3MAX));
+      Column<I16>(io, n.short_ratings, kMaxShortRating, FIELD(S1MAX));
       break;
-    case 8: Column(io, n.nodes, FIELD(area)); break;
+    case 8: Column<I8>(io, n.nodes, kFileCompNodes, FIELD(area)); break;
     case 9:
-      Column(io, n.areas, FIELD(exchange_p));
-      Column(io, n.areas, FIELD(exchange_q));
+      Column(io, n.areas, kMaxAreas, FIELD(exchange_p));
+      Column(io, n.areas, kMaxAreas, FIELD(exchange_q));
       break;
-    case 10: Column(io, n.areas, FIELD(connected)); break;
+    case 10: Column<U8>(io, n.areas, kMaxAreas, FIELD(connected)); break;
   }
 }
 
 template <class Io, class Net>
 void MatrixRecord(Io& io, Net& n) {
   auto& m = n.matrix;
-  Whole(io, m.diag_g);
-  Whole(io, m.diag_b);
-  Whole(io, m.off_g);
-  Whole(io, m.off_b);
-  io(n.c.NEQ);
-  io(m.n_factor);
-  Whole(io, m.adm_row);
-  Whole(io, m.fac_row);
-  Whole(io, m.adm_col);
-  Whole(io, m.fac_col);
-  Whole(io, m.order);
+  auto self = [](auto& x) -> auto& { return x; };
+  Column(io, m.diag_g, kFileCompNodes, self);
+  Column(io, m.diag_b, kFileCompNodes, self);
+  Column(io, m.off_g, kMaxOffDiag, self);
+  Column(io, m.off_b, kMaxOffDiag, self);
+  io.template Field<I16>(n.c.NEQ);
+  io.template Field<I16>(m.n_factor);
+  Column<I16>(io, m.adm_row, kOrderSlots, self);
+  Column<I16>(io, m.fac_row, kOrderSlots, self);
+  Column<I16>(io, m.adm_col, kMaxOffDiag, self);
+  Column<I16>(io, m.fac_col, kMaxOffDiag, self);
+  Column<I16>(io, m.order, kOrderSlots, self);
+}
+
+template <class Io, class Net>
+void LineRecords(int no, Io& io, Net& n) {
+  constexpr int kL = kMaxLines, kO = kMaxLineOwn;
+  switch (no) {
+    case 12:
+      Column(io, n.lines, kL, FIELD(name));
+      Column(io, n.lines, kL, FIELD(DELKA));
+      Column<I16>(io, n.lines, kL, FIELD(from));
+      Column<I16>(io, n.lines, kL, FIELD(to));
+      Column<I8>(io, n.lines, kL, FIELD(STAV));
+      Column<U8>(io, n.lines, kL, FIELD(check_mark));
+      Column(io, n.line_own, kO, FIELD(z));
+      Column(io, n.line_own, kO, FIELD(B));
+      Column<I16>(io, n.line_own, kO, FIELD(IMAX));
+      break;
+    case 13: Column<I8>(io, n.lines, kL, FIELD(type)); break;
+    case 14: Column(io, n.line_own, kO, FIELD(ratio0)); break;
+    case 15: Column<I8>(io, n.lines, kL, FIELD(saved_state)); break;
+  }
+}
+
+template <class Io, class Net>
+void Trafo2Records(int no, Io& io, Net& n) {
+  constexpr int kT = kMaxTrafo2, kO = kMaxTrafo2Own;
+  switch (no) {
+    case 16:
+      Column(io, n.trafo2s, kT, FIELD(name));
+      Column<I16>(io, n.trafo2s, kT, FIELD(to));
+      Column<I8>(io, n.trafo2s, kT, FIELD(STAV));
+      Column(io, n.trafo2s, kT, FIELD(PREVOD));
+      Column<I16>(io, n.trafo2s, kT, FIELD(NODB));
+      Column(io, n.trafo2s, kT, FIELD(letter));
+      break;
+    case 17: Column<I8>(io, n.trafo2s, kT, FIELD(type)); break;
+    case 18: Column<I8>(io, n.trafo2s, kT, FIELD(saved_state)); break;
+    case 19: Column<I16>(io, n.trafo2s, kT, FIELD(from)); break;
+    case 20:
+      Column(io, n.trafo2_own, kO, FIELD(ratio0));
+      Column(io, n.trafo2_own, kO, FIELD(earth1));
+      Column(io, n.trafo2_own, kO, FIELD(earth2));
+      break;
+    case 21:
+      Column(io, n.trafo2_own, kO, FIELD(SN));
+      Column(io, n.trafo2_own, kO, FIELD(UN1));
+      Column(io, n.trafo2_own, kO, FIELD(UN2));
+      Column(io, n.trafo2_own, kO, FIELD(Ek));
+      Column(io, n.trafo2_own, kO, FIELD(Pk));
+      Column(io, n.trafo2_own, kO, FIELD(P0));
+      Column(io, n.trafo2_own, kO, FIELD(I0));
+      Column(io, n.trafo2_own, kO, FIELD(EOD));
+      Column<I16>(io, n.trafo2_own, kO, FIELD(IN1));
+      Column<I16>(io, n.trafo2_own, kO, FIELD(IN2));
+      Column(io, n.trafo2_own, kO, FIELD(REG));
+      Column(io, n.trafo2_own, kO, FIELD(z));
+      Column(io, n.trafo2_own, kO, FIELD(zap1));
+      Column(io, n.trafo2_own, kO, FIELD(zap2));
+      break;
+  }
+}
+
+// The three windings' values of a field, winding by winding.
+#define WINDINGS(W, table, count, member)                                   \
+  for (int w = 0; w < 3; ++w)                                               \
+    Column<W>(io, table, count, [w](auto& x) -> auto& { return x.member[w]; })
+
+template <class Io, class Net>
+void Trafo3Records(int no, Io& io, Net& n) {
+  constexpr int kT = kMaxTrafo3, kO = kMaxTrafo3Own;
+  switch (no) {
+    case 22:
+      Column(io, n.trafo3s, kT, FIELD(name));
+      Column<I8>(io, n.trafo3s, kT, FIELD(STAV));
+      WINDINGS(I16, n.trafo3s, kT, node);
+      Column<I8>(io, n.trafo3s, kT, FIELD(NODB));
+      WINDINGS(void, n.trafo3_own, kO, SN);
+      WINDINGS(void, n.trafo3_own, kO, UN);
+      WINDINGS(void, n.trafo3_own, kO, Pk);
+      WINDINGS(void, n.trafo3_own, kO, Ek);
+      Column(io, n.trafo3_own, kO, FIELD(P0));
+      Column(io, n.trafo3_own, kO, FIELD(I0));
+      WINDINGS(I16, n.trafo3_own, kO, IM);
+      Column(io, n.trafo3_own, kO, FIELD(EODB));
+      Column(io, n.trafo3_own, kO, FIELD(REG));
+      WINDINGS(void, n.trafo3_own, kO, zap);
+      break;
+    case 23: Column<I8>(io, n.trafo3s, kT, FIELD(type)); break;
+    case 24: Column<I8>(io, n.trafo3s, kT, FIELD(saved_state)); break;
+    case 25:
+      Column(io, n.trafo3_own, kO, FIELD(ratio0));
+      WINDINGS(void, n.trafo3_own, kO, earth);
+      break;
+  }
 }
 
 template <class Io, class Net>
 void BranchRecords(int no, Io& io, Net& n) {
-  switch (no) {
-    case 12:
-      Column(io, n.lines, FIELD(name));
-      Column(io, n.lines, FIELD(DELKA));
-      Column(io, n.lines, FIELD(from));
-      Column(io, n.lines, FIELD(to));
-      Column(io, n.lines, FIELD(STAV));
-      Column(io, n.lines, FIELD(check_mark));
-      Column(io, n.line_own, FIELD(z));
-      Column(io, n.line_own, FIELD(B));
-      Column(io, n.line_own, FIELD(IMAX));
-      break;
-    case 13: Column(io, n.lines, FIELD(type)); break;
-    case 14: Column(io, n.line_own, FIELD(ratio0)); break;
-    case 15: Column(io, n.lines, FIELD(saved_state)); break;
-    case 16:
-      Column(io, n.trafo2s, FIELD(name));
-      Column(io, n.trafo2s, FIELD(to));
-      Column(io, n.trafo2s, FIELD(STAV));
-      Column(io, n.trafo2s, FIELD(PREVOD));
-      Column(io, n.trafo2s, FIELD(NODB));
-      Column(io, n.trafo2s, FIELD(letter));
-      break;
-    case 17: Column(io, n.trafo2s, FIELD(type)); break;
-    case 18: Column(io, n.trafo2s, FIELD(saved_state)); break;
-    case 19: Column(io, n.trafo2s, FIELD(from)); break;
-    case 20:
-      Column(io, n.trafo2_own, FIELD(ratio0));
-      Column(io, n.trafo2_own, FIELD(earth1));
-      Column(io, n.trafo2_own, FIELD(earth2));
-      break;
-    case 21:
-      Column(io, n.trafo2_own, FIELD(SN));
-      Column(io, n.trafo2_own, FIELD(UN1));
-      Column(io, n.trafo2_own, FIELD(UN2));
-      Column(io, n.trafo2_own, FIELD(Ek));
-      Column(io, n.trafo2_own, FIELD(Pk));
-      Column(io, n.trafo2_own, FIELD(P0));
-      Column(io, n.trafo2_own, FIELD(I0));
-      Column(io, n.trafo2_own, FIELD(EOD));
-      Column(io, n.trafo2_own, FIELD(IN1));
-      Column(io, n.trafo2_own, FIELD(IN2));
-      Column(io, n.trafo2_own, FIELD(REG));
-      Column(io, n.trafo2_own, FIELD(z));
-      Column(io, n.trafo2_own, FIELD(zap1));
-      Column(io, n.trafo2_own, FIELD(zap2));
-      break;
-    case 22:
-      Column(io, n.trafo3s, FIELD(name));
-      Column(io, n.trafo3s, FIELD(STAV));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3s, [w](auto& x) -> auto& { return x.node[w]; });
-      Column(io, n.trafo3s, FIELD(NODB));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.SN[w]; });
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.UN[w]; });
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.Pk[w]; });
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.Ek[w]; });
-      Column(io, n.trafo3_own, FIELD(P0));
-      Column(io, n.trafo3_own, FIELD(I0));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.IM[w]; });
-      Column(io, n.trafo3_own, FIELD(EODB));
-      Column(io, n.trafo3_own, FIELD(REG));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.zap[w]; });
-      break;
-    case 23: Column(io, n.trafo3s, FIELD(type)); break;
-    case 24: Column(io, n.trafo3s, FIELD(saved_state)); break;
-    case 25:
-      Column(io, n.trafo3_own, FIELD(ratio0));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_own, [w](auto& x) -> auto& { return x.earth[w]; });
-      break;
-  }
+  if (no <= 15) LineRecords(no, io, n);
+  else if (no <= 21) Trafo2Records(no, io, n);
+  else Trafo3Records(no, io, n);
 }
 
 template <class Io, class Net>
 void TypeRecords(int no, Io& io, Net& n) {
+  constexpr int kL = kMaxLineTypes, kT2 = kMaxTrafo2Types, kT3 = kMaxTrafo3Types;
   switch (no) {
     case 26:
-      Column(io, n.line_types, FIELD(name));
-      Column(io, n.line_types, FIELD(z));
-      Column(io, n.line_types, FIELD(B));
-      Column(io, n.line_types, FIELD(IMAX));
+      Column(io, n.line_types, kL, FIELD(name));
+      Column(io, n.line_types, kL, FIELD(z));
+      Column(io, n.line_types, kL, FIELD(B));
+      Column<I16>(io, n.line_types, kL, FIELD(IMAX));
       break;
-    case 27: Column(io, n.line_types, FIELD(ratio0)); break;
+    case 27: Column(io, n.line_types, kL, FIELD(ratio0)); break;
     case 28:
-      Column(io, n.trafo2_types, FIELD(z));
-      Column(io, n.trafo2_types, FIELD(name));
-      Column(io, n.trafo2_types, FIELD(letter));
-      Column(io, n.trafo2_types, FIELD(SN));
-      Column(io, n.trafo2_types, FIELD(UN1));
-      Column(io, n.trafo2_types, FIELD(UN2));
-      Column(io, n.trafo2_types, FIELD(Ek));
-      Column(io, n.trafo2_types, FIELD(Pk));
-      Column(io, n.trafo2_types, FIELD(P0));
-      Column(io, n.trafo2_types, FIELD(I0));
-      Column(io, n.trafo2_types, FIELD(EOD));
-      Column(io, n.trafo2_types, FIELD(IN1));
-      Column(io, n.trafo2_types, FIELD(IN2));
-      Column(io, n.trafo2_types, FIELD(REG));
-      Column(io, n.trafo2_types, FIELD(zap1));
-      Column(io, n.trafo2_types, FIELD(zap2));
+      Column(io, n.trafo2_types, kT2, FIELD(z));
+      Column(io, n.trafo2_types, kT2, FIELD(name));
+      Column(io, n.trafo2_types, kT2, FIELD(letter));
+      Column(io, n.trafo2_types, kT2, FIELD(SN));
+      Column(io, n.trafo2_types, kT2, FIELD(UN1));
+      Column(io, n.trafo2_types, kT2, FIELD(UN2));
+      Column(io, n.trafo2_types, kT2, FIELD(Ek));
+      Column(io, n.trafo2_types, kT2, FIELD(Pk));
+      Column(io, n.trafo2_types, kT2, FIELD(P0));
+      Column(io, n.trafo2_types, kT2, FIELD(I0));
+      Column(io, n.trafo2_types, kT2, FIELD(EOD));
+      Column<I16>(io, n.trafo2_types, kT2, FIELD(IN1));
+      Column<I16>(io, n.trafo2_types, kT2, FIELD(IN2));
+      Column(io, n.trafo2_types, kT2, FIELD(REG));
+      Column(io, n.trafo2_types, kT2, FIELD(zap1));
+      Column(io, n.trafo2_types, kT2, FIELD(zap2));
       break;
     case 29:
-      Column(io, n.trafo2_types, FIELD(ratio0));
-      Column(io, n.trafo2_types, FIELD(earth1));
-      Column(io, n.trafo2_types, FIELD(earth2));
+      Column(io, n.trafo2_types, kT2, FIELD(ratio0));
+      Column(io, n.trafo2_types, kT2, FIELD(earth1));
+      Column(io, n.trafo2_types, kT2, FIELD(earth2));
       break;
     case 30:
-      Column(io, n.trafo3_types, FIELD(name));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.SN[w]; });
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.UN[w]; });
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.Pk[w]; });
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.Ek[w]; });
-      Column(io, n.trafo3_types, FIELD(P0));
-      Column(io, n.trafo3_types, FIELD(I0));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.IN[w]; });
-      Column(io, n.trafo3_types, FIELD(EOD));
-      Column(io, n.trafo3_types, FIELD(REG));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.zap[w]; });
+      Column(io, n.trafo3_types, kT3, FIELD(name));
+      WINDINGS(void, n.trafo3_types, kT3, SN);
+      WINDINGS(void, n.trafo3_types, kT3, UN);
+      WINDINGS(void, n.trafo3_types, kT3, Pk);
+      WINDINGS(void, n.trafo3_types, kT3, Ek);
+      Column(io, n.trafo3_types, kT3, FIELD(P0));
+      Column(io, n.trafo3_types, kT3, FIELD(I0));
+      WINDINGS(I16, n.trafo3_types, kT3, IN);
+      Column(io, n.trafo3_types, kT3, FIELD(EOD));
+      Column(io, n.trafo3_types, kT3, FIELD(REG));
+      WINDINGS(void, n.trafo3_types, kT3, zap);
       break;
     case 31:
-      Column(io, n.trafo3_types, FIELD(ratio0));
-      for (int w = 0; w < 3; ++w) Column(io, n.trafo3_types, [w](auto& x) -> auto& { return x.earth[w]; });
+      Column(io, n.trafo3_types, kT3, FIELD(ratio0));
+      WINDINGS(void, n.trafo3_types, kT3, earth);
       break;
   }
 }
 
+#undef WINDINGS
+
 template <class Io, class Net>
 void SelectionRecords(int no, Io& io, Net& n) {
   auto& s = n.selection;
+  auto self = [](auto& x) -> auto& { return x; };
   switch (no) {
-    case 32: Whole(io, s.level_filter); break;
+    case 32: Whole<I16>(io, s.level_filter); break;
     case 33:
-      Whole(io, s.node);
-      Whole(io, s.line);
-      Whole(io, s.trafo2);
-      Whole(io, s.band);
+      Column<U8>(io, s.node, kFileNodes, self);
+      Column<U8>(io, s.line, kMaxLines, self);
+      Column<U8>(io, s.trafo2, kMaxTrafo2, self);
+      Whole<I16>(io, s.band);
       Whole(io, s.mask);
       break;
-    case 34: Whole(io, s.area_filter); break;
-    case 35: Whole(io, s.trafo3); break;
+    case 34: Whole<I16>(io, s.area_filter); break;
+    case 35: Column<U8>(io, s.trafo3, kMaxTrafo3, self); break;
   }
 }
 
@@ -599,8 +667,10 @@ class FiniteCheck {
  public:
   bool ok() const { return ok_; }
 
+  template <class W, class T>
+  void Field(const T&) {}  // integers
   template <class T>
-  void operator()(const T&) {}  // integers, letters and names
+  void operator()(const T&) {}  // letters and names
   void operator()(const float& v) { ok_ = ok_ && std::isfinite(v); }
   void operator()(const double& v) { ok_ = ok_ && std::isfinite(v); }
   void operator()(const PairF& p) {
@@ -718,9 +788,33 @@ bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net, st
   return true;
 }
 
+bool FitsVariantFile(const Network& net, std::string& why) {
+  RangeCheck k(why);
+  CheckCounts(net.c, k);
+  if (!k.ok()) return false;
+  CheckNodes(net, k);
+  CheckBranches(net, k);
+  CheckMatrix(net, k);
+  if (!k.ok()) return false;
+  unsigned char rec[kLargestRecord];
+  for (int no = 1; no <= kVariantRecords; ++no) {
+    FieldWriter w(rec, kLargestRecord);
+    VisitRecord(no, w, net);
+    if (w.unfit()) {
+      why = RecordText("HODNOTA PRESAHUJE SIRKU POLE", no);
+      return false;
+    }
+  }
+  return true;
+}
+
 VariantStatus SaveVariantFile(const Network& net, const std::string& path, std::string* error) {
-  const VariantImage image = EncodeVariant(net);
   std::string why;
+  if (!FitsVariantFile(net, why)) {
+    if (error != nullptr) *error = "SIT SE NEVEJDE DO VARIANTNIHO SOUBORU: " + why;
+    return VariantStatus::kDoesNotFit;
+  }
+  const VariantImage image = EncodeVariant(net);
   std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (!WriteFileAtomically(path, bytes, why)) {
     if (error != nullptr) *error = why;

@@ -61,6 +61,7 @@ enum class VariantStatus {
   kCannotOpen,   // missing or unreadable file
   kDamaged,      // not a whole, sound variant file
   kCannotWrite,  // the file (or its temporary) could not be written
+  kDoesNotFit,   // the network is larger than the file's tables or fields
 };
 
 // The file image of the model as it is now.
@@ -74,11 +75,18 @@ VariantImage EncodeVariant(const Network& net);
 bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net,
                    std::string& why);
 
+// True when the network fits the file: every count within the slots the
+// file holds, every index within them and every integer within the width of
+// its field. Otherwise why names what does not fit. A network that does not
+// fit is never written (a file of cut tables would be another network).
+bool FitsVariantFile(const Network& net, std::string& why);
+
 // Writes the variant file through a temporary file in the same directory
 // that replaces the target only when complete; a failed write leaves an
 // existing file as it was. On failure error (when given) holds a message
 // naming the file. No dialogue: the caller has asked for the name and
-// confirmed any overwrite.
+// confirmed any overwrite. A network that does not fit is refused
+// (kDoesNotFit) before any file is touched.
 VariantStatus SaveVariantFile(const Network& net, const std::string& path,
                               std::string* error = nullptr);
 

@@ -361,6 +361,47 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
+// A network larger than the file's tables or fields is refused with a
+// message saying what does not fit, and the file already there stays as it
+// was: a file of cut tables would be another network.
+TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
+  const std::string dir = TempDir();
+  const std::string path = dir + "/v.bin";
+  {
+    std::ofstream(path) << "old";
+  }
+  const struct {
+    const char* what;
+    void (*enlarge)(Network&);
+    const char* named;
+  } cases[] = {
+      {"more nodes than slots", [](Network& n) { n.c.NUZ = kMaxNodes + 1; }, "POCET UZLU"},
+      {"a line end beyond the slots",
+       [](Network& n) {
+         n.c.NVED = 1;
+         n.line(1).to = kMaxCompNodes + 1;
+       },
+       "VEDENI 1: KON.UZ"},
+      {"more matrix positions than slots", [](Network& n) { n.matrix.n_factor = kMaxOffDiag + 1; },
+       "POCET POZIC MATICE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto net = RandomNetwork(5);
+    std::string why;
+    ASSERT_TRUE(FitsVariantFile(*net, why)) << why;
+    c.enlarge(*net);
+    EXPECT_FALSE(FitsVariantFile(*net, why));
+    EXPECT_NE(why.find(c.named), std::string::npos) << why;
+    std::string error;
+    EXPECT_EQ(SaveVariantFile(*net, path, &error), VariantStatus::kDoesNotFit);
+    EXPECT_NE(error.find("NEVEJDE"), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path).size(), 3u);
+  }
+  unlink(path.c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+}
+
 // The requests, the saving run's error state and the results of the
 // network held before are cleared; the computation parameters are data and
 // keep their saved values.
