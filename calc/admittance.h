@@ -33,7 +33,7 @@ struct AssembledBranches {
   // The matrix they gave.
   double diag_g[kMaxCompNodes], diag_b[kMaxCompNodes];
   double off_g[kMaxOffDiag], off_b[kMaxOffDiag];
-  int16_t adm_row[kOrderSlots], adm_col[kMaxOffDiag];
+  int32_t adm_row[kOrderSlots], adm_col[kMaxOffDiag];
 };
 
 // Builds the matrix as above and keeps its branches in kept.

@@ -148,7 +148,7 @@ void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_
   // The walk does not change the branches: their ends are taken once, in
   // the order of the branches, and the passes go over them alone.
   struct Ends {
-    int16_t a, b;
+    int32_t a, b;
   };
   Ends ends[kMaxSubBranches];
   int n_ends = 0;

@@ -10,7 +10,7 @@ namespace {
 // (0 free), rows as the matrix block gives them.
 struct FactorPattern {
   const MatrixBlock& m;
-  int16_t col[kMaxOffDiag];
+  int32_t col[kMaxOffDiag];
 
   int First(int node) const { return m.fac_row[node - 1] - 1; }
   int Last(int node) const { return m.fac_row[node] - 1; }

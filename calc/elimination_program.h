@@ -48,11 +48,11 @@ struct EliminationTarget {
 
 // What a program is derived from.
 struct EliminationInputs {
-  int16_t nnodes, neq, ref, n_factor;
-  int16_t adm_row[kOrderSlots];
-  int16_t adm_col[kMaxOffDiag];
-  int16_t fac_row[kOrderSlots];
-  int16_t order[kOrderSlots];
+  int32_t nnodes, neq, ref, n_factor;
+  int32_t adm_row[kOrderSlots];
+  int32_t adm_col[kMaxOffDiag];
+  int32_t fac_row[kOrderSlots];
+  int32_t order[kOrderSlots];
   bool in_service[kMaxCompNodes];
 };
 
@@ -74,7 +74,7 @@ struct EliminationProgram {
   EliminationTarget target[kMaxEliminationTargets];
   // The neighbour of each factor position after the elimination (the
   // matrix block keeps it as the factor structure of the last run).
-  int16_t final_fac_col[kMaxOffDiag];
+  int32_t final_fac_col[kMaxOffDiag];
 };
 
 // Brings program up to date with net.matrix, the reference node and

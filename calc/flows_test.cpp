@@ -16,8 +16,8 @@ using C = std::complex<double>;
 // A section between nodes a and b: series g + jb, shunts g1 + jb1 and g2 + jb2.
 PiBranch Section(int a, int b, double g, double bs, double g1, double b1, double g2, double b2) {
   PiBranch s;
-  s.a = static_cast<int16_t>(a);
-  s.b = static_cast<int16_t>(b);
+  s.a = static_cast<int32_t>(a);
+  s.b = static_cast<int32_t>(b);
   s.g = g, s.b_series = bs, s.g1 = g1, s.b1 = b1, s.g2 = g2, s.b2 = b2;
   return s;
 }
@@ -87,7 +87,7 @@ class EvaluateBranchTest : public ::testing::Test {
       double u, th;
     } nodes[] = {{1, 1.02, 0.0}, {1, 1.0, -0.02}, {2, 0.97, -0.08}};
     for (int i = 1; i <= 3; ++i) {
-      n.node(i).level = static_cast<int8_t>(nodes[i - 1].level);
+      n.node(i).level = static_cast<int32_t>(nodes[i - 1].level);
       n.node(i).U = nodes[i - 1].u;
       n.node(i).angle = nodes[i - 1].th;
       n.node(i).state = kNodeConnected;
@@ -180,8 +180,8 @@ TEST(FillBranchInput, ThreeWindingTerminalsAndSectionsAreThoseOfTheirSelections)
                                     22, 0.6f, 1.5f, 'S', {131, 628, 1470}});
     const int k = nb.Trafo3("TT", a, lv, t6, type3, 1, stav);
     Network& net = nb.net();
-    net.c.n_fict_trafo3 = static_cast<int16_t>(stav == 7 ? 0 : stav == 1 ? 2 : 1);
-    net.c.NNODES = static_cast<int16_t>(net.c.NUZ + net.c.n_fict_trafo3);
+    net.c.n_fict_trafo3 = static_cast<int32_t>(stav == 7 ? 0 : stav == 1 ? 2 : 1);
+    net.c.NNODES = static_cast<int32_t>(net.c.NUZ + net.c.n_fict_trafo3);
     net.node(lv).U = 1.03;
     net.node(t6).U = 0.98;
 

@@ -32,7 +32,7 @@ inline std::unique_ptr<Network> FullCapacityNetwork() {
     const int d = ++n.c.n_delivery;
     n.delivery(d).PDOD = pdod;
     n.delivery(d).QDOD = static_cast<float>(qmax);
-    n.node(node).delivery = static_cast<int16_t>(d);
+    n.node(node).delivery = static_cast<int32_t>(d);
     n.node(node).U = ezad;
   };
   supply(1, 1.03f, -9999, 9999, 0.0f);

@@ -81,7 +81,7 @@ class SmallNetwork {
     node.state = kNodeConnected;
     node.level = 1;
     node.area = static_cast<int8_t>(area);
-    if (area > n.c.NOBL) n.c.NOBL = static_cast<int16_t>(area);
+    if (area > n.c.NOBL) n.c.NOBL = static_cast<int32_t>(area);
     return i;
   }
 
@@ -90,7 +90,7 @@ class SmallNetwork {
     const int d = ++n.c.n_delivery;
     n.delivery(d).PDOD = static_cast<float>(pdod);
     n.delivery(d).QDOD = static_cast<float>(qdod);
-    n.node(node).delivery = static_cast<int16_t>(d);
+    n.node(node).delivery = static_cast<int32_t>(d);
   }
 
   void MakeSupply(int node, double ezad, int qmin, int qmax, double pdod, double qdod) {
@@ -99,7 +99,7 @@ class SmallNetwork {
     n.supply(s).EZAD = static_cast<float>(ezad);
     n.supply(s).QMIN = static_cast<int16_t>(qmin);
     n.supply(s).QMAX = static_cast<int16_t>(qmax);
-    n.node(node).supply = static_cast<int16_t>(s);
+    n.node(node).supply = static_cast<int32_t>(s);
     n.node(node).U = ezad;
     AddGeneration(node, pdod, qdod);
   }
@@ -108,9 +108,9 @@ class SmallNetwork {
     PiBranch br;
     br.name.set("L" + std::to_string(branches.size() + 1));
     br.kind = BranchKind::Line;
-    br.element = static_cast<int16_t>(branches.size() + 1);
-    br.a = static_cast<int16_t>(a);
-    br.b = static_cast<int16_t>(b);
+    br.element = static_cast<int32_t>(branches.size() + 1);
+    br.a = static_cast<int32_t>(a);
+    br.b = static_cast<int32_t>(b);
     const std::complex<double> y = kScale / std::complex<double>(r, x);
     br.g = y.real();
     br.b_series = y.imag();
@@ -122,9 +122,9 @@ class SmallNetwork {
     PiBranch br;
     br.name.set("T" + std::to_string(branches.size() + 1));
     br.kind = BranchKind::Trafo2;
-    br.element = static_cast<int16_t>(branches.size() + 1);
-    br.a = static_cast<int16_t>(a);
-    br.b = static_cast<int16_t>(b);
+    br.element = static_cast<int32_t>(branches.size() + 1);
+    br.a = static_cast<int32_t>(a);
+    br.b = static_cast<int32_t>(b);
     const std::complex<double> y12 = kScale / std::complex<double>(r, x);
     const std::complex<double> y = y12 / t;
     const std::complex<double> sh2 = y12 * (1.0 / (t * t) - 1.0 / t);
@@ -138,14 +138,14 @@ class SmallNetwork {
   }
 
   void SetReference(int node) {
-    net->c.ref_node = static_cast<int16_t>(node);
+    net->c.ref_node = static_cast<int32_t>(node);
     net->c.ref_name = net->node(node).name;
   }
 
   // The matrix from the branch list, then the ordering through the entry.
   bool Prepare() {
     Network& n = *net;
-    n.c.n_branches = static_cast<int16_t>(branches.size());
+    n.c.n_branches = static_cast<int32_t>(branches.size());
     return AssembleAdmittance(n, branches.data(), static_cast<int>(branches.size())) &&
            ComputeNetwork(n, *prepare_work, kOrderStage) == ComputeOutcome::Computed;
   }

@@ -65,7 +65,7 @@ void TakeNodeData(const Network& net, LoadFlowWork& w) {
       nd.q_komp = n.QKOMP;
       nd.supply = n.supply;
     }
-    nd.delivery = static_cast<int16_t>(DeliveryIndex(net, i));
+    nd.delivery = static_cast<int32_t>(DeliveryIndex(net, i));
     const Supply* held = HeldSupply(net, i);
     nd.held = held != nullptr;
     nd.ezad = held != nullptr ? held->EZAD : 0.0;

@@ -41,8 +41,8 @@ struct LoadFlowNode {
   double kp = 0, kq = 0;          // load exponents
   double q_komp = 0;              // QKOMP
   double ezad = 0;                // EZAD of a voltage-holding supply
-  int16_t supply = 0;             // supply record, 0 none
-  int16_t delivery = 0;           // delivery record, 0 none
+  int32_t supply = 0;             // supply record, 0 none
+  int32_t delivery = 0;           // delivery record, 0 none
   bool load_node = false;         // a network node (not fictitious)
   bool held = false;              // its supply holds the voltage (EZAD > 0.01)
 };

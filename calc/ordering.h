@@ -16,15 +16,15 @@ bool OrderElimination(Network& net);
 // the reference node and the nodes in the computation.
 struct KeptOrdering {
   bool valid = false;
-  int16_t nnodes = 0, ref = 0;
-  int16_t adm_row[kOrderSlots];
-  int16_t adm_col[kMaxOffDiag];
+  int32_t nnodes = 0, ref = 0;
+  int32_t adm_row[kOrderSlots];
+  int32_t adm_col[kMaxOffDiag];
   bool eligible[kMaxCompNodes];
   // What the ordering wrote.
-  int16_t neq = 0, n_factor = 0;
-  int16_t order[kOrderSlots];
-  int16_t fac_row[kOrderSlots];
-  int16_t fac_col[kMaxOffDiag];
+  int32_t neq = 0, n_factor = 0;
+  int32_t order[kOrderSlots];
+  int32_t fac_row[kOrderSlots];
+  int32_t fac_col[kMaxOffDiag];
 };
 
 // As above, but when the structure is the one kept, the kept ordering is

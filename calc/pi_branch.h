@@ -17,14 +17,14 @@ namespace sitcalc {
 // unit, admittance times voltage squared is power in the network's unit
 // (kinds as in model/branch_record.h).
 struct PiBranch {
-  int16_t a = 0, b = 0;
+  int32_t a = 0, b = 0;
   double g = 0, b_series = 0;  // series admittance y = g + jb
   double g1 = 0, b1 = 0;       // shunt at a
   double g2 = 0, b2 = 0;       // shunt at b
   Name9 name;
   bool params_ok = true;
   BranchKind kind = BranchKind::Line;
-  int16_t element = 0;  // line or transformer number
+  int32_t element = 0;  // line or transformer number
   int8_t sub = 0;       // three-winding sub-branch 1 (1-2), 2 (1-3), 3 (2-3)
 };
 

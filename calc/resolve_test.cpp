@@ -16,6 +16,18 @@
 namespace sitcalc {
 namespace {
 
+template <class T, std::size_t N>
+bool Same(const T (&a)[N], const T (&b)[N]) {
+  return std::memcmp(a, b, sizeof a) == 0;
+}
+
+bool SameMatrix(const MatrixBlock& a, const MatrixBlock& b) {
+  return Same(a.diag_g, b.diag_g) && Same(a.diag_b, b.diag_b) && Same(a.off_g, b.off_g) &&
+         Same(a.off_b, b.off_b) && a.n_factor == b.n_factor && Same(a.adm_row, b.adm_row) &&
+         Same(a.fac_row, b.fac_row) && Same(a.adm_col, b.adm_col) && Same(a.fac_col, b.fac_col) &&
+         Same(a.order, b.order);
+}
+
 void ExpectSameResult(const Network& got, const Network& want, const char* step) {
   EXPECT_EQ(got.c.results_valid, want.c.results_valid) << step;
   EXPECT_EQ(got.c.NEQ, want.c.NEQ) << step;
@@ -31,7 +43,7 @@ void ExpectSameResult(const Network& got, const Network& want, const char* step)
     EXPECT_EQ(got.deliveries[d - 1].PDOD, want.deliveries[d - 1].PDOD) << step << " delivery " << d;
     EXPECT_EQ(got.deliveries[d - 1].QDOD, want.deliveries[d - 1].QDOD) << step << " delivery " << d;
   }
-  EXPECT_EQ(std::memcmp(&got.matrix, &want.matrix, sizeof got.matrix), 0) << step;
+  EXPECT_TRUE(SameMatrix(got.matrix, want.matrix)) << step;
 }
 
 struct Step {

@@ -63,7 +63,7 @@ std::string BlankEndsRefusal(ElementKind kind, std::string_view branch_name, con
 }  // namespace
 
 std::string ResolveEnds(Network& net, ElementKind kind, std::string_view branch_name,
-                        const Name9* names, int n_ends, int16_t* nodes) {
+                        const Name9* names, int n_ends, int32_t* nodes) {
   if (std::string blank = BlankEndsRefusal(kind, branch_name, names, n_ends); !blank.empty()) {
     for (int e = 0; e < n_ends; ++e) nodes[e] = 0;
     return blank;

@@ -52,7 +52,7 @@ void ShowVerdict(Network& net, const Verdict& v);
 // left blank are refused first, named by their labels (P.UZ, K.UZ; S.UZ,
 // T.UZ). The numbers are written into nodes.
 std::string ResolveEnds(Network& net, ElementKind kind, std::string_view branch_name,
-                        const Name9* names, int n_ends, int16_t* nodes);
+                        const Name9* names, int n_ends, int32_t* nodes);
 
 // Sub-branch index (FillBranch numbering) of element k of the kind.
 int FirstSubBranch(const Network& net, ElementKind kind, int k);

@@ -198,7 +198,7 @@ class HeaderFormRun {
 
 struct KindLoop {
   ElementKind kind;
-  int16_t ControlBlock::*count;
+  int32_t ControlBlock::*count;
   int16_t PlannedCounts::*planned;
   const char* progress_word;
   const char* parameter_word;
@@ -232,14 +232,14 @@ const char* NameRefusal(ElementKind kind, const Name9& name) {
 // Table slots released when the element just created is entered again in
 // its place: the records only it used, when they are the last ones.
 template <typename T>
-void DropIfLast(int16_t& count, int index, T& slot) {
+void DropIfLast(int32_t& count, int index, T& slot) {
   if (index > 0 && index == count) {
     slot = T{};
     --count;
   }
 }
 
-bool NodeUses(const Network& net, int upto, int8_t Node::*field, int value) {
+bool NodeUses(const Network& net, int upto, int32_t Node::*field, int value) {
   for (int i = 1; i <= upto; ++i)
     if (net.node(i).*field == value) return true;
   return false;
@@ -264,7 +264,7 @@ void DropLastNode(Network& net) {
 }
 
 template <typename Element, typename Own>
-void DropLastBranch(int16_t& count, int16_t& own_count, Element& e, Own& own) {
+void DropLastBranch(int32_t& count, int32_t& own_count, Element& e, Own& own) {
   if (e.type < 0) DropIfLast(own_count, -e.type, own);
   e = Element{};
   --count;
@@ -431,7 +431,7 @@ class ElementLoops {
 void AreasFromNodes(Network& net) {
   int highest = 0;
   for (int i = 1; i <= net.c.NUZ; ++i) highest = std::max<int>(highest, net.node(i).area);
-  net.c.NOBL = static_cast<int16_t>(std::min(highest, kMaxAreas));
+  net.c.NOBL = static_cast<int32_t>(std::min(highest, kMaxAreas));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ struct Forms {
       Node& n = net.node(++c.NUZ);
       n.name = name;
       n.state = kNodeConnected;
-      n.level = static_cast<int8_t>(LevelFor(net, d.kv));
+      n.level = static_cast<int32_t>(LevelFor(net, d.kv));
       n.PODB = d.podb;
       n.QODB = d.qodb;
       if (d.ezad > 0) {
@@ -96,7 +96,7 @@ struct Forms {
         n.delivery = ++c.n_delivery;
       }
     };
-    auto branch = [](Network& net, const Name9& name, int16_t& count, auto table,
+    auto branch = [](Network& net, const Name9& name, int32_t& count, auto table,
                      const BranchData& d) -> bool {
       const int from = FindName(net, ElementKind::Node, d.from);
       const int to = FindName(net, ElementKind::Node, d.to);
@@ -107,9 +107,9 @@ struct Forms {
       }
       auto& b = table(++count);
       b.name = name;
-      b.from = static_cast<int16_t>(from);
-      b.to = static_cast<int16_t>(to);
-      b.type = static_cast<int8_t>(d.type);
+      b.from = from;
+      b.to = to;
+      b.type = static_cast<int32_t>(d.type);
       b.STAV = kBranchOn;
       return true;
     };

@@ -61,7 +61,7 @@ bool AnyAlreadyIn(std::span<const int> chosen, int k) {
 
 // Entries the head still has to get from its tables for these members.
 bool NeedsEntry(const Network& net, int head, std::span<const int> members,
-                int16_t Node::*index) {
+                int32_t Node::*index) {
   if (net.node(head).*index != 0) return false;
   for (int m : members)
     if (net.node(m).*index != 0) return true;

@@ -119,7 +119,7 @@ Verdict CheckLine(Network& net, const LineForm& f) {
     v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH VEDENI :", kMaxLineOwn);
     return v;
   }
-  int16_t nodes[2];
+  int32_t nodes[2];
   v.refusal = ResolveEnds(net, ElementKind::Line, f.name.view(), f.end_name, 2, nodes);
   if (!v.ok()) return v;
   if (!(f.DELKA > 0.001f)) {
@@ -139,14 +139,14 @@ Verdict CheckLine(Network& net, const LineForm& f) {
 void StoreLine(Network& net, LineForm& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 2; ++e)
-    f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
+    f.end_node[e] = static_cast<int32_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
   const int new_type = StoredTypeRef(f);
   const bool topology = f.is_new || f.end_node[0] != f.orig_node[0] ||
                         f.end_node[1] != f.orig_node[1] || new_type != f.orig_type ||
                         f.code() != f.orig_state;
   RaiseRequests(net, topology, topology, true);
   if (f.is_new) {
-    c.NVED = static_cast<int16_t>(f.index);
+    c.NVED = static_cast<int32_t>(f.index);
     net.line(f.index) = Line{};
   }
   Line& l = net.line(f.index);
@@ -154,7 +154,7 @@ void StoreLine(Network& net, LineForm& f) {
   l.from = f.end_node[0];
   l.to = f.end_node[1];
   l.DELKA = f.DELKA;
-  l.type = static_cast<int8_t>(new_type);
+  l.type = static_cast<int32_t>(new_type);
   if (f.ITYP == 0) {
     LineOwn& o = net.line_own_rec(f.own);
     o.z = PairF{f.R, f.X};

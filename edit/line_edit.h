@@ -35,7 +35,7 @@ struct LineForm {
   float R0R1 = 0, X0X1 = 0;
   Name9 type_name;
   Name9 end_name[2];
-  int16_t end_node[2] = {0, 0};
+  int32_t end_node[2] = {0, 0};
   // As loaded, to tell which request flags the store raises.
   int16_t orig_node[2] = {0, 0};
   int orig_type = 0;

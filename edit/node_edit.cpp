@@ -17,7 +17,7 @@ constexpr float kLevelTolerance = 0.1f + 1e-4f;
 
 // One side table as the store sees it.
 struct SideTable {
-  int16_t& count;
+  int32_t& count;
   int capacity;
   std::function<int(const Node&)> index_of;
   std::function<bool(int)> holds_values;   // entry e already has the wanted values
@@ -51,7 +51,7 @@ int ChooseEntry(const Network& net, const SideTable& t, const NodeForm& f, bool 
 
 // Frees the entries no node points to and renumbers the rest.
 template <typename Entry, int N, typename F>
-void CompactTable(Network& net, Entry (&table)[N], int16_t& count, F Node::*field, int n_nodes) {
+void CompactTable(Network& net, Entry (&table)[N], int32_t& count, F Node::*field, int n_nodes) {
   const int n = std::clamp<int>(count, 0, N);
   bool used[N + 1] = {};
   for (int i = 1; i <= n_nodes; ++i) {
@@ -70,7 +70,7 @@ void CompactTable(Network& net, Entry (&table)[N], int16_t& count, F Node::*fiel
     F& e = net.node(i).*field;
     if (e >= 1 && e <= n) e = static_cast<F>(map[e]);
   }
-  count = static_cast<int16_t>(next);
+  count = next;
 }
 
 void CompactSideTables(Network& net) {
@@ -156,7 +156,7 @@ struct Taken {
 Taken TakeEntry(const Network& net, SideTable& t, const NodeForm& f, bool needed) {
   const int e = ChooseEntry(net, t, f, needed);
   if (e < 0) return {f.is_new ? 0 : t.index_of(net.node(f.index)), false};
-  if (e > t.count) t.count = static_cast<int16_t>(e);
+  if (e > t.count) t.count = static_cast<int32_t>(e);
   return {e, e > 0};
 }
 
@@ -314,7 +314,7 @@ bool StoreNode(Network& net, const NodeForm& f) {
   const Taken rating = TakeEntry(net, t.rating, f, NeedsRating(f));
 
   if (f.is_new) {
-    c.NUZ = static_cast<int16_t>(f.index);
+    c.NUZ = static_cast<int32_t>(f.index);
     // Fictitious nodes follow the nodes; the connectivity check lays them
     // out again.
     c.NNODES = c.NUZ;
@@ -333,11 +333,11 @@ bool StoreNode(Network& net, const NodeForm& f) {
   }
   if (n.state == kNodeConnected) net.area(n.area).connected = 1;
 
-  n.level = static_cast<int8_t>(level.index);
+  n.level = static_cast<int32_t>(level.index);
   // A level within 0.1 kV is used as it is.
   if (level.write && !(std::fabs(net.level(level.index).UJMEN - f.UJMEN) < kLevelTolerance))
     net.level(level.index).UJMEN = f.UJMEN;
-  n.supply = static_cast<int16_t>(supply.index);
+  n.supply = static_cast<int32_t>(supply.index);
   if (supply.write) {
     Supply& s = net.supply(supply.index);
     s.EZAD = f.EZAD;
@@ -349,14 +349,14 @@ bool StoreNode(Network& net, const NodeForm& f) {
       n.angle = 0.0;
     }
   }
-  n.delivery = static_cast<int16_t>(delivery.index);
+  n.delivery = static_cast<int32_t>(delivery.index);
   if (delivery.write) net.delivery(delivery.index) = Delivery{f.PDOD, f.QDOD};
-  n.load_char = static_cast<int8_t>(load_char.index);
+  n.load_char = static_cast<int32_t>(load_char.index);
   if (load_char.write) net.load_char(load_char.index) = LoadChar{f.KPU, f.KQU};
-  n.short_imp = static_cast<int16_t>(short_imp.index);
+  n.short_imp = static_cast<int32_t>(short_imp.index);
   if (short_imp.write)
     net.short_imp(short_imp.index) = ShortImp{{f.RN1, f.XN1}, {f.RN0, f.XN0}};
-  n.short_rating = static_cast<int8_t>(rating.index);
+  n.short_rating = static_cast<int32_t>(rating.index);
   if (rating.write) net.short_rating(rating.index) = ShortRating{f.S3MAX, f.S1MAX};
   if (head != 0) AddToHead(net, head, f.index, nullptr);
 

@@ -25,7 +25,7 @@ bool SetReferenceNode(Network& net, int k) {
     return false;
   }
   net.c.ref_name = name;
-  net.c.ref_node = static_cast<int16_t>(k);
+  net.c.ref_node = static_cast<int32_t>(k);
   // The matrix does not depend on the slack; its ordering and the check do.
   edit::RaiseRequests(net, true, true, false);
   ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ZMENEN VZTAZNY UZEL : " + name.str());

@@ -228,7 +228,7 @@ TEST(NodeIsolation, BranchesAtNodesJoinedIntoTheNodeCount) {
   Network& n = *net;
   // HORNI joined into LOKET: VH1 then has both ends at LOKET in the model's
   // eyes; isolating LOKET switches it off.
-  n.node(NodeNo(n, "HORNI")).state = static_cast<int16_t>(NodeNo(n, "LOKET"));
+  n.node(NodeNo(n, "HORNI")).state = static_cast<int32_t>(NodeNo(n, "LOKET"));
   EXPECT_TRUE(BranchAtNode(n, Branch(n, "VH1"), NodeNo(n, "LOKET")));
   EXPECT_FALSE(BranchAtNode(n, Branch(n, "VH1"), NodeNo(n, "HORNI")));
 }
@@ -240,7 +240,7 @@ TEST(AreaIsolation, NodesChangeBranchesAndJoinedNodesDoNot) {
   auto net = ReadNetwork("OKRUH110.DAT", &sink);
   Network& n = *net;
   const int loket = NodeNo(n, "LOKET"), horni = NodeNo(n, "HORNI");
-  n.node(horni).state = static_cast<int16_t>(loket);  // joined: keeps its state
+  n.node(horni).state = static_cast<int32_t>(loket);  // joined: keeps its state
   sink.Clear();
   IsolateArea(n, 3);
   EXPECT_EQ(n.node(loket).state, kNodeIsolated);

@@ -194,7 +194,7 @@ Verdict CheckTrafo2(Network& net, const Trafo2Form& f) {
     v.refusal = "PRIPUSTNY KOD JE POUZE T/t";
     return v;
   }
-  int16_t nodes[2];
+  int32_t nodes[2];
   v.refusal = ResolveEnds(net, ElementKind::Trafo2, f.name.view(), f.end_name, 2, nodes);
   if (!v.ok()) return v;
   if (f.ITYP == 0 && f.kind == 'T' && f.X == 0.0f) {
@@ -210,14 +210,14 @@ Verdict CheckTrafo2(Network& net, const Trafo2Form& f) {
 void StoreTrafo2(Network& net, Trafo2Form& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 2; ++e)
-    f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
+    f.end_node[e] = static_cast<int32_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
   const int new_type = StoredTypeRef(f);
   const bool topology = f.is_new || f.end_node[0] != f.orig_node[0] ||
                         f.end_node[1] != f.orig_node[1] || new_type != f.orig_type ||
                         f.kind != f.orig_kind || f.code() != f.orig_state;
   RaiseRequests(net, topology, topology, true);
   if (f.is_new) {
-    c.NT2 = static_cast<int16_t>(f.index);
+    c.NT2 = static_cast<int32_t>(f.index);
     net.trafo2(f.index) = Trafo2{};
   }
   Trafo2& t = net.trafo2(f.index);
@@ -228,7 +228,7 @@ void StoreTrafo2(Network& net, Trafo2Form& f) {
   // Only the tap value of the data kind is kept, as in the data file.
   t.PREVOD = f.kind == 'T' ? f.PREVOD : 1.0f;
   t.NODB = f.kind == 't' ? f.NODB : 0;
-  t.type = static_cast<int8_t>(new_type);
+  t.type = static_cast<int32_t>(new_type);
   if (f.ITYP == 0) {
     Trafo2Own& o = net.trafo2_own_rec(f.own);
     o = Trafo2Own{};

@@ -32,7 +32,7 @@ struct Trafo2Form {
   int16_t state = 4;         // position 1..4
   Name9 type_name;
   Name9 end_name[2];
-  int16_t end_node[2] = {0, 0};
+  int32_t end_node[2] = {0, 0};
   int16_t orig_node[2] = {0, 0};
   int orig_type = 0;
   int orig_state = -1;

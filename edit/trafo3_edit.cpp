@@ -123,7 +123,7 @@ Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
     v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH 3V-TRAF :", kMaxTrafo3Own);
     return v;
   }
-  int16_t nodes[3];
+  int32_t nodes[3];
   v.refusal = ResolveEnds(net, ElementKind::Trafo3, f.name.view(), f.end_name, 3, nodes);
   if (!v.ok()) return v;
   if (!UsableOnceStored(net, ElementKind::Trafo3, f, StoreTrafo3, &v.refusal)) return v;
@@ -137,20 +137,20 @@ Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
 void StoreTrafo3(Network& net, Trafo3Form& f) {
   ControlBlock& c = net.c;
   for (int e = 0; e < 3; ++e)
-    f.end_node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
+    f.end_node[e] = static_cast<int32_t>(FindName(net, ElementKind::Node, f.end_name[e].view()));
   const int new_type = StoredTypeRef(f);
   bool topology = f.is_new || new_type != f.orig_type || f.code() != f.orig_state;
   for (int e = 0; e < 3; ++e) topology = topology || f.end_node[e] != f.orig_node[e];
   RaiseRequests(net, topology, topology, true);
   if (f.is_new) {
-    c.NT3 = static_cast<int16_t>(f.index);
+    c.NT3 = static_cast<int32_t>(f.index);
     net.trafo3(f.index) = Trafo3{};
   }
   Trafo3& t = net.trafo3(f.index);
   t.name = f.name;
   for (int e = 0; e < 3; ++e) t.node[e] = f.end_node[e];
   t.NODB = static_cast<int8_t>(std::clamp<int>(f.NODB, -11, 11));
-  t.type = static_cast<int8_t>(new_type);
+  t.type = static_cast<int32_t>(new_type);
   if (f.ITYP == 0) {
     Trafo3Own& o = net.trafo3_own_rec(f.own);
     o = Trafo3Own{};

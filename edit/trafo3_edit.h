@@ -31,7 +31,7 @@ struct Trafo3Form {
   int16_t state = 8;         // position 1..8, code = position - 1
   Name9 type_name;
   Name9 end_name[3];
-  int16_t end_node[3] = {0, 0, 0};
+  int32_t end_node[3] = {0, 0, 0};
   int16_t orig_node[3] = {0, 0, 0};
   int orig_type = 0;
   int orig_state = -1;

@@ -45,7 +45,7 @@ void FinishCounts(Network& net, ReadLog& log, int highest_area, const ExpectedCo
   ControlBlock& c = net.c;
   if (highest_area > kAreaLimit)
     log.Sayf(3, "PREKROCEN POCET OBLASTI   MAXIMUM :%5d", kAreaLimit);
-  c.NOBL = static_cast<int16_t>(std::min(highest_area, kAreaLimit));
+  c.NOBL = static_cast<int32_t>(std::min(highest_area, kAreaLimit));
   c.NNODES = c.NUZ;
   if (c.error != 0) return;
   struct { const char* kind; int counted, given; } counts[] = {
@@ -208,12 +208,12 @@ void BaseDataReader::CountRecord() {
   expected_.lines = Count16(s.Integer("NVED", 0, kMaxLines));
   expected_.trafo2 = Count16(s.Integer("NT2", 0, kMaxTrafo2));
   expected_.trafo3 = Count16(s.Integer("NT3", 0, kMaxTrafo3));
-  c_.NGN = static_cast<int16_t>(s.Integer("NGN", 0, 0));
-  c_.NMT = static_cast<int16_t>(s.Integer("NMT", 0, 0));
+  c_.NGN = static_cast<int32_t>(s.Integer("NGN", 0, 0));
+  c_.NMT = static_cast<int32_t>(s.Integer("NMT", 0, 0));
   expected_.areas = Count16(s.Integer("NOBL", 0, kAreaLimit));
-  c_.NSR = static_cast<int16_t>(s.Integer("NSR", 0, 0));
-  c_.NTW = static_cast<int16_t>(s.Integer("NTW", 0, 0));
-  c_.NVAZ = static_cast<int16_t>(s.Integer("NVZ", 0, 0));
+  c_.NSR = static_cast<int32_t>(s.Integer("NSR", 0, 0));
+  c_.NTW = static_cast<int32_t>(s.Integer("NTW", 0, 0));
+  c_.NVAZ = static_cast<int32_t>(s.Integer("NVZ", 0, 0));
   s.Integer("NBO", 0, 0);
   s.Integer("NKQ", 0, 0);
 }
@@ -470,12 +470,12 @@ void BaseDataReader::NodeRecord() {
   // number stays an index of the table.
   highest_area_ = std::max(highest_area_, area);
   node.area = static_cast<int8_t>(std::clamp(area, 0, kAreaLimit));
-  node.level = static_cast<int8_t>(level);
-  node.load_char = static_cast<int8_t>(load_char);
-  node.short_rating = static_cast<int8_t>(rating);
-  node.short_imp = static_cast<int16_t>(short_imp);
-  node.supply = static_cast<int16_t>(supply);
-  node.delivery = static_cast<int16_t>(delivery);
+  node.level = static_cast<int32_t>(level);
+  node.load_char = static_cast<int32_t>(load_char);
+  node.short_rating = static_cast<int32_t>(rating);
+  node.short_imp = static_cast<int32_t>(short_imp);
+  node.supply = static_cast<int32_t>(supply);
+  node.delivery = static_cast<int32_t>(delivery);
   if (supply != 0) {
     Supply& sp = net_.supply(supply);
     sp = Supply{};
@@ -573,11 +573,11 @@ bool BaseDataReader::MayStoreTransformer(const Name9& name, int typ, const Table
 // Type reference of a stored branch: the type number, or for own data the
 // next own-parameter record (as a negative number), which receives them.
 template <class Own, std::size_t N>
-int8_t TypeReference(int typ, int16_t& own_count, Own (&table)[N], const Own& own) {
-  if (typ > 0) return static_cast<int8_t>(typ);
+int32_t TypeReference(int typ, int32_t& own_count, Own (&table)[N], const Own& own) {
+  if (typ > 0) return typ;
   const int r = ++own_count;
   table[r - 1] = own;
-  return static_cast<int8_t>(-r);
+  return -r;
 }
 
 void BaseDataReader::AddLineLoad(int stav, float p, float q, const BranchEnds& ends) {

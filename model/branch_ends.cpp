@@ -28,7 +28,7 @@ std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_
     text.append(finding);
   };
   for (int e = 0; e < n; ++e) {
-    ends.node[e] = static_cast<int16_t>(FindName(net, ElementKind::Node, ends.name[e].view()));
+    ends.node[e] = static_cast<int32_t>(FindName(net, ElementKind::Node, ends.name[e].view()));
     if (ends.node[e] != 0) continue;
     if (text.empty()) {
       first_finding(" NENI DEFINOVAN UZEL : ");

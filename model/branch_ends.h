@@ -14,7 +14,7 @@ namespace sitcalc {
 // line or a two-winding transformer, three for a three-winding one.
 struct BranchEnds {
   Name9 name[3];
-  int16_t node[3] = {0, 0, 0};
+  int32_t node[3] = {0, 0, 0};
 };
 
 // Number of ends of a branch kind: 3 for a three-winding transformer, else 2.

@@ -20,7 +20,7 @@ namespace sitcalc {
 // A line: its type reference, length, first end's UJMEN, the power unit and
 // the impedance data of its type (per km) or own record (whole line).
 struct LineParamData {
-  int8_t type;
+  int32_t type;
   uint8_t ref_ok;  // the type reference names a record of the tables
   char jedv;
   float DELKA;
@@ -34,7 +34,7 @@ struct LineParamData {
 // A two-winding transformer: its own fields, both ends' UJMEN, the power
 // unit and the data of its type or own record (they hold the same fields).
 struct Trafo2ParamData {
-  int8_t type;
+  int32_t type;
   uint8_t ref_ok;
   char jedv;
   char letter;
@@ -51,7 +51,7 @@ struct Trafo2ParamData {
 // A three-winding transformer: tap, the windings' UJMEN, the power unit and
 // the data of its type or own record.
 struct Trafo3ParamData {
-  int8_t type;
+  int32_t type;
   uint8_t ref_ok;
   char jedv;
   int8_t NODB;

@@ -77,8 +77,8 @@ void FillTwoEnded(const Network& net, char mode, int stav, int saved, int from, 
   rec.end_connected[1] = (used & kEnd2) != 0;
   rec.in_service = rec.end_connected[0] || rec.end_connected[1];
   rec.fully_connected = rec.end_connected[0] && rec.end_connected[1];
-  rec.stored_node[0] = static_cast<int16_t>(from);
-  rec.stored_node[1] = static_cast<int16_t>(to);
+  rec.stored_node[0] = static_cast<int32_t>(from);
+  rec.stored_node[1] = static_cast<int32_t>(to);
   const bool partial = rec.in_service && !rec.fully_connected;
   for (int e = 0; e < 2; ++e) {
     rec.fict_node[e] = 0;
@@ -146,7 +146,7 @@ int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
 void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
   const Line& ln = net.line(k);
   rec.kind = BranchKind::Line;
-  rec.element = static_cast<int16_t>(k);
+  rec.element = static_cast<int32_t>(k);
   rec.name = ln.name;
   rec.print_selected = net.selection.line[k - 1] != 0;
   FillTwoEnded(net, mode, ln.STAV, ln.saved_state, ln.from, ln.to, LineFictitiousNode(net, k),
@@ -161,7 +161,7 @@ void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
 void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
   const Trafo2& tr = net.trafo2(k);
   rec.kind = BranchKind::Trafo2;
-  rec.element = static_cast<int16_t>(k);
+  rec.element = static_cast<int32_t>(k);
   rec.name = tr.name;
   rec.print_selected = net.selection.trafo2[k - 1] != 0;
   FillTwoEnded(net, mode, tr.STAV, tr.saved_state, tr.from, tr.to,
@@ -260,7 +260,7 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
   rec.winding = ValidSelection(rec.winding);
   rec.subbranch = ValidSelection(rec.subbranch);
   rec.kind = BranchKind::Trafo3;
-  rec.element = static_cast<int16_t>(k);
+  rec.element = static_cast<int32_t>(k);
   rec.name = tr.name;
   rec.print_selected = net.selection.trafo3[k - 1] != 0;
   FillThreeWindingTopology(net, tr, k, mode, rec);

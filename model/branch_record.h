@@ -66,7 +66,7 @@ struct BranchNameplate {
 
 struct BranchRecord {
   BranchKind kind = BranchKind::Line;
-  int16_t element = 0;         // element number in its table
+  int32_t element = 0;         // element number in its table
 
   // ---- common part (all modes) ----
   Name9 name;
@@ -81,12 +81,12 @@ struct BranchRecord {
   bool fully_connected = false;  // both ends; three-winding: two windings or more
   // Computational nodes of the (sub-)branch ends; 0 = no node there (an open
   // end whose fictitious node does not exist, bad data).
-  int16_t end_node[2] = {0, 0};
+  int32_t end_node[2] = {0, 0};
   // Fictitious node at that end, 0 when the end is connected or the branch
   // is fully off.
-  int16_t fict_node[2] = {0, 0};
+  int32_t fict_node[2] = {0, 0};
   // Stored (unmapped) end nodes of the (sub-)branch.
-  int16_t stored_node[2] = {0, 0};
+  int32_t stored_node[2] = {0, 0};
   // Names of the stored end nodes, before any mapping: the two ends, or the
   // three windings of a three-winding transformer.
   Name9 end_name[3];
@@ -97,17 +97,17 @@ struct BranchRecord {
   int16_t subbranch = 1;       // selected sub-branch 1..3
   // Filled: computational node of each winding (fictitious node when open),
   // and of the selected winding.
-  int16_t winding_nodes[3] = {0, 0, 0};
-  int16_t winding_node = 0;
+  int32_t winding_nodes[3] = {0, 0, 0};
+  int32_t winding_node = 0;
   bool winding_connected = false;
   // Area of each winding for the reports: its node's, or for an open winding
   // that of a connected other winding.
   int8_t winding_area[3] = {0, 0, 0};
 
   // ---- parameter part (modes other than K and O) ----
-  int16_t type_number = 0;     // k > 0 for a typed element, else 0
+  int32_t type_number = 0;     // k > 0 for a typed element, else 0
   Name9 type_name;             // name of that type, blank for own parameters
-  int16_t own_number = 0;      // k for own-parameter record k, else 0
+  int32_t own_number = 0;      // k for own-parameter record k, else 0
   float DELKA = 0;             // line length, km
   float U1 = 0;                // UJMEN of the first end (three-winding: primary)
   BranchNameplate plate;

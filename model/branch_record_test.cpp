@@ -23,7 +23,7 @@ struct Fixture {
   }
   Network& net() { return nb.net(); }
   // As the connectivity check leaves it: n fictitious nodes after NUZ.
-  void Fictitious(int n) { net().c.NNODES = static_cast<int16_t>(net().c.NUZ + n); }
+  void Fictitious(int n) { net().c.NNODES = static_cast<int32_t>(net().c.NUZ + n); }
 };
 
 TEST(FillLineRecord, OpenEndsTakeFictitiousNodesInLineOrder) {
@@ -119,7 +119,7 @@ TEST(FillLineRecord, SavedOneSidedStateHasNoFictitiousNode) {
 TEST(FillLineRecord, JoinedEndReportsItsHead) {
   Fixture f;
   int k = f.nb.TypedLine("L1", f.a, f.b, f.type, 5);
-  f.net().node(f.b).state = static_cast<int16_t>(f.d);  // BETA joined into DELTA
+  f.net().node(f.b).state = static_cast<int32_t>(f.d);  // BETA joined into DELTA
   BranchRecord rec;
   FillLineRecord(f.net(), k, kFillShow, rec);
   EXPECT_EQ(rec.end_node[1], f.d);

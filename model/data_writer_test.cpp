@@ -254,7 +254,7 @@ TEST(DataWriter, JoinedHeadIsWrittenWithItsOwnPartAndJoinRecords) {
   n.short_imp(1).z1 = {0, 1};
   n.short_imp(2).z1 = {0, 2};
   n.node(h).group = 1;
-  n.node(m).state = static_cast<int16_t>(h);
+  n.node(m).state = static_cast<int32_t>(h);
   n.c.n_joined = 1;
   std::string text = FormatBaseData(n);
   const std::string blank7(7, ' ');

@@ -21,8 +21,8 @@ bool ValidTypeRef(int ref, int types, int type_cap, int owns, int own_cap) {
 }
 
 void SplitTypeRef(int ref, BranchRecord& rec) {
-  rec.type_number = static_cast<int16_t>(ref > 0 ? ref : 0);
-  rec.own_number = static_cast<int16_t>(ref < 0 ? -ref : 0);
+  rec.type_number = static_cast<int32_t>(ref > 0 ? ref : 0);
+  rec.own_number = static_cast<int32_t>(ref < 0 ? -ref : 0);
 }
 
 // Leaves the result with no pi-equivalent.

@@ -145,7 +145,7 @@ class Converter {
       index_[number] = i;
       if (!Bus(r, i, own_names ? mpc_.bus_name[k] : "B" + std::to_string(number))) return false;
     }
-    net_.c.NUZ = net_.c.NNODES = static_cast<int16_t>(mpc_.bus.size());
+    net_.c.NUZ = net_.c.NNODES = static_cast<int32_t>(mpc_.bus.size());
     return true;
   }
 
@@ -226,7 +226,7 @@ class Converter {
       return false;
     for (int l = 1; l <= net_.c.n_levels; ++l) {
       if (std::fabs(net_.level(l).UJMEN - kv) <= 0.1f) {
-        n.level = static_cast<int8_t>(l);
+        n.level = static_cast<int32_t>(l);
         return true;
       }
     }
@@ -236,7 +236,7 @@ class Converter {
                     std::to_string(kMaxLevels) + " levels");
     const int l = ++net_.c.n_levels;
     net_.level(l).UJMEN = kv;
-    n.level = static_cast<int8_t>(l);
+    n.level = static_cast<int32_t>(l);
     return true;
   }
 
@@ -267,7 +267,7 @@ class Converter {
     if (ref_ == 0) return Refuse("the case has no reference bus (bus type 3)");
     if (net_.node(ref_).supply == 0)
       return Refuse(BusText(mpc_.bus[ref_ - 1]) + ": the reference bus has no generator in service");
-    net_.c.ref_node = static_cast<int16_t>(ref_);
+    net_.c.ref_node = static_cast<int32_t>(ref_);
     net_.c.ref_name = net_.node(ref_).name;
     return true;
   }
@@ -282,7 +282,7 @@ class Converter {
                     " generators; the network holds " + std::to_string(kMaxDelivery) +
                     " nodes with delivery");
     const int d = ++net_.c.n_delivery;
-    n.delivery = static_cast<int16_t>(d);
+    n.delivery = static_cast<int32_t>(d);
     if (!Power(GenText(mpc_, k), "Pg", "MW", r.v[G::kPg], net_.delivery(d).PDOD) ||
         !Power(GenText(mpc_, k), "Qg", "Mvar", r.v[G::kQg], net_.delivery(d).QDOD))
       return false;
@@ -292,7 +292,7 @@ class Converter {
                     " voltage-controlling generators; the network holds " +
                     std::to_string(kMaxSupply) + " supply nodes");
     const int s = ++net_.c.NAP;
-    n.supply = static_cast<int16_t>(s);
+    n.supply = static_cast<int32_t>(s);
     Supply& sup = net_.supply(s);
     const double vg = r.v[G::kVg];
     if (!(vg > 0.01) || !std::isfinite(vg))
@@ -368,12 +368,12 @@ class Converter {
     const int l = ++net_.c.NVED;
     sitcalc::Line& ln = net_.line(l);
     ln.name.set("L" + std::to_string(k + 1));
-    ln.from = static_cast<int16_t>(a);
-    ln.to = static_cast<int16_t>(b);
+    ln.from = static_cast<int32_t>(a);
+    ln.to = static_cast<int32_t>(b);
     ln.DELKA = 1.0f;
     ln.STAV = stav;
     ln.saved_state = 0;
-    ln.type = static_cast<int8_t>(-o);
+    ln.type = static_cast<int32_t>(-o);
     ++net_.c.n_branches;
     return true;
   }
@@ -410,15 +410,15 @@ class Converter {
     const int t = ++net_.c.NT2;
     Trafo2& tr = net_.trafo2(t);
     tr.name.set("T" + std::to_string(k + 1));
-    tr.from = static_cast<int16_t>(primary);
-    tr.to = static_cast<int16_t>(secondary);
+    tr.from = static_cast<int32_t>(primary);
+    tr.to = static_cast<int32_t>(secondary);
     tr.letter = 'T';
     if (!Real(element, "ratio", r.v[Br::kTap], "", from_primary ? 1.0 / tap : tap, tr.PREVOD))
       return false;
     tr.NODB = 0;
     tr.STAV = stav;
     tr.saved_state = 0;
-    tr.type = static_cast<int8_t>(-o);
+    tr.type = static_cast<int32_t>(-o);
     ++net_.c.n_branches;
     return true;
   }

@@ -48,8 +48,8 @@ inline constexpr int kBannerLines = 30;
 inline constexpr int kBannerTrafos = 20;
 
 // ---- shared encodings -----------------------------------------------------
-inline constexpr int16_t kNodeConnected = -126;
-inline constexpr int16_t kNodeIsolated = -127;
+inline constexpr int32_t kNodeConnected = -126;
+inline constexpr int32_t kNodeIsolated = -127;
 
 // Switching state bits (STAV).
 inline constexpr int8_t kEnd1 = 1;
@@ -68,51 +68,51 @@ struct ControlBlock {
   // record 1: reals
   float EDP = 0, EDQ = 0, EDS = 0, EPSU = 0;
   float reserved_r = 0;
-  int16_t n_load_chars = 0;  // load characteristics in use (<= 5)
+  int32_t n_load_chars = 0;  // load characteristics in use (<= 5)
   float RKP = 0, RKQ = 0;
   // record 1: the 66 I16 fields from NTM to VERSE
   int16_t NTM = 0, NIMX = 0, NIMN = 0;
-  int16_t NUZ = 0;            // nodes
-  int16_t NNODES = 0;         // computational nodes (nodes + fictitious)
-  int16_t conn_counts[2] = {0, 0};  // node counts of the connectivity check
-  int16_t NAP = 0;            // supply records
-  int16_t n_delivery = 0;     // delivery records
-  int16_t NEQ = 0;            // eliminated nodes
-  int16_t n_short_imp = 0;
-  int16_t n_joined = 0;       // nodes joined into other nodes
-  int16_t n_fict = 0;         // fictitious nodes in use
-  int16_t n_fict_lines = 0;
-  int16_t n_fict_trafo2 = 0;
-  int16_t n_fict_reserved[2] = {0, 0};  // always 0, enter the numbering
-  int16_t n_fict_trafo3 = 0;
-  int16_t n_levels = 0;       // voltage levels
-  int16_t n_short_rating = 0;
-  int16_t work1 = 0;
-  int16_t NOBL = 0;           // areas = highest area number used
-  int16_t ref_node = 0;       // reference (slack) node
-  int16_t n_branches = 0;     // lines + transformers
-  int16_t NVED = 0;           // lines
-  int16_t work2 = 0;
-  int16_t NVAZ = 0;           // carried counts of the 'C' record
-  int16_t NT2 = 0;            // two-winding transformers
-  int16_t NTW = 0, NSR = 0;   // carried
-  int16_t NT3 = 0;            // three-winding transformers
-  int16_t NGN = 0, NMT = 0;   // carried
-  int16_t n_line_own = 0;     // own-parameter records
-  int16_t n_trafo2_own = 0;
-  int16_t n_trafo3_own = 0;
+  int32_t NUZ = 0;            // nodes
+  int32_t NNODES = 0;         // computational nodes (nodes + fictitious)
+  int32_t conn_counts[2] = {0, 0};  // node counts of the connectivity check
+  int32_t NAP = 0;            // supply records
+  int32_t n_delivery = 0;     // delivery records
+  int32_t NEQ = 0;            // eliminated nodes
+  int32_t n_short_imp = 0;
+  int32_t n_joined = 0;       // nodes joined into other nodes
+  int32_t n_fict = 0;         // fictitious nodes in use
+  int32_t n_fict_lines = 0;
+  int32_t n_fict_trafo2 = 0;
+  int32_t n_fict_reserved[2] = {0, 0};  // always 0, enter the numbering
+  int32_t n_fict_trafo3 = 0;
+  int32_t n_levels = 0;       // voltage levels
+  int32_t n_short_rating = 0;
+  int32_t work1 = 0;
+  int32_t NOBL = 0;           // areas = highest area number used
+  int32_t ref_node = 0;       // reference (slack) node
+  int32_t n_branches = 0;     // lines + transformers
+  int32_t NVED = 0;           // lines
+  int32_t work2 = 0;
+  int32_t NVAZ = 0;           // carried counts of the 'C' record
+  int32_t NT2 = 0;            // two-winding transformers
+  int32_t NTW = 0, NSR = 0;   // carried
+  int32_t NT3 = 0;            // three-winding transformers
+  int32_t NGN = 0, NMT = 0;   // carried
+  int32_t n_line_own = 0;     // own-parameter records
+  int32_t n_trafo2_own = 0;
+  int32_t n_trafo3_own = 0;
   int16_t work6[6] = {0, 0, 0, 0, 0, 0};
-  int16_t n_line_types = 0;   // counts line of the type table
-  int16_t n_trafo2_types = 0;
-  int16_t type_count5 = 0, type_count6 = 0;  // carried
-  int16_t n_trafo3_types = 0;
-  int16_t type_count3 = 0, type_count7 = 0;  // carried
+  int32_t n_line_types = 0;   // counts line of the type table
+  int32_t n_trafo2_types = 0;
+  int32_t type_count5 = 0, type_count6 = 0;  // carried
+  int32_t n_trafo3_types = 0;
+  int32_t type_count3 = 0, type_count7 = 0;  // carried
   int16_t load_char_limit = 0;  // upper limit of CZODB
   int16_t CZV = 0;
   int16_t name_width = 9;
   int16_t error = 0;          // computation error flag
   int16_t input_unit = 0, report_unit = 0, output_unit = 0, log_unit = 0;
-  int16_t end_nodes[3] = {0, 0, 0};  // note: ends of the branch last resolved or walked
+  int32_t end_nodes[3] = {0, 0, 0};  // note: ends of the branch last resolved or walked
   int16_t line_counter = 0;   // printed lines on the current page
   // (four I16 the file keeps for screen rows; the screen keeps its own)
   int16_t VERSE = 0;          // current variant number
@@ -169,16 +169,16 @@ struct Node {
   float PODB = 0, QODB = 0;    // node: load
   double U = 1.0;              // per unit of the level's UJMEN
   double angle = 0.0;          // radians
-  int16_t state = kNodeIsolated;  // -126 connected, -127 isolated, k>0 joined
+  int32_t state = kNodeIsolated;  // -126 connected, -127 isolated, k>0 joined
   int16_t QKOMP = 0;           // node: compensation at 1 p.u.
   uint8_t auto_isolated = 0;   // isolated by the connectivity check itself
-  int8_t group = 0;            // node: joined group this node heads
-  int16_t delivery = 0;        // node: delivery record index
-  int16_t supply = 0;          // node: supply record index
-  int8_t level = 0;            // voltage level index
-  int8_t load_char = 0;        // node: load characteristic index
-  int16_t short_imp = 0;       // node: short-circuit impedance index
-  int8_t short_rating = 0;     // node: short-circuit rating index
+  int32_t group = 0;           // node: joined group this node heads
+  int32_t delivery = 0;        // node: delivery record index
+  int32_t supply = 0;          // node: supply record index
+  int32_t level = 0;           // voltage level index
+  int32_t load_char = 0;       // node: load characteristic index
+  int32_t short_imp = 0;      // node: short-circuit impedance index
+  int32_t short_rating = 0;    // node: short-circuit rating index
   int8_t area = 1;             // OBLAST 1..9
 };
 
@@ -202,10 +202,10 @@ struct Area {
 struct Line {
   Name9 name;
   float DELKA = 0;             // km
-  int16_t from = 0, to = 0;    // POC.UZ, KON.UZ
+  int32_t from = 0, to = 0;    // POC.UZ, KON.UZ
   int8_t STAV = 0;
   uint8_t check_mark = 0;      // working flag of the connectivity check
-  int8_t type = 0;             // k>0 line type k, -k own record k
+  int32_t type = 0;            // k>0 line type k, -k own record k
   int8_t saved_state = 0;      // state to restore on reconnection
 };
 struct LineOwn {
@@ -218,14 +218,14 @@ struct LineOwn {
 // ---- two-winding transformers ----------------------------------------------
 struct Trafo2 {
   Name9 name;
-  int16_t to = 0;              // secondary side node
+  int32_t to = 0;              // secondary side node
   int8_t STAV = 0;
   float PREVOD = 1.0f;         // off-nominal ratio
   int16_t NODB = 0;            // tap position
   char letter = 'T';           // 'T' impedance data, 't' nameplate data
-  int8_t type = 0;             // k>0 type k, -k own record k
+  int32_t type = 0;            // k>0 type k, -k own record k
   int8_t saved_state = 0;
-  int16_t from = 0;            // primary side node
+  int32_t from = 0;            // primary side node
 };
 struct Trafo2Own {
   PairF z;                     // series impedance, ohms
@@ -240,9 +240,9 @@ struct Trafo2Own {
 struct Trafo3 {
   Name9 name;
   int8_t STAV = 0;             // bits 1, 2, 4
-  int16_t node[3] = {0, 0, 0}; // primary, secondary, tertiary
+  int32_t node[3] = {0, 0, 0}; // primary, secondary, tertiary
   int8_t NODB = 0;
-  int8_t type = 0;
+  int32_t type = 0;
   int8_t saved_state = 0;
 };
 struct Trafo3Own {
@@ -315,12 +315,12 @@ struct MatrixBlock {
   double off_g[kMaxOffDiag] = {};
   double off_b[kMaxOffDiag] = {};
   // NEQ is ControlBlock::NEQ; the variant file stores it here.
-  int16_t n_factor = 0;                 // factor positions in use
-  int16_t adm_row[kOrderSlots] = {};    // row pointers of the admittance structure
-  int16_t fac_row[kOrderSlots] = {};    // row pointers of the factor structure
-  int16_t adm_col[kMaxOffDiag] = {};    // neighbour of each admittance position
-  int16_t fac_col[kMaxOffDiag] = {};    // neighbour of each factor position
-  int16_t order[kOrderSlots] = {};      // elimination order
+  int32_t n_factor = 0;                 // factor positions in use
+  int32_t adm_row[kOrderSlots] = {};    // row pointers of the admittance structure
+  int32_t fac_row[kOrderSlots] = {};    // row pointers of the factor structure
+  int32_t adm_col[kMaxOffDiag] = {};    // neighbour of each admittance position
+  int32_t fac_col[kMaxOffDiag] = {};    // neighbour of each factor position
+  int32_t order[kOrderSlots] = {};      // elimination order
 };
 
 // The branch parameters of every element with the data they were computed

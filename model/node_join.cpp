@@ -131,9 +131,9 @@ JoinResult JoinNode(Network& net, int head, int member, std::string* table_full)
   if (h.state > 0 || m.state > 0 || m.group != 0) return JoinResult::Refused;
   if (h.group == 0) {
     ++net.c.n_joined;
-    h.group = static_cast<int8_t>(std::min<int>(net.c.n_joined, 127));
+    h.group = net.c.n_joined;
   }
-  m.state = static_cast<int16_t>(head);
+  m.state = static_cast<int32_t>(head);
   AddToHead(net, head, member, table_full);
   return JoinResult::Joined;
 }

@@ -26,7 +26,7 @@ class NetworkBuilder {
     int i = ++n.c.NUZ;
     n.c.NNODES = n.c.NUZ;
     InitNode(i, name, kv, area);
-    if (area > n.c.NOBL) n.c.NOBL = static_cast<int16_t>(area);
+    if (area > n.c.NOBL) n.c.NOBL = static_cast<int32_t>(area);
     return i;
   }
 
@@ -35,7 +35,7 @@ class NetworkBuilder {
     Network& n = *net_;
     int s = ++n.c.NAP;
     n.supply(s).EZAD = ezad;
-    n.node(i).supply = static_cast<int16_t>(s);
+    n.node(i).supply = static_cast<int32_t>(s);
   }
 
   void Reference(std::string_view name) { net_->c.ref_name.set(name); }
@@ -56,9 +56,9 @@ class NetworkBuilder {
     int k = ++n.c.NVED;
     Line& l = n.line(k);
     l.name.set(name);
-    l.from = static_cast<int16_t>(from);
-    l.to = static_cast<int16_t>(to);
-    l.type = static_cast<int8_t>(type);
+    l.from = static_cast<int32_t>(from);
+    l.to = static_cast<int32_t>(to);
+    l.type = static_cast<int32_t>(type);
     l.DELKA = km;
     l.STAV = static_cast<int8_t>(stav);
     l.saved_state = 0;
@@ -112,9 +112,9 @@ class NetworkBuilder {
     int k = ++n.c.NT2;
     Trafo2& t = n.trafo2(k);
     t.name.set(name);
-    t.from = static_cast<int16_t>(from);
-    t.to = static_cast<int16_t>(to);
-    t.type = static_cast<int8_t>(type);
+    t.from = static_cast<int32_t>(from);
+    t.to = static_cast<int32_t>(to);
+    t.type = static_cast<int32_t>(type);
     t.letter = letter;
     t.NODB = static_cast<int16_t>(nodb);
     t.PREVOD = prevod;
@@ -149,10 +149,10 @@ class NetworkBuilder {
     int k = ++n.c.NT3;
     sitcalc::Trafo3& t = n.trafo3(k);
     t.name.set(name);
-    t.node[0] = static_cast<int16_t>(n1);
-    t.node[1] = static_cast<int16_t>(n2);
-    t.node[2] = static_cast<int16_t>(n3);
-    t.type = static_cast<int8_t>(type);
+    t.node[0] = static_cast<int32_t>(n1);
+    t.node[1] = static_cast<int32_t>(n2);
+    t.node[2] = static_cast<int32_t>(n3);
+    t.type = static_cast<int32_t>(type);
     t.NODB = static_cast<int8_t>(nodb);
     t.STAV = static_cast<int8_t>(stav);
     t.saved_state = 0;
@@ -174,7 +174,7 @@ class NetworkBuilder {
     }
     sitcalc::Node& node = n.node(i);
     node.name.set(name);
-    node.level = static_cast<int8_t>(level);
+    node.level = static_cast<int32_t>(level);
     node.area = static_cast<int8_t>(area);
     node.state = kNodeConnected;
     node.auto_isolated = 0;

@@ -95,18 +95,18 @@ bool TypeTableReader::ReadCounts() {
     counts[i] = static_cast<int>(v);
   }
   ControlBlock& c = net_.c;
-  c.type_count3 = static_cast<int16_t>(counts[2]);
+  c.type_count3 = static_cast<int32_t>(counts[2]);
   c.load_char_limit = static_cast<int16_t>(counts[3]);
-  c.type_count5 = static_cast<int16_t>(counts[4]);
-  c.type_count6 = static_cast<int16_t>(counts[5]);
-  c.type_count7 = static_cast<int16_t>(counts[6]);
+  c.type_count5 = static_cast<int32_t>(counts[4]);
+  c.type_count6 = static_cast<int32_t>(counts[5]);
+  c.type_count7 = static_cast<int32_t>(counts[6]);
   bool ok = CheckCount(counts[0], kMaxLineTypes, "VEDENI");
   ok = CheckCount(counts[1], kMaxTrafo2Types, "TRAF") && ok;
   ok = CheckCount(counts[7], kMaxTrafo3Types, "3-VIN.TRAF") && ok;
   if (!ok) return false;
-  c.n_line_types = static_cast<int16_t>(counts[0]);
-  c.n_trafo2_types = static_cast<int16_t>(counts[1]);
-  c.n_trafo3_types = static_cast<int16_t>(counts[7]);
+  c.n_line_types = static_cast<int32_t>(counts[0]);
+  c.n_trafo2_types = static_cast<int32_t>(counts[1]);
+  c.n_trafo3_types = static_cast<int32_t>(counts[7]);
   return true;
 }
 
@@ -187,7 +187,7 @@ void TypeTableReader::Read(const std::string& path) {
   for (int k = 1; k <= n_lines; ++k) {
     if (!NextRecord('V', 'V')) return;
     LineTypeRecord(net_.line_type(k));
-    c.n_line_types = static_cast<int16_t>(k);
+    c.n_line_types = static_cast<int32_t>(k);
   }
   for (int k = 1; k <= n_trafo2; ++k) {
     if (!NextRecord('T', 't')) return;
@@ -203,12 +203,12 @@ void TypeTableReader::Read(const std::string& path) {
     }
     if (DefaultZeroSequenceRatio(t.ratio0, 1.0f))
       log_.Say(1, "NULOVA NETOCIVA REAKTANCE V TYPU TRAFA " + t.name.str());
-    c.n_trafo2_types = static_cast<int16_t>(k);
+    c.n_trafo2_types = static_cast<int32_t>(k);
   }
   for (int k = 1; k <= n_trafo3; ++k) {
     if (!NextRecord('k', 'k')) return;
     if (!Trafo3Record(net_.trafo3_type(k))) return;
-    c.n_trafo3_types = static_cast<int16_t>(k);
+    c.n_trafo3_types = static_cast<int32_t>(k);
   }
   log_.EndRecord();
 }

@@ -127,27 +127,27 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
   for (auto& n : net->nodes) {
     n.state = pick(-127, kMaxNodes);
     if (n.state < 1 && n.state > -126) n.state = kNodeConnected;
-    n.level = static_cast<int8_t>(pick(0, kMaxLevels));
+    n.level = static_cast<int32_t>(pick(0, kMaxLevels));
     n.area = static_cast<int8_t>(pick(0, kMaxAreas));
     n.delivery = pick(0, kMaxDelivery);
     n.supply = pick(0, kMaxSupply);
-    n.load_char = static_cast<int8_t>(pick(0, kMaxLoadChars));
+    n.load_char = static_cast<int32_t>(pick(0, kMaxLoadChars));
     n.short_imp = pick(0, kMaxShortImp);
-    n.short_rating = static_cast<int8_t>(pick(0, kMaxShortRating));
+    n.short_rating = static_cast<int32_t>(pick(0, kMaxShortRating));
   }
   for (auto& l : net->lines) {
     l.from = pick(0, kMaxCompNodes);
     l.to = pick(0, kMaxCompNodes);
-    l.type = static_cast<int8_t>(pick(-kMaxLineOwn, kMaxLineTypes));
+    l.type = static_cast<int32_t>(pick(-kMaxLineOwn, kMaxLineTypes));
   }
   for (auto& t : net->trafo2s) {
     t.from = pick(0, kMaxCompNodes);
     t.to = pick(0, kMaxCompNodes);
-    t.type = static_cast<int8_t>(pick(-kMaxTrafo2Own, kMaxTrafo2Types));
+    t.type = static_cast<int32_t>(pick(-kMaxTrafo2Own, kMaxTrafo2Types));
   }
   for (auto& t : net->trafo3s) {
     for (auto& x : t.node) x = pick(0, kMaxCompNodes);
-    t.type = static_cast<int8_t>(pick(-kMaxTrafo3Own, kMaxTrafo3Types));
+    t.type = static_cast<int32_t>(pick(-kMaxTrafo3Own, kMaxTrafo3Types));
   }
   MatrixBlock& m = net->matrix;
   m.n_factor = pick(0, kMaxOffDiag);
@@ -156,6 +156,11 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
   for (auto& v : m.order) v = pick(0, kMaxCompNodes);
   for (auto& v : m.adm_col) v = pick(0, kMaxCompNodes);
   for (auto& v : m.fac_col) v = pick(0, kMaxCompNodes);
+  // The integers the model holds wider than the file keep what the file's
+  // widths can hold.
+  const VariantImage image = EncodeVariant(*net);
+  std::string why;
+  if (!DecodeVariant(image.data(), image.size(), *net, why)) ADD_FAILURE() << why;
   return net;
 }
 

@@ -63,7 +63,7 @@ struct TempDir {
 
 std::unique_ptr<Network> MakeNetwork(int nodes) {
   auto net = std::make_unique<Network>();
-  net->c.NUZ = static_cast<int16_t>(nodes);
+  net->c.NUZ = static_cast<int32_t>(nodes);
   for (int i = 1; i <= nodes; ++i) {
     net->node(i).name.set("N" + std::to_string(i));
     net->node(i).state = kNodeConnected;

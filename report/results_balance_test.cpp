@@ -36,7 +36,7 @@ std::unique_ptr<Network> ThreeAreaNetwork(testing::LoadFlowSink& sink) {
   const int m = b.Node("M35", 35, 2);
   b.Supply(a1, 1.03f);
   b.Reference("A1");
-  n.c.ref_node = static_cast<int16_t>(a1);
+  n.c.ref_node = static_cast<int32_t>(a1);
   n.c.n_delivery = 2;
   n.node(a1).delivery = 1;
   n.delivery(2) = {25.0f, 5.0f};

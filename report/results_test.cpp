@@ -36,12 +36,12 @@ class ResultsTest : public ::testing::Test {
     const int i = ++n.c.NUZ;
     n.c.NNODES = n.c.NUZ;
     n.node(i).name.set(name);
-    n.node(i).level = static_cast<int8_t>(level);
+    n.node(i).level = static_cast<int32_t>(level);
     n.node(i).area = static_cast<int8_t>(area);
     n.node(i).U = u;
     n.node(i).angle = deg / 57.2958;
     n.node(i).state = kNodeConnected;
-    if (area > n.c.NOBL) n.c.NOBL = static_cast<int16_t>(area);
+    if (area > n.c.NOBL) n.c.NOBL = static_cast<int32_t>(area);
     return i;
   }
 
@@ -84,8 +84,8 @@ class ResultsTest : public ::testing::Test {
       r.charging += ends[e].charging;
     }
     in.section[0] = PiBranch{};
-    in.section[0].a = static_cast<int16_t>(a.node);
-    in.section[0].b = static_cast<int16_t>(b.node);
+    in.section[0].a = static_cast<int32_t>(a.node);
+    in.section[0].b = static_cast<int32_t>(b.node);
   }
 
   std::vector<std::string> Report(char selector, CaptureTarget& out) {
@@ -295,7 +295,7 @@ TEST_F(ResultsTest, JoinedNodeFollowsItsHeadAtTheHeadsVoltage) {
   const int a = AddNode("HEAD", 1, 1, 0.95, -2.0);
   const int b = AddNode("PART", 1, 1, 1.0, 0.0);
   Network& n = *net_;
-  n.node(b).state = static_cast<int16_t>(a);
+  n.node(b).state = static_cast<int32_t>(a);
   n.node(b).PODB = 4.0f;
   n.node(b).QODB = 2.0f;
   n.c.RKP = 2.0f;

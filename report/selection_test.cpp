@@ -72,7 +72,7 @@ class SelectionRules : public ::testing::Test {
     b.Trafo3("W3", u1, xu1, n235, 1);
     net_ = b.take();
     net_->node(off).state = kNodeIsolated;
-    net_->node(j).state = static_cast<int16_t>(u2);
+    net_->node(j).state = static_cast<int32_t>(u2);
   }
 
   // The names whose flags are set, blank-separated.
