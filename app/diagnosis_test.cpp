@@ -21,6 +21,7 @@
 #include "edit/scaling.h"
 #include "model/base_data.h"
 #include "model/read_test_support.h"
+#include "model/same_network_bits.h"
 #include "report/diagnosis.h"
 
 namespace sitcalc {
@@ -126,14 +127,12 @@ TEST_P(Honesty, LoadabilityAndWeakPointAreWhatScalingByHandGives) {
   const HonestyCase& c = GetParam();
   auto f = ReadAndCompute(c.file);
   ASSERT_EQ(f->outcome, c.outcome);
-  auto snapshot = std::make_unique<Network>();
-  std::memcpy(static_cast<void*>(snapshot.get()), f->net.get(), sizeof(Network));
+  auto snapshot = std::make_unique<Network>(*f->net);
 
   auto scratch = std::make_unique<DiagnosisScratch>();
   auto d = std::make_unique<DiagnosisResult>();
   DiagnoseComputation(*f->net, *f->work, f->outcome, *scratch, *d);
-  EXPECT_EQ(std::memcmp(snapshot.get(), f->net.get(), sizeof(Network)), 0)
-      << "the user's network changed";
+  EXPECT_TRUE(testing::SameNetworkBits(*snapshot, *f->net)) << "the user's network changed";
 
   const double k = d->found.loadability;
   EXPECT_GE(k, c.loadability_from);

@@ -126,10 +126,10 @@ void Session::Banner() {
   st.current_scheme = 1;
   FormattedLines title = Format("('PROGRAM ',A,' - VYPOCET USTALENEHO CHODU SITE',' VVN/VN ',A)",
                                 {kProgramTag, kVersion});
-  FormattedLines limits = Format("('MAX. POCET  UZLU:',I4,'  VEDENI:',I4,'  TRAF:',I4)",
-                                 {kBannerNodes, kBannerLines, kBannerTrafos});
+  // The tables follow the network read: what limits a network is memory.
+  const std::string_view limits = "POCET UZLU, VEDENI A TRAF OMEZUJE JEN PAMET POCITACE";
   const std::string_view notice = "VERZE PRO TERMINAL LINUXU - VYVOJOVY TYM SITCALC";
-  std::string_view lines[3] = {title.line(0), limits.line(0), notice};
+  std::string_view lines[3] = {title.line(0), limits, notice};
   for (int r = 0; r < 3; ++r) {
     std::string_view l = lines[r];
     while (!l.empty() && l.back() == ' ') l.remove_suffix(1);

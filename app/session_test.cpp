@@ -154,7 +154,7 @@ TEST_F(SessionTest, StartUpShowsTheBannerAndOffersOnlyWhatWorksWithoutData) {
   Pass("{Esc}{Esc}");
   EXPECT_TRUE(rec.calls.empty());
   EXPECT_EQ(con.Trimmed(0), "         PROGRAM SITCALC  - VYPOCET USTALENEHO CHODU SITE VVN/VN V2.40");
-  EXPECT_EQ(con.Trimmed(1), "                 MAX. POCET  UZLU:  40  VEDENI:  30  TRAF:  20");
+  EXPECT_EQ(con.Trimmed(1), "              POCET UZLU, VEDENI A TRAF OMEZUJE JEN PAMET POCITACE");
   EXPECT_FALSE(con.Trimmed(2).empty());
   // VZ is disabled until data are read: 'z' is ignored, then Esc twice.
   Pass("{Esc}vz{Esc}{Esc}");

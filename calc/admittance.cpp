@@ -1,6 +1,7 @@
 #include "calc/admittance.h"
 
 #include <cstring>
+#include <vector>
 
 namespace sitcalc {
 
@@ -24,22 +25,31 @@ bool BuildAdmittanceMatrix(Network& net) {
 
 namespace {
 
+// Copies into a kept table of the same size allocate nothing.
+template <class T>
+void Keep(const std::vector<T>& from, std::vector<T>& to) {
+  to.assign(from.begin(), from.end());
+}
+
 void KeepMatrix(const MatrixBlock& m, AssembledBranches& kept) {
-  std::memcpy(kept.diag_g, m.diag_g, sizeof kept.diag_g);
-  std::memcpy(kept.diag_b, m.diag_b, sizeof kept.diag_b);
-  std::memcpy(kept.off_g, m.off_g, sizeof kept.off_g);
-  std::memcpy(kept.off_b, m.off_b, sizeof kept.off_b);
-  std::memcpy(kept.adm_row, m.adm_row, sizeof kept.adm_row);
-  std::memcpy(kept.adm_col, m.adm_col, sizeof kept.adm_col);
+  Keep(m.diag_g, kept.diag_g);
+  Keep(m.diag_b, kept.diag_b);
+  Keep(m.off_g, kept.off_g);
+  Keep(m.off_b, kept.off_b);
+  Keep(m.adm_row, kept.adm_row);
+  Keep(m.adm_col, kept.adm_col);
+}
+
+// Bit for bit: a value that is not a number is the same as itself.
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
 bool SameMatrix(const MatrixBlock& m, const AssembledBranches& kept) {
-  return std::memcmp(kept.diag_g, m.diag_g, sizeof kept.diag_g) == 0 &&
-         std::memcmp(kept.diag_b, m.diag_b, sizeof kept.diag_b) == 0 &&
-         std::memcmp(kept.off_g, m.off_g, sizeof kept.off_g) == 0 &&
-         std::memcmp(kept.off_b, m.off_b, sizeof kept.off_b) == 0 &&
-         std::memcmp(kept.adm_row, m.adm_row, sizeof kept.adm_row) == 0 &&
-         std::memcmp(kept.adm_col, m.adm_col, sizeof kept.adm_col) == 0;
+  return SameBits(kept.diag_g, m.diag_g) && SameBits(kept.diag_b, m.diag_b) &&
+         SameBits(kept.off_g, m.off_g) && SameBits(kept.off_b, m.off_b) &&
+         SameBits(kept.adm_row, m.adm_row) && SameBits(kept.adm_col, m.adm_col);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // branches share one position pair; the matrix element is -(g + jb).
 
 #include <cstdint>
+#include <vector>
 
 #include "calc/pi_branch.h"
 #include "model/network.h"
@@ -31,9 +32,14 @@ struct AssembledBranches {
   int count = -1;  // -1: none kept
   PiBranch branch[kMaxSubBranches];
   // The matrix they gave.
-  double diag_g[kMaxCompNodes], diag_b[kMaxCompNodes];
-  double off_g[kMaxOffDiag], off_b[kMaxOffDiag];
-  int32_t adm_row[kOrderSlots], adm_col[kMaxOffDiag];
+  // (Sized for the classic slots, so that a network within them is kept
+  // without allocating; a larger one sizes them at its first assembly.)
+  std::vector<double> diag_g = std::vector<double>(kMaxCompNodes);
+  std::vector<double> diag_b = std::vector<double>(kMaxCompNodes);
+  std::vector<double> off_g = std::vector<double>(kMaxOffDiag);
+  std::vector<double> off_b = std::vector<double>(kMaxOffDiag);
+  std::vector<int32_t> adm_row = std::vector<int32_t>(kOrderSlots);
+  std::vector<int32_t> adm_col = std::vector<int32_t>(kMaxOffDiag);
 };
 
 // Builds the matrix as above and keeps its branches in kept.

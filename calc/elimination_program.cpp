@@ -33,10 +33,10 @@ void TakeInputs(const Network& net, const bool* in_service, EliminationInputs& i
   in.neq = net.c.NEQ;
   in.ref = net.c.ref_node;
   in.n_factor = m.n_factor;
-  std::memcpy(in.adm_row, m.adm_row, sizeof in.adm_row);
-  std::memcpy(in.adm_col, m.adm_col, sizeof in.adm_col);
-  std::memcpy(in.fac_row, m.fac_row, sizeof in.fac_row);
-  std::memcpy(in.order, m.order, sizeof in.order);
+  std::memcpy(in.adm_row, m.adm_row.data(), sizeof in.adm_row);
+  std::memcpy(in.adm_col, m.adm_col.data(), sizeof in.adm_col);
+  std::memcpy(in.fac_row, m.fac_row.data(), sizeof in.fac_row);
+  std::memcpy(in.order, m.order.data(), sizeof in.order);
   for (int i = 0; i < kMaxCompNodes; ++i) in.in_service[i] = in_service[i];
 }
 
@@ -111,7 +111,7 @@ void Record(const Network& net, EliminationProgram& pg) {
   const EliminationInputs& in = pg.from;
   const MatrixBlock& m = net.matrix;
   FactorPattern pat{m, {}};
-  std::memcpy(pat.col, m.fac_col, sizeof pat.col);
+  std::memcpy(pat.col, m.fac_col.data(), sizeof pat.col);
   for (int k = 0; k < m.n_factor && k < kMaxOffDiag; ++k) pat.col[k] = 0;
   // Positions beyond n_factor keep what the matrix block holds there: a
   // program read from them is not kept for another run.

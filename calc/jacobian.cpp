@@ -103,7 +103,7 @@ Float4 Product(Float4 mul, Float4 u) {
 
 bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
-  std::memcpy(net.matrix.fac_col, pg.final_fac_col, sizeof net.matrix.fac_col);
+  std::memcpy(net.matrix.fac_col.data(), pg.final_fac_col, sizeof pg.final_fac_col);
   if (!pg.feasible) return false;
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];

@@ -359,7 +359,7 @@ void SaveState(const Network& net, LoadFlowWork& w) {
     w.saved_u[i] = net.nodes[i].U;
     w.saved_angle[i] = net.nodes[i].angle;
   }
-  std::memcpy(w.saved_delivery, net.deliveries, sizeof w.saved_delivery);
+  std::memcpy(w.saved_delivery, net.deliveries.data(), sizeof w.saved_delivery);
   for (int s = 0; s < kMaxSupply; ++s) w.saved_source_state[s] = net.supplies[s].source_state;
   std::memcpy(w.saved_area, net.areas, sizeof w.saved_area);
 }
@@ -376,7 +376,7 @@ void RestoreState(Network& net, const LoadFlowWork& w) {
     net.nodes[i].U = w.saved_u[i];
     net.nodes[i].angle = w.saved_angle[i];
   }
-  std::memcpy(net.deliveries, w.saved_delivery, sizeof w.saved_delivery);
+  std::memcpy(net.deliveries.data(), w.saved_delivery, sizeof w.saved_delivery);
   for (int s = 0; s < kMaxSupply; ++s) net.supplies[s].source_state = w.saved_source_state[s];
   std::memcpy(net.areas, w.saved_area, sizeof w.saved_area);
 }

@@ -120,8 +120,8 @@ void EligibleNodes(const Network& net, bool (&eligible)[kMaxCompNodes]) {
 bool SameStructure(const Network& net, const KeptOrdering& k, const bool (&eligible)[kMaxCompNodes]) {
   const MatrixBlock& m = net.matrix;
   return k.valid && k.nnodes == net.c.NNODES && k.ref == net.c.ref_node &&
-         std::memcmp(k.adm_row, m.adm_row, sizeof k.adm_row) == 0 &&
-         std::memcmp(k.adm_col, m.adm_col, sizeof k.adm_col) == 0 &&
+         std::memcmp(k.adm_row, m.adm_row.data(), sizeof k.adm_row) == 0 &&
+         std::memcmp(k.adm_col, m.adm_col.data(), sizeof k.adm_col) == 0 &&
          std::memcmp(k.eligible, eligible, sizeof k.eligible) == 0;
 }
 
@@ -135,23 +135,23 @@ bool OrderElimination(Network& net, KeptOrdering& kept) {
     // What the ordering writes, and only that.
     net.c.NEQ = kept.neq;
     m.n_factor = kept.n_factor;
-    std::memcpy(m.order, kept.order, (kept.neq + 1) * sizeof m.order[0]);
-    std::memcpy(m.fac_row, kept.fac_row, (kept.nnodes + 1) * sizeof m.fac_row[0]);
-    std::memcpy(m.fac_col, kept.fac_col, kept.n_factor * sizeof m.fac_col[0]);
+    std::memcpy(m.order.data(), kept.order, (kept.neq + 1) * sizeof m.order[0]);
+    std::memcpy(m.fac_row.data(), kept.fac_row, (kept.nnodes + 1) * sizeof m.fac_row[0]);
+    std::memcpy(m.fac_col.data(), kept.fac_col, kept.n_factor * sizeof m.fac_col[0]);
     return true;
   }
   kept.valid = false;
   if (!OrderElimination(net)) return false;
   kept.nnodes = net.c.NNODES;
   kept.ref = net.c.ref_node;
-  std::memcpy(kept.adm_row, m.adm_row, sizeof kept.adm_row);
-  std::memcpy(kept.adm_col, m.adm_col, sizeof kept.adm_col);
+  std::memcpy(kept.adm_row, m.adm_row.data(), sizeof kept.adm_row);
+  std::memcpy(kept.adm_col, m.adm_col.data(), sizeof kept.adm_col);
   std::memcpy(kept.eligible, eligible, sizeof kept.eligible);
   kept.neq = net.c.NEQ;
   kept.n_factor = m.n_factor;
-  std::memcpy(kept.order, m.order, sizeof kept.order);
-  std::memcpy(kept.fac_row, m.fac_row, sizeof kept.fac_row);
-  std::memcpy(kept.fac_col, m.fac_col, sizeof kept.fac_col);
+  std::memcpy(kept.order, m.order.data(), sizeof kept.order);
+  std::memcpy(kept.fac_row, m.fac_row.data(), sizeof kept.fac_row);
+  std::memcpy(kept.fac_col, m.fac_col.data(), sizeof kept.fac_col);
   kept.valid = true;
   return true;
 }

@@ -45,7 +45,7 @@ TEST(Ordering, MinimumDegreeWithLowestNumberOnTies) {
     Build(t, c.nodes, c.edges);
     ASSERT_TRUE(t.Prepare()) << c.name;
     const MatrixBlock& m = t.net->matrix;
-    std::vector<int> order(m.order, m.order + t.net->c.NEQ + 1);
+    std::vector<int> order(m.order.begin(), m.order.begin() + t.net->c.NEQ + 1);
     EXPECT_EQ(order, c.order) << c.name;
     EXPECT_EQ(t.net->c.NEQ, c.nodes - 1);
     EXPECT_EQ(m.n_factor, c.positions) << c.name;

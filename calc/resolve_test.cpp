@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "calc/admittance.h"
 #include "calc/compute.h"
@@ -16,9 +17,9 @@
 namespace sitcalc {
 namespace {
 
-template <class T, std::size_t N>
-bool Same(const T (&a)[N], const T (&b)[N]) {
-  return std::memcmp(a, b, sizeof a) == 0;
+template <class T>
+bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
 bool SameMatrix(const MatrixBlock& a, const MatrixBlock& b) {

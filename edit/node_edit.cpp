@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "model/format.h"
 #include "model/message.h"
@@ -50,25 +51,26 @@ int ChooseEntry(const Network& net, const SideTable& t, const NodeForm& f, bool 
 }
 
 // Frees the entries no node points to and renumbers the rest.
-template <typename Entry, int N, typename F>
-void CompactTable(Network& net, Entry (&table)[N], int32_t& count, F Node::*field, int n_nodes) {
+template <typename Entry, typename F>
+void CompactTable(Network& net, std::vector<Entry>& table, int32_t& count, F Node::*field, int n_nodes) {
+  const int N = static_cast<int>(table.size());
   const int n = std::clamp<int>(count, 0, N);
-  bool used[N + 1] = {};
+  std::vector<bool> used(static_cast<std::size_t>(N) + 1);
   for (int i = 1; i <= n_nodes; ++i) {
     const int e = net.node(i).*field;
-    if (e >= 1 && e <= n) used[e] = true;
+    if (e >= 1 && e <= n) used[static_cast<std::size_t>(e)] = true;
   }
-  int map[N + 1] = {};
+  std::vector<int> map(static_cast<std::size_t>(N) + 1);
   int next = 0;
   for (int e = 1; e <= n; ++e) {
-    if (!used[e]) continue;
-    map[e] = ++next;
-    table[next - 1] = table[e - 1];
+    if (!used[static_cast<std::size_t>(e)]) continue;
+    map[static_cast<std::size_t>(e)] = ++next;
+    table[static_cast<std::size_t>(next - 1)] = table[static_cast<std::size_t>(e - 1)];
   }
-  for (int e = next + 1; e <= N; ++e) table[e - 1] = Entry{};
+  for (int e = next + 1; e <= N; ++e) table[static_cast<std::size_t>(e - 1)] = Entry{};
   for (int i = 1; i <= n_nodes; ++i) {
     F& e = net.node(i).*field;
-    if (e >= 1 && e <= n) e = static_cast<F>(map[e]);
+    if (e >= 1 && e <= n) e = static_cast<F>(map[static_cast<std::size_t>(e)]);
   }
   count = next;
 }

@@ -572,11 +572,12 @@ bool BaseDataReader::MayStoreTransformer(const Name9& name, int typ, const Table
 
 // Type reference of a stored branch: the type number, or for own data the
 // next own-parameter record (as a negative number), which receives them.
-template <class Own, std::size_t N>
-int32_t TypeReference(int typ, int32_t& own_count, Own (&table)[N], const Own& own) {
+template <class Own>
+int32_t TypeReference(int typ, int32_t& own_count, std::vector<Own>& table, const Own& own) {
   if (typ > 0) return typ;
   const int r = ++own_count;
-  table[r - 1] = own;
+  Network::Reserve(table, r);
+  table[static_cast<std::size_t>(r - 1)] = own;
   return -r;
 }
 

@@ -1,17 +1,94 @@
 #include "model/network.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sitcalc {
 
 void ReportSelection::SelectAll() {
-  std::memset(node, 1, sizeof node);
-  std::memset(line, 1, sizeof line);
-  std::memset(trafo2, 1, sizeof trafo2);
-  std::memset(trafo3, 1, sizeof trafo3);
+  std::fill(node.begin(), node.end(), uint8_t{1});
+  std::fill(line.begin(), line.end(), uint8_t{1});
+  std::fill(trafo2.begin(), trafo2.end(), uint8_t{1});
+  std::fill(trafo3.begin(), trafo3.end(), uint8_t{1});
   for (auto& m : mask) m.set("******");
   for (auto& v : level_filter) v = 0;
   for (auto& v : area_filter) v = 0;
+}
+
+namespace {
+
+// New slots of a selection table are selected, as SelectAll leaves them.
+void GrowSelection(std::vector<uint8_t>& table, std::size_t size) {
+  if (table.size() < size) table.resize(size, uint8_t{1});
+}
+
+}  // namespace
+
+void MatrixBlock::Reserve(int n_rows, int n_positions) {
+  if (n_rows > rows()) {
+    const auto r = static_cast<std::size_t>(n_rows);
+    diag_g.resize(r);
+    diag_b.resize(r);
+    adm_row.resize(r + 1);
+    fac_row.resize(r + 1);
+    order.resize(r + 1);
+  }
+  if (n_positions > positions()) {
+    const auto p = static_cast<std::size_t>(n_positions);
+    off_g.resize(p);
+    off_b.resize(p);
+    adm_col.resize(p);
+    fac_col.resize(p);
+  }
+}
+
+void Network::ReserveNodes(int n) {
+  const int comp = n + kMaxFictitious;
+  if (comp <= node_slots()) return;
+  nodes.resize(GrownSize(nodes.size(), comp));
+  GrowSelection(selection.node, nodes.size() - kMaxFictitious);
+  matrix.Reserve(node_slots(), 0);
+}
+
+void Network::ReserveLines(int n) {
+  if (n <= static_cast<int>(lines.size())) return;
+  lines.resize(GrownSize(lines.size(), n));
+  branch_params.line.resize(lines.size());
+  GrowSelection(selection.line, lines.size());
+}
+
+void Network::ReserveTrafo2s(int n) {
+  if (n <= static_cast<int>(trafo2s.size())) return;
+  trafo2s.resize(GrownSize(trafo2s.size(), n));
+  branch_params.trafo2.resize(trafo2s.size());
+  GrowSelection(selection.trafo2, trafo2s.size());
+}
+
+void Network::ReserveTrafo3s(int n) {
+  if (n <= static_cast<int>(trafo3s.size())) return;
+  trafo3s.resize(GrownSize(trafo3s.size(), n));
+  branch_params.trafo3.resize(trafo3s.size());
+  GrowSelection(selection.trafo3, trafo3s.size());
+}
+
+void Network::ReserveLike(const Network& o) {
+  ReserveNodes(o.node_slots() - kMaxFictitious);
+  ReserveLines(static_cast<int>(o.lines.size()));
+  ReserveTrafo2s(static_cast<int>(o.trafo2s.size()));
+  ReserveTrafo3s(static_cast<int>(o.trafo3s.size()));
+  Reserve(deliveries, static_cast<int>(o.deliveries.size()));
+  Reserve(supplies, static_cast<int>(o.supplies.size()));
+  Reserve(levels, static_cast<int>(o.levels.size()));
+  Reserve(load_chars, static_cast<int>(o.load_chars.size()));
+  Reserve(short_imps, static_cast<int>(o.short_imps.size()));
+  Reserve(short_ratings, static_cast<int>(o.short_ratings.size()));
+  Reserve(line_own, static_cast<int>(o.line_own.size()));
+  Reserve(trafo2_own, static_cast<int>(o.trafo2_own.size()));
+  Reserve(trafo3_own, static_cast<int>(o.trafo3_own.size()));
+  Reserve(line_types, static_cast<int>(o.line_types.size()));
+  Reserve(trafo2_types, static_cast<int>(o.trafo2_types.size()));
+  Reserve(trafo3_types, static_cast<int>(o.trafo3_types.size()));
+  matrix.Reserve(o.matrix.rows(), o.matrix.positions());
 }
 
 void Network::Reset() {

@@ -1,16 +1,23 @@
 #pragma once
-// The network model: one set of fixed-capacity tables holding the whole
-// network, its type tables, the control block and the computation's working
-// areas. Created once and passed by reference; nothing here allocates.
+// The network model: the tables holding the whole network, its type tables,
+// the control block and the computation's working areas. Created once and
+// passed by reference.
+//
+// Every table has at least the slots of the classic layout below (so a
+// network that fits them is held exactly as it always was) and grows as a
+// network needs: the readers and the entry and edit paths call Reserve*
+// before they add an element. A table never shrinks within a run, so a
+// copy of the model into a working copy of the same size does not allocate.
 //
 // Tables are numbered from 1 through the accessors below; index 0 means
-// "none". The field widths are those of the variant file, which stores these
-// tables field by field (see model/variant_file.*), so keep them exact.
+// "none". Indices and counts are 32-bit; the variant file stores the
+// classic slots with its own field widths (see model/variant_file.*).
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/branch_params.h"
 #include "model/fixed_text.h"
@@ -18,7 +25,9 @@
 
 namespace sitcalc {
 
-// ---- capacities -----------------------------------------------------------
+// ---- the classic slots -------------------------------------------------------
+// Every table starts with these many entries; the variant file holds exactly
+// these.
 inline constexpr int kMaxNodes = 40;          // network nodes (UZEL)
 inline constexpr int kMaxFictitious = 5;      // open branch ends
 inline constexpr int kMaxCompNodes = 45;      // nodes + fictitious nodes
@@ -42,10 +51,6 @@ inline constexpr int kMaxTrafo3Types = 5;
 inline constexpr int kMaxOffDiag = 120;       // admittance / factor positions
 inline constexpr int kOrderSlots = 46;        // row pointers, elimination order
 
-// Limits shown in the banner.
-inline constexpr int kBannerNodes = 40;
-inline constexpr int kBannerLines = 30;
-inline constexpr int kBannerTrafos = 20;
 
 // ---- shared encodings -----------------------------------------------------
 inline constexpr int32_t kNodeConnected = -126;
@@ -291,13 +296,13 @@ struct Trafo3Type {
 // ---- report selection ---------------------------------------------------------
 struct ReportSelection {
   int16_t level_filter[3] = {0, 0, 0};  // nodes, lines, transformers
-  uint8_t node[kMaxNodes];
-  uint8_t line[kMaxLines];
-  uint8_t trafo2[kMaxTrafo2];
+  std::vector<uint8_t> node = std::vector<uint8_t>(kMaxNodes);
+  std::vector<uint8_t> line = std::vector<uint8_t>(kMaxLines);
+  std::vector<uint8_t> trafo2 = std::vector<uint8_t>(kMaxTrafo2);
   int16_t band[6] = {0, 0, 0, 0, 0, 0};  // node min,max, line min,max, trafo min,max
   FixedText<6> mask[3];                  // nodes, lines, transformers
   int16_t area_filter[3] = {0, 0, 0};
-  uint8_t trafo3[kMaxTrafo3];
+  std::vector<uint8_t> trafo3 = std::vector<uint8_t>(kMaxTrafo3);
   ReportSelection() { SelectAll(); }
   // All elements selected, masks "******", filters 0. The bands are kept:
   // they start at 0 with the program and stay as the user set them across
@@ -309,26 +314,33 @@ struct ReportSelection {
 // Admittance matrix in compact row storage with its factor structure and the
 // elimination order. Off-diagonal positions are shared by the matrix (g, b)
 // and the factor pattern (fill-ins included).
+// Rows: one per computational node (the row pointers and the order one
+// more); positions: as many as the factor pattern needs.
 struct MatrixBlock {
-  double diag_g[kMaxCompNodes] = {};
-  double diag_b[kMaxCompNodes] = {};
-  double off_g[kMaxOffDiag] = {};
-  double off_b[kMaxOffDiag] = {};
+  std::vector<double> diag_g = std::vector<double>(kMaxCompNodes);
+  std::vector<double> diag_b = std::vector<double>(kMaxCompNodes);
+  std::vector<double> off_g = std::vector<double>(kMaxOffDiag);
+  std::vector<double> off_b = std::vector<double>(kMaxOffDiag);
   // NEQ is ControlBlock::NEQ; the variant file stores it here.
-  int32_t n_factor = 0;                 // factor positions in use
-  int32_t adm_row[kOrderSlots] = {};    // row pointers of the admittance structure
-  int32_t fac_row[kOrderSlots] = {};    // row pointers of the factor structure
-  int32_t adm_col[kMaxOffDiag] = {};    // neighbour of each admittance position
-  int32_t fac_col[kMaxOffDiag] = {};    // neighbour of each factor position
-  int32_t order[kOrderSlots] = {};      // elimination order
+  int32_t n_factor = 0;                                              // factor positions in use
+  std::vector<int32_t> adm_row = std::vector<int32_t>(kOrderSlots);  // row pointers of the admittance structure
+  std::vector<int32_t> fac_row = std::vector<int32_t>(kOrderSlots);  // row pointers of the factor structure
+  std::vector<int32_t> adm_col = std::vector<int32_t>(kMaxOffDiag);  // neighbour of each admittance position
+  std::vector<int32_t> fac_col = std::vector<int32_t>(kMaxOffDiag);  // neighbour of each factor position
+  std::vector<int32_t> order = std::vector<int32_t>(kOrderSlots);    // elimination order
+
+  int rows() const { return static_cast<int>(diag_g.size()); }
+  int positions() const { return static_cast<int>(off_g.size()); }
+  // Room for this many rows (computational nodes) and off-diagonal positions.
+  void Reserve(int n_rows, int n_positions);
 };
 
 // The branch parameters of every element with the data they were computed
 // from (see model/branch_params.h).
 struct BranchParamMemo {
-  LineParamEntry line[kMaxLines];
-  Trafo2ParamEntry trafo2[kMaxTrafo2];
-  Trafo3ParamEntry trafo3[kMaxTrafo3];
+  std::vector<LineParamEntry> line = std::vector<LineParamEntry>(kMaxLines);
+  std::vector<Trafo2ParamEntry> trafo2 = std::vector<Trafo2ParamEntry>(kMaxTrafo2);
+  std::vector<Trafo3ParamEntry> trafo3 = std::vector<Trafo3ParamEntry>(kMaxTrafo3);
 };
 
 class MessageSink;
@@ -337,25 +349,28 @@ class MessageSink;
 struct Network {
   ControlBlock c;
 
-  Node nodes[kMaxCompNodes];
-  Delivery deliveries[kMaxDelivery];
-  Supply supplies[kMaxSupply];
-  Level levels[kMaxLevels];
-  LoadChar load_chars[kMaxLoadChars];
-  ShortImp short_imps[kMaxShortImp];
-  ShortRating short_ratings[kMaxShortRating];
+  template <class T>
+  using Table = std::vector<T>;
+
+  Table<Node> nodes = Table<Node>(kMaxCompNodes);
+  Table<Delivery> deliveries = Table<Delivery>(kMaxDelivery);
+  Table<Supply> supplies = Table<Supply>(kMaxSupply);
+  Table<Level> levels = Table<Level>(kMaxLevels);
+  Table<LoadChar> load_chars = Table<LoadChar>(kMaxLoadChars);
+  Table<ShortImp> short_imps = Table<ShortImp>(kMaxShortImp);
+  Table<ShortRating> short_ratings = Table<ShortRating>(kMaxShortRating);
   Area areas[kMaxAreas];
 
-  Line lines[kMaxLines];
-  LineOwn line_own[kMaxLineOwn];
-  Trafo2 trafo2s[kMaxTrafo2];
-  Trafo2Own trafo2_own[kMaxTrafo2Own];
-  Trafo3 trafo3s[kMaxTrafo3];
-  Trafo3Own trafo3_own[kMaxTrafo3Own];
+  Table<Line> lines = Table<Line>(kMaxLines);
+  Table<LineOwn> line_own = Table<LineOwn>(kMaxLineOwn);
+  Table<Trafo2> trafo2s = Table<Trafo2>(kMaxTrafo2);
+  Table<Trafo2Own> trafo2_own = Table<Trafo2Own>(kMaxTrafo2Own);
+  Table<Trafo3> trafo3s = Table<Trafo3>(kMaxTrafo3);
+  Table<Trafo3Own> trafo3_own = Table<Trafo3Own>(kMaxTrafo3Own);
 
-  LineType line_types[kMaxLineTypes];
-  Trafo2Type trafo2_types[kMaxTrafo2Types];
-  Trafo3Type trafo3_types[kMaxTrafo3Types];
+  Table<LineType> line_types = Table<LineType>(kMaxLineTypes);
+  Table<Trafo2Type> trafo2_types = Table<Trafo2Type>(kMaxTrafo2Types);
+  Table<Trafo3Type> trafo3_types = Table<Trafo3Type>(kMaxTrafo3Types);
 
   ReportSelection selection;
   MatrixBlock matrix;
@@ -405,7 +420,43 @@ struct Network {
   // The model's state before a formatted read.
   void Reset();
 
+  // ---- room in the tables ----------------------------------------------------
+  // Each call makes sure the tables can hold that many entries (1..n), with
+  // what goes with them: the nodes' tables take the fictitious nodes after
+  // them, the selection and the matrix rows; a branch table its memo and
+  // selection. New slots hold what a fresh model holds. Never shrinks.
+  void ReserveNodes(int n);
+  void ReserveLines(int n);
+  void ReserveTrafo2s(int n);
+  void ReserveTrafo3s(int n);
+  // A side table (deliveries, supplies, levels, own-parameter records, type
+  // tables, ...): the next entry k of a count needs Reserve(table, k).
+  template <typename T>
+  static void Reserve(Table<T>& table, int n) {
+    if (n > static_cast<int>(table.size())) table.resize(GrownSize(table.size(), n));
+  }
+  // How many entries the tables hold now.
+  int node_slots() const { return static_cast<int>(nodes.size()); }
+
+  // The table sizes of another model, so that a copy of it into this one
+  // allocates nothing (working copies taken once per case).
+  void ReserveLike(const Network& other);
+
  private:
+  static std::size_t GrownSize(std::size_t now, int needed) {
+    // Half again at least, so that adding elements one by one stays linear.
+    return std::max(static_cast<std::size_t>(needed), now + now / 2);
+  }
+  template <typename T>
+  static T& at(std::vector<T>& a, int i) {
+    assert(i >= 1 && i <= static_cast<int>(a.size()));
+    return a[static_cast<std::size_t>(i - 1)];
+  }
+  template <typename T>
+  static const T& at(const std::vector<T>& a, int i) {
+    assert(i >= 1 && i <= static_cast<int>(a.size()));
+    return a[static_cast<std::size_t>(i - 1)];
+  }
   template <typename T, int N>
   static T& at(T (&a)[N], int i) {
     assert(i >= 1 && i <= N);
@@ -441,6 +492,10 @@ char AreaChar(int area);
 // A count of the control block kept within 0..capacity: how many rows of its
 // table a loop may visit, so a damaged count never runs past the table.
 inline int ClampCount(int count, int capacity) { return std::clamp(count, 0, capacity); }
+template <typename T>
+int ClampCount(int count, const std::vector<T>& table) {
+  return std::clamp(count, 0, static_cast<int>(table.size()));
+}
 
 // How many elements of the kind the network holds (within the capacity).
 int ElementCount(const Network& net, ElementKind kind);

@@ -85,13 +85,38 @@ void MakeFloatsFinite(unsigned char* bytes, std::size_t n) {
 
 // A model with every byte random, then counts and indices put back within
 // the tables, so that every stored field holds something distinctive.
+template <class T>
+void RandomBytes(std::mt19937& gen, T* p, std::size_t count) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  auto* bytes = reinterpret_cast<unsigned char*>(p);
+  for (std::size_t i = 0; i < count * sizeof(T); ++i) bytes[i] = static_cast<unsigned char>(gen());
+  MakeFloatsFinite(bytes, count * sizeof(T));
+}
+template <class T>
+void RandomBytes(std::mt19937& gen, std::vector<T>& table) {
+  RandomBytes(gen, table.data(), table.size());
+}
+
 std::unique_ptr<Network> RandomNetwork(unsigned seed) {
-  static_assert(std::is_trivially_copyable_v<Network>);
   auto net = std::make_unique<Network>();
   std::mt19937 gen(seed);
-  auto* bytes = reinterpret_cast<unsigned char*>(net.get());
-  for (std::size_t i = 0; i < sizeof(Network); ++i) bytes[i] = static_cast<unsigned char>(gen());
-  MakeFloatsFinite(bytes, sizeof(Network));
+  Network& n = *net;
+  RandomBytes(gen, &n.c, 1);
+  RandomBytes(gen, n.nodes), RandomBytes(gen, n.deliveries), RandomBytes(gen, n.supplies);
+  RandomBytes(gen, n.levels), RandomBytes(gen, n.load_chars), RandomBytes(gen, n.short_imps);
+  RandomBytes(gen, n.short_ratings), RandomBytes(gen, n.areas, kMaxAreas);
+  RandomBytes(gen, n.lines), RandomBytes(gen, n.line_own), RandomBytes(gen, n.trafo2s);
+  RandomBytes(gen, n.trafo2_own), RandomBytes(gen, n.trafo3s), RandomBytes(gen, n.trafo3_own);
+  RandomBytes(gen, n.line_types), RandomBytes(gen, n.trafo2_types), RandomBytes(gen, n.trafo3_types);
+  ReportSelection& sel = n.selection;
+  RandomBytes(gen, sel.level_filter, 3), RandomBytes(gen, sel.band, 6);
+  RandomBytes(gen, sel.mask, 3), RandomBytes(gen, sel.area_filter, 3);
+  RandomBytes(gen, sel.node), RandomBytes(gen, sel.line), RandomBytes(gen, sel.trafo2);
+  RandomBytes(gen, sel.trafo3);
+  MatrixBlock& mb = n.matrix;
+  RandomBytes(gen, mb.diag_g), RandomBytes(gen, mb.diag_b), RandomBytes(gen, mb.off_g);
+  RandomBytes(gen, mb.off_b), RandomBytes(gen, mb.adm_row), RandomBytes(gen, mb.fac_row);
+  RandomBytes(gen, mb.adm_col), RandomBytes(gen, mb.fac_col), RandomBytes(gen, mb.order);
   net->sink = nullptr;
   auto pick = [&](int lo, int hi) {
     return static_cast<int16_t>(lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)));
@@ -329,7 +354,8 @@ TEST(VariantRoundTrip, RestoresEveryStoredFieldBitForBit) {
     ASSERT_TRUE(DecodeVariant(img.data(), img.size(), *loaded, why)) << why;
     EXPECT_EQ(EncodeVariant(*loaded), img) << "seed " << seed;
     // A few fields compared directly as well, NaN patterns included.
-    EXPECT_EQ(0, std::memcmp(&loaded->matrix.off_g, &original->matrix.off_g, sizeof original->matrix.off_g));
+    EXPECT_EQ(0, std::memcmp(loaded->matrix.off_g.data(), original->matrix.off_g.data(),
+                             original->matrix.off_g.size() * sizeof(double)));
     EXPECT_EQ(0, std::memcmp(&loaded->c.message, &original->c.message, 300));
     for (int i = 1; i <= kMaxCompNodes; ++i) {
       EXPECT_EQ(std::bit_cast<uint64_t>(loaded->node(i).U), std::bit_cast<uint64_t>(original->node(i).U));

@@ -20,10 +20,10 @@ bool PositionalMatch(std::string_view mask, std::string_view name) {
 }
 
 // The element counts, kept within the tables.
-int Nodes(const Network& net) { return std::clamp<int>(net.c.NUZ, 0, kMaxNodes); }
-int Lines(const Network& net) { return std::clamp<int>(net.c.NVED, 0, kMaxLines); }
-int Trafo2s(const Network& net) { return std::clamp<int>(net.c.NT2, 0, kMaxTrafo2); }
-int Trafo3s(const Network& net) { return std::clamp<int>(net.c.NT3, 0, kMaxTrafo3); }
+int Nodes(const Network& net) { return ClampCount(net.c.NUZ, net.selection.node); }
+int Lines(const Network& net) { return ClampCount(net.c.NVED, net.selection.line); }
+int Trafo2s(const Network& net) { return ClampCount(net.c.NT2, net.selection.trafo2); }
+int Trafo3s(const Network& net) { return ClampCount(net.c.NT3, net.selection.trafo3); }
 
 // A branch end that names a node of the tables (0 and garbage do not).
 bool ValidNode(const Network& net, int i) {
@@ -160,10 +160,10 @@ int MarkByMask(std::span<const Name9> names, std::span<uint8_t> flags, const Mas
 
 void ClearSelectionFlags(Network& net) {
   ReportSelection& s = net.selection;
-  std::memset(s.node, 0, static_cast<std::size_t>(Nodes(net)));
-  std::memset(s.line, 0, static_cast<std::size_t>(Lines(net)));
-  std::memset(s.trafo2, 0, static_cast<std::size_t>(Trafo2s(net)));
-  std::memset(s.trafo3, 0, static_cast<std::size_t>(Trafo3s(net)));
+  std::fill_n(s.node.begin(), Nodes(net), uint8_t{0});
+  std::fill_n(s.line.begin(), Lines(net), uint8_t{0});
+  std::fill_n(s.trafo2.begin(), Trafo2s(net), uint8_t{0});
+  std::fill_n(s.trafo3.begin(), Trafo3s(net), uint8_t{0});
 }
 
 MaskFindings ApplySelectionRules(Network& net, bool print_switched_off) {
@@ -179,7 +179,7 @@ MaskFindings ApplySelectionRules(Network& net, bool print_switched_off) {
 
 int ListedNode(const Network& net, int i) {
   const int k = net.node(i).state;
-  return k > 0 && k <= std::clamp<int>(net.c.NUZ, 0, kMaxNodes) ? k : i;
+  return k > 0 && k <= Nodes(net) ? k : i;
 }
 
 }  // namespace sitcalc

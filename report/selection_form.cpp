@@ -178,10 +178,10 @@ constexpr ListKind kLists[] = {
 std::span<uint8_t> Flags(Network& net, char kind) {
   ReportSelection& s = net.selection;
   switch (kind) {
-    case 'U': return {s.node, static_cast<std::size_t>(std::clamp<int>(net.c.NUZ, 0, kMaxNodes))};
-    case 'V': return {s.line, static_cast<std::size_t>(std::clamp<int>(net.c.NVED, 0, kMaxLines))};
-    case 'T': return {s.trafo2, static_cast<std::size_t>(std::clamp<int>(net.c.NT2, 0, kMaxTrafo2))};
-    default: return {s.trafo3, static_cast<std::size_t>(std::clamp<int>(net.c.NT3, 0, kMaxTrafo3))};
+    case 'U': return std::span(s.node).first(static_cast<std::size_t>(ClampCount(net.c.NUZ, s.node)));
+    case 'V': return std::span(s.line).first(static_cast<std::size_t>(ClampCount(net.c.NVED, s.line)));
+    case 'T': return std::span(s.trafo2).first(static_cast<std::size_t>(ClampCount(net.c.NT2, s.trafo2)));
+    default: return std::span(s.trafo3).first(static_cast<std::size_t>(ClampCount(net.c.NT3, s.trafo3)));
   }
 }
 

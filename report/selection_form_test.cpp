@@ -75,9 +75,9 @@ class PreselectionTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) s += static_cast<char>('0' + f[i]);
     return s;
   }
-  std::string Nodes() const { return Flags(net->selection.node, net->c.NUZ); }
-  std::string Lines() const { return Flags(net->selection.line, net->c.NVED); }
-  std::string Trafos() const { return Flags(net->selection.trafo2, net->c.NT2); }
+  std::string Nodes() const { return Flags(net->selection.node.data(), net->c.NUZ); }
+  std::string Lines() const { return Flags(net->selection.line.data(), net->c.NVED); }
+  std::string Trafos() const { return Flags(net->selection.trafo2.data(), net->c.NT2); }
 
   HeadlessConsole con;
   ui::Screen ui;

@@ -77,7 +77,7 @@ class SelectionRules : public ::testing::Test {
 
   // The names whose flags are set, blank-separated.
   template <typename Get>
-  static std::string Selected(int n, const uint8_t* flags, Get name) {
+  static std::string Selected(int n, const std::vector<uint8_t>& flags, Get name) {
     std::string s;
     for (int i = 1; i <= n; ++i)
       if (flags[i - 1]) s += (s.empty() ? "" : " ") + std::string(name(i).trimmed());
@@ -241,10 +241,10 @@ TEST_F(SelectionRules, SavedVariantRestoresTheSelection) {
     EXPECT_EQ(r.level_filter[k], saved->selection.level_filter[k]) << k;
   }
   for (int k = 0; k < 6; ++k) EXPECT_EQ(r.band[k], bands[k]) << k;
-  EXPECT_EQ(std::memcmp(r.node, saved->selection.node, sizeof r.node), 0);
-  EXPECT_EQ(std::memcmp(r.line, saved->selection.line, sizeof r.line), 0);
-  EXPECT_EQ(std::memcmp(r.trafo2, saved->selection.trafo2, sizeof r.trafo2), 0);
-  EXPECT_EQ(std::memcmp(r.trafo3, saved->selection.trafo3, sizeof r.trafo3), 0);
+  EXPECT_EQ(r.node, saved->selection.node);
+  EXPECT_EQ(r.line, saved->selection.line);
+  EXPECT_EQ(r.trafo2, saved->selection.trafo2);
+  EXPECT_EQ(r.trafo3, saved->selection.trafo3);
 
   // A formatted read starts again from everything selected (bands kept).
   net_->Reset();
