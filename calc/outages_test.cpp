@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -138,7 +139,9 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
   ASSERT_EQ(work->count, c.branches);
 
   const std::string text = ReadText(TestData(c.file));
-  const std::string variant = ::testing::TempDir() + "/outage_" + c.file;
+  std::string file_name = c.file;
+  std::replace(file_name.begin(), file_name.end(), '/', '_');
+  const std::string variant = ::testing::TempDir() + "/outage_" + file_name;
   int islanding = 0;
   for (int k = 0; k < work->count; ++k) {
     const OutageResult& r = work->result[k];
@@ -176,11 +179,14 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
 // three-winding transformers. OKRUH110 is meshed; its line VL1 carries a
 // line load, which the reader puts onto the end nodes of a line in service
 // and drops for a line written switched off, so that line is no case for
-// the data file.
+// the data file. In the full-capacity network PLNA the supply E1 switches
+// between its limits when VH1-H2 or VH6-H7 is out and computed alone from
+// its own start.
 INSTANTIATE_TEST_SUITE_P(ReferenceNetworks, OutageHonesty,
                          ::testing::Values(HonestyCase{"RADIAL22.DAT", 6, 6, ""},
                                            HonestyCase{"TROJVIN.DAT", 5, 2, ""},
-                                           HonestyCase{"OKRUH110.DAT", 8, 1, "VL1"}));
+                                           HonestyCase{"OKRUH110.DAT", 8, 1, "VL1"},
+                                           HonestyCase{"capacity/PLNA.DAT", 50, 14, ""}));
 
 }  // namespace
 }  // namespace sitcalc
