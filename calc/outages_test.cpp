@@ -58,7 +58,7 @@ std::string SwitchedOffInData(const std::string& text, const std::string& name) 
 struct ByHand {
   ComputeOutcome outcome = ComputeOutcome::Computed;
   int isolated = 0;
-  double lost_p = 0, lost_q = 0;
+  double lost_p = 0, lost_q = 0, lost_gen_p = 0;
   double min_u = 9, max_u = 0;
   std::string min_node, max_node;
   double max_loading = -1;
@@ -82,6 +82,7 @@ ByHand ReadOff(const Network& base, Network& alone, ComputeOutcome outcome) {
       ++h.isolated;
       h.lost_p += b.PODB;
       h.lost_q += b.QODB;
+      if (b.delivery != 0) h.lost_gen_p += base.deliveries[b.delivery - 1].PDOD;
     }
     if (!is_in || outcome != ComputeOutcome::Computed) continue;
     if (a.U < h.min_u) h.min_u = a.U, h.min_node = std::string(a.name.trimmed());
@@ -157,6 +158,7 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
     EXPECT_EQ(r.isolated_nodes, h.isolated);
     EXPECT_NEAR(r.lost_p, h.lost_p, 1e-4);
     EXPECT_NEAR(r.lost_q, h.lost_q, 1e-4);
+    EXPECT_NEAR(r.lost_gen_p, h.lost_gen_p, 1e-4);
     islanding += r.isolated_nodes > 0;
     ASSERT_EQ(r.computed, h.outcome == ComputeOutcome::Computed);
     if (!r.computed) continue;
