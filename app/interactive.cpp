@@ -76,7 +76,7 @@ int RunInteractive() {
   options.monochrome = MonochromeMode(cfg.display_mode) || term::RealTerminal::EnvironmentWantsMonochrome();
   term::RealTerminal::StartResult started = terminal.Start(options);
   if (started != term::RealTerminal::StartResult::kOk) {
-    std::printf("%s\n", term::RealTerminal::StartMessage(started));
+    std::printf("%s\n", term::RealTerminal::StartMessage(started, options.rows).c_str());
     return kExitDisplay;
   }
   ui::Screen screen(terminal);
