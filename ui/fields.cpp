@@ -272,9 +272,9 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
   }
   char current = static_cast<char>(con.at(row, answer_col).ch);
   if (letters.find(current) == std::string_view::npos) current = letters[0];
-  const term::Rect saved_confine = s.mouse().confine;
-  const bool mouse = s.mouse().present;
-  if (mouse) s.MouseArea(-1, -1, letters_col + g - 1, row, letters_col, row);
+  // The pointer is shown but not pulled onto the letters: it picks a letter
+  // only when it is on one.
+  s.ShowPointer(true);
   auto letter_under_pointer = [&]() -> char {
     int c = s.mouse().col - letters_col;
     if (s.mouse().row != row || c < 0 || c >= g) return 0;
@@ -314,14 +314,6 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
   con.PutRun(row, answer_col, std::string_view(shown, 2), plain);
   con.PutRun(row, letters_col, letters, plain);
   con.SetCursorShape(shape);
-  if (mouse) {
-    if (saved_confine.empty()) {
-      s.ReleaseMouseArea();
-    } else {
-      s.MouseArea(-1, -1, saved_confine.right, saved_confine.bottom, saved_confine.left,
-                  saved_confine.top);
-    }
-  }
   f.exit_code = static_cast<int16_t>(ExitCodeOf(key, FieldKind::kOther));
   return f.exit_code;
 }

@@ -198,6 +198,13 @@ TEST_F(FieldTest, LetterFieldFollowsThePointer) {
   EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), 4);
   EXPECT_EQ(answer, 'A');
   EXPECT_TRUE(ui.mouse().confine.empty());  // confinement given back
+  // The pointer off the letters is not pulled onto them: moving it over the
+  // form changes nothing, and a click there takes the answer shown.
+  con.PushMouseMove(3, 40);
+  con.PushMouseMove(6, 30);
+  con.PushClick(term::kLeftButton, 6, 30);
+  EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), 4);
+  EXPECT_EQ(answer, 'A');
 }
 
 TEST_F(FieldTest, OptionFieldCyclesThroughItsLabels) {
