@@ -218,7 +218,9 @@ bool Browser::Handle(Key k) {
   }
   if (searching_) {
     EndSearch();
-    return false;
+    // Enter takes and Ins marks the element the search found; any other key
+    // only ends the search.
+    if (k != keys::kEnter && k != keys::kIns) return false;
   }
   const bool digit = k.ch >= '0' && k.ch <= '9';
   if (k == keys::kRight || k == keys::kCtrlEnd || digit) {

@@ -19,7 +19,8 @@
 //
 // Keys: arrows, PgUp/PgDn, Home/End (first/last of the page), Ctrl+Home and
 // Ctrl+End (previous/next), Ins (mark, mode 'M'), Enter (take), Esc, F3;
-// Alt+letter/digit starts a search that further characters extend. Mouse:
+// Alt+letter/digit starts a search that further characters extend; Enter
+// then takes (Ins marks) the element found, another key ends the search. Mouse:
 // the pointer moves the cursor, a left click on an element takes it, a right
 // one marks it, clicks off the grid do nothing, the wheel turns pages.
 
