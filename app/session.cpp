@@ -148,12 +148,14 @@ void Session::Run() {
   }
 }
 
-bool Session::Pass() {
+bool Session::Pass() { return Pass({}); }
+
+bool Session::Pass(std::string_view code) {
   if (ended_) return false;
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, MenuDisabled());
+  MenuCode selected = code.empty() ? ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : MenuCode(code);
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();

@@ -274,4 +274,31 @@ TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
   EXPECT_EQ(p.Finish().status, 130);
 }
 
+// "sitcalc NET.DAT" opens the network as an editor opens a file: it is read
+// at once with the type table beside it and the computation is offered; a
+// file that cannot be read is said before the screen is taken.
+TEST(SitcalcInTerminal, ANetworkNamedOnTheCommandLineIsReadAtOnce) {
+  TempDir dir("named");
+  const fs::path examples = fs::path(SITCALC_TESTDATA) / ".." / "examples";
+  fs::create_directories(dir.path / "nets");
+  fs::copy_file(examples / "MALA.DAT", dir.path / "nets" / "MALA.DAT");
+  fs::copy_file(examples / "VNTYPY.TAB", dir.path / "nets" / "VNTYPY.TAB");
+  {
+    PtyProgram p(kBinary, dir.path, 25, {"nets/MALA.DAT"});
+    ASSERT_TRUE(p.WaitFor("TYPOVA TABULKA : nets/VNTYPY.TAB")) << p.output();
+    ASSERT_TRUE(p.WaitFor("POKRACUJTE")) << p.output();
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitFor("AHAJENI")) << p.output();  // the computation offered
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitFor("O.K.")) << p.output();
+    p.Send("\x03");
+    EXPECT_EQ(p.Finish().status, 130);
+  }
+  PtyProgram missing(kBinary, dir.path, 25, {"NOSUCH.DAT"});
+  Outcome r = missing.Finish();
+  EXPECT_EQ(r.status, 66);
+  EXPECT_NE(r.output.find("cannot read NOSUCH.DAT"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("\x1b[?1049h"), std::string::npos);  // the screen was not taken
+}
+
 }  // namespace
