@@ -130,7 +130,7 @@ TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
   TempDir dir("vk");
   PtyProgram p(kBinary, dir.path);
   ASSERT_TRUE(p.started());
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   p.Send("\x1b");  // leave the data menu (a lone Esc)
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   p.Send("vk");
@@ -145,7 +145,7 @@ TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
 TEST(SitcalcInTerminal, CtrlCRestoresTheTerminalAndSaysSo) {
   TempDir dir("ctrlc");
   PtyProgram p(kBinary, dir.path);
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   p.Send("\x03");
   Outcome r = p.Finish();
   EXPECT_EQ(r.status, 130);
@@ -170,7 +170,7 @@ TEST(SitcalcInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
     SCOPED_TRACE(strsignal(c.sig));
     TempDir dir("signal");
     PtyProgram p(kBinary, dir.path);
-    ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+    ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
     kill(p.pid(), c.sig);
     if (c.status < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -252,7 +252,7 @@ TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
   fs::copy_file(examples / "MALA.DAT", dir.path / "MALA.DAT");
   fs::copy_file(examples / "VNTYPY.TAB", dir.path / "VNTYPY.TAB");
   PtyProgram p(kBinary, dir.path);
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   struct Step {
     const char* keys;
     const char* then;  // shown after the keys

@@ -1,8 +1,11 @@
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ui/menu_help.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -63,7 +66,8 @@ class Menu {
   }
 
   MenuCode Run(const MenuCode& current) {
-    MenuCode selected = current;
+    MenuCode& selected = selected_;
+    selected = current;
     if (f_.Find(set_, 1) == nullptr) {
       selected.c[0] = ' ';
       return selected;
@@ -342,6 +346,37 @@ class Menu {
     Highlight(h);
   }
 
+  // The help page of the active level: each entry's code is the letters
+  // chosen on the levels below it and its own hot letter.
+  ui::MenuHelp Help() const {
+    ui::MenuHelp help;
+    std::string prefix;
+    for (int l = 1; l < level_; ++l) prefix += selected_.c[l - 1];
+    if (level_ > 1)
+      for (const MenuEntry& e : block(level_ - 1).entries)
+        if (e.hot_letter() == selected_.c[level_ - 2]) {
+          help.menu = EntryName(e);
+          break;
+        }
+    const MenuBlock& m = block(level_);
+    for (int e = 1; e <= EntryCount(); ++e) {
+      const MenuEntry& en = m.entries[e - 1];
+      help.entries.push_back(
+          {prefix + en.hot_letter(), std::string(en.description.trimmed()), !Disabled(level_, e)});
+    }
+    help.submenu = level_ >= 2;
+    help.mouse = s_.mouse().present;
+    return help;
+  }
+
+  static std::string EntryName(const MenuEntry& e) {
+    std::string name(e.text.trimmed());
+    std::replace(name.begin(), name.end(), '_', ' ');
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+  }
+
   // A left click: on an entry of the active level it chooses that entry; on
   // an entry of a level below, or of the preview, the menu goes there and
   // chooses it; anywhere else it does nothing. True when the level ends.
@@ -388,6 +423,8 @@ class Menu {
       } else if (term::Is(k, keys::kEsc)) {
         result = {};
         done = true;
+      } else if (term::Is(k, keys::kF1)) {
+        ui::ShowMenuHelp(s_, Help());
       } else if (term::Is(k, keys::kEnter) && click_) {
         done = Clicked(h, &result);
       } else if (term::Is(k, keys::kEnter)) {
@@ -428,6 +465,7 @@ class Menu {
   int stack_[kMenuMaxLevels + 2] = {0, 1, 0, 0, 0, 0, 0};
   int level_ = 1;
   std::vector<Key> queue_;
+  MenuCode selected_;
   bool click_ = false;
   Jump jump_;
   bool preview_open_ = false;

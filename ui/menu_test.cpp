@@ -207,6 +207,47 @@ TEST_F(MenuTest, TheMenuGivesBackTheConfinementItFound) {
   EXPECT_EQ(con.mouse_confinement(), (term::Rect{2, 10, 20, 60}));
 }
 
+// F1 covers the screen with the open menu's codes and descriptions and the
+// keys that work there; any key gives the menu back as it was.
+TEST_F(MenuTest, F1ShowsTheCodesAndKeysOfTheOpenMenu) {
+  std::string page;
+  screen.set_exit_handler([&](int status, std::string_view) {
+    page = con.Dump();
+    throw Ended{status};
+  });
+  con.PushScript("{F1}");  // then the page waits and runs dry
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), kStart), Ended);
+  for (const char* want : {"NAPOVEDA K NABIDCE DATA",
+                           "  DV  Vyber a nacteni zakladnich dat site a typove tabulky, kontrola spojitosti",
+                           "  nyni nelze zvolit: DT DZ DY DP DO DB DF", "  ENTER", "  ESC",
+                           "  CTRL+SIPKY  vedlejsi nabidka vlevo / vpravo", "  F2 F3 F4", "  F1",
+                           "POKRACUJTE <ENTER>"})
+    EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
+  EXPECT_EQ(page.find("  MYS"), std::string::npos);  // no mouse in use
+
+  screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+  screen.UseMouse(true);
+  con.PushScript("{Esc}{F1}");  // the bar: one-letter codes, no Ctrl+arrows
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), ""), Ended);
+  page = con.Dump();
+  EXPECT_NE(page.find("NAPOVEDA K NABIDCE\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("  T   Vyber vystupniho zarizeni"), std::string::npos) << page;
+  EXPECT_NE(page.find("  MYS"), std::string::npos) << page;
+  EXPECT_EQ(page.find("CTRL+SIPKY"), std::string::npos) << page;
+
+  // After the page (ended by Enter) the menu is on the screen as before it.
+  std::string shown[2];
+  for (const char* keys : {"", "{F1}{Enter}"}) {
+    screen.set_exit_handler([&](int status, std::string_view) {
+      shown[keys[0] == 0 ? 0 : 1] = con.Dump();
+      throw Ended{status};
+    });
+    con.PushScript(keys);
+    EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DO"), ""), Ended);
+  }
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
 TEST_F(MenuTest, CtrlCEndsTheProgram) {
   con.PushKey(term::keys::kCtrlC);
   try {
