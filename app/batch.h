@@ -12,6 +12,7 @@
 //   sitcalc --help | --version
 
 #include <string>
+#include <vector>
 
 #include "app/batch_outage_options.h"
 #include "app/batch_selection.h"
@@ -45,6 +46,7 @@ struct BatchOptions {
   std::string dot;              // Graphviz picture of the computed network
   std::string import_matpower;  // MATPOWER case to convert into write_data
   std::string profile;       // steps of a load profile
+  std::vector<std::string> options_given;  // every option of the command line, in order
 };
 
 // The network the interactive program is to open: the one argument when it

@@ -81,6 +81,18 @@ TEST_F(BatchOutages, NamedOutagesAndTheBandDecideWhatIsCounted) {
   EXPECT_NE(Text(dir_ / "r.txt").find("PASMO NAPETI 99.0 - 101.0 %"), std::string::npos);
 }
 
+TEST_F(BatchOutages, ABranchNamedTwiceIsScreenedOnce) {
+  ASSERT_EQ(Run({"--batch", "RADIAL22.DAT", "--report", "r.txt", "--csv", "c", "--outages",
+                 "TR2,V22-1,TR2,V22-1", "--band", "99.5:100.5"}),
+            0);
+  const std::vector<std::string> csv = Lines(dir_ / "c" / "outages.csv");
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[1].rfind("TR2,", 0), 0u) << csv[1];
+  EXPECT_EQ(csv[2].rfind("V22-1,", 0), 0u) << csv[2];
+  EXPECT_NE(Text(dir_ / "r.txt").find("POCET VYPADKU:   2"), std::string::npos);
+  EXPECT_NE(Text(dir_ / "r.txt").find("PASMO NAPETI 99.5 - 100.5 %"), std::string::npos);
+}
+
 TEST_F(BatchOutages, ABaseCaseThatDoesNotComputeIsNotScreened) {
   EXPECT_EQ(Run({"--batch", "NEKONV.DAT", "--report", "r.txt", "--csv", "c", "--outages", "all"}), 2);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "c" / "outages.csv"));
@@ -100,6 +112,14 @@ TEST_F(BatchOutages, BadOptionsAreACommandLineError) {
       {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "110:90"}},
       {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90"}},
       {{"--batch", "OKRUH110.DAT", "--outages"}},
+      // the band in decimal numbers only
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "0x5A:0x6E"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "9e1:1.1e2"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", " 90:110"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "+90:110"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90:inf"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90:110:120"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90..5:110"}},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -84,7 +84,7 @@ void TakeNamedFilesFirst(Phases& phases, const std::string& base, const std::str
     if (*taken) return ask(s, b, t);
     *taken = true;
     b = base;
-    if (!types.empty()) t = types;
+    t = types;  // empty: a network that names no type is read without a table
     return true;
   };
 }
@@ -114,7 +114,7 @@ int RunInteractive(const char* network) {
   options.monochrome = MonochromeMode(cfg.display_mode) || term::RealTerminal::EnvironmentWantsMonochrome();
   term::RealTerminal::StartResult started = terminal.Start(options);
   if (started != term::RealTerminal::StartResult::kOk) {
-    std::printf("%s\n", term::RealTerminal::StartMessage(started));
+    std::printf("%s\n", term::RealTerminal::StartMessage(started, options.rows).c_str());
     return kExitDisplay;
   }
   ui::Screen screen(terminal);

@@ -195,12 +195,12 @@ void Session::Dispatch(std::string_view code) {
   else if (c == "DY") phases_.type_table_printout(*this), SetNextByError("VZ", "DO");
   else if (c == "DP") OnScreen([&] { phases_.type_table_printout(*this); }), SetNextByError("VZ", "DO");
   else if (c == "DO") Corrections();
-  else if (c == "DB") phases_.save_variant(*this), SetNextByError("VZ", "DO");
-  else if (c == "DF") phases_.write_data_file(*this), SetNextByError("VZ", "DO");
+  else if (c == "DB") Save(phases_.save_variant), SetNextByError("VZ", "DO");
+  else if (c == "DF") Save(phases_.write_data_file), SetNextByError("VZ", "DO");
   else if (c == "VN") ParametersAction();
   else if (c == "VZ") Compute();
   else if (c == "VV") NewVariant();
-  else if (c == "VK") EndVariant('K');
+  else if (c == "VK") EndProgram();
   else if (c == "V1") phases_.outage_screening(*this), SetNext("TC");
   else if (c == "TN") phases_.preselection(*this), SetNext("TC");
   else if (c == "TZ") OutputDevice();
@@ -228,6 +228,7 @@ void Session::ReadData() {
   net_->c.error = 0;
   net_->c.numeric_reported = 0;
   net_->c.VERSE = 1;
+  saves_ = Saves{};
   RestartWindow(screen_.state().window_row, screen_.state().window_row);
   ResetChangeLog();
   phases_.read_base_data(*this);
@@ -269,7 +270,7 @@ void Session::Corrections() {
     for (const std::string& l : lines) ShowMessage(*net_, 0, kToScreen | kToReport, l);
     if (!lines.empty() && screen_.state().window_row > 2) screen_.MessageBox();
   }
-  phases_.corrections(*this);
+  if (phases_.corrections(*this)) saves_.unsaved = true;
   c.error = 0;
   c.numeric_reported = 0;
   // The stages the corrections asked for; a failed check stays requested.
@@ -369,6 +370,24 @@ void Session::VariantHeader() {
   channel_.set_framing(true);
   WriteVariantHeader(*net_);
   channel_.set_framing(false);
+}
+
+void Session::Save(const std::function<bool(Session&)>& save) {
+  if (save(*this)) saves_.unsaved = false;
+}
+
+// "VK": corrections not saved since are not lost without a question; Ne or
+// Esc stays in the program and offers the save of the variant.
+void Session::EndProgram() {
+  if (saves_.unsaved) {
+    const char answer =
+        screen_.ChoicePrompt("opravy nejsou ulozeny, ukoncit Ne/Ano", "NA", ui::keys::kEsc);
+    if (answer != 'A') {
+      SetNext("DB");
+      return;
+    }
+  }
+  EndVariant('K');
 }
 
 void Session::EndVariant(char letter) {

@@ -42,9 +42,11 @@ struct Phases {
   std::function<void(Session&)> show_diagnosis;
   std::function<void(Session&)> parameters_dialog;
   std::function<void(Session&)> print_parameters;
-  std::function<void(Session&)> corrections;
-  std::function<void(Session&)> save_variant;
-  std::function<void(Session&)> write_data_file;
+  // The corrections dialogue; true when it changed the network.
+  std::function<bool(Session&)> corrections;
+  // "DB" and "DF"; true when the file was written.
+  std::function<bool(Session&)> save_variant;
+  std::function<bool(Session&)> write_data_file;
   std::function<void(Session&, char selector)> results_report;
   std::function<void(Session&)> preselection;
   std::function<void(Session&)> input_printout;
@@ -99,6 +101,16 @@ class Session {
   std::string& disabled() { return disabled_; }
   bool header_printed = false;
 
+  // The network in memory as the saves know it: the names it was last saved
+  // under in this run ("DB", "DF"), and whether corrections have changed it
+  // since it was read or last saved.
+  struct Saves {
+    std::string variant_name;
+    std::string data_name;
+    bool unsaved = false;
+  };
+  Saves& saves() { return saves_; }
+
   // Restarts the working window at row (messages continue there; after a
   // full window they continue at restart).
   void RestartWindow(int row, int restart);
@@ -130,6 +142,8 @@ class Session {
   void Compute();
   char AskAfterFailure();
   void NewVariant();
+  void EndProgram();
+  void Save(const std::function<bool(Session&)>& save);
   void OutputDevice();
   void VariantHeader();
   void ParametersAction();
@@ -147,6 +161,7 @@ class Session {
   MenuCode current_{"DV"};
   std::string disabled_;
   bool ended_ = false;
+  Saves saves_;
 };
 
 }  // namespace sitcalc

@@ -41,7 +41,7 @@ void BM_DiagnosisFullCapacity(benchmark::State& state) {
     }
   }
   const FailureDiagnosis& d = result->found;
-  state.counters["load_flows"] = 1 + d.bisection_runs;
+  state.counters["load_flows"] = 1 + d.trials;
   state.counters["loadability_pct"] = 100.0 * d.loadability;
   state.counters["suspects"] = d.n_suspects;
 }

@@ -3,6 +3,8 @@
 // usually has. The network is only read; suspect elements are listed.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "calc/diagnosis.h"
@@ -40,11 +42,26 @@ void Add(FailureDiagnosis& d, SuspectKind kind, const Name9& name, double value,
 
 bool Outside(double v, double lo, double hi) { return !(v >= lo && v <= hi); }
 
+// The figure as the diagnosis prints it, with that many decimals: a value
+// that reads as inside the range is inside it (a single-precision quotient
+// just below a bound would otherwise be listed with the bound itself).
+double AsPrinted(double v, int decimals) {
+  if (!std::isfinite(v)) return v;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return std::strtod(text, nullptr);
+}
+
+// Decimals of the per-km figures of lines and of transformers' X/R in the text.
+constexpr int kPerKmDecimals = 3;
+constexpr int kXRDecimals = 2;
+
 // ---- lines --------------------------------------------------------------------------
 
 void CheckLineImpedance(const BranchRecord& rec, FailureDiagnosis& d) {
   if (!rec.params_ok || !(rec.DELKA > 0.0f)) return;
-  const double r = rec.z.re / rec.DELKA, x = rec.z.im / rec.DELKA;
+  const double r = AsPrinted(static_cast<double>(rec.z.re) / rec.DELKA, kPerKmDecimals);
+  const double x = AsPrinted(static_cast<double>(rec.z.im) / rec.DELKA, kPerKmDecimals);
   if (Outside(r, kLineRMin, kLineRMax))
     Add(d, SuspectKind::LineResistance, rec.name, r, kLineRMin, kLineRMax);
   if (Outside(x, kLineXMin, kLineXMax))
@@ -86,7 +103,9 @@ void CheckTransformers(Network& net, FailureDiagnosis& d) {
   BranchRecord rec;
   for (int k = 1; k <= Count(net.c.NT2, kMaxTrafo2); ++k) {
     FillTransformerRecord(net, k, kFillValues, rec);
-    const double xr = rec.z.re != 0.0f ? rec.z.im / rec.z.re : std::numeric_limits<double>::infinity();
+    const double xr = rec.z.re != 0.0f
+                          ? AsPrinted(static_cast<double>(rec.z.im) / rec.z.re, kXRDecimals)
+                          : std::numeric_limits<double>::infinity();
     if (rec.params_ok && Outside(xr, kTrafoXRMin, kTrafoXRMax))
       Add(d, SuspectKind::TransformerXR, rec.name, xr, kTrafoXRMin, kTrafoXRMax);
     const Trafo2& tr = net.trafo2(k);

@@ -124,6 +124,9 @@ class LoadFlowConsole {
   // Polls without waiting: true when Esc (or the right mouse button) came
   // since the previous poll.
   virtual bool EscPressed() = 0;
+  // Whether a user can press Esc at all: the title says that Esc ends the
+  // iterations only then.
+  virtual bool TakesEsc() const { return true; }
   // "pokracovat v iteracich Ano/Ne" with N preset; true for A.
   virtual bool ContinueIterating() = 0;
   // Intermediate results (NTM >= 2): the paging step of their table (report

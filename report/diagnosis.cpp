@@ -72,28 +72,121 @@ std::string_view StartText(char mode) {
   return mode == 'J' ? "JMENOVITA" : "NAPAJECE";
 }
 
+double Percent(double k) { return k * 100.0; }
+
+// A load as a whole percent, never more than it is.
+int WholePercent(double k) { return static_cast<int>(std::floor(k * 100.0 + 1e-9)); }
+
+std::string_view FailureText(ComputeOutcome o) {
+  switch (o) {
+    case ComputeOutcome::OutOfBand: return "NAPETI MIMO PASMO";
+    case ComputeOutcome::ArithmeticFailure: return "NUMERICKA CHYBA";
+    default: return "NEKONVERGUJE";
+  }
+}
+
+std::string_view StateText(int state) {
+  switch (state) {
+    case 0: return "DRZI NAPETI";
+    case -1: return "NA MEZI QMIN";
+    case 1: return "NA MEZI QMAX";
+    default: return "NEREGULUJE";
+  }
+}
+
+// What set the figure: the band (named with its bounds, and where the
+// solutions end past it) or the load flow.
+void LimitLines(const Network& net, const FailureDiagnosis& d, DiagnosisLines& out) {
+  switch (d.limit) {
+    case LoadLimit::OutOfBand: {
+      const double epsu = net.c.EPSU;
+      Put(out, Format("('MEZ: NAPETI MIMO PASMO 1 +- EPSU (',F5.3,' AZ',F6.3,' PU)')",
+                      {1.0 - epsu, 1.0 + epsu}));
+      if (d.solvable_to <= 0.0) break;
+      Put(out, Format(d.solvable_beyond ? "('MIMO PASMO MA SIT RESENI JESTE PRI',I5,' % ZADANEHO ZATIZENI')"
+                                        : "('MIMO PASMO MA SIT RESENI DO',I5,' % ZADANEHO ZATIZENI')",
+                      {WholePercent(d.solvable_to)}));
+      break;
+    }
+    case LoadLimit::NotConverged: out.Line("MEZ: VYPOCET NEKONVERGUJE"); break;
+    case LoadLimit::ArithmeticFailure: out.Line("MEZ: NUMERICKA CHYBA VYPOCTU"); break;
+    default: break;
+  }
+}
+
+// The supply nodes whose limit states differ, a column per load: the
+// solution below the failure (when one computed), the failure's last
+// iterate, the solution above it.
+void SwitchedSupplies(const Network& net, const FailureDiagnosis& d, DiagnosisLines& out) {
+  out.Line("NAPAJECE PREPINAJI NA MEZICH JALOVINY:");
+  const bool below = d.loadability > 0.0;
+  if (below)
+    Put(out, Format("('   UZEL',7X,'PRI',F6.1,' %',5X,'PRI',F6.1,' %',5X,'PRI',F6.1,' %')",
+                    {Percent(d.loadability), Percent(d.fails_at), Percent(d.computes_again_at)}));
+  else
+    Put(out, Format("('   UZEL',7X,'PRI',F6.1,' %',5X,'PRI',F6.1,' %')",
+                    {Percent(d.fails_at), Percent(d.computes_again_at)}));
+  for (int k = 0; k < d.n_switched; ++k) {
+    const SwitchedSupply& s = d.switched[k];
+    const Name9 name = NodeLabel(net, s.node);
+    if (below)
+      Put(out, Format("(3X,A,T15,A,T31,A,T47,A)",
+                      {name, StateText(s.below), StateText(s.failed), StateText(s.above)}));
+    else
+      Put(out, Format("(3X,A,T15,A,T31,A)", {name, StateText(s.failed), StateText(s.above)}));
+  }
+}
+
+// No figure: the loads that show the outcome is not monotone, and why.
+void NotMonotone(const Network& net, const FailureDiagnosis& d, DiagnosisLines& out) {
+  out.Line("ZATIZITELNOST NELZE URCIT: VYSLEDEK NENI MONOTONNI V ZATIZENI");
+  const bool below = d.loadability > 0.0;
+  if (below)
+    Put(out, Format("('RESITELNA PRI',F6.1,' %, NERESITELNA PRI',F6.1,' % (',A,')')",
+                    {Percent(d.loadability), Percent(d.fails_at), FailureText(d.fails_with)}));
+  else
+    Put(out, Format("('NERESITELNA PRI',F6.1,' % (',A,')')",
+                    {Percent(d.fails_at), FailureText(d.fails_with)}));
+  Put(out, Format("(A,' RESITELNA PRI',F6.1,' %')",
+                  {below ? "A ZNOVU" : "ALE", Percent(d.computes_again_at)}));
+  if (d.fails_above_band)
+    Put(out, Format("('PRI',F6.1,' % NAPETI NAD PASMEM 1 +- EPSU')", {Percent(d.fails_at)}));
+  if (d.n_switched > 0) SwitchedSupplies(net, d, out);
+}
+
+void Suggestion(const FailureDiagnosis& d, DiagnosisLines& out) {
+  if (d.flat_start_computes) {
+    out.Line("VYPOCET Z JMENOVITEHO NAPETI KONVERGUJE");
+  } else if (d.suggested_start != 0) {
+    out.Line("VYPOCET Z NAPETI NAPAJECU KONVERGUJE");
+  }
+  if (d.suggested_start == 0) return;
+  Put(out, Format(d.suggested_new_jacobian
+                      ? "('DOPORUCENI: POCATECNI NAPETI ',A,', NIMX =',I4,', JAKOBIAN V KAZDE ITERACI')"
+                      : "('DOPORUCENI: POCATECNI NAPETI ',A,', NIMX =',I4)",
+                  {StartText(d.suggested_start), d.suggested_nimx}));
+}
+
 void Loadability(const Network& net, const DiagnosisResult& r, DiagnosisLines& out) {
   const FailureDiagnosis& d = r.found;
   out.Line("");
-  const int percent = static_cast<int>(std::floor(d.loadability * 100.0 + 1e-9));
+  if (d.limit == LoadLimit::NotMonotone) {
+    NotMonotone(net, d, out);
+    return;
+  }
   if (d.loadability > 0.0)
-    Put(out, Format("('SIT JE RESITELNA DO',I4,' % ZADANEHO ZATIZENI')", {percent}));
+    Put(out, Format("('SIT JE RESITELNA DO',I4,' % ZADANEHO ZATIZENI')",
+                    {WholePercent(d.loadability)}));
   else
     out.Line("SIT NENI RESITELNA ANI PRI   1 % ZADANEHO ZATIZENI");
+  LimitLines(net, d, out);
   if (d.weak_node > 0)
     Put(out, Format("('SLABE MISTO: UZEL ',A,'  U=',F7.4,' PU')",
                     {NodeLabel(net, d.weak_node).cut(), d.weak_u}));
   if (r.branch.found)
     Put(out, Format("('             VETEV ',A,'  ZATIZENI',F7.1,' %')",
                     {r.branch.name.cut(), r.branch.loading}));
-  if (d.flat_start_computes) {
-    out.Line("VYPOCET Z JMENOVITEHO NAPETI KONVERGUJE");
-  } else if (d.suggested_start != 0) {
-    out.Line("VYPOCET Z NAPETI NAPAJECU KONVERGUJE");
-  }
-  if (d.suggested_start != 0)
-    Put(out, Format("('DOPORUCENI: POCATECNI NAPETI ',A,', NIMX =',I4)",
-                    {StartText(d.suggested_start), d.suggested_nimx}));
+  Suggestion(d, out);
 }
 
 void SuspectLine(const Suspect& s, DiagnosisLines& out) {
@@ -175,6 +268,42 @@ const char* OutcomeWord(ComputeOutcome o) {
   }
 }
 
+// The limit in the outcome's words where it is one.
+const char* LimitWord(LoadLimit l) {
+  switch (l) {
+    case LoadLimit::None: return "none";
+    case LoadLimit::OutOfBand: return "out_of_band";
+    case LoadLimit::ArithmeticFailure: return "arithmetic_failure";
+    case LoadLimit::NotMonotone: return "not_monotone";
+    default: return "not_converged";
+  }
+}
+
+// A factor that is known, else an empty field.
+void KnownNumber(std::string& out, bool known, double v) {
+  if (known)
+    Number(out, v);
+  else
+    out += ',';
+}
+
+// limit, solvable_to, fails_at, computes_again_at, switching_supplies.
+void LimitFields(const Network& net, const FailureDiagnosis& d, std::string& out) {
+  const bool not_monotone = d.limit == LoadLimit::NotMonotone;
+  out += ',';
+  out += LimitWord(d.limit);
+  KnownNumber(out, d.solvable_to > 0.0, d.solvable_to);
+  KnownNumber(out, not_monotone, d.fails_at);
+  KnownNumber(out, not_monotone, d.computes_again_at);
+  std::string names;
+  for (int k = 0; k < d.n_switched; ++k) {
+    if (k > 0) names += ';';
+    names += NodeLabel(net, d.switched[k].node).trimmed();
+  }
+  out += ',';
+  AppendCsvField(out, names);
+}
+
 }  // namespace
 
 void DiagnoseComputation(const Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
@@ -203,7 +332,8 @@ std::string DiagnosisCsv(const Network& net, const DiagnosisResult& r) {
   const FailureDiagnosis& d = r.found;
   std::string out =
       "outcome,iterations,worst_node,worst_dp,worst_dq,loadability,weak_node,weak_u_pu,"
-      "weak_branch,weak_loading_pct\n";
+      "weak_branch,weak_loading_pct,limit,solvable_to,fails_at,computes_again_at,"
+      "switching_supplies\n";
   out += OutcomeWord(d.outcome);
   out += ',' + std::to_string(d.iterations) + ',';
   if (d.worst_node > 0) {
@@ -213,7 +343,7 @@ std::string DiagnosisCsv(const Network& net, const DiagnosisResult& r) {
   } else {
     out += ",,";
   }
-  Number(out, d.loadability);
+  KnownNumber(out, d.limit != LoadLimit::NotMonotone, d.loadability);
   out += ',';
   if (d.weak_node > 0) {
     AppendCsvField(out, NodeLabel(net, d.weak_node).trimmed());
@@ -228,6 +358,7 @@ std::string DiagnosisCsv(const Network& net, const DiagnosisResult& r) {
   } else {
     out += ',';
   }
+  LimitFields(net, d, out);
   out += '\n';
   return out;
 }

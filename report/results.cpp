@@ -439,9 +439,10 @@ class ReportPass {
 
 }  // namespace
 
-bool ResultsReport(Network& net, char selector, ReportTarget& out, ResultsWork& work) {
+bool ResultsReport(Network& net, char selector, ReportTarget& out, ResultsWork& work,
+                   std::string_view missing) {
   if (!net.c.results_valid) {
-    ShowMessage(net, 1, kToScreen | kToReport, kNoResultsText);
+    ShowMessage(net, 1, kToScreen | kToReport, missing);
     return false;
   }
   ComputeAllFlows(net, work.flows);

@@ -381,7 +381,7 @@ TEST_F(ResultsTest, NoReportBeforeASuccessfulComputation) {
   sink.log_on = false;
   net_->sink = &sink;
   CaptureTarget out;
-  EXPECT_FALSE(ResultsReport(*net_, 'U', out, *work_));
+  EXPECT_FALSE(ResultsReport(*net_, 'U', out, *work_, kNoResultsText));
   EXPECT_TRUE(out.lines.empty());
   ASSERT_EQ(sink.screen.size(), 1u);
   EXPECT_NE(sink.screen[0].find(kNoResultsText), std::string::npos);

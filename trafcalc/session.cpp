@@ -56,6 +56,13 @@ int RunSession(Console& console) {
   }
 }
 
+int WithResultsWritten(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (out || status == kExitInterrupt) return status;
+  err << "trafcalc: výsledky se nepodařilo zapsat na standardní výstup.\n" << std::flush;
+  return kExitCannotWrite;
+}
+
 LineConsole::LineConsole(std::istream& in, std::ostream& out,
                          std::ostream& err, std::ostream* prompts)
     : in_(in), out_(out), err_(err), prompts_(prompts) {}

@@ -16,6 +16,7 @@ enum class ReadResult { kLine, kEnd, kInterrupt, kLeave };
 // Exit statuses of the program.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitIncomplete = 1;  // input ended inside a pass (a refused line too)
+inline constexpr int kExitCannotWrite = 73;  // the results did not reach standard output
 inline constexpr int kExitInterrupt = 130;
 
 class Console {
@@ -35,6 +36,11 @@ class Console {
 // Runs passes until one with Un = 0 is complete, the user leaves (Esc) or
 // the input ends; returns the exit status.
 int RunSession(Console& console);
+
+// The status of a run whose results went to `out`: `status`, or
+// kExitCannotWrite, said on `err`, when they did not all reach it (a full
+// disk, a closed descriptor); an interrupted run keeps its own status.
+int WithResultsWritten(std::ostream& out, std::ostream& err, int status);
 
 // Line input without a terminal: one number per line, results as plain
 // text on `out`, messages (with the line number) on `err`. When `prompts`
