@@ -93,8 +93,8 @@ class OutageSession : public ::testing::Test {
     return all;
   }
   std::string ResultsScreen() {
-    // "TC": Esc at the pager of the tables, Enter after the balances.
-    Dispatch("TC", "{Esc}{Esc}{Enter}", 0);
+    // "TC": Esc at the pager of the first table leaves the results.
+    Dispatch("TC", "{Esc}", 0);
     return Screen();
   }
   // Breaks the text wherever the screening could leave a trace.
