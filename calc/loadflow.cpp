@@ -246,14 +246,18 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
 // ---- one evaluation ----------------------------------------------------------
 
 // The largest magnitude of a mismatch among the nodes so far and the first
-// node that has it (0: none above 0).
+// node that has it (0: none above 0). A mismatch that is no number is the
+// largest of all and stays, so that it reaches the check for arithmetic
+// failure whether or not the comparison raised the invalid flag (a quiet
+// compare, as clang emits, does not).
 struct LargestMismatch {
   float value = 0.0f;
   int node = 0;
 
   void Take(float mismatch, int i) {
-    if (!(std::fabs(mismatch) > value)) return;
-    value = std::fabs(mismatch);
+    const float size = std::fabs(mismatch);
+    if (std::isnan(value) || !(size > value || std::isnan(size))) return;
+    value = size;
     node = i;
   }
 };
