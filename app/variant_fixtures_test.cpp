@@ -85,7 +85,8 @@ std::vector<unsigned char> AsRead(const std::string& network) {
   BaseDataSources src;
   src.base_path = network;
   src.type_path = "VNTYPY.TAB";
-  if (ReadBaseData(*net, src).error) return {};
+  std::string why;
+  if (ReadBaseData(*net, src).error || !FitsVariantFile(*net, why)) return {};
   const VariantImage image = EncodeVariant(*net);
   return {image.begin(), image.end()};
 }

@@ -1,6 +1,8 @@
 #include "calc/compute.h"
 
 #include "calc/admittance.h"
+#include "model/branch_record.h"
+#include "model/message.h"
 
 namespace sitcalc {
 
@@ -25,6 +27,12 @@ ComputeOutcome Ordered(Network& net, LoadFlowWork& work) {
                                                : ComputeOutcome::DataError;
 }
 
+// Whether the computation's working areas hold the network: its nodes with
+// every fictitious node the check may add, and its sub-branches.
+bool FitsWorkAreas(const Network& net) {
+  return net.c.NUZ + kMaxFictitious <= kMaxCompNodes && SubBranchCount(net) <= kMaxSubBranches;
+}
+
 }  // namespace
 
 ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
@@ -32,6 +40,10 @@ ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   ComputeObserver silent;
   ComputeObserver& watch = observer != nullptr ? *observer : silent;
   if (net.c.error) return ComputeOutcome::DataError;
+  if (!FitsWorkAreas(net)) {
+    ShowMessage(net, 3, kToScreen | kToReport, "SIT PRESAHUJE PRACOVNI OBLASTI VYPOCTU");
+    return ComputeOutcome::DataError;
+  }
   ComputeOutcome outcome = ComputeOutcome::Computed;
   // The branches the check leaves in service go straight to the matrix;
   // once they are collected over the kept ones, those describe no matrix.

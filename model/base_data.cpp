@@ -64,13 +64,14 @@ void FinishCounts(Network& net, ReadLog& log, int highest_area, const ExpectedCo
   }
 }
 
-// A count as read, kept within 16 bits (the range test has reported it).
-int16_t Count16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+// A count as read, kept within the 16 bits the planned counts hold (the
+// range test has reported a count beyond the tables' limit).
+int16_t CountAsRead(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 // The highest area number of the nodes entered.
 int HighestArea(const Network& net) {
   int highest = 0;
-  for (int i = 1; i <= net.c.NUZ && i <= kMaxNodes; ++i) highest = std::max<int>(highest, net.node(i).area);
+  for (int i = 1; i <= net.c.NUZ && i <= net.network_node_slots(); ++i) highest = std::max<int>(highest, net.node(i).area);
   return highest;
 }
 
@@ -203,14 +204,14 @@ bool BaseDataReader::ReadHeaderLines() {
 void BaseDataReader::CountRecord() {
   FieldScanner s(log_, in_.last());
   c_.ref_name = s.Name();
-  expected_.nodes = Count16(s.Integer("NUZ", 0, kMaxNodes));
+  expected_.nodes = CountAsRead(s.Integer("NUZ", 0, kMaxTableEntries));
   s.Integer("NUZN", 0, kMaxFictitious);
-  expected_.lines = Count16(s.Integer("NVED", 0, kMaxLines));
-  expected_.trafo2 = Count16(s.Integer("NT2", 0, kMaxTrafo2));
-  expected_.trafo3 = Count16(s.Integer("NT3", 0, kMaxTrafo3));
+  expected_.lines = CountAsRead(s.Integer("NVED", 0, kMaxTableEntries));
+  expected_.trafo2 = CountAsRead(s.Integer("NT2", 0, kMaxTableEntries));
+  expected_.trafo3 = CountAsRead(s.Integer("NT3", 0, kMaxTableEntries));
   c_.NGN = static_cast<int32_t>(s.Integer("NGN", 0, 0));
   c_.NMT = static_cast<int32_t>(s.Integer("NMT", 0, 0));
-  expected_.areas = Count16(s.Integer("NOBL", 0, kAreaLimit));
+  expected_.areas = CountAsRead(s.Integer("NOBL", 0, kAreaLimit));
   c_.NSR = static_cast<int32_t>(s.Integer("NSR", 0, 0));
   c_.NTW = static_cast<int32_t>(s.Integer("NTW", 0, 0));
   c_.NVAZ = static_cast<int32_t>(s.Integer("NVZ", 0, 0));
@@ -354,12 +355,13 @@ bool BaseDataReader::NodeOverflow(const Name9& name, int count, int limit, const
 int BaseDataReader::NodeLevel(const Name9& name, float ujmen) {
   for (int l = 1; l <= c_.n_levels; ++l)
     if (std::fabs(net_.level(l).UJMEN - ujmen) <= 0.1f + 1e-6f) return l;
-  if (c_.n_levels < kMaxLevels) {
+  if (c_.n_levels < kMaxTableEntries) {
     if (c_.warning_mark != 'N') return 0;
+    Network::Reserve(net_.levels, c_.n_levels + 1);
     net_.level(++c_.n_levels).UJMEN = ujmen;
     return c_.n_levels;
   }
-  NodeOverflow(name, c_.n_levels, kMaxLevels, "NAPETOVYCH HLADIN");
+  NodeOverflow(name, c_.n_levels, kMaxTableEntries, "NAPETOVYCH HLADIN");
   return 0;
 }
 
@@ -367,8 +369,9 @@ int BaseDataReader::NodeLoadChar(const Name9& name, float kp, float kq) {
   if (!LoadCharNeeded(kp, kq, c_.RKP, c_.RKQ)) return 0;
   for (int i = 1; i <= c_.n_load_chars; ++i)
     if (net_.load_char(i).KP == kp && net_.load_char(i).KQ == kq) return i;
-  if (NodeOverflow(name, c_.n_load_chars, kMaxLoadChars, "NAPET.ZAVISLOSTI ODBERU")) return 0;
+  if (NodeOverflow(name, c_.n_load_chars, kMaxTableEntries, "NAPET.ZAVISLOSTI ODBERU")) return 0;
   if (c_.warning_mark != 'N') return 0;
+  Network::Reserve(net_.load_chars, c_.n_load_chars + 1);
   net_.load_char(++c_.n_load_chars) = LoadChar{kp, kq};
   return c_.n_load_chars;
 }
@@ -377,8 +380,9 @@ int BaseDataReader::NodeShortRating(const Name9& name, int s3, int s1) {
   if (s3 == 0 && s1 == 0) return 0;
   for (int i = 1; i <= c_.n_short_rating; ++i)
     if (net_.short_rating(i).S3MAX == s3 && net_.short_rating(i).S1MAX == s1) return i;
-  if (NodeOverflow(name, c_.n_short_rating, kMaxShortRating, "ZKRATOVYCH DIMENSOVANI")) return 0;
+  if (NodeOverflow(name, c_.n_short_rating, kMaxTableEntries, "ZKRATOVYCH DIMENSOVANI")) return 0;
   if (c_.warning_mark != 'N') return 0;
+  Network::Reserve(net_.short_ratings, c_.n_short_rating + 1);
   ShortRating& r = net_.short_rating(++c_.n_short_rating);
   r.S3MAX = static_cast<int16_t>(s3);
   r.S1MAX = static_cast<int16_t>(s1);
@@ -419,7 +423,7 @@ void BaseDataReader::NodeRecord() {
   const std::string n = Str(name);
   if (FindName(net_, ElementKind::Node, name.view()) != 0)
     log_.Say(2, "UZEL " + n + " JIZ EXISTUJE");
-  if (NodeOverflow(name, c_.NUZ, kMaxNodes, "UZLU")) return;
+  if (NodeOverflow(name, c_.NUZ, kMaxTableEntries, "UZLU")) return;
   // An area outside the area table or a nominal voltage that scales nothing
   // would make a network that cannot be computed.
   if (area < 0) log_.Say(3, "NEPRIPUSTNA OBLAST UZLU " + n);
@@ -427,26 +431,32 @@ void BaseDataReader::NodeRecord() {
 
   const int level = NodeLevel(name, ujmen);
   int supply = 0;
-  if (ezad > 0.001f && !NodeOverflow(name, c_.NAP, kMaxSupply, "NAPAJECICH UZLU") &&
-      c_.warning_mark == 'N')
+  if (ezad > 0.001f && !NodeOverflow(name, c_.NAP, kMaxTableEntries, "NAPAJECICH UZLU") &&
+      c_.warning_mark == 'N') {
+    Network::Reserve(net_.supplies, c_.NAP + 1);
     supply = ++c_.NAP;
+  }
   int delivery = 0;
   if ((pdod != 0.0f || qdod != 0.0f || supply != 0) &&
-      !NodeOverflow(name, c_.n_delivery, kMaxDelivery, "UZLU S DODAVKOU") &&
-      c_.warning_mark == 'N')
+      !NodeOverflow(name, c_.n_delivery, kMaxTableEntries, "UZLU S DODAVKOU") &&
+      c_.warning_mark == 'N') {
+    Network::Reserve(net_.deliveries, c_.n_delivery + 1);
     delivery = ++c_.n_delivery;
+  }
   const int load_char = NodeLoadChar(name, kp, kq);
   const int rating = NodeShortRating(name, s3, s1);
   int short_imp = 0;
   if ((rn1 != 0.0f || xn1 != 0.0f || rn0 != 0.0f || xn0 != 0.0f) &&
-      !NodeOverflow(name, c_.n_short_imp, kMaxShortImp, "ZKRATOVYCH REAKTANCI") &&
+      !NodeOverflow(name, c_.n_short_imp, kMaxTableEntries, "ZKRATOVYCH REAKTANCI") &&
       c_.warning_mark == 'N') {
+    Network::Reserve(net_.short_imps, c_.n_short_imp + 1);
     short_imp = ++c_.n_short_imp;
     // Only the reactances are kept.
     net_.short_imp(short_imp) = ShortImp{PairF{0.0f, xn1}, PairF{0.0f, xn0}};
   }
   if (c_.warning_mark != 'N') return;
 
+  net_.ReserveNodes(c_.NUZ + 1);
   const int k = ++c_.NUZ;
   Node& node = net_.node(k);
   node = Node{};
@@ -630,13 +640,14 @@ void BaseDataReader::LineRecord() {
     log_.Say(1, "RUZNA JMENOVITA NAPETI NA VEDENI " + n);
   if (typ < 0 || typ > c_.n_line_types) log_.Say(2, "NEPRIPUSTNY TYP VEDENI " + n);
   if (!(delka > 0.001f)) log_.Say(3, "NEPRIPUSTNA DELKA VEDENI " + n);
-  if (c_.NVED >= kMaxLines) OwnTableFull(c_.NVED, kMaxLines, "VEDENIM ", name);
+  if (c_.NVED >= kMaxTableEntries) OwnTableFull(c_.NVED, kMaxTableEntries, "VEDENIM ", name);
   // A line whose own parameters have no place is left out, so that no type
   // reference points outside the table.
   if (c_.warning_mark == 'N' && typ == 0)
-    OwnTableFull(c_.n_line_own, kMaxLineOwn, "NETYP.VEDENIM ", name);
+    OwnTableFull(c_.n_line_own, kMaxTableEntries, "NETYP.VEDENIM ", name);
   if (c_.warning_mark != 'N') return;
 
+  net_.ReserveLines(c_.NVED + 1);
   const int k = ++c_.NVED;
   Line& l = net_.line(k);
   l = Line{};
@@ -708,14 +719,15 @@ void BaseDataReader::Trafo2Record() {
   if (findings.empty() && net_.node(ends.node[0]).level == net_.node(ends.node[1]).level)
     log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
   if (!MayStoreTransformer(name, typ,
-                           {"NEPRIPUSTNY TYP TRAFA ", c_.n_trafo2_types, c_.NT2, kMaxTrafo2,
-                            "TRAFEM ", c_.n_trafo2_own, kMaxTrafo2Own, "NETYP.TRAFEM "}))
+                           {"NEPRIPUSTNY TYP TRAFA ", c_.n_trafo2_types, c_.NT2, kMaxTableEntries,
+                            "TRAFEM ", c_.n_trafo2_own, kMaxTableEntries, "NETYP.TRAFEM "}))
     return;
 
   int stav = 0;
   if (!marks[0].open) stav |= kEnd1;
   if (!marks[1].open) stav |= kEnd2;
   if (col2 == '-') stav = 0;
+  net_.ReserveTrafo2s(c_.NT2 + 1);
   const int k = ++c_.NT2;
   Trafo2& t = net_.trafo2(k);
   t = Trafo2{};
@@ -768,14 +780,15 @@ void BaseDataReader::Trafo3Record() {
     if (l1 == l2 || l1 == l3 || l2 == l3) log_.Say(1, "SHODNA JMENOVITA NAPETI NA TRAFU " + n);
   }
   if (!MayStoreTransformer(name, typ,
-                           {"NEPRIPUSTNY TYP 3V-TRAFA ", c_.n_trafo3_types, c_.NT3, kMaxTrafo3,
-                            "3-VIN.TRAFEM ", c_.n_trafo3_own, kMaxTrafo3Own, "3-V.NETYP.TRAFEM "}))
+                           {"NEPRIPUSTNY TYP 3V-TRAFA ", c_.n_trafo3_types, c_.NT3, kMaxTableEntries,
+                            "3-VIN.TRAFEM ", c_.n_trafo3_own, kMaxTableEntries, "3-V.NETYP.TRAFEM "}))
     return;
 
   int stav = 0;
   for (int e = 0; e < 3; ++e)
     if (!marks[e].open) stav |= 1 << e;
   if (col2 == '-') stav = 0;
+  net_.ReserveTrafo3s(c_.NT3 + 1);
   const int k = ++c_.NT3;
   Trafo3& t = net_.trafo3(k);
   t = Trafo3{};

@@ -52,26 +52,6 @@ struct FaultCase {
 
 const FaultCase kFaults[] = {
     {"NODE_DUP.DAT", {" ! CHYBA: UZEL A         JIZ EXISTUJE"}, 2, 2, 0, 0, 0},
-    {"NODES41.DAT",
-     {"!! CHYBA: HODNOTA PARAMETRU NUZ     41    MIMO MEZE      0     40",
-      "!! CHYBA: UZLEM N41       PREKROCEN PRIPUSTNY POCET UZLU   40"},
-     3, 40, 0, 0, 0},
-    {"LEVELS.DAT",
-     {"!! CHYBA: UZLEM F         PREKROCEN PRIPUSTNY POCET NAPETOVYCH HLADIN    5"}, 3, 6, 0, 0,
-     0},
-    {"SUPPLY6.DAT",
-     {"!! CHYBA: UZLEM S6        PREKROCEN PRIPUSTNY POCET NAPAJECICH UZLU    5"}, 3, 5, 0, 0, 0},
-    {"DELIV11.DAT",
-     {"!! CHYBA: UZLEM D11       PREKROCEN PRIPUSTNY POCET UZLU S DODAVKOU   10"}, 3, 10, 0, 0, 0},
-    {"LOADCH6.DAT",
-     {"!! CHYBA: UZLEM K6        PREKROCEN PRIPUSTNY POCET NAPET.ZAVISLOSTI ODBERU    5"}, 3, 6,
-     0, 0, 0},
-    {"RATING6.DAT",
-     {"!! CHYBA: UZLEM Z6        PREKROCEN PRIPUSTNY POCET ZKRATOVYCH DIMENSOVANI    5"}, 3, 6,
-     0, 0, 0},
-    {"SHORTIMP6.DAT",
-     {"!! CHYBA: UZLEM X6        PREKROCEN PRIPUSTNY POCET ZKRATOVYCH REAKTANCI    5"}, 3, 6, 0,
-     0, 0},
     {"REF_ISOLATED.DAT",
      {"!! CHYBA: * ISOLOVAN UZEL  : R  ! VZTAZNY UZEL !", "* ISOLOVAN UZEL  : B"}, 3, 2, 0, 0,
      0},
@@ -101,12 +81,6 @@ const FaultCase kFaults[] = {
       " ? CHYBA: NULOVA NETOCIVA REAKTANCE VEDENI LM", " ! CHYBA: NEPRIPUSTNY TYP VEDENI LM"},
      3, 3, 0, 0, 0},
     {"LINE_LEN.DAT", {"!! CHYBA: NEPRIPUSTNA DELKA VEDENI L"}, 3, 3, 0, 0, 0},
-    {"LINES31.DAT",
-     {"!! CHYBA: HODNOTA PARAMETRU NVED     31    MIMO MEZE      0     30",
-      "!! CHYBA: VEDENIM L31       PREKROCEN PRIPUSTNY POCET : 30"},
-     3, 3, 30, 0, 0},
-    {"LINEOWN16.DAT", {"!! CHYBA: NETYP.VEDENIM O16       PREKROCEN PRIPUSTNY POCET : 15"}, 3,
-     3, 15, 0, 0},
     {"LINE_STATES.DAT",
      {"* JEDNOSTRANNE VYPNUTO VEDENI : L1         U UZLU : R",
       "* JEDNOSTRANNE VYPNUTO VEDENI : L2         U UZLU : B",
@@ -118,12 +92,6 @@ const FaultCase kFaults[] = {
     {"TR_SAME.DAT", {" ? CHYBA: SHODNA JMENOVITA NAPETI NA TRAFU T"}, 1, 4, 0, 1, 0},
     {"TR_TYPE.DAT",
      {" ! CHYBA: NEPRIPUSTNY TYP TRAFA T", " ! CHYBA: NEPRIPUSTNY TYP TRAFA TM"}, 2, 4, 0, 0, 0},
-    {"TR16.DAT",
-     {"!! CHYBA: HODNOTA PARAMETRU NT2     16    MIMO MEZE      0     15",
-      "!! CHYBA: TRAFEM T16       PREKROCEN PRIPUSTNY POCET : 15"},
-     3, 4, 0, 15, 0},
-    {"TROWN6.DAT", {"!! CHYBA: NETYP.TRAFEM O6        PREKROCEN PRIPUSTNY POCET :  5"}, 3, 4, 0,
-     5, 0},
     {"TR_STATES.DAT",
      {"* VYPNUTO TRAFO  : T1", "* JEDNOSTRANNE VYPNUTO TRAFO  : T2         U UZLU : H",
       "* JEDNOSTRANNE VYPNUTO TRAFO  : T3         U UZLU : R"},
@@ -136,10 +104,6 @@ const FaultCase kFaults[] = {
     {"T3_X01.DAT", {" ? CHYBA: NULOVA NETOCIVA REAKTANCE 3V-TRAFA K"}, 1, 5, 0, 0, 1},
     {"T3_DUP.DAT", {" ! CHYBA: 3-VIN.TRANSFORMATORK         JIZ EXISTUJE"}, 2, 5, 0, 0, 1},
     {"T3_TYPE.DAT", {" ! CHYBA: NEPRIPUSTNY TYP 3V-TRAFA K"}, 2, 5, 0, 0, 0},
-    {"T3_6.DAT",
-     {"!! CHYBA: HODNOTA PARAMETRU NT3      6    MIMO MEZE      0      5",
-      "!! CHYBA: 3-VIN.TRAFEM K6        PREKROCEN PRIPUSTNY POCET :  5"},
-     3, 5, 0, 0, 5},
     {"T3_STATES.DAT",
      {"* VYPNUTO 3-VIN.TRAFO: K1", "* JEDNOSTRANNE VYPNUTO 3TRAFO : K2         U UZLU : C         E"},
      0, 5, 0, 0, 2},
@@ -173,6 +137,19 @@ const FaultCase kFaults[] = {
      {"!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU QODB (7 ZNAKU) : 0.30000000000000004",
       "!! CHYBA: HODNOTA PARAMETRU PODVD  12000.000    MIMO MEZE      0.000  10000.000"},
      3, 2, 0, 0, 0},
+    // More elements than the classic slots: the tables grow and take them all.
+    {"NODES41.DAT", {}, 0, 41, 0, 0, 0},
+    {"LEVELS.DAT", {}, 0, 7, 0, 0, 0},
+    {"SUPPLY6.DAT", {}, 0, 6, 0, 0, 0},
+    {"DELIV11.DAT", {}, 0, 11, 0, 0, 0},
+    {"LOADCH6.DAT", {}, 0, 7, 0, 0, 0},
+    {"RATING6.DAT", {}, 0, 7, 0, 0, 0},
+    {"SHORTIMP6.DAT", {}, 0, 7, 0, 0, 0},
+    {"LINES31.DAT", {}, 0, 3, 31, 0, 0},
+    {"LINEOWN16.DAT", {}, 0, 3, 16, 0, 0},
+    {"TR16.DAT", {}, 0, 4, 0, 16, 0},
+    {"TROWN6.DAT", {}, 0, 4, 0, 6, 0},
+    {"T3_6.DAT", {}, 0, 5, 0, 0, 6},
 };
 
 TEST_F(Fixture, EachFaultGivesItsMessagesInFileOrder) {
@@ -197,11 +174,11 @@ TEST_F(Fixture, ASecondNodeOfTheSameNameIsDroppedAndTheFirstStays) {
 
 TEST_F(Fixture, VoltageLevelsShareWithinATenthOfAKilovolt) {
   Read("LEVELS.DAT");
-  ASSERT_EQ(net->c.n_levels, 5);
+  ASSERT_EQ(net->c.n_levels, 6);
   EXPECT_EQ(N("A").level, N("R").level);  // 110.05
   EXPECT_NE(N("B").level, N("R").level);  // 110.2
   EXPECT_FLOAT_EQ(net->level(N("B").level).UJMEN, 110.2f);
-  EXPECT_EQ(Node("F"), 0);  // the sixth level had no place
+  EXPECT_EQ(N("F").level, 6);  // a sixth level beyond the classic five
 }
 
 TEST_F(Fixture, NodeFieldsGoToTheirTables) {

@@ -25,26 +25,26 @@ bool IsParameterMode(char mode) { return mode != kFillTopology && mode != kFillC
 
 // A stored node as the computation sees it: its head when it is joined into
 // another node; 0 for anything outside the node table.
-int16_t ComputationalNode(const Network& net, int stored) {
-  if (stored < 1 || stored > kMaxNodes) return 0;
+int32_t ComputationalNode(const Network& net, int stored) {
+  if (stored < 1 || stored > net.network_node_slots()) return 0;
   int n = JoinedNode(net, stored);
-  return static_cast<int16_t>(n >= 1 && n <= kMaxCompNodes ? n : 0);
+  return n >= 1 && n <= net.node_slots() ? n : 0;
 }
 
 // A fictitious node number is only handed out while that node exists.
-int16_t ExistingFictitious(const Network& net, int number) {
-  const int last = std::min<int>(net.c.NNODES, kMaxCompNodes);
-  return static_cast<int16_t>(number > net.c.NUZ && number <= last ? number : 0);
+int32_t ExistingFictitious(const Network& net, int number) {
+  const int last = std::min<int>(net.c.NNODES, net.node_slots());
+  return number > net.c.NUZ && number <= last ? number : 0;
 }
 
 const Name9& NodeName(const Network& net, int stored) {
   static const Name9 kBlank;
-  if (stored < 1 || stored > kMaxNodes) return kBlank;
+  if (stored < 1 || stored > net.network_node_slots()) return kBlank;
   return net.node(stored).name;
 }
 
 int8_t NodeArea(const Network& net, int stored) {
-  if (stored < 1 || stored > kMaxNodes) return 0;
+  if (stored < 1 || stored > net.network_node_slots()) return 0;
   return net.node(stored).area;
 }
 
@@ -117,21 +117,21 @@ void FillPrintedTwoEnded(const Network& net, BranchRecord& rec) {
 // ---- fictitious node numbering ----------------------------------------------
 
 int LineFictitiousNode(const Network& net, int k) {
-  if (k < 1 || k > kMaxLines || !OneSided(net.line(k).STAV)) return 0;
+  if (k < 1 || k > Slots(net.lines) || !OneSided(net.line(k).STAV)) return 0;
   int before = 0;
   for (int i = 1; i < k; ++i) before += OneSided(net.line(i).STAV);
   return net.c.NUZ + before + 1;
 }
 
 int TransformerFictitiousNode(const Network& net, int k) {
-  if (k < 1 || k > kMaxTrafo2 || !OneSided(net.trafo2(k).STAV)) return 0;
+  if (k < 1 || k > Slots(net.trafo2s) || !OneSided(net.trafo2(k).STAV)) return 0;
   int before = 0;
   for (int i = 1; i < k; ++i) before += OneSided(net.trafo2(i).STAV);
   return net.c.NUZ + net.c.n_fict_lines + before + 1;
 }
 
 int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
-  if (k < 1 || k > kMaxTrafo3 || w < 1 || w > 3) return 0;
+  if (k < 1 || k > Slots(net.trafo3s) || w < 1 || w > 3) return 0;
   const int stav = net.trafo3(k).STAV;
   if (OpenWindings(stav) == 0 || (stav & kWindingBit[w - 1]) != 0) return 0;
   int base = net.c.NUZ + net.c.n_fict_lines + net.c.n_fict_trafo2 + net.c.n_fict_reserved[0] +
@@ -152,7 +152,7 @@ void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillTwoEnded(net, mode, ln.STAV, ln.saved_state, ln.from, ln.to, LineFictitiousNode(net, k),
                rec);
   if (!IsParameterMode(mode)) return;
-  const bool typed = ln.type > 0 && ln.type <= ClampCount(net.c.n_line_types, kMaxLineTypes);
+  const bool typed = ln.type > 0 && ln.type <= ClampCount(net.c.n_line_types, Slots(net.line_types));
   SetTypeName(rec, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
   LineParameters(net, k, rec);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
@@ -167,7 +167,7 @@ void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillTwoEnded(net, mode, tr.STAV, tr.saved_state, tr.from, tr.to,
                TransformerFictitiousNode(net, k), rec);
   if (!IsParameterMode(mode)) return;
-  const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo2_types, kMaxTrafo2Types);
+  const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo2_types, Slots(net.trafo2_types));
   SetTypeName(rec, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
   TwoWindingParameters(net, k, rec);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
@@ -266,7 +266,7 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillThreeWindingTopology(net, tr, k, mode, rec);
   if (IsParameterMode(mode)) {
     const bool typed =
-        tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types);
+        tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, Slots(net.trafo3_types));
     SetTypeName(rec, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
   }
   FillThreeWindingSelection(net, tr, k, mode, rec);
@@ -286,8 +286,8 @@ void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
 // ---- all branches in one sequence -----------------------------------------------
 
 int SubBranchCount(const Network& net) {
-  return ClampCount(net.c.NVED, kMaxLines) + ClampCount(net.c.NT2, kMaxTrafo2) +
-         3 * ClampCount(net.c.NT3, kMaxTrafo3);
+  return ClampCount(net.c.NVED, Slots(net.lines)) + ClampCount(net.c.NT2, Slots(net.trafo2s)) +
+         3 * ClampCount(net.c.NT3, Slots(net.trafo3s));
 }
 
 namespace {
@@ -302,8 +302,8 @@ struct BranchPosition {
 };
 
 BranchPosition PositionOf(const Network& net, int index) {
-  const int lines = ClampCount(net.c.NVED, kMaxLines);
-  const int trafos = ClampCount(net.c.NT2, kMaxTrafo2);
+  const int lines = ClampCount(net.c.NVED, Slots(net.lines));
+  const int trafos = ClampCount(net.c.NT2, Slots(net.trafo2s));
   if (index <= lines) return {BranchKind::Line, index};
   index -= lines;
   if (index <= trafos) return {BranchKind::Trafo2, index};

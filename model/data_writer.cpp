@@ -274,7 +274,7 @@ ExponentPlan PlanExponents(const Network& net, Refusal& refusal) {
   ExponentPlan plan;
   for (int i = 1; i <= c.NUZ; ++i) {
     const Node& n = net.node(i);
-    if (n.load_char < 1 || n.load_char > kMaxLoadChars) continue;
+    if (n.load_char < 1 || n.load_char > Slots(net.load_chars)) continue;
     const LoadChar& k = net.load_chars[n.load_char - 1];
     if (LoadCharNeeded(k.KP, k.KQ, c.RKP, c.RKQ)) continue;
     if (LoadCharNeeded(k.KP, k.KQ, 0.0f, 0.0f))
@@ -483,7 +483,7 @@ void WriteLine(const Network& net, int k, Output& out) {
   TwoEndHead(l, 'V', net, ln.name, ln.STAV, ln.saved_state, ln.from, ln.to);
   if (ln.type > 0) l.Int(ln.type); else l.Blank(kField);
   l.Number(ln.DELKA, 3, "DELKA");
-  if (ln.type < 0 && ln.type >= -kMaxLineOwn) {
+  if (ln.type < 0 && ln.type >= -Slots(net.line_own)) {
     const LineOwn& o = net.line_own_rec(-ln.type);
     l.Number(o.z.re, 3, "R").Number(o.z.im, 3, "X").Number(o.B, 3, "B").IntIfNotZero(o.IMAX);
     l.Number(o.ratio0.re, 3, "R0/R1").Number(o.ratio0.im, 3, "X0/X1");
@@ -539,7 +539,7 @@ void WriteTrafo2(const Network& net, int k, Output& out) {
   if (t.type > 0) l.Int(t.type); else l.Blank(kField);
   if (nameplate) l.Int(t.NODB); else l.Number(t.PREVOD, 3, "PREVOD");
   RecordLine cont(out.refusal(), element);
-  bool own = t.type < 0 && t.type >= -kMaxTrafo2Own;
+  bool own = t.type < 0 && t.type >= -Slots(net.trafo2_own);
   if (own) {
     const Trafo2Own& o = net.trafo2_own_rec(-t.type);
     if (nameplate) OwnNameplateData(l, o, cont); else OwnImpedanceData(l, o);
@@ -588,7 +588,7 @@ void WriteTrafo3(const Network& net, int k, Output& out) {
     Name9 name = t.node[w] > 0 ? net.node(t.node[w]).name : Name9();
     WindingName(l, name, st != 0 && !(st & bits[w]));
   }
-  const bool own = t.type < 0 && t.type >= -kMaxTrafo3Own;
+  const bool own = t.type < 0 && t.type >= -Slots(net.trafo3_own);
   l.Int(own ? 0 : t.type).Int(t.NODB);
   out.Add(l);
   if (!own) return;
@@ -638,7 +638,7 @@ void WriteJoined(const Network& net, Output& out) {
   out.Add(Format("(/,'* UDAJE O SPOJENYCH UZLECH',/,'*1.UZEL',A,'2.UZEL',/)", {net.c.heading_filler}));
   for (int i = 1; i <= net.c.NUZ; ++i) {
     int head = net.node(i).state;
-    if (head <= 0 || head > kMaxNodes) continue;
+    if (head <= 0 || head > net.network_node_slots()) continue;
     RecordLine l;
     l.Put("S ").Name(net.node(head).name).Put(',').Name(net.node(i).name).Put(',');
     out.Add(l);

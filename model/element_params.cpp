@@ -51,12 +51,12 @@ double Scale(char jedv, double kv) {
 
 // Current voltage magnitude of a computational node; 0 where there is none.
 double NodeVoltage(const Network& net, int node) {
-  if (node < 1 || node > kMaxCompNodes) return 0.0;
+  if (node < 1 || node > net.node_slots()) return 0.0;
   return net.node(node).U;
 }
 
 double NodeUJMEN(const Network& net, int node) {
-  if (node < 1 || node > kMaxCompNodes) return 0.0;
+  if (node < 1 || node > net.node_slots()) return 0.0;
   return net.UJMEN(node);
 }
 
@@ -169,8 +169,8 @@ void GatherLine(const Network& net, int k, LineParamData& d) {
   d.jedv = net.c.JEDV;
   d.DELKA = ln.DELKA;
   d.U1 = static_cast<float>(NodeUJMEN(net, ln.from));
-  d.ref_ok = ValidTypeRef(ln.type, net.c.n_line_types, kMaxLineTypes, net.c.n_line_own,
-                          kMaxLineOwn);
+  d.ref_ok = ValidTypeRef(ln.type, net.c.n_line_types, Slots(net.line_types), net.c.n_line_own,
+                          Slots(net.line_own));
   if (!d.ref_ok) return;
   if (ln.type > 0) {
     const LineType& t = net.line_type(ln.type);
@@ -260,8 +260,8 @@ void GatherTrafo2(const Network& net, int k, Trafo2ParamData& d) {
   d.PREVOD = tr.PREVOD;
   d.u1 = static_cast<float>(NodeUJMEN(net, tr.from));
   d.u2 = static_cast<float>(NodeUJMEN(net, tr.to));
-  d.ref_ok = ValidTypeRef(tr.type, net.c.n_trafo2_types, kMaxTrafo2Types, net.c.n_trafo2_own,
-                          kMaxTrafo2Own);
+  d.ref_ok = ValidTypeRef(tr.type, net.c.n_trafo2_types, Slots(net.trafo2_types), net.c.n_trafo2_own,
+                          Slots(net.trafo2_own));
   if (!d.ref_ok) return;
   if (tr.type > 0)
     Trafo2From(net.trafo2_type(tr.type), d);
@@ -442,8 +442,8 @@ void GatherTrafo3(const Network& net, int k, Trafo3ParamData& d) {
   d.jedv = net.c.JEDV;
   d.NODB = tr.NODB;
   for (int i = 0; i < 3; ++i) d.u[i] = static_cast<float>(NodeUJMEN(net, tr.node[i]));
-  d.ref_ok = ValidTypeRef(tr.type, net.c.n_trafo3_types, kMaxTrafo3Types, net.c.n_trafo3_own,
-                          kMaxTrafo3Own);
+  d.ref_ok = ValidTypeRef(tr.type, net.c.n_trafo3_types, Slots(net.trafo3_types), net.c.n_trafo3_own,
+                          Slots(net.trafo3_own));
   if (!d.ref_ok) return;
   if (tr.type > 0)
     Trafo3FromType(net.trafo3_type(tr.type), d);

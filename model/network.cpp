@@ -108,9 +108,9 @@ void Network::Reset() {
   k.load_char_limit = 0;
   k.results_valid = 0;
 
-  for (int i = 0; i < kMaxCompNodes; ++i) {
-    Node& n = nodes[i];
-    if (i < kMaxNodes) {
+  for (int i = 0; i < node_slots(); ++i) {
+    Node& n = nodes[static_cast<std::size_t>(i)];
+    if (i < network_node_slots()) {
       n.name.clear();
       n.group = 0;
       n.supply = 0;
@@ -136,19 +136,19 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
   const Name9 key(name);
   switch (kind) {
     case ElementKind::Node:
-      for (int i = 1; i <= ClampCount(net.c.NUZ, kMaxNodes); ++i)
+      for (int i = 1; i <= ClampCount(net.c.NUZ, net.network_node_slots()); ++i)
         if (net.node(i).name == key) return i;
       break;
     case ElementKind::Line:
-      for (int i = 1; i <= ClampCount(net.c.NVED, kMaxLines); ++i)
+      for (int i = 1; i <= ClampCount(net.c.NVED, Slots(net.lines)); ++i)
         if (net.line(i).name == key) return i;
       break;
     case ElementKind::Trafo2:
-      for (int i = 1; i <= ClampCount(net.c.NT2, kMaxTrafo2); ++i)
+      for (int i = 1; i <= ClampCount(net.c.NT2, Slots(net.trafo2s)); ++i)
         if (net.trafo2(i).name == key) return i;
       break;
     case ElementKind::Trafo3:
-      for (int i = 1; i <= ClampCount(net.c.NT3, kMaxTrafo3); ++i)
+      for (int i = 1; i <= ClampCount(net.c.NT3, Slots(net.trafo3s)); ++i)
         if (net.trafo3(i).name == key) return i;
       break;
   }
@@ -157,10 +157,10 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
 
 int ElementCount(const Network& net, ElementKind kind) {
   switch (kind) {
-    case ElementKind::Node: return ClampCount(net.c.NUZ, kMaxNodes);
-    case ElementKind::Line: return ClampCount(net.c.NVED, kMaxLines);
-    case ElementKind::Trafo2: return ClampCount(net.c.NT2, kMaxTrafo2);
-    case ElementKind::Trafo3: return ClampCount(net.c.NT3, kMaxTrafo3);
+    case ElementKind::Node: return ClampCount(net.c.NUZ, net.network_node_slots());
+    case ElementKind::Line: return ClampCount(net.c.NVED, Slots(net.lines));
+    case ElementKind::Trafo2: return ClampCount(net.c.NT2, Slots(net.trafo2s));
+    case ElementKind::Trafo3: return ClampCount(net.c.NT3, Slots(net.trafo3s));
   }
   return 0;
 }
@@ -168,15 +168,15 @@ int ElementCount(const Network& net, ElementKind kind) {
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {
   switch (kind) {
     case ElementKind::Line:
-      for (int t = 1; t <= ClampCount(net.c.n_line_types, kMaxLineTypes); ++t)
+      for (int t = 1; t <= ClampCount(net.c.n_line_types, Slots(net.line_types)); ++t)
         if (net.line_type(t).name == name) return t;
       break;
     case ElementKind::Trafo2:
-      for (int t = 1; t <= ClampCount(net.c.n_trafo2_types, kMaxTrafo2Types); ++t)
+      for (int t = 1; t <= ClampCount(net.c.n_trafo2_types, Slots(net.trafo2_types)); ++t)
         if (net.trafo2_type(t).name == name) return t;
       break;
     case ElementKind::Trafo3:
-      for (int t = 1; t <= ClampCount(net.c.n_trafo3_types, kMaxTrafo3Types); ++t)
+      for (int t = 1; t <= ClampCount(net.c.n_trafo3_types, Slots(net.trafo3_types)); ++t)
         if (net.trafo3_type(t).name == name) return t;
       break;
     case ElementKind::Node: break;
@@ -185,7 +185,7 @@ int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {
 }
 
 int JoinedNode(const Network& net, int node_index) {
-  if (node_index < 1 || node_index > kMaxCompNodes) return node_index;
+  if (node_index < 1 || node_index > net.node_slots()) return node_index;
   int s = net.node(node_index).state;
   return s > 0 ? s : node_index;
 }

@@ -47,6 +47,9 @@ inline constexpr int kMaxTrafo3Own = 5;       // ... with own parameters
 inline constexpr int kMaxLineTypes = 10;
 inline constexpr int kMaxTrafo2Types = 8;
 inline constexpr int kMaxTrafo3Types = 5;
+// The most entries any table takes: what keeps every index, count and
+// matrix position (a few per branch, with the fill-ins) within 32 bits.
+inline constexpr int kMaxTableEntries = 1 << 24;
 // Network matrix block.
 inline constexpr int kMaxOffDiag = 120;       // admittance / factor positions
 inline constexpr int kOrderSlots = 46;        // row pointers, elimination order
@@ -435,8 +438,9 @@ struct Network {
   static void Reserve(Table<T>& table, int n) {
     if (n > static_cast<int>(table.size())) table.resize(GrownSize(table.size(), n));
   }
-  // How many entries the tables hold now.
-  int node_slots() const { return static_cast<int>(nodes.size()); }
+  // How many entries the tables hold now: the highest index each may take.
+  int node_slots() const { return static_cast<int>(nodes.size()); }       // computational nodes
+  int network_node_slots() const { return node_slots() - kMaxFictitious; }
 
   // The table sizes of another model, so that a copy of it into this one
   // allocates nothing (working copies taken once per case).
@@ -495,6 +499,12 @@ inline int ClampCount(int count, int capacity) { return std::clamp(count, 0, cap
 template <typename T>
 int ClampCount(int count, const std::vector<T>& table) {
   return std::clamp(count, 0, static_cast<int>(table.size()));
+}
+
+// How many entries a table holds now (the highest 1-based index it takes).
+template <typename T>
+int Slots(const std::vector<T>& table) {
+  return static_cast<int>(table.size());
 }
 
 // How many elements of the kind the network holds (within the capacity).

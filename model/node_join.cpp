@@ -51,10 +51,11 @@ void JoinDelivery(Network& net, Node& h, const Node& m, std::string* full) {
     net.delivery(h.delivery).QDOD += d.QDOD;
     return;
   }
-  if (net.c.n_delivery >= kMaxDelivery) {
-    if (full) *full = Full("UZLU S DODAVKOU", kMaxDelivery);
+  if (net.c.n_delivery >= kMaxTableEntries) {
+    if (full) *full = Full("UZLU S DODAVKOU", kMaxTableEntries);
     return;
   }
+  Network::Reserve(net.deliveries, net.c.n_delivery + 1);
   h.delivery = ++net.c.n_delivery;
   net.delivery(h.delivery) = d;
 }
@@ -68,10 +69,11 @@ void JoinShortImpedance(Network& net, Node& h, const Node& m, std::string* full)
     t.z0 = Impedance(Admittance(t.z0) + Admittance(s.z0));
     return;
   }
-  if (net.c.n_short_imp >= kMaxShortImp) {
-    if (full) *full = Full("ZKRATOVYCH REAKTANCI", kMaxShortImp);
+  if (net.c.n_short_imp >= kMaxTableEntries) {
+    if (full) *full = Full("ZKRATOVYCH REAKTANCI", kMaxTableEntries);
     return;
   }
+  Network::Reserve(net.short_imps, net.c.n_short_imp + 1);
   h.short_imp = ++net.c.n_short_imp;
   net.short_imp(h.short_imp) = s;
 }

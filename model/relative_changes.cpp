@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/scratch_table.h"
+
 namespace sitcalc {
 
 namespace {
 
-int NodeCount(const Network& net) { return std::clamp<int>(net.c.NUZ, 0, kMaxNodes); }
+int NodeCount(const Network& net) { return std::clamp<int>(net.c.NUZ, 0, net.network_node_slots()); }
 
 bool AreaValid(const Network& net, int area) { return area >= 0 && area <= net.c.NOBL; }
 
@@ -22,14 +24,16 @@ int HeadOf(const Network& net, int i) {
 }
 
 bool DeliveryValid(const Network& net, int d) {
-  return d >= 1 && d <= std::min<int>(net.c.n_delivery, kMaxDelivery);
+  return d >= 1 && d <= std::min<int>(net.c.n_delivery, Slots(net.deliveries));
 }
 
 // Own figures of every node and delivery record: a head's sums less what
 // its members brought in.
 struct OwnFigures {
-  double p[kMaxNodes] = {}, q[kMaxNodes] = {};
-  double dp[kMaxDelivery] = {}, dq[kMaxDelivery] = {};
+  explicit OwnFigures(const Network& net)
+      : p(NodeCount(net)), q(NodeCount(net)), dp(Slots(net.deliveries)), dq(Slots(net.deliveries)) {}
+  ScratchTable<double, kMaxNodes> p, q;
+  ScratchTable<double, kMaxDelivery> dp, dq;
 };
 
 // Both nodes' delivery records, when the member's counts in the head's.
@@ -43,7 +47,7 @@ void Separate(const Network& net, OwnFigures& f) {
     f.p[i - 1] = net.node(i).PODB;
     f.q[i - 1] = net.node(i).QODB;
   }
-  for (int d = 1; d <= std::min<int>(net.c.n_delivery, kMaxDelivery); ++d) {
+  for (int d = 1; d <= std::min<int>(net.c.n_delivery, Slots(net.deliveries)); ++d) {
     f.dp[d - 1] = net.deliveries[d - 1].PDOD;
     f.dq[d - 1] = net.deliveries[d - 1].QDOD;
   }
@@ -60,7 +64,7 @@ void Separate(const Network& net, OwnFigures& f) {
 }
 
 void ScaleOwn(const Network& net, int area, float kpz, float kqz, OwnFigures& f) {
-  bool scaled[kMaxDelivery] = {};
+  ScratchTable<bool, kMaxDelivery> scaled(Slots(net.deliveries));
   for (int i = 1; i <= NodeCount(net); ++i) {
     if (!InArea(net, i, area)) continue;
     f.p[i - 1] *= kpz;
@@ -78,7 +82,7 @@ void Recombine(Network& net, const OwnFigures& f) {
     net.node(i).PODB = static_cast<float>(f.p[i - 1]);
     net.node(i).QODB = static_cast<float>(f.q[i - 1]);
   }
-  for (int d = 1; d <= std::min<int>(net.c.n_delivery, kMaxDelivery); ++d) {
+  for (int d = 1; d <= std::min<int>(net.c.n_delivery, Slots(net.deliveries)); ++d) {
     net.deliveries[d - 1].PDOD = static_cast<float>(f.dp[d - 1]);
     net.deliveries[d - 1].QDOD = static_cast<float>(f.dq[d - 1]);
   }
@@ -102,7 +106,7 @@ bool VoltageFactorAllowed(double k) { return InRange(k, kMinVoltageFactor, kMaxV
 
 bool ScaleNodePowers(Network& net, int area, float kpz, float kqz) {
   if (!AreaValid(net, area) || !PowerFactorAllowed(kpz) || !PowerFactorAllowed(kqz)) return false;
-  OwnFigures own;
+  OwnFigures own(net);
   Separate(net, own);
   ScaleOwn(net, area, kpz, kqz, own);
   Recombine(net, own);
@@ -111,10 +115,10 @@ bool ScaleNodePowers(Network& net, int area, float kpz, float kqz) {
 
 bool ScaleAreaSupplyVoltages(Network& net, int area, float kuz) {
   if (!AreaValid(net, area) || !VoltageFactorAllowed(kuz)) return false;
-  bool scaled[kMaxSupply] = {};
+  ScratchTable<bool, kMaxSupply> scaled(Slots(net.supplies));
   for (int i = 1; i <= NodeCount(net); ++i) {
     const int s = net.node(i).supply;
-    if (!InArea(net, i, area) || s < 1 || s > std::min<int>(net.c.NAP, kMaxSupply) ||
+    if (!InArea(net, i, area) || s < 1 || s > std::min<int>(net.c.NAP, Slots(net.supplies)) ||
         scaled[s - 1])
       continue;
     scaled[s - 1] = true;

@@ -76,7 +76,7 @@ bool TypeTableReader::ContinuationLine() {
 
 bool TypeTableReader::CheckCount(int count, int limit, const char* kind) {
   if (count >= 0 && count <= limit) return true;
-  log_.Sayf(3, "CHYBA V POCTU TYPU %s V TYPOVE TABULCE%5d%5d", kind, count, limit);
+  log_.Sayf(3, "CHYBA V POCTU TYPU %s V TYPOVE TABULCE%5d %d", kind, count, limit);
   return false;
 }
 
@@ -100,9 +100,9 @@ bool TypeTableReader::ReadCounts() {
   c.type_count5 = static_cast<int32_t>(counts[4]);
   c.type_count6 = static_cast<int32_t>(counts[5]);
   c.type_count7 = static_cast<int32_t>(counts[6]);
-  bool ok = CheckCount(counts[0], kMaxLineTypes, "VEDENI");
-  ok = CheckCount(counts[1], kMaxTrafo2Types, "TRAF") && ok;
-  ok = CheckCount(counts[7], kMaxTrafo3Types, "3-VIN.TRAF") && ok;
+  bool ok = CheckCount(counts[0], kMaxTableEntries, "VEDENI");
+  ok = CheckCount(counts[1], kMaxTableEntries, "TRAF") && ok;
+  ok = CheckCount(counts[7], kMaxTableEntries, "3-VIN.TRAF") && ok;
   if (!ok) return false;
   c.n_line_types = static_cast<int32_t>(counts[0]);
   c.n_trafo2_types = static_cast<int32_t>(counts[1]);
@@ -186,11 +186,13 @@ void TypeTableReader::Read(const std::string& path) {
   c.n_line_types = c.n_trafo2_types = c.n_trafo3_types = 0;
   for (int k = 1; k <= n_lines; ++k) {
     if (!NextRecord('V', 'V')) return;
+    Network::Reserve(net_.line_types, k);
     LineTypeRecord(net_.line_type(k));
     c.n_line_types = static_cast<int32_t>(k);
   }
   for (int k = 1; k <= n_trafo2; ++k) {
     if (!NextRecord('T', 't')) return;
+    Network::Reserve(net_.trafo2_types, k);
     Trafo2Type& t = net_.trafo2_type(k);
     t = Trafo2Type{};
     FieldScanner s(log_, in_.last());
@@ -207,6 +209,7 @@ void TypeTableReader::Read(const std::string& path) {
   }
   for (int k = 1; k <= n_trafo3; ++k) {
     if (!NextRecord('k', 'k')) return;
+    Network::Reserve(net_.trafo3_types, k);
     if (!Trafo3Record(net_.trafo3_type(k))) return;
     c.n_trafo3_types = static_cast<int32_t>(k);
   }

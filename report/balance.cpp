@@ -10,13 +10,13 @@ namespace sitcalc {
 NodeValues NodeValuesAt(const Network& net, int i, double u) {
   const Node& n = net.node(i);
   NodeValues v;
-  if (n.delivery > 0 && n.delivery <= kMaxDelivery) {
+  if (n.delivery > 0 && n.delivery <= Slots(net.deliveries)) {
     const Delivery& d = net.deliveries[n.delivery - 1];
     v.PDOD = d.PDOD;
     v.QDOD = d.QDOD;
   }
   double kp = net.c.RKP, kq = net.c.RKQ;
-  if (n.load_char > 0 && n.load_char <= kMaxLoadChars) {
+  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
     kp = net.load_chars[n.load_char - 1].KP;
     kq = net.load_chars[n.load_char - 1].KQ;
   }

@@ -40,7 +40,7 @@ NodeValues ValuesOf(const Network& net, int i) {
   const Node& n = net.node(i);
   NodeValues v;
   v.ujmen = net.UJMEN(i);
-  if (n.load_char > 0 && n.load_char <= kMaxLoadChars) {
+  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
     const LoadChar& lc = net.load_chars[n.load_char - 1];
     v.kp = lc.KP;
     v.kq = lc.KQ;
@@ -48,14 +48,14 @@ NodeValues ValuesOf(const Network& net, int i) {
     v.kp = net.c.RKP;
     v.kq = net.c.RKQ;
   }
-  if (n.delivery > 0 && n.delivery <= kMaxDelivery) {
+  if (n.delivery > 0 && n.delivery <= Slots(net.deliveries)) {
     v.pdod = net.deliveries[n.delivery - 1].PDOD;
     v.qdod = net.deliveries[n.delivery - 1].QDOD;
   }
   v.podb = n.PODB;
   v.qodb = n.QODB;
   v.qkomp = n.QKOMP;
-  if (n.supply > 0 && n.supply <= kMaxSupply) {
+  if (n.supply > 0 && n.supply <= Slots(net.supplies)) {
     const Supply& s = net.supplies[n.supply - 1];
     v.supply = true;
     v.ezad = s.EZAD;
@@ -134,7 +134,7 @@ class InputPass {
   static int ElementMode(int k, bool more) { return more ? k : 0; }
   int LastJoinedInto(int i) const {
     int last = 0;
-    for (int j = 1; j <= net_.c.NUZ && j <= kMaxNodes; ++j)
+    for (int j = 1; j <= net_.c.NUZ && j <= net_.network_node_slots(); ++j)
       if (net_.node(j).state == i) last = j;
     return last;
   }
@@ -143,7 +143,7 @@ class InputPass {
 
   int CountTrafo2(bool impedance) const {
     int n = 0;
-    for (int i = 1; i <= net_.c.NT2 && i <= kMaxTrafo2; ++i)
+    for (int i = 1; i <= net_.c.NT2 && i <= Slots(net_.trafo2s); ++i)
       if ((net_.trafo2(i).letter == 'T') == impedance) ++n;
     return n;
   }
@@ -243,7 +243,7 @@ class InputPass {
     const std::string_view filler = net_.c.heading_filler.view();
     WriteDirect(Format("(A,/,A,/,1X,A,/,' TYP   ',A,'  DELKA(KM)',/,A)",
                        {"", "", "PRETISK SUMARNI DELKY TYPOVYCH VODICU", filler, ""}));
-    for (int t = 1; t <= net_.c.n_line_types && t <= kMaxLineTypes; ++t) {
+    for (int t = 1; t <= net_.c.n_line_types && t <= Slots(net_.line_types); ++t) {
       if (length_sums_[t - 1] > 0)
         WriteDirect(Format("(1X,A,F10.3)", {net_.line_type(t).name, length_sums_[t - 1]}));
     }
@@ -253,11 +253,11 @@ class InputPass {
   bool Trafo2Table() {
     const char table = impedance_ ? 'T' : 't';
     int first = 0;
-    for (int k = 1; k <= net_.c.NT2 && k <= kMaxTrafo2 && first == 0; ++k)
+    for (int k = 1; k <= net_.c.NT2 && k <= Slots(net_.trafo2s) && first == 0; ++k)
       if ((net_.trafo2(k).letter == 'T') == impedance_) first = k;
     if (!Begin(table, first > 0 ? net_.trafo2(first).name : Name9())) return false;
     int printed = 0;
-    for (int k = 1; k <= net_.c.NT2 && k <= kMaxTrafo2; ++k) {
+    for (int k = 1; k <= net_.c.NT2 && k <= Slots(net_.trafo2s); ++k) {
       if ((net_.trafo2(k).letter == 'T') != impedance_) continue;
       BranchRecord rec;
       FillTransformerRecord(net_, k, kFillShow, rec);
@@ -305,7 +305,7 @@ class InputPass {
   // ---- three-winding transformers ---------------------------------------------
   bool Trafo3Table() {
     if (!Begin('3', net_.trafo3(1).name)) return false;
-    for (int k = 1; k <= net_.c.NT3 && k <= kMaxTrafo3; ++k) {
+    for (int k = 1; k <= net_.c.NT3 && k <= Slots(net_.trafo3s); ++k) {
       CheckSearch(net_.trafo3(k).name);
       for (int w = 1; w <= 3; ++w) {
         BranchRecord rec;
@@ -314,7 +314,7 @@ class InputPass {
         FillThreeWindingRecord(net_, k, kFillShow, rec);
         if (Printing()) PrintWinding(rec, w);
       }
-      if (Header(ElementMode(k, k < net_.c.NT3 && k < kMaxTrafo3), '3')) return false;
+      if (Header(ElementMode(k, k < net_.c.NT3 && k < Slots(net_.trafo3s)), '3')) return false;
     }
     return !Header(-1, '3');
   }

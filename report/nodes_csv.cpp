@@ -15,7 +15,7 @@ void Exponents(const Network& net, int i, double& kp, double& kq) {
   const int lc = net.node(i).load_char;
   kp = net.c.RKP;
   kq = net.c.RKQ;
-  if (lc >= 1 && lc <= kMaxLoadChars) {
+  if (lc >= 1 && lc <= Slots(net.load_chars)) {
     kp = net.load_chars[lc - 1].KP;
     kq = net.load_chars[lc - 1].KQ;
   }
@@ -73,7 +73,7 @@ std::string NodesCsv(const Network& net, bool computed) {
       row.Put(",,,");
     }
     double pg = 0, qg = 0;
-    if (n.delivery >= 1 && n.delivery <= kMaxDelivery) {
+    if (n.delivery >= 1 && n.delivery <= Slots(net.deliveries)) {
       pg = net.deliveries[n.delivery - 1].PDOD;
       qg = net.deliveries[n.delivery - 1].QDOD;
     }

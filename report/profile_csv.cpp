@@ -96,7 +96,7 @@ void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, con
 }
 
 void NodeRows(StreamedFile& f, const Network& net, std::string_view label, bool computed) {
-  const int n = net.c.NUZ < kMaxNodes ? net.c.NUZ : kMaxNodes;
+  const int n = net.c.NUZ < net.network_node_slots() ? net.c.NUZ : net.network_node_slots();
   for (int i = 1; i <= n; ++i) {
     Text(f, label);
     Name(f, net.node(i).name.view());

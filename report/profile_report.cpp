@@ -97,7 +97,7 @@ void NodeLines(const Network& net, const LoadProfile& profile, const ProfileTota
                ReportTarget& out) {
   out.BlockLine("", false);
   Heading(out, " UZEL           UMIN   V KROKU");
-  const int n = net.c.NUZ < kMaxNodes ? net.c.NUZ : kMaxNodes;
+  const int n = net.c.NUZ < net.network_node_slots() ? net.c.NUZ : net.network_node_slots();
   for (int i = 1; i <= n; ++i) {
     if (t.min_u_step[i - 1] < 0) continue;
     Line line;

@@ -271,7 +271,7 @@ class ReportPass {
     std::fill(t.marker, t.marker + 3, ' ');
     t.ezad[8] = t.marker[3] = 0;
     const Node& n = net_.node(i);
-    if (n.supply <= 0 || n.supply > kMaxSupply) return t;
+    if (n.supply <= 0 || n.supply > Slots(net_.supplies)) return t;
     const Supply& s = net_.supply(n.supply);
     FormatFixed(t.ezad, 8, 3, s.EZAD);
     // A held voltage equals EZAD up to the single precision it is kept in.
@@ -392,7 +392,7 @@ class ReportPass {
     const Node& n = net_.node(i);
     const NodeValues v = NodeValuesAt(net_, i, n.U);
     NodeTexts t = Texts(i, v, n.U);
-    if (n.supply > 0 && n.supply <= kMaxSupply)
+    if (n.supply > 0 && n.supply <= Slots(net_.supplies))
       FormatFixed(t.ezad, 8, 1, net_.supply(n.supply).EZAD * net_.UJMEN(i));
     const char area = AreaChar(n.area);
     WriteWithMarker(Format(kLayout<"(1X,A9,1X,A1,1X,7X,A4,A8,4F8.1,A3)">,

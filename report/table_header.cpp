@@ -154,7 +154,7 @@ void OutagesHeader(HeaderBlock& h, const Network& net, bool wide) {
 
 int CountTrafo2(const Network& net, bool impedance) {
   int n = 0;
-  for (int i = 1; i <= net.c.NT2 && i <= kMaxTrafo2; ++i)
+  for (int i = 1; i <= net.c.NT2 && i <= Slots(net.trafo2s); ++i)
     if ((net.trafo2(i).letter == 'T') == impedance) ++n;
   return n;
 }

@@ -36,11 +36,11 @@ class TypePass {
   }
 
  private:
-  int LineTypes() const { return ClampCount(net_.c.n_line_types, kMaxLineTypes); }
-  int Trafo3Types() const { return ClampCount(net_.c.n_trafo3_types, kMaxTrafo3Types); }
+  int LineTypes() const { return ClampCount(net_.c.n_line_types, Slots(net_.line_types)); }
+  int Trafo3Types() const { return ClampCount(net_.c.n_trafo3_types, Slots(net_.trafo3_types)); }
   int Trafo2Types(bool impedance) const {
     int n = 0;
-    for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i)
+    for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, Slots(net_.trafo2_types)); ++i)
       if ((net_.trafo2_type(i).letter == 'T') == impedance) ++n;
     return n;
   }
@@ -101,7 +101,7 @@ class TypePass {
         const bool impedance = t == kImpedanceTypes;
         const int n = Trafo2Types(impedance);
         int printed = 0;
-        for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, kMaxTrafo2Types); ++i) {
+        for (int i = 1; i <= ClampCount(net_.c.n_trafo2_types, Slots(net_.trafo2_types)); ++i) {
           if ((net_.trafo2_type(i).letter == 'T') != impedance) continue;
           ++printed;
           Data(t, printed == n, [&] { impedance ? ImpedanceType(i) : NameplateType(i); });
