@@ -26,16 +26,10 @@ int FindPosition(const MatrixBlock& m, int row, int node, int filled_end) {
   return -1;
 }
 
-}  // namespace
-
-bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
-  MatrixBlock& m = net.matrix;
+// Every branch ends on nodes of the matrix and has finite parameters; the
+// first that does not is reported.
+bool BranchesUsable(Network& net, const PiBranch* br, int count) {
   const int nn = net.c.NNODES;
-  bool parallel[kMaxSubBranches] = {};
-  int neighbours[kMaxCompNodes] = {};
-  // Node pairs an earlier series branch already joins.
-  bool joined[kMaxCompNodes][kMaxCompNodes] = {};
-  if (count > kMaxSubBranches) count = kMaxSubBranches;
   for (int k = 0; k < count; ++k) {
     if (br[k].a < 1 || br[k].a > nn || br[k].b < 1 || br[k].b > nn) {
       ShowFormatted(net, Format("('CHYBNY UZEL VETVE ',A)", {br[k].name}));
@@ -45,15 +39,49 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
       ShowFormatted(net, Format("('NEPLATNE PARAMETRY VETVE ',A)", {br[k].name}));
       return false;
     }
-    // A branch whose ends were joined into one node is a shunt only.
-    if (br[k].a == br[k].b) continue;
-    bool& pair = joined[std::min(br[k].a, br[k].b) - 1][std::max(br[k].a, br[k].b) - 1];
-    parallel[k] = pair;
-    pair = true;
-    if (!parallel[k]) {
-      ++neighbours[br[k].a - 1];
-      ++neighbours[br[k].b - 1];
+  }
+  return true;
+}
+
+// Marks each series branch whose node pair an earlier branch already joins
+// (it adds to that pair's positions). The branches are taken grouped by
+// their lower node, each group in branch order; a mark per node, set to the
+// group's node, tells the pairs the group has met. A branch whose ends were
+// joined into one node is a shunt only and joins no pair.
+void MarkParallel(const PiBranch* br, int count, int nn, bool* parallel) {
+  int group_end[kOrderSlots] = {};  // per lower node, then the end of its group
+  int grouped[kMaxSubBranches];
+  int met[kOrderSlots] = {};
+  for (int k = 0; k < count; ++k)
+    if (br[k].a != br[k].b) ++group_end[std::min(br[k].a, br[k].b)];
+  for (int i = 1; i <= nn; ++i) group_end[i] += group_end[i - 1];
+  int next[kOrderSlots];
+  for (int i = 1; i <= nn; ++i) next[i] = group_end[i - 1];
+  for (int k = 0; k < count; ++k)
+    if (br[k].a != br[k].b) grouped[next[std::min(br[k].a, br[k].b)]++] = k;
+  for (int i = 1; i <= nn; ++i)
+    for (int g = group_end[i - 1]; g < group_end[i]; ++g) {
+      const int k = grouped[g];
+      const int other = std::max(br[k].a, br[k].b);
+      parallel[k] = met[other] == i;
+      met[other] = i;
     }
+}
+
+}  // namespace
+
+bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
+  MatrixBlock& m = net.matrix;
+  const int nn = net.c.NNODES;
+  if (count > kMaxSubBranches) count = kMaxSubBranches;
+  if (!BranchesUsable(net, br, count)) return false;
+  bool parallel[kMaxSubBranches] = {};
+  MarkParallel(br, count, nn, parallel);
+  int neighbours[kMaxCompNodes] = {};
+  for (int k = 0; k < count; ++k) {
+    if (br[k].a == br[k].b || parallel[k]) continue;
+    ++neighbours[br[k].a - 1];
+    ++neighbours[br[k].b - 1];
   }
   int total = 0;
   for (int i = 0; i < nn; ++i) total += neighbours[i];
