@@ -91,7 +91,7 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
   }
   m.adm_row[0] = 1;
   for (int i = 1; i <= nn; ++i)
-    m.adm_row[i] = static_cast<int16_t>(m.adm_row[i - 1] + neighbours[i - 1]);
+    m.adm_row[i] = m.adm_row[i - 1] + neighbours[i - 1];
   for (int i = nn + 1; i < kOrderSlots; ++i) m.adm_row[i] = m.adm_row[nn];
   for (int i = 0; i < kMaxCompNodes; ++i) m.diag_g[i] = m.diag_b[i] = 0.0;
   for (int p = 0; p < kMaxOffDiag; ++p) {
@@ -120,8 +120,8 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
     } else {
       pab = fill[a - 1]++;
       pba = fill[b - 1]++;
-      m.adm_col[pab] = static_cast<int16_t>(b);
-      m.adm_col[pba] = static_cast<int16_t>(a);
+      m.adm_col[pab] = b;
+      m.adm_col[pba] = a;
     }
     m.off_g[pab] += x.g;
     m.off_b[pab] += x.b_series;

@@ -11,7 +11,7 @@ namespace {
 // (0 free), rows as the matrix block gives them.
 struct FactorPattern {
   const MatrixBlock& m;
-  int16_t col[kMaxOffDiag];
+  int16_t col[kMaxOffDiag];  // as the matrix block holds its factor structure
 
   int First(int node) const { return m.fac_row[node - 1] - 1; }
   int Last(int node) const { return m.fac_row[node] - 1; }
@@ -57,9 +57,8 @@ void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, Elimination
     for (int p = m.adm_row[i - 1] - 1; p < m.adm_row[i] - 1 && slot < slot_end; ++p) {
       const int k = m.adm_col[p];
       if (!InComputation(in, k)) continue;
-      pat.col[slot] = static_cast<int16_t>(k);
-      pg.jacobian[pg.n_jacobian++] = {static_cast<int16_t>(i - 1), static_cast<int16_t>(k - 1),
-                                      static_cast<int16_t>(p), static_cast<int16_t>(slot)};
+      pat.col[slot] = k;
+      pg.jacobian[pg.n_jacobian++] = {i - 1, k - 1, p, slot};
       ++slot;
     }
   }
@@ -75,10 +74,10 @@ bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_low
   const int target_room = static_cast<int>(pg.target.size());
   if (p < 1 || p > kMaxCompNodes) return false;
   EliminationStep& st = pg.step[pg.n_steps++];
-  st.pivot = static_cast<int16_t>(p - 1);
-  st.first = static_cast<int16_t>(next_lower);
-  st.last = static_cast<int16_t>(next_lower);
-  st.target_first = static_cast<int16_t>(next_target);
+  st.pivot = p - 1;
+  st.first = next_lower;
+  st.last = next_lower;
+  st.target_first = next_target;
   const int first = pat.First(p), last = pat.Last(p);
   for (int kc = first; kc < last; ++kc) {
     const int c = pat.col[kc];
@@ -100,12 +99,12 @@ bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_low
       if (pos < 0) {
         pos = pat.LastFree(c);
         if (pos < 0) return false;
-        pat.col[pos] = static_cast<int16_t>(mm);
+        pat.col[pos] = mm;
         t.fresh = true;
       }
-      t.pos = static_cast<int16_t>(pos);
+      t.pos = pos;
     }
-    st.last = static_cast<int16_t>(++next_lower);
+    st.last = ++next_lower;
   }
   return true;
 }

@@ -25,23 +25,23 @@ inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
 // One off-diagonal block of the Jacobian: rows of node i towards node k
 // (0-based), from admittance position adm into factor position slot.
 struct JacobianEntry {
-  int16_t i, k, adm, slot;
+  int i, k, adm, slot;
 };
 
 // One pivot (0-based node); its row's blocks are the entries [first, last)
 // of the pivot-row lists, its products start at target_first.
 struct EliminationStep {
-  int16_t pivot;
-  int16_t first, last;
-  int16_t target_first;
+  int pivot;
+  int first, last;
+  int target_first;
 };
 
 // Where a product goes: factor position pos, cleared first when the product
 // creates the fill-in there; pos kDiagonalTarget for the diagonal block of
 // the multiplier's node.
-inline constexpr int16_t kDiagonalTarget = -1;
+inline constexpr int kDiagonalTarget = -1;
 struct EliminationTarget {
-  int16_t pos;
+  int pos;
   bool fresh;
 };
 
