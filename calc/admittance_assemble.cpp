@@ -26,10 +26,21 @@ int FindPosition(const MatrixBlock& m, int row, int node, int filled_end) {
   return -1;
 }
 
-// Every branch ends on nodes of the matrix and has finite parameters; the
-// first that does not is reported.
-bool BranchesUsable(Network& net, const PiBranch* br, int count) {
+// The series branches listed by their lower node, each list in branch
+// order: node i's list starts at first[i], branch k is followed by next[k]
+// (-1 ends a list).
+struct BranchesByLowerNode {
+  int first[kOrderSlots], last[kOrderSlots];
+  int next[kMaxSubBranches];
+};
+
+// Takes the branches in their order: the first that does not end on nodes
+// of the matrix or has no finite parameters is reported (false); the
+// others are listed by their lower node. A branch whose ends were joined
+// into one node is a shunt only and joins no pair.
+bool ListUsableBranches(Network& net, const PiBranch* br, int count, BranchesByLowerNode& lists) {
   const int nn = net.c.NNODES;
+  for (int i = 1; i <= nn; ++i) lists.first[i] = -1;
   for (int k = 0; k < count; ++k) {
     if (br[k].a < 1 || br[k].a > nn || br[k].b < 1 || br[k].b > nn) {
       ShowFormatted(net, Format("('CHYBNY UZEL VETVE ',A)", {br[k].name}));
@@ -39,32 +50,33 @@ bool BranchesUsable(Network& net, const PiBranch* br, int count) {
       ShowFormatted(net, Format("('NEPLATNE PARAMETRY VETVE ',A)", {br[k].name}));
       return false;
     }
+    if (br[k].a == br[k].b) continue;
+    const int low = std::min(br[k].a, br[k].b);
+    lists.next[k] = -1;
+    if (lists.first[low] < 0)
+      lists.first[low] = k;
+    else
+      lists.next[lists.last[low]] = k;
+    lists.last[low] = k;
   }
   return true;
 }
 
 // Marks each series branch whose node pair an earlier branch already joins
-// (it adds to that pair's positions). The branches are taken grouped by
-// their lower node, each group in branch order; a mark per node, set to the
-// group's node, tells the pairs the group has met. A branch whose ends were
-// joined into one node is a shunt only and joins no pair.
-void MarkParallel(const PiBranch* br, int count, int nn, bool* parallel) {
-  int group_end[kOrderSlots] = {};  // per lower node, then the end of its group
-  int grouped[kMaxSubBranches];
+// (it adds to that pair's positions) and counts the neighbours of each node.
+// A mark per node, set to the lower node whose list is walked, tells the
+// pairs that list has met.
+void MarkParallel(const PiBranch* br, int nn, const BranchesByLowerNode& lists, bool* parallel,
+                  int* neighbours) {
   int met[kOrderSlots] = {};
-  for (int k = 0; k < count; ++k)
-    if (br[k].a != br[k].b) ++group_end[std::min(br[k].a, br[k].b)];
-  for (int i = 1; i <= nn; ++i) group_end[i] += group_end[i - 1];
-  int next[kOrderSlots];
-  for (int i = 1; i <= nn; ++i) next[i] = group_end[i - 1];
-  for (int k = 0; k < count; ++k)
-    if (br[k].a != br[k].b) grouped[next[std::min(br[k].a, br[k].b)]++] = k;
   for (int i = 1; i <= nn; ++i)
-    for (int g = group_end[i - 1]; g < group_end[i]; ++g) {
-      const int k = grouped[g];
+    for (int k = lists.first[i]; k >= 0; k = lists.next[k]) {
       const int other = std::max(br[k].a, br[k].b);
       parallel[k] = met[other] == i;
       met[other] = i;
+      if (parallel[k]) continue;
+      ++neighbours[br[k].a - 1];
+      ++neighbours[br[k].b - 1];
     }
 }
 
@@ -74,15 +86,11 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
   MatrixBlock& m = net.matrix;
   const int nn = net.c.NNODES;
   if (count > kMaxSubBranches) count = kMaxSubBranches;
-  if (!BranchesUsable(net, br, count)) return false;
+  BranchesByLowerNode lists;
+  if (!ListUsableBranches(net, br, count, lists)) return false;
   bool parallel[kMaxSubBranches] = {};
-  MarkParallel(br, count, nn, parallel);
   int neighbours[kMaxCompNodes] = {};
-  for (int k = 0; k < count; ++k) {
-    if (br[k].a == br[k].b || parallel[k]) continue;
-    ++neighbours[br[k].a - 1];
-    ++neighbours[br[k].b - 1];
-  }
+  MarkParallel(br, nn, lists, parallel, neighbours);
   int total = 0;
   for (int i = 0; i < nn; ++i) total += neighbours[i];
   if (total > kMaxOffDiag) {

@@ -135,39 +135,32 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
 // ---- step 6: reachability -----------------------------------------------------------
 
 // The branches that are on or carry a saved state (mode 'O' sees the saved
-// one) as adjacency lists of the computational nodes: the neighbours of
-// node i are node[first[i - 1], first[i]).
+// one) as adjacency lists of the computational nodes: node i's list starts
+// at first[i]; entry e leads to node[e] and is followed by next[e] (-1 ends
+// a list).
 struct Adjacency {
-  int first[kOrderSlots + 1];
-  int node[2 * kMaxSubBranches];
+  int first[kOrderSlots];
+  int node[2 * kMaxSubBranches], next[2 * kMaxSubBranches];
 };
 
 void CollectAdjacency(Network& net, Adjacency& adj) {
-  struct Ends {
-    int a, b;
-  };
-  Ends ends[kMaxSubBranches];
-  int n_ends = 0;
   const int nn = net.c.NNODES;
+  for (int i = 0; i <= nn; ++i) adj.first[i] = -1;
+  int entries = 0;
+  auto link = [&](int from, int to) {
+    adj.node[entries] = to;
+    adj.next[entries] = adj.first[from];
+    adj.first[from] = entries++;
+  };
   auto in_matrix = [nn](int node) { return node >= 1 && node <= nn; };
   BranchRecord rec;
   const int n = std::min(SubBranchCount(net), kMaxSubBranches);
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillCheck, rec);
-    if (!rec.in_service || !in_matrix(rec.end_node[0]) || !in_matrix(rec.end_node[1])) continue;
-    ends[n_ends++] = {rec.end_node[0], rec.end_node[1]};
-  }
-  for (int i = 0; i <= nn; ++i) adj.first[i] = 0;
-  for (int k = 0; k < n_ends; ++k) {
-    ++adj.first[ends[k].a];
-    ++adj.first[ends[k].b];
-  }
-  for (int i = 1; i <= nn; ++i) adj.first[i] += adj.first[i - 1];
-  int next[kOrderSlots + 1];  // per node, where its next neighbour goes
-  for (int i = 1; i <= nn; ++i) next[i] = adj.first[i - 1];
-  for (int k = 0; k < n_ends; ++k) {
-    adj.node[next[ends[k].a]++] = ends[k].b;
-    adj.node[next[ends[k].b]++] = ends[k].a;
+    const int a = rec.end_node[0], b = rec.end_node[1];
+    if (!rec.in_service || !in_matrix(a) || !in_matrix(b)) continue;
+    link(a, b);
+    link(b, a);
   }
 }
 
@@ -188,8 +181,8 @@ void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_
   while (head < tail) {
     const int from = queue[head++];
     if (!through_isolated && net.node(from).state != kNodeConnected) continue;
-    for (int k = adj.first[from - 1]; k < adj.first[from]; ++k) {
-      const int to = adj.node[k];
+    for (int e = adj.first[from]; e >= 0; e = adj.next[e]) {
+      const int to = adj.node[e];
       if (reached[to]) continue;
       reached[to] = true;
       queue[tail++] = to;
