@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE   ?= cmake
 GEN_ARGS ?=
 
-.PHONY: all build run test bench asan fuzz install clean
+.PHONY: all build run test bench asan asan-clang fuzz install clean
 
 all: build
 
@@ -34,6 +34,12 @@ asan:
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# The same with clang, whose UBSan also checks float-to-integer conversions.
+asan-clang:
+	CXX=clang++ $(CMAKE) -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DSITCALC_SANITIZE=ON -DSITCALC_WERROR=ON
+	$(CMAKE) --build build-asan-clang -j $(JOBS)
+	cd build-asan-clang && ctest --output-on-failure -j $(JOBS)
+
 FUZZ_SECONDS ?= 60
 fuzz:
 	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSITCALC_FUZZ=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
@@ -47,4 +53,4 @@ install: build
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-asan-clang build-fuzz

@@ -27,6 +27,7 @@
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "model/network.h"
+#include "model/temporary_files.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
@@ -40,7 +41,7 @@ constexpr const char* kUsage =
 constexpr const char* kUsageTail =
     "       sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]\n"
     "       sitcalc --help | --version\n"
-    "       sitcalc                       (interactive program)\n";
+    "       sitcalc [NET.DAT]             (interactive program, NET.DAT read at start)\n";
 
 constexpr const char* kHelp =
     "Reads the network BASE (a formatted base-data file or a variant file)\n"
@@ -113,6 +114,15 @@ void HoldTheHeapForTheRun() {
 #endif
 }
 
+// The status of a run whose standard output must reach its file: status,
+// or kExitCannotWrite when what was written there did not (a full disk, a
+// closed descriptor).
+int WithStandardOutputWritten(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fputs("sitcalc: standard output could not be written\n", stderr);
+  return kExitCannotWrite;
+}
+
 // ---- the steps of a run -------------------------------------------------------------
 
 // Why ReadableFile refused a path, for the message.
@@ -127,22 +137,13 @@ std::string WhyUnreadable(const std::string& path) {
   return "unreadable";
 }
 
-int CheckInputs(const BatchOptions& o, const std::string& types) {
-  if (!ReadableFile(o.base)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
-    return kExitNoInput;
-  }
-  if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
-  if (types.empty()) {
-    std::fprintf(stderr, "sitcalc: NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB (next to %s or here)\n",
-                 o.base.c_str());
-    return kExitNoInput;
-  }
-  if (!ReadableFile(types)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
-    return kExitNoInput;
-  }
-  return kExitComputed;
+// Whether a branch of the formatted base-data file names a type: found by
+// reading it once without a type table, quietly, into a scratch model.
+bool NamesATypeOfTheTable(const std::string& base) {
+  auto scratch = std::make_unique<Network>();
+  BaseDataSources src;
+  src.base_path = base;
+  return ReadBaseData(*scratch, src).refers_to_types;
 }
 
 int ReadNetwork(Network& net, const BatchOptions& o, const std::string& types) {
@@ -191,15 +192,42 @@ std::string FindTypeTableIn(const std::string& dir) {
 
 }  // namespace
 
-// The interactive program takes no arguments, so any argument is the batch
-// command line (and a wrong one is reported there instead of starting the
-// screen).
-bool IsBatchCommandLine(int argc, char** /*argv*/) { return argc > 1; }
+int CheckInputs(const BatchOptions& o, const std::string& types) {
+  if (!ReadableFile(o.base)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
+    return kExitNoInput;
+  }
+  if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
+  // A network none of whose branches names a type is read without a table
+  // (the reader says so).
+  if (types.empty() && !NamesATypeOfTheTable(o.base)) return kExitComputed;
+  if (types.empty()) {
+    std::fprintf(stderr, "sitcalc: NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB (next to %s or here)\n",
+                 o.base.c_str());
+    return kExitNoInput;
+  }
+  if (!ReadableFile(types)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
+    return kExitNoInput;
+  }
+  return kExitComputed;
+}
+
+const char* NetworkArgument(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') return nullptr;
+  return argv[1];
+}
+
+// The interactive program takes no arguments but the network to open, so
+// any other argument is the batch command line (and a wrong one is reported
+// there instead of starting the screen).
+bool IsBatchCommandLine(int argc, char** argv) { return argc > 1 && NetworkArgument(argc, argv) == nullptr; }
 
 bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& error) {
   bool batch = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    o.options_given.emplace_back(a);
     auto value = [&](std::string& out) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         error = std::string(a) + " needs a value";
@@ -261,6 +289,7 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
     error = "--batch BASE is missing";
     return false;
   }
+  if (!o.export_matpower.empty() && !ExportNameFits(o.export_matpower, error)) return false;
   return CheckOutageOptions(o.outages, error);
 }
 
@@ -275,6 +304,7 @@ std::string FindTypeTable(const BatchOptions& o) {
 
 int RunBatch(int argc, char** argv) {
   HoldTheHeapForTheRun();
+  RemoveTemporariesOnSignals();
   BatchOptions opts;
   std::string error;
   if (!ParseBatchArguments(argc, argv, opts, error)) {
@@ -292,16 +322,21 @@ int RunBatch(int argc, char** argv) {
     std::fputs(kOutageHelp, stdout);
     std::fputs("\n", stdout);
     std::fputs(kProfileHelp, stdout);
-    return 0;
+    return WithStandardOutputWritten(kExitComputed);
   }
   if (opts.version) {
     std::puts("sitcalc V2.40");
-    return 0;
+    return WithStandardOutputWritten(kExitComputed);
   }
-  if (!opts.import_matpower.empty()) return RunMatpowerImport(opts);
+  const RunOutputs outputs(opts);
+  if (!opts.import_matpower.empty()) {
+    if (int rc = CheckImportTargets(opts, outputs, TypeTableForImport(opts)); rc != kExitComputed)
+      return rc;
+    return RunMatpowerImport(opts);
+  }
   const std::string types = FindTypeTable(opts);
   if (int rc = CheckInputs(opts, types); rc != kExitComputed) return rc;
-  if (int rc = CheckOutputTargets(opts, types); rc != kExitComputed) return rc;
+  if (int rc = CheckOutputTargets(opts, outputs, types); rc != kExitComputed) return rc;
   LoadProfile profile;
   if (!opts.profile.empty())
     if (int rc = LoadBatchProfile(opts.profile, profile); rc != kExitComputed) return rc;
@@ -309,55 +344,64 @@ int RunBatch(int argc, char** argv) {
   auto net = std::make_unique<Network>();
   SetComputationDefaults(*net);  // as the program starts; a 'P' record overrides them
   BatchReport report(*net);
-  if (!report.Open(opts)) return kExitCannotWrite;
+  if (!report.Open(opts, outputs)) return kExitCannotWrite;
   HoldStandardError(report.SharesStandardError());
   BatchSink sink(report);
   net->sink = &sink;
   int rc = ReadNetwork(*net, opts, types);
-  if (!opts.profile.empty() && rc != kExitDataErrors)
-    if (int bad = CheckBatchProfile(opts.profile, profile, *net); bad != kExitComputed) return bad;
+  // A network whose data had errors is never written, whatever else fails.
+  bool data_errors = rc == kExitDataErrors;
+  // What the options name in the network is checked before any output is touched.
+  auto outages = std::make_unique<OutageList>();
+  if (!data_errors) {
+    if (!opts.profile.empty())
+      if (int bad = CheckBatchProfile(opts.profile, profile, *net); bad != kExitComputed) return bad;
+    if (opts.outages.given)
+      if (int bad = ResolveBatchOutages(*net, opts.outages, *outages); bad != kExitComputed)
+        return bad;
+  }
   report.KeepDevice();
   // The data's NRS decides whether the report's pages break.
   report.channel().SetPageControl();
-  if (rc != kExitDataErrors) {
+  if (!data_errors) {
     auto work = std::make_unique<LoadFlowWork>();
     ComputeOutcome outcome = ComputeOutcome::DataError;
     const int computed = ComputeBatch(*net, *work, &outcome);
-    if (computed == 1) rc = kExitDataErrors;
+    if (computed == 1) rc = kExitDataErrors, data_errors = true;
     if (computed == 2) rc = kExitNotConverged;
-    if (computed == 2 && !DiagnoseBatchFailure(*net, *work, outcome, opts.csv_dir))
+    if (computed == 2 &&
+        !DiagnoseBatchFailure(*net, *work, outcome, outputs[RunOutput::kDiagnosisCsv]))
       rc = kExitCannotWrite;
-    if (!opts.csv_dir.empty() && computed != 1 &&
-        !WriteNodesCsv(*net, opts.csv_dir, computed == 0))
+    if (const std::string& nodes = outputs[RunOutput::kNodesCsv];
+        !nodes.empty() && computed != 1 && !WriteNodesCsv(*net, nodes, computed == 0))
       rc = kExitCannotWrite;
     ApplyBatchSelection(*net, opts.selection);
     report.Printouts(opts);
     if (computed != 1) {
-      const int written = report.Results(opts, computed == 0);
+      const int written = report.Results(opts, outputs, computed == 0);
       if (written != kExitComputed) rc = written;
     }
     if (opts.outages.given) {
-      const int screened = RunBatchOutages(*net, opts.outages, opts.csv_dir, computed, report);
+      const int screened = RunBatchOutages(*net, opts.outages, *outages,
+                                           outputs[RunOutput::kOutagesCsv], computed, report);
       if (screened != kExitComputed) rc = screened;
     }
-    if (const int other = WriteOtherToolFiles(*net, opts, computed == 0); other != kExitComputed)
+    if (const int other = WriteOtherToolFiles(*net, outputs, computed == 0); other != kExitComputed)
       rc = other;
     if (!opts.profile.empty()) {
-      const int profiled = RunBatchProfile(*net, profile, opts.csv_dir, computed, report);
+      const int profiled = RunBatchProfile(*net, profile, outputs, computed, report);
       if (profiled != kExitComputed) rc = profiled;
     }
   }
   // The files are written from the network as the run leaves it (after the
   // computation, so that a variant file holds the checked network with its
-  // matrix and order); a network whose data had errors is not written.
-  if (rc != kExitDataErrors) {
-    int out = WriteBatchOutputs(*net, opts);
+  // matrix and order).
+  if (!data_errors) {
+    int out = WriteBatchOutputs(*net, outputs);
     if (out != kExitComputed) rc = out;
   }
   if (const int closed = report.Close(); closed != kExitComputed) rc = closed;
-  std::fflush(stdout);
-  if (std::ferror(stdout)) return kExitCannotWrite;
-  return rc;
+  return WithStandardOutputWritten(rc);
 }
 
 }  // namespace sitcalc

@@ -47,10 +47,9 @@ int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow) {
   return outcome == ComputeOutcome::Computed ? 0 : 2;
 }
 
-bool WriteCsvFile(const std::string& dir, const char* name, std::string_view bytes) {
+bool WriteCsvFile(const std::string& path, std::string_view bytes) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  const std::string path = (std::filesystem::path(dir) / name).string();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string error;
   if (!WriteFileAtomically(path, bytes, error, Durability::kRegenerable)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
@@ -59,8 +58,8 @@ bool WriteCsvFile(const std::string& dir, const char* name, std::string_view byt
   return true;
 }
 
-bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed) {
-  return WriteCsvFile(dir, "nodes.csv", NodesCsv(net, computed));
+bool WriteNodesCsv(const Network& net, const std::string& path, bool computed) {
+  return WriteCsvFile(path, NodesCsv(net, computed));
 }
 
 }  // namespace sitcalc

@@ -11,15 +11,16 @@
 
 namespace sitcalc {
 
-// Console of a batch load flow: protocol lines to standard error, no Esc,
-// "pokracovat v iteracich Ano/Ne" answered N; intermediate results go to the
-// report.
+// Console of a batch load flow: protocol lines to standard error, no Esc
+// (nor a title that offers it), "pokracovat v iteracich Ano/Ne" answered N;
+// intermediate results go to the report.
 class BatchLoadFlowConsole : public LoadFlowConsole {
  public:
   explicit BatchLoadFlowConsole(Network& net) : net_(net) {}
   void Begin(std::string_view title) override;
   void ProtocolLine(std::string_view line, bool at_bottom) override;
   bool EscPressed() override { return false; }
+  bool TakesEsc() const override { return false; }
   bool ContinueIterating() override;
   void IntermediateLine(std::string_view line) override;
 
@@ -46,14 +47,14 @@ class BatchObserver : public ComputeObserver {
 // load flow's own outcome into load_flow when it is given.
 int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow = nullptr);
 
-// Writes bytes as the CSV file name in dir (created when missing), replacing
-// it whole. False with the reason on standard error when it cannot be
-// written.
-bool WriteCsvFile(const std::string& dir, const char* name, std::string_view bytes);
-
-// Writes nodes.csv into dir (created when missing); computed false leaves
-// the result fields empty. False with the reason on standard error when it
+// Writes bytes as the CSV file path (its folder created when missing),
+// replacing it whole. False with the reason on standard error when it
 // cannot be written.
-bool WriteNodesCsv(const Network& net, const std::string& dir, bool computed);
+bool WriteCsvFile(const std::string& path, std::string_view bytes);
+
+// Writes nodes.csv as path (its folder created when missing); computed
+// false leaves the result fields empty. False with the reason on standard
+// error when it cannot be written.
+bool WriteNodesCsv(const Network& net, const std::string& path, bool computed);
 
 }  // namespace sitcalc

@@ -265,7 +265,7 @@ TEST(BatchProgram, ExitStatusAndNodesCsv) {
   }
 }
 
-// EZAD2: the reference node at 2 p.u. (band 0.7-1.3); the load node
+// EZAD12: the reference node at 1.2 p.u. (band 0.9-1.1); the load node
 // follows it, so the run converges to a state outside the band at once.
 TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
   const std::string dir = ::testing::TempDir() + "sitcalc_lf_band";
@@ -273,14 +273,14 @@ TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
   std::filesystem::create_directories(dir);
   const std::string messages = dir + "/stderr.txt";
   const std::string cmd = std::string(SITCALC_BIN_DIR) + "/sitcalc --batch " + SITCALC_TESTDATA +
-                          "/EZAD2.DAT --report " + dir + "/report.txt 2>" + messages;
+                          "/EZAD12.DAT --report " + dir + "/report.txt 2>" + messages;
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
   std::ifstream in(messages);
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.99"), std::string::npos)
+  EXPECT_NE(ss.str().find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.19"), std::string::npos)
       << ss.str();
   std::filesystem::remove_all(dir);
 }

@@ -9,14 +9,14 @@
 namespace sitcalc {
 
 bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
-                          const std::string& csv_dir) {
+                          const std::string& csv) {
   if (!DiagnosableFailure(outcome)) return true;
   auto scratch = std::make_unique<DiagnosisScratch>();
   DiagnosisResult result;
   DiagnoseComputation(net, failed, outcome, *scratch, result);
   ShowDiagnosis(net, result, kToScreen | kToReport);
-  if (csv_dir.empty()) return true;
-  return WriteCsvFile(csv_dir, "diagnosis.csv", DiagnosisCsv(net, result));
+  if (csv.empty()) return true;
+  return WriteCsvFile(csv, DiagnosisCsv(net, result));
 }
 
 }  // namespace sitcalc

@@ -11,10 +11,10 @@
 namespace sitcalc {
 
 // Diagnoses net's failed load flow (outcome, last iterate in failed) when
-// it is a failure a diagnosis looks into; csv_dir empty writes no file.
-// False, with the reason on standard error, when diagnosis.csv cannot be
-// written.
+// it is a failure a diagnosis looks into; with csv, diagnosis.csv is
+// written there (empty: no file). False, with the reason on standard error,
+// when that file cannot be written.
 bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
-                          const std::string& csv_dir);
+                          const std::string& csv);
 
 }  // namespace sitcalc

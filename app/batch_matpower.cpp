@@ -1,10 +1,14 @@
 #include "app/batch_matpower.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "app/batch_compute.h"
+#include "calc/compute.h"
 #include "model/atomic_file.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
@@ -12,6 +16,8 @@
 #include "model/matpower_case.h"
 #include "model/matpower_import.h"
 #include "model/message.h"
+#include "model/temporary_files.h"
+#include "model/type_table.h"
 #include "report/dot_graph.h"
 #include "report/matpower_export.h"
 
@@ -34,55 +40,86 @@ class ReadBackSink : public MessageSink {
   bool LogOn() const override { return false; }
 };
 
-std::string TypeTableForImport(const BatchOptions& o) {
-  BatchOptions next_to = o;
-  next_to.base = o.write_data;
-  return FindTypeTable(next_to);
-}
+// A file in the system's temporary directory, removed with the object.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) RemoveTemporary(path_);
+  }
 
-int ReadBack(const BatchOptions& o) {
-  const std::string types = TypeTableForImport(o);
-  if (types.empty()) return kExitComputed;
+  // Creates the file holding bytes; false when it cannot (what was made
+  // goes with the object).
+  bool Write(std::string_view bytes) {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "sitcalc-import-XXXXXX").string();
+    if (ec) tmpl = "/tmp/sitcalc-import-XXXXXX";
+    const int fd = CreateTemporary(tmpl);
+    if (fd < 0) return false;
+    path_ = tmpl;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (f == nullptr) {
+      ::close(fd);
+      return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The data file's text of the converted network read back with the reader
+// and checked as a batch run checks a network before it computes it
+// (connectivity, element parameters, matrix, ordering), the messages on
+// standard error. kExitBadInput when the run would stop there or leave a
+// record out, kExitCannotWrite when the text cannot be put into a file to
+// read. The network refers to no type, so no type table takes part.
+int CheckConvertedData(const std::string& case_file, const std::string& text) {
+  TemporaryFile copy;
+  if (!copy.Write(text)) {
+    std::fprintf(stderr, "sitcalc: cannot write a temporary file to check the converted data\n");
+    return kExitCannotWrite;
+  }
   auto net = std::make_unique<Network>();
   ReadBackSink sink;
   net->sink = &sink;
   BaseDataSources src;
-  src.base_path = o.write_data;
-  src.type_path = types;
-  const BaseDataOutcome r = ReadBaseData(*net, src);
-  if (!r.error) return kExitComputed;
-  std::fprintf(stderr, "sitcalc: %s does not read back with %s\n", o.write_data.c_str(),
-               types.c_str());
-  return kExitDataErrors;
+  src.base_path = copy.path();
+  src.without_types = true;
+  const BaseDataOutcome read = ReadBaseData(*net, src);
+  auto work = std::make_unique<LoadFlowWork>();
+  BatchObserver observer(*net);
+  if (!read.error && read.worst_severity < 2 &&
+      ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage, &observer) ==
+          ComputeOutcome::Computed)
+    return kExitComputed;
+  std::fprintf(stderr,
+               "sitcalc: %s: the converted case would not compute (branch k of the case is line "
+               "Lk or transformer Tk)\n",
+               case_file.c_str());
+  return kExitBadInput;
 }
 
-int WriteText(const char* option, const std::string& path, const std::string& text) {
-  std::string error;
-  if (WriteFileAtomically(path, text, error)) return kExitComputed;
-  std::fprintf(stderr, "sitcalc: %s: %s\n", option, error.c_str());
-  return kExitCannotWrite;
+// The type table the written file will be computed with, read on its own
+// (its messages on standard error); true when there is none or it has no
+// errors.
+bool TypeTableUsable(const std::string& types) {
+  if (types.empty()) return true;
+  auto net = std::make_unique<Network>();
+  ReadBackSink sink;
+  net->sink = &sink;
+  ReadLog log(*net);
+  ReadTypeTable(*net, log, types);
+  return net->c.error == 0;
 }
 
-}  // namespace
-
-bool ImportArgumentsFit(const BatchOptions& o, bool batch, std::string& error) {
-  if (batch) {
-    error = "--import-matpower and --batch exclude each other";
-    return false;
-  }
-  if (o.write_data.empty()) {
-    error = "--import-matpower needs --write-data NET.DAT";
-    return false;
-  }
-  if (o.report != "-" || o.wide || !o.csv_dir.empty() || !o.save_variant.empty() ||
-      !o.export_matpower.empty() || !o.dot.empty()) {
-    error = "--import-matpower takes only --write-data and --types";
-    return false;
-  }
-  return true;
-}
-
-int RunMatpowerImport(const BatchOptions& o) {
+// The case of --import-matpower read and converted into net.
+int ConvertCase(const BatchOptions& o, Network& net) {
   const std::string& file = o.import_matpower;
   std::string text;
   if (!ReadableFile(file) || !ReadWholeFile(file, text)) {
@@ -99,31 +136,103 @@ int RunMatpowerImport(const BatchOptions& o) {
     std::fprintf(stderr, "sitcalc: %s:%s\n", file.c_str(), why.c_str());
     return kExitBadInput;
   }
-  auto net = std::make_unique<Network>();
-  if (!ConvertMatpowerCase(mpc, *net, why)) {
+  if (!ConvertMatpowerCase(mpc, net, why)) {
     std::fprintf(stderr, "sitcalc: %s: %s\n", file.c_str(), why.c_str());
     return kExitBadInput;
   }
+  return kExitComputed;
+}
+
+int WriteText(const char* option, const std::string& path, const std::string& text) {
+  std::string error;
+  if (WriteFileAtomically(path, text, error)) return kExitComputed;
+  std::fprintf(stderr, "sitcalc: %s: %s\n", option, error.c_str());
+  return kExitCannotWrite;
+}
+
+// The options a conversion takes; --help and --version go with anything.
+bool TakenByImport(const std::string& option) {
+  for (const char* taken : {"--import-matpower", "--write-data", "--types", "--help", "--version"})
+    if (option == taken) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string TypeTableForImport(const BatchOptions& o) {
+  BatchOptions next_to = o;
+  next_to.base = o.write_data;
+  return FindTypeTable(next_to);
+}
+
+bool ImportArgumentsFit(const BatchOptions& o, bool batch, std::string& error) {
+  if (batch) {
+    error = "--import-matpower and --batch exclude each other";
+    return false;
+  }
+  if (o.write_data.empty()) {
+    error = "--import-matpower needs --write-data NET.DAT";
+    return false;
+  }
+  for (const std::string& option : o.options_given) {
+    if (TakenByImport(option)) continue;
+    error = "--import-matpower takes only --write-data and --types, not " + option;
+    return false;
+  }
+  return true;
+}
+
+bool ExportNameFits(const std::string& path, std::string& error) {
+  const std::string name = std::filesystem::path(path).stem().string();
+  if (IsMatlabFunctionName(name)) return true;
+  error = "--export-matpower " + path + ": \"" + name +
+          "\" cannot be a MATLAB function name (a letter, then letters, digits or _, and no "
+          "keyword), by which MATPOWER calls the case";
+  return false;
+}
+
+int RunMatpowerImport(const BatchOptions& o) {
+  const std::string& file = o.import_matpower;
+  auto net = std::make_unique<Network>();
+  if (const int rc = ConvertCase(o, *net); rc != kExitComputed) return rc;
   net->c.output_file.set(o.write_data);
+  std::string data, why;
+  if (!FormatBaseDataChecked(*net, data, why)) {
+    std::fprintf(stderr, "sitcalc: %s: the data file cannot hold the converted case (%s)\n",
+                 file.c_str(), why.c_str());
+    std::fprintf(stderr, "sitcalc: %s not written\n", o.write_data.c_str());
+    return kExitBadInput;
+  }
+  const std::string types = TypeTableForImport(o);
+  const bool types_usable = TypeTableUsable(types);
+  if (const int rc = CheckConvertedData(file, data); rc != kExitComputed) {
+    std::fprintf(stderr, "sitcalc: %s not written\n", o.write_data.c_str());
+    return rc;
+  }
   if (!WriteDataFile(*net, o.write_data, &why)) {
     std::fprintf(stderr, "sitcalc: %s\n", why.c_str());
     return kExitCannotWrite;
   }
-  return ReadBack(o);
+  if (types_usable) return kExitComputed;
+  std::fprintf(stderr, "sitcalc: %s does not read back with %s\n", o.write_data.c_str(),
+               types.c_str());
+  return kExitDataErrors;
 }
 
-int WriteOtherToolFiles(Network& net, const BatchOptions& o, bool computed) {
-  if (o.export_matpower.empty() && o.dot.empty()) return kExitComputed;
+int WriteOtherToolFiles(Network& net, const RunOutputs& out, bool computed) {
+  const std::string& export_matpower = out[RunOutput::kExportMatpower];
+  const std::string& dot = out[RunOutput::kDot];
+  if (export_matpower.empty() && dot.empty()) return kExitComputed;
   if (!computed) {
     std::fprintf(stderr, "sitcalc: no computed network: --export-matpower and --dot not written\n");
     return kExitComputed;
   }
   int rc = kExitComputed;
-  if (!o.export_matpower.empty() &&
-      WriteText("--export-matpower", o.export_matpower,
-                MatpowerCaseText(net, std::filesystem::path(o.export_matpower).stem().string())) != kExitComputed)
+  if (!export_matpower.empty() &&
+      WriteText("--export-matpower", export_matpower,
+                MatpowerCaseText(net, std::filesystem::path(export_matpower).stem().string())) != kExitComputed)
     rc = kExitCannotWrite;
-  if (!o.dot.empty() && WriteText("--dot", o.dot, DotGraphText(net)) != kExitComputed)
+  if (!dot.empty() && WriteText("--dot", dot, DotGraphText(net)) != kExitComputed)
     rc = kExitCannotWrite;
   return rc;
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -177,19 +179,63 @@ TEST_F(MatpowerBatch, RefusedOrMalformedCaseExits65AndWritesNothing) {
   std::string big = "mpc.baseMVA = 100;\nmpc.bus = [\n";
   for (int i = 1; i <= 41; ++i) big += std::to_string(i) + (i == 1 ? " 3" : " 1") + " 1 0 0 0 1 1 0 22 1 1.1 0.9;\n";
   big += "];\n";
+  const std::string feeder = kFeeder4;
+  auto feeder_with = [&](const char* from, const char* to) {
+    std::string t = feeder;
+    t.replace(t.find(from), std::strlen(from), to);
+    return t;
+  };
   const std::pair<const char*, std::string> cases[] = {
       {"too many buses", big},
       {"a syntax error", "mpc.baseMVA = 100;\nmpc.bus = [ 1 3 0 0 0 0 1 1 0 22 1 1.1 zero ];\n"},
+      // Octave reads 4-1 as 3: the branch joins buses 2 and 3, not 2 and 4.
+      {"a difference in a number", feeder_with("2\t3\t0.0186", "2\t4-1\t0.0186")},
+      // Converted data that the file holds but the reader or the element
+      // parameters refuse: a ratio of -1 has no pi-equivalent, a ratio of
+      // 1e-30 leaves a reactance the file writes as 0.
+      {"a ratio of -1", feeder_with("0.0248\t0.0003\t6\t0\t0\t0", "0.0248\t0\t6\t0\t0\t-1")},
+      {"a ratio of 1e-30", feeder_with("0.0248\t0.0003\t6\t0\t0\t0", "0.0248\t0\t6\t0\t0\t1e-30")},
+      // Beyond the file's fields: no longer "cannot write" (73).
+      {"a resistance of 1e40 p.u.", feeder_with("0.0186", "1e40")},
   };
   for (const auto& [what, text] : cases) {
     Write("case.m", text);
+    Write("OLD.DAT", "old contents\n");
     EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT"}), kExitBadInput) << what;
     EXPECT_FALSE(fs::exists("NET.DAT")) << what;
+    EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "OLD.DAT"}), kExitBadInput) << what;
+    EXPECT_EQ(Read("OLD.DAT"), "old contents\n") << what;
   }
+  // Nothing is left beside the targets either.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"EXPORT3.DAT", "ODPOJ.DAT", "OLD.DAT", "VNTYPY.TAB", "case.m"}));
   EXPECT_EQ(Run({"--import-matpower", "missing.m", "--write-data", "NET.DAT"}), kExitNoInput);
   EXPECT_EQ(Run({"--import-matpower", "case.m"}), kExitUsage);
   EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT", "--batch", "X.DAT"}),
             kExitUsage);
+}
+
+// The converted data refer to no type: they are checked without a type
+// table when there is none, and a broken one is named (exit 1) without
+// holding the file back.
+TEST_F(MatpowerBatch, ImportChecksWithoutATypeTableAndNamesABrokenOne) {
+  fs::remove("VNTYPY.TAB");
+  std::string bad_ratio = kFeeder4;
+  const std::string branch = "0.0248\t0.0003\t6\t0\t0\t0";
+  bad_ratio.replace(bad_ratio.find(branch), branch.size(), "0.0248\t0\t6\t0\t0\t-1");
+  Write("bad.m", bad_ratio);
+  EXPECT_EQ(Run({"--import-matpower", "bad.m", "--write-data", "NET.DAT"}), kExitBadInput);
+  EXPECT_FALSE(fs::exists("NET.DAT"));
+  Write("feeder4.m", kFeeder4);
+  EXPECT_EQ(Run({"--import-matpower", "feeder4.m", "--write-data", "NET.DAT"}), kExitComputed);
+  EXPECT_TRUE(fs::exists("NET.DAT"));
+  fs::remove("NET.DAT");
+  fs::copy_file(std::string(SITCALC_TESTDATA) + "/types/BAD_COUNTS.TAB", "BAD.TAB");
+  EXPECT_EQ(Run({"--import-matpower", "feeder4.m", "--write-data", "NET.DAT", "--types", "BAD.TAB"}),
+            kExitDataErrors);
+  EXPECT_TRUE(fs::exists("NET.DAT"));
 }
 
 // EXPORT3: line VAB 2 + j20 ohm on 110 kV; transformer TBE 1 + j20 ohm at
@@ -244,6 +290,57 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
   EXPECT_EQ(mpc.bus_name[4], "E");
 }
 
+// MATPOWER calls a case file by its name as a function: a name that is no
+// MATLAB identifier, or a keyword, is refused before anything is computed.
+TEST_F(MatpowerBatch, AnExportMatlabCannotCallIsACommandLineError) {
+  const struct {
+    const char* file;
+    bool taken;
+  } cases[] = {
+      {"case.m", false},   {"my-net.m", false}, {"1net.m", false},   {"end.m", false},
+      {"sub/for.m", false}, {"net.v2.m", false}, {"_net.m", false},  {"net.m", true},
+      {"Net_2.m", true},   {"case9.m", true},   {"sub/endnet.m", true},
+  };
+  fs::create_directories("sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ::testing::internal::CaptureStderr();
+    const int rc = Run({"--batch", "EXPORT3.DAT", "--report", "r.txt", "--export-matpower", c.file});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, c.taken ? kExitComputed : kExitUsage);
+    EXPECT_EQ(fs::exists(c.file), c.taken);
+    EXPECT_EQ(fs::exists("r.txt"), c.taken);
+    EXPECT_EQ(err.find("MATLAB function name") != std::string::npos, !c.taken) << err;
+    fs::remove("r.txt");
+  }
+}
+
+// A conversion takes --write-data and --types only: every other option is
+// a mistake of the command line, not silently left out.
+TEST_F(MatpowerBatch, AnImportRefusesTheOptionsOfAComputation) {
+  Write("case.m", kFeeder4);
+  const std::vector<std::string> others[] = {
+      {"--profile", "missing.csv"}, {"--outages", "all"},     {"--band", "90:110"},
+      {"--mask-nodes", "*"},        {"--band-nodes", "90:110"}, {"--hide-switched-off"},
+      {"--print-switched-off"},     {"--print-input"},        {"--print-types"},
+      {"--select", "U"},            {"--report", "-"},        {"--wide"},
+      {"--csv", "out"},             {"--dot", "n.dot"},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other[0]);
+    std::vector<std::string> args = {"--import-matpower", "case.m", "--write-data", "NET.DAT"};
+    args.insert(args.begin() + 2, other.begin(), other.end());
+    ::testing::internal::CaptureStderr();
+    const int rc = Run(args);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, kExitUsage);
+    EXPECT_NE(err.find("not " + other[0]), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("NET.DAT"));
+  }
+  EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT", "--types", "VNTYPY.TAB"}),
+            kExitComputed);
+}
+
 // The report without the clock time of its end block (two runs may fall
 // into different seconds).
 std::string WithoutClock(const std::string& report) {
@@ -295,6 +392,39 @@ TEST_F(MatpowerBatch, GraphvizRendersTheReferenceNetwork) {
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find(">T3<"), std::string::npos);
   EXPECT_EQ(Read("dot.err"), "");
+}
+
+// Names with the characters DOT and Graphviz give a meaning inside a
+// quoted label: the file is accepted and every name is drawn as it is
+// written, with no escape (\N the node's id, \G the graph's name, \L ...)
+// or entity expanded.
+TEST_F(MatpowerBatch, GraphvizDrawsNamesWithQuotesBackslashesAndEscapesAsWritten) {
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz dot not installed";
+  struct Rename {
+    const char* from;  // as a whole field of EXPORT3.DAT
+    const char* to;    // as drawn in the SVG, which escapes & and "
+    const char* svg;
+  };
+  const Rename renames[] = {
+      {"A        ,", "A\\       ,", ">A\\<"},
+      {"B        ,", "\\N\\G     ,", ">\\N\\G<"},
+      {"C        ,", "\"Q\"&lt;  ,", ">&quot;Q&quot;&amp;lt;<"},
+      {"D        ,", "D\\L\\E\\n ,", ">D\\L\\E\\n<"},
+      {"E        ,", "E\\\\      ,", ">E\\\\<"},
+      {"VAB      ,", "V\\T\\H\\l ,", ">V\\T\\H\\l<"},
+      {"A EXPORT: VEDENI", "A EXPORT\\ VEDENI", ">EXPORT\\ VEDENI"},
+  };
+  std::string data = Read("EXPORT3.DAT");
+  for (const Rename& r : renames) {
+    for (std::size_t at; (at = data.find(r.from)) != std::string::npos;)
+      data.replace(at, std::string(r.from).size(), r.to);
+  }
+  std::ofstream("NAMES.DAT") << data;
+  ASSERT_EQ(Run({"--batch", "NAMES.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
+  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << Read("dot.err");
+  EXPECT_EQ(Read("dot.err"), "");
+  const std::string svg = Read("net.svg");
+  for (const Rename& r : renames) EXPECT_NE(svg.find(r.svg), std::string::npos) << r.svg << "\n" << svg;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "app/batch_outages.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "app/batch.h"
 #include "app/batch_compute.h"
@@ -26,25 +28,48 @@ const char* const kOutageHelp =
 
 namespace {
 
-bool ParseScreeningBand(const char* v, VoltageBand& band) {
-  char* end = nullptr;
-  const double lo = std::strtod(v, &end);
-  if (end == v || *end != ':') return false;
-  const char* hi_text = end + 1;
-  const double hi = std::strtod(hi_text, &end);
-  if (end == hi_text || *end != '\0') return false;
+constexpr const char* kAllOutages = "all";
+
+// A decimal number: digits with at most one decimal point, nothing else (no
+// sign, exponent, hexadecimal form, blank or word, which strtod would take).
+bool DecimalNumber(std::string_view text, double& value) {
+  bool digit = false, point = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  return ec == std::errc{} && stop == end;
+}
+
+bool ParseScreeningBand(std::string_view v, VoltageBand& band) {
+  const std::size_t colon = v.find(':');
+  double lo = 0, hi = 0;
+  if (colon == std::string_view::npos || !DecimalNumber(v.substr(0, colon), lo) ||
+      !DecimalNumber(v.substr(colon + 1), hi))
+    return false;
   if (!(lo > 0 && hi > lo && hi < 1000)) return false;
   band = {lo / 100.0, hi / 100.0};
   return true;
 }
 
-// The outages the names ask for; false with the name that is no branch.
+bool Holds(const OutageList& list, OutageElement e) {
+  for (int k = 0; k < list.count; ++k)
+    if (list.element[k].kind == e.kind && list.element[k].index == e.index) return true;
+  return false;
+}
+
+// The outages the names ask for, each once; false with the name that is no
+// branch.
 bool ResolveOutages(const Network& net, const std::string& names, OutageList& list,
                     std::string& error) {
-  if (names == "all") {
-    ListBranchesInService(net, list);
-    return true;
-  }
   list.count = 0;
   std::size_t from = 0;
   while (from <= names.size()) {
@@ -56,17 +81,13 @@ bool ResolveOutages(const Network& net, const std::string& names, OutageList& li
       error = "--outages: no line or transformer named \"" + name + "\"";
       return false;
     }
-    if (!list.Add(e)) {
+    if (!Holds(list, e) && !list.Add(e)) {
       error = "--outages: more names than branches";
       return false;
     }
     from = comma + 1;
   }
   return true;
-}
-
-bool WriteOutagesCsv(const Network& net, const OutageWork& work, const std::string& dir) {
-  return WriteCsvFile(dir, "outages.csv", OutagesCsv(net, work));
 }
 
 }  // namespace
@@ -86,7 +107,7 @@ int ParseOutageOption(int argc, char** argv, int& i, OutageOptions& o, std::stri
     return 1;
   }
   if (!ParseScreeningBand(v, o.band)) {
-    error = "--band takes LO:HI in percent of nominal voltage, 0 < LO < HI";
+    error = "--band takes LO:HI, decimal numbers in percent of nominal voltage, 0 < LO < HI";
     return -1;
   }
   o.band_given = true;
@@ -101,29 +122,31 @@ bool CheckOutageOptions(const OutageOptions& o, std::string& error) {
   return true;
 }
 
-int RunBatchOutages(Network& net, const OutageOptions& o, const std::string& csv_dir,
-                    int base_status, BatchReport& report) {
-  auto list = std::make_unique<OutageList>();
+int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& list) {
   std::string error;
-  if (!ResolveOutages(net, o.names, *list, error)) {
-    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
-    return kExitUsage;
-  }
+  if (o.names == kAllOutages || ResolveOutages(net, o.names, list, error)) return kExitComputed;
+  std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+  return kExitUsage;
+}
+
+int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
+                    const std::string& csv, int base_status, BatchReport& report) {
   if (base_status != 0) {
     const std::string_view why = base_status == 1 ? ComputeFailureReason(ComputeOutcome::DataError)
                                                   : "VYPOCET SKONCIL CHYBOU";
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(why));
     return kExitComputed;
   }
+  if (o.names == kAllOutages) ListBranchesInService(net, list);
   auto work = std::make_unique<OutageWork>();
-  const ScreeningOutcome how = ScreenOutages(net, *list, o.band, *work);
+  const ScreeningOutcome how = ScreenOutages(net, list, o.band, *work);
   if (how.end == ScreeningEnd::BaseNotComputed) {
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(ComputeFailureReason(how.base)));
     return kExitComputed;
   }
   ChannelTarget target(report.channel(), nullptr);
-  OutageReport(net, *work, o.band, how, list->count, target);
-  if (!csv_dir.empty() && !WriteOutagesCsv(net, *work, csv_dir)) return kExitCannotWrite;
+  OutageReport(net, *work, o.band, how, list.count, target);
+  if (!csv.empty() && !WriteCsvFile(csv, OutagesCsv(net, *work))) return kExitCannotWrite;
   return kExitComputed;
 }
 

@@ -30,12 +30,19 @@ bool CheckOutageOptions(const OutageOptions& o, std::string& error);
 extern const char* const kOutageUsage;
 extern const char* const kOutageHelp;
 
-// Screens the network of a batch run whose base case computed (base_status
-// 0, as ComputeBatch returns it) into the report and, with a CSV directory,
-// outages.csv; when it did not, the report and standard error say why
-// nothing is screened. Returns
-// kExitComputed, kExitUsage (a name that is no branch) or kExitCannotWrite.
-int RunBatchOutages(Network& net, const OutageOptions& o, const std::string& csv_dir,
-                    int base_status, BatchReport& report);
+// The branches --outages names, looked up in the network just read (before
+// anything is computed or written): kExitComputed, or kExitUsage with the
+// name that is no line or transformer on standard error. A branch named
+// twice is screened once. "all" is listed when the screening starts: the
+// branches in service after the check.
+int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& list);
+
+// Screens the outages of list (as ResolveBatchOutages left it) on the
+// network of a batch run whose base case computed (base_status 0, as
+// ComputeBatch returns it) into the report and, with csv, outages.csv
+// there; when it did not, the report and standard error say why nothing is
+// screened. Returns kExitComputed or kExitCannotWrite.
+int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
+                    const std::string& csv, int base_status, BatchReport& report);
 
 }  // namespace sitcalc

@@ -14,19 +14,19 @@ void Refused(const std::string& error) { std::fprintf(stderr, "sitcalc: %s\n", e
 
 }  // namespace
 
-int WriteBatchOutputs(Network& net, const BatchOptions& opts) {
+int WriteBatchOutputs(Network& net, const RunOutputs& out) {
   int rc = kExitComputed;
   std::string error;
-  if (!opts.save_variant.empty()) {
-    net.c.output_file.set(opts.save_variant);
-    if (SaveVariantFile(net, opts.save_variant, &error) != VariantStatus::kOk) {
+  if (const std::string& variant = out[RunOutput::kSaveVariant]; !variant.empty()) {
+    net.c.output_file.set(variant);
+    if (SaveVariantFile(net, variant, &error) != VariantStatus::kOk) {
       Refused(error);
       rc = kExitCannotWrite;
     }
   }
-  if (!opts.write_data.empty()) {
-    net.c.output_file.set(opts.write_data);
-    if (!WriteDataFile(net, opts.write_data, &error)) {
+  if (const std::string& data = out[RunOutput::kWriteData]; !data.empty()) {
+    net.c.output_file.set(data);
+    if (!WriteDataFile(net, data, &error)) {
       Refused(error);
       rc = kExitCannotWrite;
     }

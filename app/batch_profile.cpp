@@ -1,9 +1,13 @@
 #include "app/batch_profile.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/batch.h"
 #include "calc/profile_file.h"
@@ -21,7 +25,8 @@ const char* const kProfileHelp =
     "the file (CSV with a header row: step, then any of p, q, p1..p9, q1..q9,\n"
     "u). p and q multiply the loads and deliveries of every area, pK and qK\n"
     "those of area K, u the set voltages of the supply nodes; an empty cell\n"
-    "is factor 1 (for pK/qK: p or q applies). Each step scales the base\n"
+    "is factor 1 (for pK/qK: p or q applies); a q not given follows the p in\n"
+    "force, so that the power factor stays. Each step scales the base\n"
     "values, never the previous step's, within the limits of the corrections\n"
     "P and N (0 to 10 for powers, 0.5 to 1.5 for voltages), and is computed\n"
     "from the previous step's voltages. The report gets the\n"
@@ -53,18 +58,11 @@ class ProgressBar {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // The width is asked each time: the terminal may have been resized.
   void Draw(std::size_t done, double seconds) {
-    constexpr int kWidth = 30;
-    const int filled = total_ ? static_cast<int>(kWidth * done / total_) : kWidth;
-    char bar[kWidth + 1];
-    for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[kWidth] = 0;
-    const double rate = seconds > 0 ? done / seconds : 0;
-    const double left = rate > 0 ? (total_ - done) / rate : 0;
-    char line[160];
-    const int n = std::snprintf(line, sizeof line, "\rprofile [%s] %zu/%zu steps  %.0f steps/s  %.1f s left\033[K",
-                                bar, done, total_, rate, left);
-    if (n > 0) Write(line, static_cast<std::size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
+    const std::string line =
+        "\r" + ProgressLine(done, total_, seconds, TerminalColumns(STDERR_FILENO)) + "\033[K";
+    Write(line.data(), line.size());
     drawn_ = true;
   }
 
@@ -85,6 +83,35 @@ class ProgressBar {
 
 }  // namespace
 
+std::string ProgressLine(std::size_t done, std::size_t total, double seconds, int columns) {
+  constexpr int kLongestBar = 30, kShortestBar = 10;
+  const double rate = seconds > 0 ? done / seconds : 0;
+  const double left = rate > 0 ? (total - done) / rate : 0;
+  char tail[128];
+  std::snprintf(tail, sizeof tail, " %zu/%zu steps  %.0f steps/s  %.1f s left", done, total, rate, left);
+  const std::string head = "profile";
+  const int room = columns - 1;  // the last column would wrap on some terminals
+  const int bar = std::min(kLongestBar, room - static_cast<int>(head.size() + 3 + std::strlen(tail)));
+  std::string line = head;
+  if (bar >= kShortestBar) {
+    const int filled = total ? static_cast<int>(bar * done / total) : bar;
+    line += " [" + std::string(filled, '#') + std::string(bar - filled, '.') + "]";
+  }
+  line += tail;
+  line.resize(std::min<std::size_t>(line.size(), std::max(room, 0)));
+  return line;
+}
+
+int TerminalColumns(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  const char* env = std::getenv("COLUMNS");
+  char* end = nullptr;
+  const long n = env != nullptr ? std::strtol(env, &end, 10) : 0;
+  if (n > 0 && n < 10000 && end != env && *end == '\0') return static_cast<int>(n);
+  return 80;
+}
+
 int LoadBatchProfile(const std::string& path, LoadProfile& profile) {
   std::string text;
   if (!ReadableFile(path) || !ReadWholeFile(path, text)) {
@@ -104,7 +131,7 @@ int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const
   return kExitBadProfile;
 }
 
-int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::string& csv_dir,
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
                     int base_status, BatchReport& report) {
   if (base_status == 1) {
     std::fputs("sitcalc: the profile is not computed: the network has errors\n", stderr);
@@ -112,7 +139,9 @@ int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::s
   }
   auto run = std::make_unique<ProfileRun>(net, profile);
   std::string error;
-  if (!csv_dir.empty() && !run->WriteCsv(csv_dir, error)) {
+  const ProfileCsvFiles csv{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
+                            out[RunOutput::kProfileBranchesCsv]};
+  if (!csv.steps.empty() && !run->WriteCsv(csv, error)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     return kExitCannotWrite;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/batch_report.h"
+#include "app/batch_targets.h"
 #include "calc/profile.h"
 #include "model/network.h"
 
@@ -26,13 +27,22 @@ int LoadBatchProfile(const std::string& path, LoadProfile& profile);
 // the network does not have is a fault of the steps file.
 int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const Network& net);
 
+// The progress bar's line for a terminal of the given width: steps done,
+// steps per second and time left, with the bar (at most 30 columns)
+// narrowed to what the width leaves and dropped when too little is left;
+// never as wide as the terminal, so that it cannot wrap.
+std::string ProgressLine(std::size_t done, std::size_t total, double seconds, int columns);
+
+// The width of the terminal on fd: its window size, else $COLUMNS, else 80.
+int TerminalColumns(int fd);
+
 // Runs the profile on the computed network (base_status as ComputeBatch
 // returned it: 0 converged, 1 data errors, 2 did not converge) and writes
-// the report section and, with csv_dir, the CSV files. A progress bar goes
-// to standard error when it is a terminal. Returns kExitComputed when every
-// step computed, kExitNotConverged when any did not, kExitCannotWrite when a
-// CSV file could not be written.
-int RunBatchProfile(const Network& net, const LoadProfile& profile, const std::string& csv_dir,
+// the report section and the CSV files the run's outputs hold. A progress
+// bar goes to standard error when it is a terminal. Returns kExitComputed
+// when every step computed, kExitNotConverged when any did not,
+// kExitCannotWrite when a CSV file could not be written.
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
                     int base_status, BatchReport& report);
 
 }  // namespace sitcalc

@@ -5,8 +5,13 @@
 #include "app/batch_profile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batch_test_support.h"
@@ -204,6 +210,17 @@ TEST_F(BatchProfileTest, AreaFactorsChangeOnlyTheirArea) {
   EXPECT_LT(slack_own, slack_all - 1.0);
 }
 
+// Without reactive factors a step keeps the power factor of the loads:
+// the same results as with q (and q2) equal to p (and p2).
+TEST_F(BatchProfileTest, WithoutAQColumnTheLoadsKeepTheirPowerFactor) {
+  WriteText("p.csv", "step,p,p2\nall,1.2,\nown,1.2,0.5\n");
+  WriteText("pq.csv", "step,p,q,p2,q2\nall,1.2,1.2,,\nown,1.2,1.2,0.5,0.5\n");
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "p.csv", "--csv", "p"}), 0);
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "pq.csv", "--csv", "pq"}), 0);
+  for (const char* file : {"profile.csv", "profile_nodes.csv", "profile_branches.csv"})
+    EXPECT_EQ(Text(fs::path("p") / file), Text(fs::path("pq") / file)) << file;
+}
+
 TEST_F(BatchProfileTest, TheBaseCaseOutputsStayAsTheyWere) {
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--csv", "alone", "--report", "alone.txt"}), 0);
   WriteDay("day.csv", Day(true), true);
@@ -249,6 +266,24 @@ TEST_F(BatchProfileTest, TheReportSectionHasAStepLineAndTheExtremes) {
     if (l->find("1.0000") == std::string::npos) {
       EXPECT_EQ(l->substr(23, 7), "poledne") << *l;
     }
+}
+
+// A label reaches the report (standard output, a terminal) and the CSV
+// files: an escape sequence in it, cut at the label's width or whole, must
+// not reach them.
+TEST_F(BatchProfileTest, ControlCharactersOfALabelReachNoOutput) {
+  WriteText("d.csv", "step,p,q\n\x1b]0;TITLE\x07,1,1\n\"\x1b[2J\x1b[3J\x1b[Hnoon\r\n\",1.1,1.1\n");
+  ::testing::internal::CaptureStdout();
+  const int rc = Run({"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--csv", "out"});
+  const std::string report = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  EXPECT_NE(report.find("\n  ]0;TITLE    ok"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n  [2J [3J [Hn ok"), std::string::npos) << report;
+  for (const std::string& text : {report, Text("out/profile.csv"), Text("out/profile_nodes.csv")}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+  }
 }
 
 TEST_F(BatchProfileTest, AStepThatDoesNotComputeGivesStatusTwoAndTheOthersAreWritten) {
@@ -302,6 +337,109 @@ TEST_F(BatchProfileTest, NoOutputTakesThePlaceOfTheStepsFile) {
   EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "out/profile.csv", "--csv", "out"}),
             kExitCannotWrite);
   EXPECT_EQ(Text("out/profile.csv"), "step,p\n1,1\n");
+}
+
+// Ctrl+C or a kill in the middle of a long profile: the report's and the
+// tables' temporaries beside their targets go with the program.
+TEST_F(BatchProfileTest, AnInterruptedRunLeavesNoTemporaries) {
+  {
+    std::ofstream steps("long.csv");
+    steps << "step,p\n";
+    for (int k = 0; k < 300000; ++k) steps << k << ',' << (k % 2 ? "1.1" : "0.9") << '\n';
+  }
+  auto temporaries = [] {
+    std::vector<std::string> names;
+    for (const char* dir : {".", "out"}) {
+      if (!fs::exists(dir)) continue;
+      for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".sitcalc-report-", 0) == 0 || name.find(".csv.") != std::string::npos)
+          names.push_back(name);
+      }
+    }
+    return names;
+  };
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all("out");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      execl(SITCALC_BIN_DIR "/sitcalc", "sitcalc", "--batch", "RADIAL22.DAT", "--profile", "long.csv",
+            "--csv", "out", "--report", "r.txt", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The run is under way once its tables' temporaries are there.
+    int status = 0;
+    bool exited = false;
+    while (temporaries().size() < 4 && !exited) {
+      exited = waitpid(child, &status, WNOHANG) == child;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(exited) << "the run ended before it could be interrupted";
+    kill(child, sig);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists("r.txt"));  // no report was completed
+  }
+}
+
+// The progress line fits the terminal whatever the counts: its bar is
+// narrowed, then dropped, and the line never reaches the last column.
+TEST(ProgressLine, FitsTheTerminalsWidth) {
+  struct Case {
+    int columns;
+    std::size_t done, total;
+    int bar;  // columns of the bar, 0 none
+  } cases[] = {
+      {120, 1, 3, 30},          {80, 3, 3, 30},         {80, 4000, 8760, 26},
+      {80, 999999, 1000000, 19}, {60, 4000, 8760, 0},  {40, 4000, 8760, 0},
+      {20, 4000, 8760, 0},      {8, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const std::string line = ProgressLine(c.done, c.total, 0.2, c.columns);
+    EXPECT_LT(static_cast<int>(line.size()), std::max(c.columns, 1)) << line;
+    EXPECT_EQ(line.rfind("profile", 0), 0u) << line;
+    const std::size_t open = line.find('['), close = line.find(']');
+    if (c.bar == 0) {
+      EXPECT_EQ(open, std::string::npos) << line;
+    } else {
+      ASSERT_NE(open, std::string::npos) << line;
+      EXPECT_EQ(static_cast<int>(close - open - 1), c.bar) << line;
+      EXPECT_NE(line.find(" " + std::to_string(c.done) + "/" + std::to_string(c.total) + " steps"),
+                std::string::npos)
+          << line;
+    }
+  }
+  EXPECT_EQ(ProgressLine(15, 30, 1.0, 80).substr(0, 41),
+            "profile [###############...............] ");
+}
+
+// Without a terminal to ask, $COLUMNS gives the width, else 80.
+TEST(ProgressLine, TheWidthComesFromTheTerminalOrColumns) {
+  const int null = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  const char* saved = std::getenv("COLUMNS");
+  const std::string kept = saved != nullptr ? saved : "";
+  struct Case {
+    const char* columns;
+    int width;
+  } cases[] = {{"100", 100}, {"abc", 80}, {"0", 80}, {"", 80}, {nullptr, 80}};
+  for (const Case& c : cases) {
+    if (c.columns != nullptr)
+      setenv("COLUMNS", c.columns, 1);
+    else
+      unsetenv("COLUMNS");
+    EXPECT_EQ(TerminalColumns(null), c.width) << (c.columns ? c.columns : "unset");
+  }
+  if (saved != nullptr)
+    setenv("COLUMNS", kept.c_str(), 1);
+  else
+    unsetenv("COLUMNS");
+  close(null);
 }
 
 TEST_F(BatchProfileTest, NoProgressBarWhenStandardErrorIsNoTerminal) {

@@ -37,13 +37,14 @@ BatchReport::BatchReport(Network& net)
 
 BatchReport::~BatchReport() { channel_.Close(); }
 
-bool BatchReport::Open(const BatchOptions& o) {
+bool BatchReport::Open(const BatchOptions& o, const RunOutputs& out) {
+  const std::string& file = out[RunOutput::kReport];
   std::string error;
   channel_.set_wide(o.wide);
-  if (o.report != "-") {
-    if (channel_.UseFile(o.report, FileMode::kReplace, error)) return true;
+  if (file != "-") {
+    if (channel_.UseFile(file, FileMode::kReplace, error)) return true;
     // The report file name is kept in a field of 60 characters.
-    if (o.report.size() > 60) error += " (" + o.report + ": more than 60 characters)";
+    if (file.size() > 60) error += " (" + file + ": more than 60 characters)";
     std::fprintf(stderr, "sitcalc: %s; the report goes to standard output\n", error.c_str());
     failed_ = true;
   }
@@ -82,22 +83,23 @@ void BatchReport::Line(std::string_view line) {
   channel_.WriteLine(static_cast<int>(line.size()), line);
 }
 
-int BatchReport::Results(const BatchOptions& o, bool computed) {
+int BatchReport::Results(const BatchOptions& o, const RunOutputs& out, bool computed) {
   ChannelTarget target(channel_, nullptr);
   if (computed) {
-    ResultsReport(net_, o.select, target, *work_);
+    ResultsReport(net_, o.select, target, *work_, kNotPrintedText);
   } else {
     // Says so in the report and on standard error.
     net_.c.results_valid = 0;
-    ResultsReport(net_, o.select, target, *work_);
+    ResultsReport(net_, o.select, target, *work_, kNotPrintedText);
     ComputeAllFlows(net_, work_->flows);
     for (BranchResult& r : work_->flows.line) r = BranchResult{};
     for (BranchResult& r : work_->flows.trafo2) r = BranchResult{};
     for (BranchResult& r : work_->flows.trafo3) r = BranchResult{};
   }
-  if (o.csv_dir.empty()) return 0;
+  const std::string& csv = out[RunOutput::kBranchesCsv];
+  if (csv.empty()) return 0;
   std::string error;
-  if (WriteBranchesCsv(work_->flows, o.csv_dir, error)) return 0;
+  if (WriteBranchesCsv(work_->flows, csv, error)) return 0;
   std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
   return kExitCannotWrite;
 }
@@ -112,21 +114,21 @@ int BatchReport::Close() {
     WriteEndOfProgram(channel_);
   }
   channel_.EndOfReport();
-  const bool bad = channel_.write_failed();
   channel_.Close();
+  const bool bad = channel_.write_failed();
   if (bad) std::fprintf(stderr, "sitcalc: the report could not be written completely\n");
   return failed_ || bad ? kExitCannotWrite : 0;
 }
 
-bool WriteBranchesCsv(const FlowTable& flows, const std::string& dir, std::string& error) {
+bool WriteBranchesCsv(const FlowTable& flows, const std::string& path, std::string& error) {
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    error = "cannot create " + dir + ": " + ec.message();
+    error = "cannot create " + dir.string() + ": " + ec.message();
     return false;
   }
-  return WriteFileAtomically((std::filesystem::path(dir) / "branches.csv").string(),
-                             BranchesCsv(flows), error, Durability::kRegenerable);
+  return WriteFileAtomically(path, BranchesCsv(flows), error, Durability::kRegenerable);
 }
 
 }  // namespace sitcalc

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/batch.h"
+#include "app/batch_targets.h"
 #include "model/network.h"
 #include "report/channel.h"
 #include "report/results.h"
@@ -20,13 +21,13 @@ class BatchReport {
   explicit BatchReport(Network& net);
   ~BatchReport();
 
-  // Opens the report: "-" standard output, else FILE (replaced only when
-  // the report is complete). A file that cannot be opened is reported on
+  // Opens the report file of the run's outputs: "-" standard output, else
+  // the file (replaced only when the report is complete). A file that cannot be opened is reported on
   // standard error and the report goes to standard output instead; the
   // run then ends with status 73. false (with the reason on standard
   // error) when standard output cannot be written either: the report has
   // no device.
-  bool Open(const BatchOptions& o);
+  bool Open(const BatchOptions& o, const RunOutputs& out);
   // True when the report goes to standard output and standard error reaches
   // the same place (its lines then go out one by one, in order with the
   // messages; otherwise the report is written whole at its end).
@@ -39,8 +40,9 @@ class BatchReport {
   // The input-data and type-table printouts that o.selection asks for.
   void Printouts(const BatchOptions& o);
   // The results report of o.select (or the note that nothing was computed)
-  // and, with --csv, branches.csv. Returns 0 or kExitCannotWrite.
-  int Results(const BatchOptions& o, bool computed);
+  // and branches.csv when the run's outputs hold it. Returns 0 or
+  // kExitCannotWrite.
+  int Results(const BatchOptions& o, const RunOutputs& out, bool computed);
   // Completes the report file. Returns 0 or kExitCannotWrite.
   int Close();
 
@@ -57,8 +59,8 @@ class BatchReport {
   FixedText<60> name_;
 };
 
-// Writes branches.csv into dir; with computed false the flow columns stay
-// empty. False with the reason in error.
-bool WriteBranchesCsv(const FlowTable& flows, const std::string& dir, std::string& error);
+// Writes branches.csv as path (its folder created when missing); flows
+// of branches not computed are empty. False with the reason in error.
+bool WriteBranchesCsv(const FlowTable& flows, const std::string& path, std::string& error);
 
 }  // namespace sitcalc

@@ -123,7 +123,7 @@ struct Computed {
     EXPECT_FALSE(r.error) << name;
     auto lf = std::make_unique<LoadFlowWork>();
     EXPECT_EQ(ComputeBatch(*net, *lf), 0) << name;
-    EXPECT_TRUE(ResultsReport(*net, 'U', out, *work)) << name;
+    EXPECT_TRUE(ResultsReport(*net, 'U', out, *work, kNoResultsText)) << name;
   }
 
   // The flows of element `name` (kind from the winding), or null.

@@ -23,7 +23,7 @@ const char* const kSelectionHelp =
     "  --band-nodes LO:HI, --band-lines LO:HI, --band-trafos LO:HI\n"
     "      percent of nominal voltage (nodes) or of the current limit (lines,\n"
     "      two-winding transformers): only elements at or outside the band are\n"
-    "      printed; each limit 0 (off) or 80..120\n"
+    "      printed; each limit 0 (off) or 80..120, LO below HI when both are set\n"
     "  --hide-switched-off   leave isolated nodes and switched-off branches out\n"
     "                        (they are listed with VYPNUTO by default)\n"
     "  --print-input         the input-data printout before the results\n"
@@ -57,10 +57,16 @@ bool BandLimit(const char* text, const char* end, int16_t& out) {
   return true;
 }
 
+// LO:HI, each a limit; two limits set (not 0) make a band only with LO below HI.
 bool ParseBand(const char* text, int16_t (&band)[2]) {
   const char* colon = std::strchr(text, ':');
   if (colon == nullptr) return false;
-  return BandLimit(text, colon, band[0]) && BandLimit(colon + 1, colon + std::strlen(colon), band[1]);
+  int16_t lo = 0, hi = 0;
+  if (!BandLimit(text, colon, lo) || !BandLimit(colon + 1, colon + std::strlen(colon), hi)) return false;
+  if (lo != 0 && hi != 0 && lo >= hi) return false;
+  band[0] = lo;
+  band[1] = hi;
+  return true;
 }
 
 bool ValidMask(const char* m) {
@@ -97,7 +103,7 @@ int ParseSelectionOption(int argc, char** argv, int& i, BatchSelection& s, std::
     return 1;
   }
   if (!ParseBand(v, s.band[band_kind])) {
-    error = std::string(a) + " takes LO:HI in percent, each 0 or 80..120";
+    error = std::string(a) + " takes LO:HI in percent, each 0 or 80..120, LO < HI";
     return -1;
   }
   s.band_given[band_kind] = true;

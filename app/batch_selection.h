@@ -9,7 +9,8 @@
 //   --band-nodes LO:HI  --band-lines LO:HI  --band-trafos LO:HI
 //        percent (node voltage of nominal, loading of lines and two-winding
 //        transformers); only elements at or outside the band are printed.
-//        Each limit is 0 (off) or 80..120.
+//        Each limit is 0 (off) or 80..120 (whole numbers), LO below HI
+//        when both are set.
 //   --hide-switched-off    leave isolated nodes and switched-off branches out
 //   --print-switched-off   list them (the default)
 //   --print-input          the input-data printout before the results

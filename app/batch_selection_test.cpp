@@ -46,6 +46,10 @@ TEST(BatchSelectionOptions, ParseOrRefuse) {
       {{"--band-trafos", "90"}, false, "LO:HI"},
       {{"--band-trafos", "90:"}, false, "LO:HI"},
       {{"--band-trafos", "-90:100"}, false, "LO:HI"},
+      {{"--band-nodes", "110:90"}, false, "LO < HI"},
+      {{"--band-lines", "100:100"}, false, "LO < HI"},
+      {{"--band-nodes", "0x5A:0x6E"}, false, "LO:HI"},
+      {{"--band-trafos", "90:0"}, true, ""},
       {{"--print-switched-off", "--print-input", "--print-types"}, true, ""},
   };
   for (const Case& c : cases) {

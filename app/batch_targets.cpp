@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -14,11 +17,54 @@ namespace sitcalc {
 
 namespace {
 
+// ---- the outputs of a run -------------------------------------------------------
+
+bool Always(const BatchOptions&) { return true; }
+bool Screening(const BatchOptions& o) { return o.outages.given; }
+bool Profiling(const BatchOptions& o) { return !o.profile.empty(); }
+
+struct OutputSpec {
+  RunOutput output;
+  const char* option;
+  std::string BatchOptions::*value;     // the file, or the folder of a CSV file
+  const char* in_folder;                // the CSV file's name there; nullptr: value is the file
+  bool (*written)(const BatchOptions&);  // whether the run may write it at all
+};
+
+constexpr OutputSpec kOutputs[] = {
+    {RunOutput::kReport, "--report", &BatchOptions::report, nullptr, Always},
+    {RunOutput::kNodesCsv, "--csv", &BatchOptions::csv_dir, "nodes.csv", Always},
+    {RunOutput::kBranchesCsv, "--csv", &BatchOptions::csv_dir, "branches.csv", Always},
+    {RunOutput::kDiagnosisCsv, "--csv", &BatchOptions::csv_dir, "diagnosis.csv", Always},
+    {RunOutput::kOutagesCsv, "--csv", &BatchOptions::csv_dir, "outages.csv", Screening},
+    {RunOutput::kProfileCsv, "--csv", &BatchOptions::csv_dir, "profile.csv", Profiling},
+    {RunOutput::kProfileNodesCsv, "--csv", &BatchOptions::csv_dir, "profile_nodes.csv", Profiling},
+    {RunOutput::kProfileBranchesCsv, "--csv", &BatchOptions::csv_dir, "profile_branches.csv",
+     Profiling},
+    {RunOutput::kWriteData, "--write-data", &BatchOptions::write_data, nullptr, Always},
+    {RunOutput::kSaveVariant, "--save-variant", &BatchOptions::save_variant, nullptr, Always},
+    {RunOutput::kExportMatpower, "--export-matpower", &BatchOptions::export_matpower, nullptr,
+     Always},
+    {RunOutput::kDot, "--dot", &BatchOptions::dot, nullptr, Always},
+};
+
+constexpr bool EachOutputInItsPlace() {
+  for (std::size_t i = 0; i < std::size(kOutputs); ++i)
+    if (static_cast<std::size_t>(kOutputs[i].output) != i) return false;
+  return std::size(kOutputs) == kRunOutputCount;
+}
+static_assert(EachOutputInItsPlace(), "one row per output, in the order of RunOutput");
+
+bool ToStandardOutput(const std::string& report) { return report == "-"; }
+
+// ---- what a name stands for -------------------------------------------------------
+
 // What a name stands for on the file system: the file it reaches (device
 // and inode) or, when there is none yet, the place it would be created.
 struct FileIdentity {
   enum class Kind { kNone, kExisting, kToBeCreated } kind = Kind::kNone;
   bool regular = false;  // an existing regular file (replaced when written)
+  int unwritable = 0;    // why a file cannot be written there (EISDIR, ENOTDIR), else 0
   dev_t device = 0;
   ino_t inode = 0;
   std::string path;   // the name of a file to be created, as given
@@ -34,13 +80,33 @@ FileIdentity Existing(const struct stat& st) {
   return id;
 }
 
+// A file the run writes: there already, or to be created.
 FileIdentity IdentifyPath(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return Existing(st);
+  if (::stat(path.c_str(), &st) == 0) {
+    FileIdentity id = Existing(st);
+    if (S_ISDIR(st.st_mode)) id.unwritable = EISDIR;
+    return id;
+  }
   FileIdentity id;
+  if (errno == ENOTDIR) id.unwritable = ENOTDIR;
   id.kind = FileIdentity::Kind::kToBeCreated;
   id.path = path;
   return id;
+}
+
+// A file the run reads: nothing when it is not there (the run says so
+// when it comes to read it).
+FileIdentity IdentifyInput(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return Existing(st);
+}
+
+FileIdentity IdentifyDescriptor(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) return Existing(st);
+  return {};
 }
 
 // The folder and name a file to be created would get, links and "." and
@@ -57,83 +123,99 @@ const std::string& PlaceOf(const FileIdentity& id) {
   return id.place;
 }
 
-FileIdentity IdentifyDescriptor(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) return Existing(st);
-  return {};
-}
-
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   if (a.kind != b.kind || a.kind == FileIdentity::Kind::kNone) return false;
   if (a.kind == FileIdentity::Kind::kExisting) return a.device == b.device && a.inode == b.inode;
   return a.path == b.path || PlaceOf(a) == PlaceOf(b);
 }
 
+// ---- the check ----------------------------------------------------------------------
+
 struct Target {
-  const char* option;
-  std::string name;
+  std::string shown;  // the option and its file, for the message
   FileIdentity id;
-  bool is_report = false;
+  bool may_replace_base = false;
 };
 
-std::vector<Target> OutputTargets(const BatchOptions& o) {
-  std::vector<Target> out;
-  if (o.report == "-")
-    out.push_back({"--report", "- (standard output)", IdentifyDescriptor(STDOUT_FILENO), true});
-  else
-    out.push_back({"--report", o.report, IdentifyPath(o.report), true});
-  if (!o.csv_dir.empty()) {
-    for (const char* file : {"nodes.csv", "branches.csv"}) {
-      const std::string path = (std::filesystem::path(o.csv_dir) / file).string();
-      out.push_back({"--csv", path, IdentifyPath(path)});
+struct Input {
+  std::string path;
+  FileIdentity id;
+  bool base = false;
+};
+
+std::vector<Target> Targets(const RunOutputs& out) {
+  std::vector<Target> targets;
+  for (const OutputSpec& s : kOutputs) {
+    const std::string& path = out[s.output];
+    if (path.empty()) continue;
+    if (s.output == RunOutput::kReport && ToStandardOutput(path)) {
+      targets.push_back({"--report - (standard output)", IdentifyDescriptor(STDOUT_FILENO)});
+      continue;
     }
-    if (!o.profile.empty()) {
-      for (const char* file : {"profile.csv", "profile_nodes.csv", "profile_branches.csv"}) {
-        const std::string path = (std::filesystem::path(o.csv_dir) / file).string();
-        out.push_back({"--csv", path, IdentifyPath(path)});
-      }
-    }
+    targets.push_back({std::string(s.option) + " " + path, IdentifyPath(path),
+                       s.output == RunOutput::kWriteData});
   }
-  if (!o.write_data.empty()) out.push_back({"--write-data", o.write_data, IdentifyPath(o.write_data)});
-  if (!o.save_variant.empty())
-    out.push_back({"--save-variant", o.save_variant, IdentifyPath(o.save_variant)});
-  if (!o.export_matpower.empty())
-    out.push_back({"--export-matpower", o.export_matpower, IdentifyPath(o.export_matpower)});
-  if (!o.dot.empty()) out.push_back({"--dot", o.dot, IdentifyPath(o.dot)});
-  return out;
+  // Where the report goes when its file cannot be opened.
+  if (!ToStandardOutput(out[RunOutput::kReport]))
+    targets.push_back({"standard output", IdentifyDescriptor(STDOUT_FILENO)});
+  return targets;
 }
 
-int RefuseProtected(const Target& t) {
-  std::fprintf(stderr,
-               "sitcalc: %s: DO SOUBORU %s NELZE VYSTUP ZAPISOVAT (VSTUPNI DATA NEBO PROTOKOL ZMEN)\n",
-               t.option, t.name.c_str());
+int RefuseUnwritable(const Target& t) {
+  std::fprintf(stderr, "sitcalc: %s: cannot be written: %s\n", t.shown.c_str(),
+               std::strerror(t.id.unwritable));
   return kExitCannotWrite;
 }
 
-}  // namespace
+int RefuseProtected(const Target& t, const Input& in) {
+  std::fprintf(stderr,
+               "sitcalc: %s: DO SOUBORU %s NELZE VYSTUP ZAPISOVAT (VSTUPNI DATA NEBO PROTOKOL ZMEN)\n",
+               t.shown.c_str(), in.path.c_str());
+  return kExitCannotWrite;
+}
 
-int CheckOutputTargets(const BatchOptions& o, const std::string& types) {
-  const FileIdentity base = IdentifyPath(o.base);
-  const FileIdentity type_table = types.empty() ? FileIdentity{} : IdentifyPath(types);
-  const FileIdentity change_log = IdentifyPath(ChangeLog::PathFor(o.base));
-  const FileIdentity profile = o.profile.empty() ? FileIdentity{} : IdentifyPath(o.profile);
-  const std::vector<Target> outputs = OutputTargets(o);
-  for (const Target& t : outputs) {
-    if (SameFile(t.id, type_table) || SameFile(t.id, change_log) || SameFile(t.id, profile))
-      return RefuseProtected(t);
-    if (t.is_report && SameFile(t.id, base)) return RefuseProtected(t);
+int CheckTargets(const RunOutputs& out, const std::vector<Input>& inputs) {
+  const std::vector<Target> targets = Targets(out);
+  for (const Target& t : targets) {
+    if (t.id.unwritable != 0) return RefuseUnwritable(t);
+    for (const Input& in : inputs)
+      if (!(in.base && t.may_replace_base) && SameFile(t.id, in.id)) return RefuseProtected(t, in);
   }
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
     // A device or a pipe is written into, not replaced: two outputs may share it.
-    if (outputs[i].id.kind == FileIdentity::Kind::kExisting && !outputs[i].id.regular) continue;
-    for (std::size_t k = i + 1; k < outputs.size(); ++k) {
-      if (!SameFile(outputs[i].id, outputs[k].id)) continue;
-      std::fprintf(stderr, "sitcalc: %s %s and %s %s are the same file\n", outputs[i].option,
-                   outputs[i].name.c_str(), outputs[k].option, outputs[k].name.c_str());
+    if (targets[i].id.kind == FileIdentity::Kind::kExisting && !targets[i].id.regular) continue;
+    for (std::size_t k = i + 1; k < targets.size(); ++k) {
+      if (!SameFile(targets[i].id, targets[k].id)) continue;
+      std::fprintf(stderr, "sitcalc: %s and %s are the same file\n", targets[i].shown.c_str(),
+                   targets[k].shown.c_str());
       return kExitCannotWrite;
     }
   }
   return kExitComputed;
+}
+
+Input Reads(const std::string& path, bool base = false) { return {path, IdentifyInput(path), base}; }
+
+}  // namespace
+
+RunOutputs::RunOutputs(const BatchOptions& o) {
+  for (const OutputSpec& s : kOutputs) {
+    const std::string& value = o.*s.value;
+    if (value.empty() || !s.written(o)) continue;
+    path_[static_cast<std::size_t>(s.output)] =
+        s.in_folder == nullptr ? value : (std::filesystem::path(value) / s.in_folder).string();
+  }
+}
+
+int CheckOutputTargets(const BatchOptions& o, const RunOutputs& out, const std::string& types) {
+  const std::string change_log = ChangeLog::PathFor(o.base);
+  // The change log is the audit trail: protected there already or still to come.
+  return CheckTargets(out, {Reads(o.base, true), Reads(types), Reads(o.profile),
+                            {change_log, IdentifyPath(change_log)}});
+}
+
+int CheckImportTargets(const BatchOptions& o, const RunOutputs& out, const std::string& types) {
+  return CheckTargets(out, {Reads(o.import_matpower), Reads(types)});
 }
 
 }  // namespace sitcalc

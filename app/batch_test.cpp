@@ -134,6 +134,19 @@ TEST(BatchCommandLine, ExitStatusByWhatTheDataHeld) {
   }
 }
 
+// A computation that fails prints no results: the report and standard
+// error say why, not what the user of the program would do next.
+TEST(BatchCommandLine, AFailedComputationSaysThatNoResultsArePrinted) {
+  const RunResult r =
+      Sitcalc("--batch " + kData + "/NEKONV.DAT --types " + kData + "/VNTYPY.TAB --report -");
+  EXPECT_EQ(r.status, 2);
+  for (const std::string* text : {&r.out, &r.err}) {
+    EXPECT_NE(text->find(" ? CHYBA: VYSLEDKY SE NETISKNOU, VYPOCET SKONCIL CHYBOU"), std::string::npos)
+        << *text;
+    EXPECT_EQ(text->find("NEJPRVE PROVEDTE"), std::string::npos) << *text;
+  }
+}
+
 TEST(BatchCommandLine, UnreadableInputsSayWhy) {
   struct Case { std::string args, says; } cases[] = {
       {"--batch " + kData + "/base --types " + kData + "/VNTYPY.TAB", "/base: Is a directory"},
@@ -149,6 +162,33 @@ TEST(BatchCommandLine, UnreadableInputsSayWhy) {
   }
 }
 
+// Without a type table a network whose branches name no type (a written
+// MATPOWER import, own parameters only) is read and computed, and the run
+// says that it had no table; a network that names types still needs one.
+TEST(BatchCommandLine, ANetworkThatNamesNoTypeComputesWithoutATypeTable) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("sitcalc_no_types_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(kData + "/base/TR_OWN.DAT", dir / "OWN.DAT");
+  std::filesystem::copy_file(kData + "/RADIAL22.DAT", dir / "TYPED.DAT");
+  struct Case {
+    const char* file;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"OWN.DAT", 0, "\nTYPOVA TABULKA NENALEZENA, SIT SE CTE BEZ NI\n"},
+      {"TYPED.DAT", 66, "NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RunResult r = Sitcalc(std::string("--batch ") + c.file, dir.string());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(BatchCommandLine, AllFaultsOfAFileAreShownInFileOrder) {
   RunResult r = Sitcalc("--batch " + kData + "/base/MANY_FAULTS.DAT --types " + kData + "/VNTYPY.TAB");
   const std::vector<std::string> in_order = {
@@ -162,6 +202,31 @@ TEST(BatchCommandLine, AllFaultsOfAFileAreShownInFileOrder) {
     at = found;
   }
   EXPECT_EQ(r.status, 1);
+}
+
+// A number longer than its field and a value beyond its limits are data
+// errors: the run names the file and line of each, computes nothing and
+// exits 1.
+TEST(BatchCommandLine, AnOverlongOrOutOfRangeValueIsADataError) {
+  RunResult r =
+      Sitcalc("--batch " + kData + "/base/LONG_NUMBER.DAT --types " + kData + "/VNTYPY.TAB");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("  LONG_NUMBER.DAT(6): U ODBER    ,1,22,,,,0.8,0.30000000000000004,,,,\n"
+                       "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU QODB (7 ZNAKU) : "
+                       "0.30000000000000004\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("  LONG_NUMBER.DAT(8): V V1 "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ITER."), std::string::npos) << r.err;
+}
+
+// Nobody can press Esc in a batch run: the protocol's title does not offer it.
+TEST(BatchCommandLine, TheProtocolTitleOffersNoEsc) {
+  RunResult r = Sitcalc("--batch MALA.DAT", std::string(SITCALC_TESTDATA) + "/../examples");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\n----- VYPOCET NAPETI USTALENEHO CHODU -----\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("ESC"), std::string::npos) << r.err;
 }
 
 TEST(BatchCommandLine, TheInputSummaryIsAReportLineAndAScreenLine) {

@@ -53,8 +53,7 @@ bool ChangeLog::Append(std::string_view line) {
   bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
             std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
   // The audit trail of the corrections: each line forced to the disk.
-  if (ok) fsync(fileno(file_));
-  return ok;
+  return ok && fsync(fileno(file_)) == 0;
 }
 
 std::vector<std::string> ChangeLog::ReadBack() {

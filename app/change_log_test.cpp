@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/failing_sync_test_support.h"
+
 namespace sitcalc {
 namespace {
 
@@ -84,6 +86,22 @@ TEST(ChangeLog, TheFileAppearsWithItsFirstLine) {
       EXPECT_EQ(Slurp(path), r.after);
     }
   }
+  fs::remove_all(dir);
+}
+
+// A line is logged only when it is on the disk: a failing sync is a
+// failed append.
+TEST(ChangeLog, ALineThatCannotBeForcedToTheDiskIsNotLogged) {
+  const fs::path dir = fs::temp_directory_path() / ("sitcalc_log_sync_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string error;
+  ChangeLog log;
+  ASSERT_TRUE(log.Reset((dir / "SIT1.ZMN").string(), error)) << error;
+  EXPECT_TRUE(log.Append(" * VYPNUTO VEDENI V1"));
+  testing::failing_sync = testing::FailingSync::kFiles;
+  EXPECT_FALSE(log.Append(" * VYPNUTO VEDENI V2"));
+  testing::failing_sync = testing::FailingSync::kNone;
+  log.Close();
   fs::remove_all(dir);
 }
 

@@ -72,13 +72,20 @@ Phases DefaultPhases() {
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
   p.corrections = [](Session& s) {
     ScreenCheckDialog check(s.screen());
-    CorrectionsDialogue(s.screen(), s.net(), s.menus(), StandardCorrectionOps(), &check);
+    return CorrectionsDialogue(s.screen(), s.net(), s.menus(), StandardCorrectionOps(), &check);
   };
-  p.save_variant = [](Session& s) { SaveVariant(s.net(), s.screen()); };
-  p.write_data_file = [](Session& s) { WriteFormattedData(s.net(), s.screen()); };
+  p.save_variant = [](Session& s) {
+    return SaveVariant(s.net(), s.screen(), s.saves().variant_name);
+  };
+  p.write_data_file = [](Session& s) {
+    return WriteFormattedData(s.net(), s.screen(), s.saves().data_name);
+  };
   auto results = std::make_shared<ResultsWork>();
+  // Without results the message stands in the working window until the
+  // user has read it.
   p.results_report = [results](Session& s, char selector) {
-    ResultsReport(s.net(), selector, s.target(), *results);
+    if (!ResultsReport(s.net(), selector, s.target(), *results, kNoResultsText))
+      s.screen().MessageBox();
   };
   p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };

@@ -148,12 +148,14 @@ void Session::Run() {
   }
 }
 
-bool Session::Pass() {
+bool Session::Pass() { return Pass({}); }
+
+bool Session::Pass(std::string_view code) {
   if (ended_) return false;
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, MenuDisabled());
+  MenuCode selected = code.empty() ? ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : MenuCode(code);
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();
@@ -193,12 +195,12 @@ void Session::Dispatch(std::string_view code) {
   else if (c == "DY") phases_.type_table_printout(*this), SetNextByError("VZ", "DO");
   else if (c == "DP") OnScreen([&] { phases_.type_table_printout(*this); }), SetNextByError("VZ", "DO");
   else if (c == "DO") Corrections();
-  else if (c == "DB") phases_.save_variant(*this), SetNextByError("VZ", "DO");
-  else if (c == "DF") phases_.write_data_file(*this), SetNextByError("VZ", "DO");
+  else if (c == "DB") Save(phases_.save_variant), SetNextByError("VZ", "DO");
+  else if (c == "DF") Save(phases_.write_data_file), SetNextByError("VZ", "DO");
   else if (c == "VN") ParametersAction();
   else if (c == "VZ") Compute();
   else if (c == "VV") NewVariant();
-  else if (c == "VK") EndVariant('K');
+  else if (c == "VK") EndProgram();
   else if (c == "V1") phases_.outage_screening(*this), SetNext("TC");
   else if (c == "TN") phases_.preselection(*this), SetNext("TC");
   else if (c == "TZ") OutputDevice();
@@ -226,6 +228,7 @@ void Session::ReadData() {
   net_->c.error = 0;
   net_->c.numeric_reported = 0;
   net_->c.VERSE = 1;
+  saves_ = Saves{};
   RestartWindow(screen_.state().window_row, screen_.state().window_row);
   ResetChangeLog();
   phases_.read_base_data(*this);
@@ -267,7 +270,7 @@ void Session::Corrections() {
     for (const std::string& l : lines) ShowMessage(*net_, 0, kToScreen | kToReport, l);
     if (!lines.empty() && screen_.state().window_row > 2) screen_.MessageBox();
   }
-  phases_.corrections(*this);
+  if (phases_.corrections(*this)) saves_.unsaved = true;
   c.error = 0;
   c.numeric_reported = 0;
   // The stages the corrections asked for; a failed check stays requested.
@@ -317,11 +320,12 @@ void Session::Compute() {
   c.PJAK = 1;
 }
 
-// "vypocet skoncil chybou pokracovat Ne/Ano"; with a diagnosis of the
-// failure the line "F2 = ROZBOR" stands above it, and F2 shows the
-// diagnosis before the question is asked again.
+// "vypocet skoncil chybou pokracovat", its answers saying where they lead
+// (N: the corrections, A: the parameters); with a diagnosis of the failure
+// the line "F2 = ROZBOR" stands above it, and F2 shows the diagnosis before
+// the question is asked again.
 char Session::AskAfterFailure() {
-  constexpr std::string_view kQuestion = "vypocet skoncil chybou pokracovat Ne/Ano";
+  constexpr std::string_view kQuestion = "vypocet skoncil chybou pokracovat Ne=opravy/Ano=parametry";
   if (!phases_.has_diagnosis || !phases_.has_diagnosis(*this))
     return screen_.ChoicePrompt(kQuestion, "NA");
   ScreenMessage("F2 = ROZBOR");
@@ -366,6 +370,24 @@ void Session::VariantHeader() {
   channel_.set_framing(true);
   WriteVariantHeader(*net_);
   channel_.set_framing(false);
+}
+
+void Session::Save(const std::function<bool(Session&)>& save) {
+  if (save(*this)) saves_.unsaved = false;
+}
+
+// "VK": corrections not saved since are not lost without a question; Ne or
+// Esc stays in the program and offers the save of the variant.
+void Session::EndProgram() {
+  if (saves_.unsaved) {
+    const char answer =
+        screen_.ChoicePrompt("opravy nejsou ulozeny, ukoncit Ne/Ano", "NA", ui::keys::kEsc);
+    if (answer != 'A') {
+      SetNext("DB");
+      return;
+    }
+  }
+  EndVariant('K');
 }
 
 void Session::EndVariant(char letter) {

@@ -42,9 +42,11 @@ struct Phases {
   std::function<void(Session&)> show_diagnosis;
   std::function<void(Session&)> parameters_dialog;
   std::function<void(Session&)> print_parameters;
-  std::function<void(Session&)> corrections;
-  std::function<void(Session&)> save_variant;
-  std::function<void(Session&)> write_data_file;
+  // The corrections dialogue; true when it changed the network.
+  std::function<bool(Session&)> corrections;
+  // "DB" and "DF"; true when the file was written.
+  std::function<bool(Session&)> save_variant;
+  std::function<bool(Session&)> write_data_file;
   std::function<void(Session&, char selector)> results_report;
   std::function<void(Session&)> preselection;
   std::function<void(Session&)> input_printout;
@@ -78,6 +80,9 @@ class Session {
   void Run();
   // One pass: banner, menu, action. false once the program has ended.
   bool Pass();
+  // One pass whose action is code, as if the menu had returned it (a
+  // network named on the command line is read by a first pass of "DV").
+  bool Pass(std::string_view code);
   // The action of one menu code (first two letters); unknown codes do nothing.
   void Dispatch(std::string_view code);
   bool ended() const { return ended_; }
@@ -95,6 +100,16 @@ class Session {
   MenuCode& current_code() { return current_; }
   std::string& disabled() { return disabled_; }
   bool header_printed = false;
+
+  // The network in memory as the saves know it: the names it was last saved
+  // under in this run ("DB", "DF"), and whether corrections have changed it
+  // since it was read or last saved.
+  struct Saves {
+    std::string variant_name;
+    std::string data_name;
+    bool unsaved = false;
+  };
+  Saves& saves() { return saves_; }
 
   // Restarts the working window at row (messages continue there; after a
   // full window they continue at restart).
@@ -127,6 +142,8 @@ class Session {
   void Compute();
   char AskAfterFailure();
   void NewVariant();
+  void EndProgram();
+  void Save(const std::function<bool(Session&)>& save);
   void OutputDevice();
   void VariantHeader();
   void ParametersAction();
@@ -144,6 +161,7 @@ class Session {
   MenuCode current_{"DV"};
   std::string disabled_;
   bool ended_ = false;
+  Saves saves_;
 };
 
 }  // namespace sitcalc

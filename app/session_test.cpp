@@ -36,6 +36,8 @@ struct Recorder {
   bool report_line = false;  // the results write a line to the report
   unsigned fail_stages = 0;  // the stages that find an error in the data
   bool request_all = false;  // reading and the corrections ask for every stage
+  bool corrections_change = false;  // the corrections change the network
+  bool saves_write = true;          // "DB" and "DF" write their files
   Phases Make() {
     Phases p;
     auto rec = [this](const char* name) { return [this, name](Session&) { calls.push_back(name); }; };
@@ -82,9 +84,16 @@ struct Recorder {
     p.corrections = [this](Session& s) {
       calls.push_back("corrections");
       if (request_all) RequestAll(s);
+      return corrections_change;
     };
-    p.save_variant = rec("save-variant");
-    p.write_data_file = rec("write-data");
+    auto save = [this](const char* name) {
+      return [this, name](Session&) {
+        calls.push_back(name);
+        return saves_write;
+      };
+    };
+    p.save_variant = save("save-variant");
+    p.write_data_file = save("write-data");
     p.results_report = [this](Session& s, char sel) {
       calls.push_back(std::string("results-") + sel);
       if (report_line) s.channel().WriteLine(11, std::string(" VYSLEDKY ") + sel);
@@ -198,6 +207,15 @@ TEST_F(SessionTest, AFailedLoadFlowOffersItsDiagnosisOnF2) {
   EXPECT_EQ(Current(), "DO");
 }
 
+// The question after a failure says where each answer leads.
+TEST_F(SessionTest, TheQuestionAfterAFailureSaysWhereTheAnswersLead) {
+  rec.fail_flow = true;
+  Pass("{Enter}{Enter}");  // DV
+  con.PushScript("{Enter}");  // VZ; the question then runs dry
+  EXPECT_THROW(session->Pass(), Ended);
+  EXPECT_EQ(con.Trimmed(24), "vypocet skoncil chybou pokracovat Ne=opravy/Ano=parametry ? [NA] : N");
+}
+
 // A stage that finds an error ends the chain. After reading, a stage that
 // ran is no longer requested; after the corrections a failed check stays
 // requested, a failed matrix or ordering does not.
@@ -285,6 +303,76 @@ TEST_F(SessionTest, EveryMenuCodeReachesItsAction) {
   EXPECT_EQ(Current(), "DO");
   Pass("{Esc}vk");
   EXPECT_TRUE(session->ended());
+}
+
+// "VK" after corrections that no "DB" or "DF" has saved asks first; Ne,
+// Esc or the right button stay and offer the save. Nothing unsaved ends at
+// once, as does a network read or saved again after the corrections.
+TEST_F(SessionTest, EndingWithUnsavedCorrectionsAsksFirst) {
+  struct Case {
+    const char* what;
+    bool change;        // the corrections change the network
+    bool saves_write;   // "DB" and "DF" write their files
+    const char* after;  // keys of the passes between "DO" and "VK", from level 1
+    const char* answer; // keys after "vk"
+    bool right_click;   // the answer is a click of the right button
+    bool ends;
+  } cases[] = {
+      {"nothing changed", false, true, "", "", false, true},
+      {"changed, Ne by Enter", true, true, "", "{Enter}", false, false},
+      {"changed, Ne", true, true, "", "n", false, false},
+      {"changed, Esc", true, true, "", "{Esc}", false, false},
+      {"changed, right button", true, true, "", "", true, false},
+      {"changed, Ano", true, true, "", "a", false, true},
+      {"saved by DB", true, true, "db", "", false, true},
+      {"saved by DF", true, true, "df", "", false, true},
+      {"a save that failed", true, false, "db", "a", false, true},
+      {"a new network read", true, true, "dv{Enter}", "", false, true},
+  };
+  // A new run: "DV", then "DO".
+  auto corrected = [&] {
+    session = std::make_unique<Session>(screen, menus, rec.Make());
+    session->StartUp();
+    Pass("{Enter}{Enter}");
+    Pass("{Esc}do");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.corrections_change = c.change;
+    rec.saves_write = c.saves_write;
+    corrected();
+    if (*c.after) Pass((std::string("{Esc}") + c.after).c_str());
+    con.PushScript(std::string("{Esc}vk") + c.answer);
+    screen.UseMouse(c.right_click);
+    if (c.right_click) con.PushClick(term::kRightButton, 24, 0);
+    session->Pass();
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(con.starved(), 0);
+    EXPECT_EQ(session->ended(), c.ends);
+    if (!c.ends) {
+      EXPECT_EQ(Current(), "DB");
+    }
+  }
+  // The question on the message line.
+  rec.corrections_change = true;
+  corrected();
+  con.PushScript("{Esc}vk");  // runs dry at the question
+  EXPECT_THROW(session->Pass(), Ended);
+  EXPECT_TRUE(con.Find("opravy nejsou ulozeny, ukoncit Ne/Ano ? [NA] :")) << con.Dump();
+}
+
+// "TC" before a successful computation says so and waits until the user
+// has read it.
+TEST_F(SessionTest, ResultsWithoutAComputationSaySoAndWait) {
+  Session real(screen, menus);
+  real.StartUp();
+  con.PushScript("{Enter}");
+  real.Dispatch("TC");
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(con.starved(), 0);
+  EXPECT_TRUE(con.Find(" ? CHYBA: VYSLEDKY NEJSOU K DISPOZICI, NEJPRVE PROVEDTE USPESNY VYPOCET"))
+      << con.Dump();
+  EXPECT_EQ(std::string(real.current_code().trimmed()), "DO");
 }
 
 TEST_F(SessionTest, StandInsSayTheyAreNotAvailable) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -32,8 +33,9 @@ struct Outcome {
 
 class PtyProgram {
  public:
+  // env: variables set for the program, as NAME=VALUE.
   PtyProgram(const std::string& binary, const fs::path& cwd, int rows = 25,
-             std::vector<std::string> args = {}) {
+             std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -47,6 +49,7 @@ class PtyProgram {
       setrlimit(RLIMIT_CORE, &no_core);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("NO_COLOR");
+      for (std::string& e : env) putenv(e.data());
       execv(binary.c_str(), argv.data());
       _exit(127);
     }
@@ -130,7 +133,7 @@ TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
   TempDir dir("vk");
   PtyProgram p(kBinary, dir.path);
   ASSERT_TRUE(p.started());
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   p.Send("\x1b");  // leave the data menu (a lone Esc)
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   p.Send("vk");
@@ -142,10 +145,35 @@ TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
   EXPECT_TRUE(r.termios_restored);
 }
 
+// The menu's box is drawn in UTF-8 where the locale's character set is
+// UTF-8, and in ASCII where it is not: no byte of the screen is then above
+// ASCII.
+TEST(SitcalcInTerminal, BoxesFollowTheCharacterSetOfTheLocale) {
+  struct Case {
+    const char* locale;
+    bool utf8;
+  } cases[] = {{"C", false}, {"C.UTF-8", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TempDir dir("charset");
+    PtyProgram p(kBinary, dir.path, 25, {}, {std::string("LC_ALL=") + c.locale});
+    ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
+    p.Send("\x03");
+    Outcome r = p.Finish();
+    const std::string& out = r.output;
+    const bool high = std::any_of(out.begin(), out.end(), [](char ch) { return (ch & 0x80) != 0; });
+    EXPECT_EQ(high, c.utf8);
+    EXPECT_EQ(out.find("\u2550") != std::string::npos, c.utf8) << out;  // a double line
+    if (!c.utf8) {
+      EXPECT_NE(out.find("+==="), std::string::npos) << out;
+    }
+  }
+}
+
 TEST(SitcalcInTerminal, CtrlCRestoresTheTerminalAndSaysSo) {
   TempDir dir("ctrlc");
   PtyProgram p(kBinary, dir.path);
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   p.Send("\x03");
   Outcome r = p.Finish();
   EXPECT_EQ(r.status, 130);
@@ -170,7 +198,7 @@ TEST(SitcalcInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
     SCOPED_TRACE(strsignal(c.sig));
     TempDir dir("signal");
     PtyProgram p(kBinary, dir.path);
-    ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+    ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
     kill(p.pid(), c.sig);
     if (c.status < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -199,14 +227,17 @@ TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
     std::string content;
     int rows;
     int status;
-    const char* text;
+    std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"no menu file anywhere", true, nullptr, "", 25, 78, "MENULF.DIR"},
+      {"no menu file anywhere", true, nullptr, "", 25, 78, {"MENULF.DIR"}},
       {"damaged menu file in the working directory", false, "menulf.dir", "0123456789", 25, 78,
-       "POSKOZENY SOUBOR MENU"},
-      {"a video mode the program cannot show", false, "LFJS.CFG", "1 0\n", 25, 1, "NEPOUZITELNY GRAFICKY MOD"},
-      {"a terminal too small", false, nullptr, "", 20, 1, "NEPOUZITELNY GRAFICKY MOD"},
+       {"POSKOZENY SOUBOR MENU"}},
+      {"a video mode the program cannot show", false, "LFJS.CFG", "1 0\n", 25, 1,
+       {"NEPOUZITELNY GRAFICKY MOD"}},
+      // The size needed is said on a line of its own.
+      {"a terminal too small", false, nullptr, "", 20, 1,
+       {"NEPOUZITELNY GRAFICKY MOD\r\nTERMINAL JE PRILIS MALY, ZVETSETE HO NA 80x25\r\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +246,8 @@ TEST(SitcalcInTerminal, ExitStatusesOfTheStartUp) {
     PtyProgram p(c.lonely_binary ? lonely : kBinary, dir.path, c.rows);
     Outcome r = p.Finish();
     EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.output.find(c.text), std::string::npos) << r.output;
+    for (const std::string& text : c.texts)
+      EXPECT_NE(r.output.find(text), std::string::npos) << r.output;
     EXPECT_TRUE(r.termios_restored);
   }
   // The places searched are named.
@@ -242,6 +274,33 @@ TEST(SitcalcInTerminal, AProfileRunShowsItsProgressOnTheTerminal) {
   EXPECT_NE(r.output.rfind("\r\x1b[K"), std::string::npos) << r.output;
 }
 
+// On an 80-column terminal a long profile's line (five-digit counts) stays
+// on its line: it never reaches the last column, so it does not wrap and
+// leave a line per update.
+TEST(SitcalcInTerminal, AProfileProgressLineFitsEightyColumns) {
+  TempDir dir("profile-wide");
+  for (const char* f : {"RADIAL22.DAT", "VNTYPY.TAB"})
+    fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir.path / f);
+  {
+    std::ofstream steps(dir.path / "d.csv");
+    steps << "step,p\n";
+    for (int k = 0; k < 20000; ++k) steps << k << ',' << (k % 2 ? "1.05" : "0.95") << '\n';
+  }
+  PtyProgram p(kBinary, dir.path, 25,
+               {"--batch", "RADIAL22.DAT", "--profile", "d.csv", "--report", "r.txt"});
+  Outcome r = p.Finish(30000);
+  EXPECT_EQ(r.status, 0) << r.output;
+  int lines = 0;
+  for (std::size_t at = 0; (at = r.output.find("\rprofile", at)) != std::string::npos; ++at) {
+    const std::size_t end = r.output.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(end - at - 1, 80u) << r.output.substr(at + 1, end - at - 1);
+    ++lines;
+  }
+  EXPECT_GT(lines, 0) << r.output;
+  EXPECT_NE(r.output.find("20000/20000 steps"), std::string::npos) << r.output;
+}
+
 // A new user's first pass: "DV" lists the networks of the working
 // directory, the example is picked and its type table too, without typing a
 // path; it is read, checked and computed.
@@ -252,7 +311,7 @@ TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
   fs::copy_file(examples / "MALA.DAT", dir.path / "MALA.DAT");
   fs::copy_file(examples / "VNTYPY.TAB", dir.path / "VNTYPY.TAB");
   PtyProgram p(kBinary, dir.path);
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   struct Step {
     const char* keys;
     const char* then;  // shown after the keys
@@ -272,6 +331,33 @@ TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
   EXPECT_NE(p.output().find(dir.path.string() + "/MALA.DAT"), std::string::npos);
   p.Send("\x03");
   EXPECT_EQ(p.Finish().status, 130);
+}
+
+// "sitcalc NET.DAT" opens the network as an editor opens a file: it is read
+// at once with the type table beside it and the computation is offered; a
+// file that cannot be read is said before the screen is taken.
+TEST(SitcalcInTerminal, ANetworkNamedOnTheCommandLineIsReadAtOnce) {
+  TempDir dir("named");
+  const fs::path examples = fs::path(SITCALC_TESTDATA) / ".." / "examples";
+  fs::create_directories(dir.path / "nets");
+  fs::copy_file(examples / "MALA.DAT", dir.path / "nets" / "MALA.DAT");
+  fs::copy_file(examples / "VNTYPY.TAB", dir.path / "nets" / "VNTYPY.TAB");
+  {
+    PtyProgram p(kBinary, dir.path, 25, {"nets/MALA.DAT"});
+    ASSERT_TRUE(p.WaitFor("TYPOVA TABULKA : nets/VNTYPY.TAB")) << p.output();
+    ASSERT_TRUE(p.WaitFor("POKRACUJTE")) << p.output();
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitFor("AHAJENI")) << p.output();  // the computation offered
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitFor("O.K.")) << p.output();
+    p.Send("\x03");
+    EXPECT_EQ(p.Finish().status, 130);
+  }
+  PtyProgram missing(kBinary, dir.path, 25, {"NOSUCH.DAT"});
+  Outcome r = missing.Finish();
+  EXPECT_EQ(r.status, 66);
+  EXPECT_NE(r.output.find("cannot read NOSUCH.DAT"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("\x1b[?1049h"), std::string::npos);  // the screen was not taken
 }
 
 }  // namespace

@@ -232,9 +232,10 @@ TEST_P(VariantFromDb, EverySavePointComputesAsTheNetworkDid) {
   Dispatch("DV", "{Enter}");  // "KONEC VSTUPU ZAKLADNICH  DAT"
   ASSERT_EQ(session->net().c.error, 0) << con.Dump();
   const std::string before = (dir / "BEFORE.VAR").string(), after = (dir / "AFTER.VAR").string();
-  Dispatch("DB", before + "{Enter}");
+  // Each save waits for Enter under its "ZAPSANO" line.
+  Dispatch("DB", before + "{Enter}{Enter}");
   Dispatch("VZ", k.compute_keys);
-  Dispatch("DB", "{Ctrl+Y}" + after + "{Enter}");
+  Dispatch("DB", "{Ctrl+Y}" + after + "{Enter}{Enter}");
   ASSERT_TRUE(fs::exists(after)) << con.Dump();
   for (const std::string& saved : {before, after}) {
     SCOPED_TRACE(saved);

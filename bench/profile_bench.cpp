@@ -63,7 +63,9 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
   for (auto _ : state) {
     ProfileRun run(*base, profile);
     std::string error;
-    if (!run.WriteCsv(dir, error)) {
+    const std::string in(dir);
+    if (!run.WriteCsv({in + "/profile.csv", in + "/profile_nodes.csv", in + "/profile_branches.csv"},
+                      error)) {
       state.SkipWithError(error.c_str());
       break;
     }

@@ -90,7 +90,7 @@ std::string_view WithWorstNode(const Network& net, const LoadFlowWork& w, std::s
 }  // namespace
 
 void ShowLoadFlowStart(Network& net, LoadFlowConsole* con, char page_control) {
-  if (con != nullptr) con->Begin(kTitleScreen);
+  if (con != nullptr) con->Begin(con->TakesEsc() ? kTitleScreen : kTitleReport);
   if (ReportIsFile(net) && net.c.NTM >= 1) {
     char line[64];
     line[0] = page_control;
@@ -134,7 +134,8 @@ void ShowIntermediateResults(Network& net, const LoadFlowWork& w, LoadFlowConsol
 void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole* con) {
   const bool to_file = ReportIsFile(net);
   const int ntm = net.c.NTM;
-  const bool on_console = con != nullptr && !(to_file && ntm == 0);
+  // The screen shows the progress whatever the report gets.
+  const bool on_console = con != nullptr;
   const bool in_report = to_file && ntm >= 1;
   if (!on_console && !in_report) return;
   FormattedLines f = Format("(' ITER.',I2,' DPMAX=',F10.3,' DQMAX=',F10.3,:,' DOMAX=',F10.3)",

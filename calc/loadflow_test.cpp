@@ -486,7 +486,7 @@ TEST(Protocol, IterationLinesGoToScreenAndReport) {
     int16_t ntm;
     bool screen_lines;
     bool report_lines;
-  } rows[] = {{false, 0, true, false}, {true, 0, false, false}, {true, 1, true, true}};
+  } rows[] = {{false, 0, true, false}, {true, 0, true, false}, {true, 1, true, true}};
   for (const Row& r : rows) {
     SmallNetwork t;
     BuildRing(t, false);

@@ -35,7 +35,7 @@ bool StepFactors::HasAreaFactors() const {
 
 bool ApplyStepFactors(Network& net, const StepFactors& f) {
   if (!f.HasAreaFactors()) {
-    if ((f.p != 1.0f || f.q != 1.0f) && !ScaleNodePowers(net, 0, f.p, f.q)) return false;
+    if ((f.p != 1.0f || f.AllQ() != 1.0f) && !ScaleNodePowers(net, 0, f.p, f.AllQ())) return false;
   } else {
     for (int a = AreaCount(net) + 1; a <= kMaxAreas; ++a)
       if (!std::isnan(f.area_p[a - 1]) || !std::isnan(f.area_q[a - 1])) return false;

@@ -9,6 +9,7 @@
 // once, holds everything a step needs: a run allocates nothing per step.
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,25 @@
 
 namespace sitcalc {
 
-// The factors of one step. A per-area factor not given (NaN) leaves the
-// all-area factor in force in that area.
+// The factors of one step; NaN is a factor not given. A per-area factor not
+// given leaves the all-area factor in force in that area. A reactive factor
+// given neither for the area nor for all follows the active factor in force
+// there: the power factor stays, as the corrections' "P" presets Q to P.
 struct StepFactors {
-  float p = 1.0f, q = 1.0f, u = 1.0f;
+  float p = 1.0f, q = NAN, u = 1.0f;
   float area_p[kMaxAreas], area_q[kMaxAreas];
 
   StepFactors() {
     for (int a = 0; a < kMaxAreas; ++a) area_p[a] = area_q[a] = NAN;
   }
+  // The reactive factor of every area.
+  float AllQ() const { return std::isnan(q) ? p : q; }
   // The factors in force in area a (1..kMaxAreas).
   float PowerP(int a) const { return std::isnan(area_p[a - 1]) ? p : area_p[a - 1]; }
-  float PowerQ(int a) const { return std::isnan(area_q[a - 1]) ? q : area_q[a - 1]; }
+  float PowerQ(int a) const {
+    if (!std::isnan(area_q[a - 1])) return area_q[a - 1];
+    return std::isnan(q) ? PowerP(a) : q;
+  }
   bool HasAreaFactors() const;
 };
 
@@ -39,7 +47,7 @@ struct LoadProfile {
   std::vector<StepFactors> steps;
   // Where the first factor of area a is given (index a - 1; line 0: none),
   // so a check against the network can name the cell.
-  int area_line[kMaxAreas] = {};
+  std::int64_t area_line[kMaxAreas] = {};
   int area_column[kMaxAreas] = {};
   std::size_t size() const { return steps.size(); }
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/fixed_text.h"
 #include "model/relative_changes.h"
 
 namespace sitcalc {
@@ -14,7 +15,7 @@ namespace {
 // One field of a record and where it began.
 struct Field {
   std::string text;
-  int line = 0;
+  std::int64_t line = 0;
   bool quoted = false;
 };
 
@@ -90,7 +91,7 @@ class CsvRecords {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  int line_ = 1;
+  std::int64_t line_ = 1;
 };
 
 bool Blank(const std::vector<Field>& fields) {
@@ -132,7 +133,7 @@ bool NameColumn(std::string_view name, Column& col) {
 }
 
 bool ReadHeader(const std::vector<Field>& fields, std::vector<Column>& columns, ProfileFault& fault) {
-  const int line = fields.empty() ? 1 : fields[0].line;
+  const std::int64_t line = fields.empty() ? 1 : fields[0].line;
   if (Lower(Trimmed(fields[0].text)) != "step") {
     fault = {line, 1, "the first column of the header must be step"};
     return false;
@@ -142,7 +143,7 @@ bool ReadHeader(const std::vector<Field>& fields, std::vector<Column>& columns, 
     const int column = static_cast<int>(k) + 1;
     if (!NameColumn(fields[k].text, columns[k])) {
       fault = {line, column,
-               "unknown column \"" + fields[k].text + "\" (step, p, q, p1..p9, q1..q9, u)"};
+               "unknown column \"" + PrintableText(fields[k].text) + "\" (step, p, q, p1..p9, q1..q9, u)"};
       return false;
     }
     for (std::size_t j = 1; j < k; ++j) {
@@ -171,7 +172,7 @@ bool ReadFactor(const Field& f, const Column& col, int column, bool& given, floa
   double v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || s.empty()) {
-    fault = {f.line, column, col.name + ": \"" + f.text + "\" is not a number"};
+    fault = {f.line, column, col.name + ": \"" + PrintableText(f.text) + "\" is not a number"};
     return false;
   }
   const bool voltage = col.kind == Column::kU;
@@ -215,7 +216,7 @@ bool ReadStep(const std::vector<Field>& fields, const std::vector<Column>& colum
       case Column::kUnused: break;
     }
   }
-  profile.labels.push_back(fields[0].text);
+  profile.labels.push_back(PrintableText(fields[0].text));
   profile.steps.push_back(f);
   return true;
 }

@@ -8,12 +8,14 @@
 // The first column is step: any label (a time, a name). Then any of p, q
 // (factors on the loads and deliveries of every area), pK, qK (the factors
 // of area K, overriding p and q there), u (the factor on the supply nodes'
-// set voltages), in any order, names in any letter case. An empty p, q or u
+// set voltages), in any order, names in any letter case. An empty p or u
 // (or one without a column) is factor 1; an empty pK or qK leaves p or q in
-// force in area K. Factors keep within the limits of the relative changes
+// force in area K; an empty q (no column, or an empty cell) follows the p
+// in force, in each area, so that the power factor stays. Factors keep within the limits of the relative changes
 // (0 to 10 for powers, 0.5 to 1.5 for voltages). Blank lines are skipped,
 // a byte-order mark at the start is ignored.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,10 @@
 namespace sitcalc {
 
 // Where a steps file is wrong: line and column (from 1; column 0 when the
-// fault is the line as a whole) and what is wrong.
+// fault is the line as a whole) and what is wrong. Lines are counted in
+// 64 bits: a generated file may have more than 2^31.
 struct ProfileFault {
-  int line = 0;
+  std::int64_t line = 0;
   int column = 0;
   std::string what;
 };

@@ -13,7 +13,7 @@
 namespace {
 
 bool Allowed(const sitcalc::StepFactors& f) {
-  if (!sitcalc::PowerFactorAllowed(f.p) || !sitcalc::PowerFactorAllowed(f.q)) return false;
+  if (!sitcalc::PowerFactorAllowed(f.p) || !sitcalc::PowerFactorAllowed(f.AllQ())) return false;
   if (!sitcalc::VoltageFactorAllowed(f.u)) return false;
   for (int a = 1; a <= sitcalc::kMaxAreas; ++a)
     if (!sitcalc::PowerFactorAllowed(f.PowerP(a)) || !sitcalc::PowerFactorAllowed(f.PowerQ(a)))
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (fault.what.empty() || fault.line < 1 || fault.column < 0 || profile.size() != 0) std::abort();
   // Line ends as the reader takes them: LF, CRLF, or a CR alone.
-  int lines = 1;
+  std::int64_t lines = 1;
   for (std::size_t i = 0; i < text.size(); ++i)
     lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   if (fault.line > lines + 1) std::abort();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace sitcalc {
@@ -23,13 +24,13 @@ TEST(ProfileFile, FactorsLabelsAndDefaults) {
   ASSERT_EQ(profile.size(), 3u);
   EXPECT_EQ(profile.labels[0], "00:00");
   EXPECT_EQ(profile.labels[1], "noon, peak");
-  EXPECT_EQ(profile.labels[2], "say \"evening\"\nlate");
+  EXPECT_EQ(profile.labels[2], "say \"evening\" late");  // the line break a blank
   const StepFactors& a = profile.steps[0];
   EXPECT_FLOAT_EQ(a.p, 0.8f);
-  EXPECT_FLOAT_EQ(a.q, 1.0f);  // empty: factor 1
+  EXPECT_FLOAT_EQ(a.AllQ(), 0.8f);  // empty: follows p
   EXPECT_FLOAT_EQ(a.u, 1.0f);
   EXPECT_FLOAT_EQ(a.PowerP(2), 1.2f);
-  EXPECT_FLOAT_EQ(a.PowerQ(2), 1.0f);  // no q2 column: q in force
+  EXPECT_FLOAT_EQ(a.PowerQ(2), 1.2f);  // no q2 column, q empty: follows p2
   EXPECT_FLOAT_EQ(a.PowerP(1), 0.8f);
   const StepFactors& b = profile.steps[1];
   EXPECT_FLOAT_EQ(b.PowerP(2), 1.5f);  // empty p2: p in force
@@ -39,6 +40,34 @@ TEST(ProfileFile, FactorsLabelsAndDefaults) {
   EXPECT_FLOAT_EQ(profile.steps[2].p, 1.0f);
   EXPECT_EQ(profile.area_line[1], 2);
   EXPECT_EQ(profile.area_column[1], 4);
+}
+
+// The reactive factor not given follows the active one in force, as the
+// corrections' "P" presets Q to P; one given for all areas holds where an
+// area has no reactive factor of its own.
+TEST(ProfileFile, AReactiveFactorNotGivenFollowsTheActiveOne) {
+  struct Case {
+    const char* text;
+    float all_q, area1_q, area2_q;
+  } cases[] = {
+      {"step,p\n1,0.8\n", 0.8f, 0.8f, 0.8f},
+      {"step,p,q\n1,0.8,\n", 0.8f, 0.8f, 0.8f},
+      {"step,p,q\n1,0.8,0.6\n", 0.6f, 0.6f, 0.6f},
+      {"step,p,p2\n1,0.8,1.5\n", 0.8f, 0.8f, 1.5f},
+      {"step,p,q,p2\n1,0.8,0.6,1.5\n", 0.6f, 0.6f, 0.6f},
+      {"step,p,p2,q2\n1,0.8,1.5,1.1\n", 0.8f, 0.8f, 1.1f},
+      {"step,u\n1,1.02\n", 1.0f, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LoadProfile profile;
+    ProfileFault fault;
+    ASSERT_TRUE(ParseProfile(c.text, profile, fault)) << fault.what;
+    const StepFactors& f = profile.steps[0];
+    EXPECT_FLOAT_EQ(f.AllQ(), c.all_q);
+    EXPECT_FLOAT_EQ(f.PowerQ(1), c.area1_q);
+    EXPECT_FLOAT_EQ(f.PowerQ(2), c.area2_q);
+  }
 }
 
 TEST(ProfileFile, FaultsNameLineAndColumn) {
@@ -77,6 +106,49 @@ TEST(ProfileFile, FaultsNameLineAndColumn) {
     EXPECT_EQ(fault.column, c.column);
     EXPECT_EQ(fault.what, c.message);
     EXPECT_EQ(profile.size(), 0u);
+  }
+}
+
+// Labels and the texts quoted in a fault are shown and printed: no control
+// character of the file (an escape sequence, a tab, a line break) is left
+// in them.
+TEST(ProfileFile, LabelsAndQuotedTextsHoldNoControlCharacters) {
+  LoadProfile profile;
+  ProfileFault fault;
+  ASSERT_TRUE(ParseProfile("step,p\n"
+                           "\"\x1b]0;title\x07\",1\n"
+                           "\x1b[2J\x1b[H12:00,1\n"
+                           "\"a\tb\r\nc\x7f\",1\n",
+                           profile, fault))
+      << fault.what;
+  ASSERT_EQ(profile.size(), 3u);
+  EXPECT_EQ(profile.labels[0], " ]0;title ");
+  EXPECT_EQ(profile.labels[1], " [2J [H12:00");
+  EXPECT_EQ(profile.labels[2], "a b  c ");
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"step,p\x1b[2J\n1,1\n", "unknown column \"p [2J\" (step, p, q, p1..p9, q1..q9, u)"},
+      {"step,p\n1,\"\x1b]0;x\x07\"\n", "p: \" ]0;x \" is not a number"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ParseProfile(c.text, profile, fault));
+    EXPECT_EQ(fault.what, c.message);
+  }
+}
+
+// A steps file may have more lines than 2^31 (a fault after that many
+// blank lines, a generated series): the message names the line itself.
+TEST(ProfileFile, AFaultFarDownTheFileNamesItsLine) {
+  for (const std::int64_t line : {std::int64_t{2147483647}, (std::int64_t{1} << 31) + 1,
+                                  (std::int64_t{1} << 32) + 3}) {
+    ProfileFault fault;
+    fault.line = line;
+    fault.column = 2;
+    fault.what = "p: \"x\" is not a number";
+    EXPECT_EQ(DescribeProfileFault("YEAR.csv", fault),
+              "YEAR.csv:" + std::to_string(line) + ":2: p: \"x\" is not a number");
   }
 }
 

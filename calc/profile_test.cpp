@@ -69,12 +69,15 @@ TEST(StepFactorsApplied, AreaFactorsOverrideTheAllAreaFactorsOnlyThere) {
   net.node(1).PODB = 10;
   net.node(2).area = 2;
   net.node(2).PODB = 10;
+  net.node(1).QODB = net.node(2).QODB = 4;
   StepFactors f;
   f.p = 1.5f;
   f.area_p[1] = 0.5f;
   ASSERT_TRUE(ApplyStepFactors(net, f));
   EXPECT_FLOAT_EQ(net.node(1).PODB, 15.0f);
   EXPECT_FLOAT_EQ(net.node(2).PODB, 5.0f);
+  EXPECT_FLOAT_EQ(net.node(1).QODB, 1.5f * 4);  // Q follows P where no Q factor is given
+  EXPECT_FLOAT_EQ(net.node(2).QODB, 0.5f * 4);
   StepFactors beyond;
   beyond.area_p[2] = 1.1f;  // area 3 of a network with two
   EXPECT_FALSE(ApplyStepFactors(net, beyond));

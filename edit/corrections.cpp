@@ -144,10 +144,13 @@ bool Available(const CorrectionOps& ops, const CorrectionCode* code) {
   return code != nullptr && static_cast<bool>(ops.*code->op);
 }
 
-// The one place where a correction is carried out.
-void RunOperation(ui::Screen& s, Network& net, const CorrectionOps& ops,
+// The one place where a correction is carried out. True when it changed
+// the network: every change is logged, a refused or abandoned one is not.
+bool RunOperation(ui::Screen& s, Network& net, const CorrectionOps& ops,
                   const CorrectionCode& code, const Name9& name) {
+  const uint32_t logged = net.c.log_lines;
   (ops.*code.op)(s, net, name);
+  return net.c.log_lines != logged;
 }
 
 // ---- work area --------------------------------------------------------------------------
@@ -344,13 +347,14 @@ bool GoOn(ui::Screen& s, std::string_view text) {
   return !term::Is(s.MessageBox(text), ui::keys::kEsc);
 }
 
+// changed is set when a correction of the group changed the network.
 void NameMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const CorrectionCode& code,
-              int count) {
+              int count, bool& changed) {
   for (int i = 1; i <= count; ++i) {
     Name9 name;
     const NameEnd end = AskName(s, net, code, name);
     if (end == NameEnd::kEndGroup) return;
-    if (end == NameEnd::kName) RunOperation(s, net, ops, code, name);
+    if (end == NameEnd::kName && RunOperation(s, net, ops, code, name)) changed = true;
     if (i < count) {
       if (!GoOn(s, "ESC=KONEC OPRAV, ENTER=POKRACUJ")) return;
     } else {
@@ -359,7 +363,8 @@ void NameMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const Corre
   }
 }
 
-void ListMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const CorrectionCode& code) {
+void ListMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const CorrectionCode& code,
+              bool& changed) {
   PickList list;
   std::vector<uint8_t> marks;
   if (!PickFromList(s, net, code, true, list, marks)) return;
@@ -370,7 +375,7 @@ void ListMode(ui::Screen& s, Network& net, const CorrectionOps& ops, const Corre
     ClearWork(s, net);
     Name9 name;
     name.set(list.names[i]);
-    RunOperation(s, net, ops, code, name);
+    if (RunOperation(s, net, ops, code, name)) changed = true;
     if (++done < marked) {
       if (!GoOn(s, "ESC=KONEC SKUPINY OPRAV, ENTER=POKRACUJ")) return;
     } else {
@@ -461,9 +466,10 @@ CorrectionOps StandardCorrectionOps() {
   return ops;
 }
 
-void CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, const CorrectionOps& ops,
+bool CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, const CorrectionOps& ops,
                          CheckDialog* check_dialog) {
   StartLines(net);
+  bool changed = false;
   MenuCode current("U");
   for (;;) {
     ClearWork(s, net);
@@ -485,17 +491,18 @@ void CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, con
       const GroupSize size = AskCount(s, net);
       if (size.count == 0) continue;
       if (size.from_list)
-        ListMode(s, net, ops, *code);
+        ListMode(s, net, ops, *code, changed);
       else
-        NameMode(s, net, ops, *code, size.count);
+        NameMode(s, net, ops, *code, size.count, changed);
     } else {
-      RunOperation(s, net, ops, *code, Name9{});
+      if (RunOperation(s, net, ops, *code, Name9{})) changed = true;
       s.MessageBox("");
     }
     RecheckAfterGroup(s, net, *code, check_dialog);
   }
   EndLines(net);
   ClearWork(s, net);
+  return changed;
 }
 
 // ---- pick lists ---------------------------------------------------------------------------

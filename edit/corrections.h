@@ -57,9 +57,10 @@ inline constexpr std::string_view kCorrectionsDisabled =
     "1,11, 1,12, 1,14, 1,15, 1,16, 1,17, 1,19, 1,20, 1,21, 1,22,";
 
 // The whole dialogue; returns when the user ends it (K, Esc or a blank
-// answer of the menu). check_dialog asks the connectivity check's questions
-// (nullptr: the screen's).
-void CorrectionsDialogue(ui::Screen& screen, Network& net, const MenuFile& menus,
+// answer of the menu), true when a correction changed the network.
+// check_dialog asks the connectivity check's questions (nullptr: the
+// screen's).
+bool CorrectionsDialogue(ui::Screen& screen, Network& net, const MenuFile& menus,
                          const CorrectionOps& ops = StandardCorrectionOps(),
                          CheckDialog* check_dialog = nullptr);
 

@@ -92,16 +92,19 @@ struct Dialogue : ::testing::Test {
   }
 
   // Runs the whole dialogue on the keys of script; every key must be used.
-  void Run(const std::string& script, const CorrectionOps& ops = StandardCorrectionOps()) {
+  // True when the dialogue says it changed the network.
+  bool Run(const std::string& script, const CorrectionOps& ops = StandardCorrectionOps()) {
     const int starved_before = con.starved();
     con.PushScript(script);
+    bool changed = false;
     try {
-      CorrectionsDialogue(screen, *net, menus, ops, &check);
+      changed = CorrectionsDialogue(screen, *net, menus, ops, &check);
     } catch (const Ended&) {
       ADD_FAILURE() << "the dialogue wanted more keys than " << script << "\n" << con.Dump();
     }
     EXPECT_EQ(con.pending(), 0u) << script;
     EXPECT_EQ(con.starved(), starved_before) << script;
+    return changed;
   }
 
   BranchRef B(const char* name) { return FindBranch(*net, name); }
@@ -156,7 +159,8 @@ TEST_F(Dialogue, SwitchingByName) {
   for (const SwitchScript& c : kSwitchScripts) {
     SCOPED_TRACE(c.what);
     Read("OKRUH110.DAT");
-    Run(c.script);
+    // The dialogue changed the network exactly when it logged a change.
+    EXPECT_EQ(Run(c.script), c.logged);
     EXPECT_EQ(BranchStav(*net, B(c.line)), c.stav);
     const std::string log = std::string("VEDENI ") + c.line + ". OPRAVENO ZAPOJENI";
     EXPECT_EQ(Logged(log), c.logged);
@@ -392,7 +396,7 @@ TEST_F(Dialogue, ElementFormsReachedFromTheMenu) {
     SCOPED_TRACE(c.code);
     Read("TROJVIN.DAT");
     ASSERT_FALSE(c.changed(*net)) << "the value must differ before";
-    Run(c.script);
+    EXPECT_TRUE(Run(c.script));
     EXPECT_TRUE(c.changed(*net)) << con.Dump();
     EXPECT_TRUE(Logged(c.log)) << c.log;
     EXPECT_EQ(net->c.config_request, 1) << "the matrix is built again before the next computation";
@@ -400,13 +404,32 @@ TEST_F(Dialogue, ElementFormsReachedFromTheMenu) {
     Read("TROJVIN.DAT");
     std::string refused = c.script;
     refused.replace(refused.find("{Esc}a"), 6, "{Esc}n");
-    Run(refused);
+    EXPECT_FALSE(Run(refused));
     EXPECT_FALSE(c.changed(*net));
     EXPECT_FALSE(Logged(c.log));
   }
 }
 
 // ---- the other codes ---------------------------------------------------------------
+
+// The codes without an element say as well whether they changed anything.
+TEST_F(Dialogue, RelativeChangesSayWhetherTheyChangedTheNetwork) {
+  const struct {
+    const char* script;
+    bool changed;
+  } cases[] = {
+      {"p{Enter}{Ctrl+Y}1.2{Enter}{Enter}a{Enter}k", true},
+      {"p{Enter}{Ctrl+Y}1.2{Enter}{Enter}n{Enter}k", false},
+      {"n{Enter}{Ctrl+Y}1.01{Enter}a{Enter}k", true},
+      {"n{Enter}{Ctrl+Y}1.01{Enter}n{Enter}k", false},
+      {"k", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Read("OKRUH110.DAT");
+    EXPECT_EQ(Run(c.script), c.changed);
+  }
+}
 
 TEST_F(Dialogue, CodesWithoutAnOperationSayWhatIsMissing) {
   const struct {

@@ -457,15 +457,29 @@ bool WriteEnteredNetwork(Network& net, ui::Screen& screen) {
   }
 }
 
+// The name a new network is offered: its file's name without directory and
+// extension (NOVA for /data/NOVA.DAT).
+std::string NetworkNameOfFile(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+  return std::string(path);
+}
+
 void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
                    const EntryForms& forms, const EntryWriter& write) {
   // The reference node of a network read before means nothing here.
   net.c.ref_name.clear();
+  net.c.network_name.set(NetworkNameOfFile(net.c.base_file.trimmed()));
   HeaderForm(net, screen, planned);
-  EnterElements(net, screen, planned, forms);
+  const EntryEnd end = EnterElements(net, screen, planned, forms);
   AreasFromNodes(net);
   screen.ClearWindow(1);
-  if (write) write(net, screen);
+  // A network left part-way is written only when the user asks for it.
+  const bool wanted =
+      end == EntryEnd::kComplete || screen.ChoicePrompt(kWritePartialQuestion, "NA") == 'A';
+  if (write && wanted) write(net, screen);
   screen.ClearWindow(1);
 }
 

@@ -7,10 +7,12 @@
 // forms of the corrections in entry mode; at the end the network is written
 // as a formatted base-data file. The file is written whole at the end
 // through a temporary file, so leaving the entry at any point never leaves
-// a half-written file behind.
+// a half-written file behind; a network stopped part-way is written only
+// when the user says so.
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/base_data.h"
 #include "model/network.h"
@@ -53,7 +55,17 @@ EntryEnd EnterElements(Network& net, ui::Screen& screen, const PlannedCounts& pl
 // name asked again. Esc leaves without a file; the network stays in memory.
 bool WriteEnteredNetwork(Network& net, ui::Screen& screen);
 
-// The whole entry: header form, element loops, final write.
+// Asked when the entry was stopped ("Skoncit") before every planned
+// element was entered; Enter (Ne) writes nothing.
+inline constexpr const char* kWritePartialQuestion = "zapsat neuplne zadanou sit do souboru Ne/Ano";
+
+// The name offered for a new network in the header form: the base-data
+// file's name without directory and extension.
+std::string NetworkNameOfFile(std::string_view path);
+
+// The whole entry: header form (the network's name offered from its file),
+// element loops, final write; a network stopped part-way is written only
+// after "A" to kWritePartialQuestion.
 void EnterBaseData(Network& net, ui::Screen& screen, PlannedCounts& planned,
                    const EntryForms& forms, const EntryWriter& write = WriteEnteredNetwork);
 

@@ -527,6 +527,7 @@ TEST_F(EntryReadTest, TheNetworkIsWrittenUnderTheNewNameAndTheCountsCompared) {
   const std::string keys = Header(Counts(3, 2, 1, 1, 1, 0)) + "AM" +
                            Name("ZDROJ") + "{Enter}" + Name("ROZV110") + "{Enter}" +
                            Name("ROZV22") + "S" +  // stop before the branches
+                           "A" +                   // write what was entered
                            "{Enter}";              // the offered file name
   BaseDataOutcome r = ReadNew(keys);
   EXPECT_EQ(r.kind, BaseDataKind::New);
@@ -540,6 +541,25 @@ TEST_F(EntryReadTest, TheNetworkIsWrittenUnderTheNewNameAndTheCountsCompared) {
   EXPECT_TRUE(sink.Has(" NESOUHLASI POCET TRAF"));
   EXPECT_FALSE(sink.Has(" NESOUHLASI POCET UZLU"));
   EXPECT_EQ(net->c.NOBL, 1);
+}
+
+// Stopping part-way ("Skoncit") writes nothing unless the user asks: Enter
+// at the question (Ne) leaves no file; the network stays in memory and its
+// counts are compared with those planned.
+TEST_F(EntryReadTest, APartialNetworkIsWrittenOnlyWhenAskedFor) {
+  const std::string keys = Header(Counts(3, 2, 1, 1, 1, 0)) + "AM" + Name("ZDROJ") + "{Enter}" +
+                           Name("ROZV110") + "S";
+  bool asked = false;
+  BaseDataOutcome r = ReadNew(keys + "{Enter}", [&](Network&, ui::Screen&) {
+    asked = true;
+    return false;
+  });
+  EXPECT_EQ(r.kind, BaseDataKind::New);
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/NOVA.DAT"));
+  EXPECT_EQ(con.pending(), 0u);
+  EXPECT_EQ(net->c.NUZ, 2);
+  EXPECT_TRUE(sink.Has(" NESOUHLASI POCET UZLU"));
 }
 
 // The data lines of a formatted file as the writer gives them (its
@@ -590,7 +610,8 @@ TEST_F(EntryReadTest, ANewNetworkStartsWithoutTheOldReferenceNode) {
   net->c.ref_name.set("STARY");
   EXPECT_THROW(ReadNew(""), Ended);  // runs dry in the first field
   EXPECT_EQ(con.Trimmed(3), "VZTAZNY UZEL :") << con.Dump();
-  EXPECT_EQ(con.Trimmed(1), "JMENO SITE   : Zadavani vstupnich dat :");
+  // The name offered is the file's, not the text of the input summary.
+  EXPECT_EQ(con.Trimmed(1), "JMENO SITE   : NOVA");
   EXPECT_TRUE(net->c.ref_name.blank());
 }
 

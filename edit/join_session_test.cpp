@@ -107,7 +107,7 @@ TEST_F(JoinSession, ReferencePowersAndVoltagesFromTheMenu) {
   EXPECT_NEAR(net->node(N("G")).angle, 0.0, 1e-9);
   EXPECT_TRUE(Logged("* ZMENEN VZTAZNY UZEL : G"));
   EXPECT_TRUE(Logged("* OPRAVENY VYKONY VE VSECH UZLECH.   KPZ,KQZ=  1.200  1.200"));
-  EXPECT_TRUE(Logged("* OPRAVENA NAPETI UZLU V OBLASTI : 2.   KUZ=  1.010"));
+  EXPECT_TRUE(Logged("* OPRAVENA NAPETI NAPAJECICH UZLU V OBLASTI : 2.   KUZ=  1.010"));
 }
 
 }  // namespace

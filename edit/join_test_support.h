@@ -32,7 +32,7 @@ inline std::unique_ptr<Network> ReadJoinNetwork(const std::string& file, Message
 inline BalanceSums BalanceOf(Network& net) {
   static ResultsWork work;
   CaptureTarget out;
-  EXPECT_TRUE(ResultsReport(net, 'B', out, work));
+  EXPECT_TRUE(ResultsReport(net, 'B', out, work, kNoResultsText));
   return work.sums;
 }
 

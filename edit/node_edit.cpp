@@ -370,7 +370,7 @@ void LogNode(Network& net, const NodeForm& f) {
   const Node& n = net.node(i);
   const std::string head =
       std::string("* ") + (f.is_new ? "DOPLNEN" : "OPRAVEN") + " UZEL : " + f.name.str();
-  LogText(net, kToReport | kToLog, head);
+  LogText(net, kToScreen | kToReport | kToLog, head);
   LogText(net, kToReport | kToLog,
           "   UJMEN   EZAD   PDOD   QDOD   PODB   QODB  QKOMP    KPU    KQU   QMIN OBL CZV");
   NodeForm s;

@@ -40,7 +40,8 @@ TEST(NodeEdit, ExistingNodeChangedStoredAndLogged) {
   EXPECT_NE(t->sink.log[2].find("   22.0  0.000    0.0    0.0   10.0    2.5    2.0"),
             std::string::npos)
       << t->sink.log[2];
-  EXPECT_TRUE(t->sink.screen.empty());  // the node log is not for the screen
+  // The screen shows the title line, as for the other corrections.
+  EXPECT_EQ(t->sink.screen, std::vector<std::string>{"* OPRAVEN UZEL : LIPA22"});
 }
 
 TEST(NodeEdit, EntryModeStoresWithoutLog) {

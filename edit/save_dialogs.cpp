@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,22 +75,55 @@ bool AskOutputFile(Network& net, ui::Screen& screen, std::string& path) {
   }
 }
 
-bool SaveVariant(Network& net, ui::Screen& screen) {
-  if (NothingToSave(net, screen)) return false;
-  std::string path, error;
-  if (!AskOutputFile(net, screen, path)) return false;
-  if (SaveVariantFile(net, path, &error) == VariantStatus::kOk) return true;
-  ShowWriteFailure(net, error);
-  return false;
+std::string OfferedName(const Network& net, const std::string& last, std::string_view extension) {
+  if (!last.empty()) return last;
+  const std::string base(net.c.base_file.trimmed());
+  if (base.empty()) return {};
+  const std::size_t slash = base.rfind('/');
+  const std::size_t dot = base.rfind('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_extension ? base.substr(0, dot) : base;
+  std::string ext(extension);
+  if (has_extension &&
+      std::any_of(base.begin() + static_cast<std::ptrdiff_t>(dot), base.end(),
+                  [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string name = stem + ext;
+  return name.size() <= decltype(net.c.output_file)::size() ? name : std::string();
 }
 
-bool WriteFormattedData(Network& net, ui::Screen& screen) {
+namespace {
+
+// The steps both saves share: the name offered and asked for, the file
+// written by write, and the write confirmed or its failure shown.
+template <typename Write>
+bool Save(Network& net, ui::Screen& screen, std::string& last, std::string_view extension,
+          Write write) {
   if (NothingToSave(net, screen)) return false;
+  net.c.output_file.set(OfferedName(net, last, extension));
   std::string path, error;
   if (!AskOutputFile(net, screen, path)) return false;
-  if (WriteDataFile(net, path, &error)) return true;
-  ShowWriteFailure(net, error);
-  return false;
+  if (!write(path, error)) {
+    ShowWriteFailure(net, error);
+    return false;
+  }
+  last = path;
+  screen.MessageBox(" ZAPSANO: " + path + " ");
+  return true;
+}
+
+}  // namespace
+
+bool SaveVariant(Network& net, ui::Screen& screen, std::string& last) {
+  return Save(net, screen, last, kVariantExtension, [&](const std::string& path, std::string& error) {
+    return SaveVariantFile(net, path, &error) == VariantStatus::kOk;
+  });
+}
+
+bool WriteFormattedData(Network& net, ui::Screen& screen, std::string& last) {
+  return Save(net, screen, last, kDataExtension, [&](const std::string& path, std::string& error) {
+    return WriteDataFile(net, path, &error);
+  });
 }
 
 }  // namespace sitcalc

@@ -46,7 +46,8 @@ class SaveDialogTest : public ::testing::Test {
     dir = mkdtemp(tmpl);
   }
   ~SaveDialogTest() override {
-    for (const char* f : {"/new.var", "/old.var", "/other.var", "/net.dat", "/pipe"})
+    for (const char* f : {"/new.var", "/old.var", "/other.var", "/net.dat", "/pipe", "/SIT.VAR",
+                          "/SIT.DAT"})
       unlink((dir + f).c_str());
     rmdir(dir.c_str());
   }
@@ -61,21 +62,74 @@ class SaveDialogTest : public ::testing::Test {
   std::unique_ptr<Network> net;
   ScreenLines sink;
   std::string dir;
+  std::string last;  // the name the network was last saved under
 };
 
 TEST_F(SaveDialogTest, ANewNameIsWrittenAtOnce) {
-  con.PushScript(dir + "/new.var{Enter}");
-  EXPECT_TRUE(SaveVariant(*net, screen));
+  con.PushScript(dir + "/new.var{Enter}{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen, last));
   EXPECT_EQ(Contents(dir + "/new.var").size(), kVariantFileBytes);
   EXPECT_EQ(net->c.output_file.trimmed(), dir + "/new.var");
   EXPECT_EQ(con.pending(), 0u);
 }
 
+// What a save offers: the name this network was last saved under with that
+// kind of file, else its base-data file's name with the kind's extension;
+// never what an earlier network or the other kind of save left behind.
+TEST(OfferedName, FromTheNetworkInMemory) {
+  const struct {
+    std::string base;
+    const char* last;
+    std::string_view extension;
+    const char* offered;
+  } cases[] = {
+      {"/data/SIT.DAT", "", kVariantExtension, "/data/SIT.VAR"},
+      {"/data/SIT.DAT", "", kDataExtension, "/data/SIT.DAT"},
+      {"/data/SIT.VAR", "", kDataExtension, "/data/SIT.DAT"},
+      {"/data/sit.dat", "", kVariantExtension, "/data/sit.var"},
+      {"/data.old/SIT", "", kVariantExtension, "/data.old/SIT.VAR"},
+      {"/data/.SIT", "", kVariantExtension, "/data/.SIT.VAR"},
+      {"SIT.DAT", "/elsewhere/B.VAR", kVariantExtension, "/elsewhere/B.VAR"},
+      {"", "", kVariantExtension, ""},
+      {"/" + std::string(56, 'D'), "", kVariantExtension, ""},  // 61 would not fit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    Network net;
+    net.c.base_file.set(c.base);
+    net.c.output_file.set("/previous/NETWORK.DAT");
+    EXPECT_EQ(OfferedName(net, c.last, c.extension), c.offered);
+  }
+}
+
+// "DB" then "DF" on a network read from SIT.DAT, whose control block still
+// holds the name an earlier network was written to: each save offers its
+// own name from this network, says what it wrote, and the next "DB" offers
+// the name written last.
+TEST_F(SaveDialogTest, SavesOfferTheNetworksNamesAndSayWhatTheyWrote) {
+  net->c.base_file.set(dir + "/SIT.DAT");
+  net->c.output_file.set(dir + "/old.var");
+  std::string variant, data;
+  con.PushScript("{Enter}");  // the offer taken; runs dry at the confirmation
+  EXPECT_THROW(SaveVariant(*net, screen, variant), Ended);
+  EXPECT_TRUE(con.Find("ZAPSANO: " + dir + "/SIT.VAR")) << con.Dump();
+  EXPECT_EQ(Contents(dir + "/SIT.VAR").size(), kVariantFileBytes);
+  con.PushScript("{Enter}{Enter}");
+  EXPECT_TRUE(WriteFormattedData(*net, screen, data));
+  EXPECT_EQ(data, dir + "/SIT.DAT");
+  EXPECT_NE(Contents(dir + "/SIT.DAT").find("\nU A "), std::string::npos);
+  // The variant name as written last; the user types another one over it.
+  variant = dir + "/new.var";
+  con.PushScript("");  // runs dry in the name field
+  EXPECT_THROW(SaveVariant(*net, screen, variant), Ended);
+  EXPECT_TRUE(con.Find("VYSTUPNI SOUBOR : " + dir + "/new.var")) << con.Dump();
+}
+
 TEST_F(SaveDialogTest, NoToTheOverwriteQuestionAsksForAnotherName) {
   MakeOld();
   // Enter takes the offered answer N.
-  con.PushScript(dir + "/old.var{Enter}{Enter}{Ctrl+Y}" + dir + "/other.var{Enter}");
-  EXPECT_TRUE(SaveVariant(*net, screen));
+  con.PushScript(dir + "/old.var{Enter}{Enter}{Ctrl+Y}" + dir + "/other.var{Enter}{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen, last));
   EXPECT_EQ(Contents(dir + "/old.var"), "old contents");
   EXPECT_EQ(Contents(dir + "/other.var").size(), kVariantFileBytes);
   EXPECT_EQ(con.pending(), 0u);
@@ -83,8 +137,8 @@ TEST_F(SaveDialogTest, NoToTheOverwriteQuestionAsksForAnotherName) {
 
 TEST_F(SaveDialogTest, YesReplacesTheFile) {
   MakeOld();
-  con.PushScript(dir + "/old.var{Enter}A");
-  EXPECT_TRUE(SaveVariant(*net, screen));
+  con.PushScript(dir + "/old.var{Enter}A{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen, last));
   auto loaded = std::make_unique<Network>();
   EXPECT_EQ(LoadVariantFile(*loaded, dir + "/old.var"), VariantStatus::kOk);
   EXPECT_EQ(loaded->c.NUZ, 2);
@@ -93,13 +147,14 @@ TEST_F(SaveDialogTest, YesReplacesTheFile) {
 
 TEST_F(SaveDialogTest, EscLeavesWithoutWriting) {
   con.PushScript(dir + "/new.var{Esc}");
-  EXPECT_FALSE(SaveVariant(*net, screen));
+  EXPECT_FALSE(SaveVariant(*net, screen, last));
+  EXPECT_EQ(last, "");
   EXPECT_EQ(access((dir + "/new.var").c_str(), F_OK), -1);
 }
 
 TEST_F(SaveDialogTest, TheFormattedFileGoesThroughTheSameQuestions) {
-  con.PushScript(dir + "/net.dat{Enter}");
-  EXPECT_TRUE(WriteFormattedData(*net, screen));
+  con.PushScript(dir + "/net.dat{Enter}{Enter}");
+  EXPECT_TRUE(WriteFormattedData(*net, screen, last));
   std::string text = Contents(dir + "/net.dat");
   EXPECT_NE(text.find("\nU A        ,      1  110.0\n"), std::string::npos) << text;
   EXPECT_FALSE(net->c.date_text.blank());
@@ -107,7 +162,9 @@ TEST_F(SaveDialogTest, TheFormattedFileGoesThroughTheSameQuestions) {
 
 TEST_F(SaveDialogTest, AFailedWriteIsShownAndTheProgramGoesOn) {
   con.PushScript(dir + "/missing/new.var{Enter}");
-  EXPECT_FALSE(SaveVariant(*net, screen));
+  EXPECT_FALSE(SaveVariant(*net, screen, last));
+  EXPECT_FALSE(con.Find("ZAPSANO")) << con.Dump();
+  EXPECT_EQ(last, "");
   EXPECT_NE(sink.screen.find(" ? CHYBA: NELZE ZAPSAT SOUBOR "), std::string::npos) << sink.screen;
   EXPECT_NE(sink.screen.find("missing/new.var"), std::string::npos) << sink.screen;
   EXPECT_EQ(net->c.error, 0);
@@ -116,7 +173,7 @@ TEST_F(SaveDialogTest, AFailedWriteIsShownAndTheProgramGoesOn) {
 // Before any network is read (say "VV" first) there is nothing to save:
 // both saves say so and neither asks for a name nor writes a file.
 TEST_F(SaveDialogTest, WithoutANetworkNothingIsAskedOrWritten) {
-  using Save = bool (*)(Network&, ui::Screen&);
+  using Save = bool (*)(Network&, ui::Screen&, std::string&);
   const struct {
     const char* what;
     Save save;
@@ -127,7 +184,7 @@ TEST_F(SaveDialogTest, WithoutANetworkNothingIsAskedOrWritten) {
     empty->sink = &sink;
     empty->c.output_file.set(dir + "/new.var");
     con.PushScript("{Enter}");  // the message waits for Enter
-    EXPECT_FALSE(c.save(*empty, screen));
+    EXPECT_FALSE(c.save(*empty, screen, last));
     EXPECT_TRUE(con.Find("NENI CO ULOZIT")) << con.Dump();
     EXPECT_FALSE(con.Find("VYSTUPNI SOUBOR")) << con.Dump();
     EXPECT_EQ(access((dir + "/new.var").c_str(), F_OK), -1);
@@ -142,11 +199,11 @@ TEST_F(SaveDialogTest, WithoutANetworkNothingIsAskedOrWritten) {
 TEST_F(SaveDialogTest, APipeIsRefusedAndAnotherNameAsked) {
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
   con.PushScript(dir + "/pipe{Enter}");  // runs dry at the refusal
-  EXPECT_THROW(SaveVariant(*net, screen), Ended);
+  EXPECT_THROW(SaveVariant(*net, screen, last), Ended);
   EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + dir + "/pipe")) << con.Dump();
   EXPECT_FALSE(con.Find("soubor existuje")) << con.Dump();
-  con.PushScript("{Ctrl+Y}" + dir + "/pipe{Enter}{Enter}{Ctrl+Y}" + dir + "/new.var{Enter}");
-  EXPECT_TRUE(SaveVariant(*net, screen));
+  con.PushScript("{Ctrl+Y}" + dir + "/pipe{Enter}{Enter}{Ctrl+Y}" + dir + "/new.var{Enter}{Enter}");
+  EXPECT_TRUE(SaveVariant(*net, screen, last));
   EXPECT_EQ(Contents(dir + "/new.var").size(), kVariantFileBytes);
   struct stat st {};
   ASSERT_EQ(lstat((dir + "/pipe").c_str(), &st), 0);

@@ -30,14 +30,17 @@ void LogPowers(Network& net, int area, float kpz, float kqz) {
 
 void LogVoltages(Network& net, int area, float kuz) {
   if (area == 0) {
-    ShowMessage(net, 0, kToScreen, "* OPRAVENA NAPETI VE VSECH UZLECH.");
+    ShowMessage(net, 0, kToScreen, "* OPRAVENA NAPETI VSECH NAPAJECICH UZLU.");
     ShowMessage(net, 0, kToReport | kToLog,
-                Format("('* OPRAVENA NAPETI VE VSECH UZLECH.  KUZ=',F7.3)", {kuz}).line(0));
+                Format("('* OPRAVENA NAPETI VSECH NAPAJECICH UZLU.  KUZ=',F7.3)", {kuz}).line(0));
     return;
   }
-  ShowMessage(net, 0, kToScreen, Format("('* OPRAVENA NAPETI UZLU V OBLASTI :',I2,'.')", {area}).line(0));
+  ShowMessage(net, 0, kToScreen,
+              Format("('* OPRAVENA NAPETI NAPAJECICH UZLU V OBLASTI :',I2,'.')", {area}).line(0));
   ShowMessage(net, 0, kToReport | kToLog,
-              Format("('* OPRAVENA NAPETI UZLU V OBLASTI :',I2,'.   KUZ=',F7.3)", {area, kuz}).line(0));
+              Format("('* OPRAVENA NAPETI NAPAJECICH UZLU V OBLASTI :',I2,'.   KUZ=',F7.3)",
+                     {area, kuz})
+                  .line(0));
 }
 
 // ---- the forms ----------------------------------------------------------------------

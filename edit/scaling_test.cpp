@@ -152,14 +152,14 @@ TEST_F(ScalingTest, SupplyVoltagesOfOneAreaOrAll) {
   ASSERT_TRUE(ScaleSupplyVoltages(*net, 2, 1.02f));
   EXPECT_FLOAT_EQ(Ezad("R"), 1.02f);
   EXPECT_FLOAT_EQ(Ezad("G"), 1.01f * 1.02f);
-  EXPECT_EQ(sink.screen, std::vector<std::string>{"* OPRAVENA NAPETI UZLU V OBLASTI : 2."});
-  EXPECT_EQ(sink.log, std::vector<std::string>{" * OPRAVENA NAPETI UZLU V OBLASTI : 2.   KUZ=  1.020"});
+  EXPECT_EQ(sink.screen, std::vector<std::string>{"* OPRAVENA NAPETI NAPAJECICH UZLU V OBLASTI : 2."});
+  EXPECT_EQ(sink.log, std::vector<std::string>{" * OPRAVENA NAPETI NAPAJECICH UZLU V OBLASTI : 2.   KUZ=  1.020"});
   sink.Clear();
   ASSERT_TRUE(ScaleSupplyVoltages(*net, 0, 0.98f));
   EXPECT_FLOAT_EQ(Ezad("R"), 1.02f * 0.98f);
   EXPECT_FLOAT_EQ(Ezad("H"), 0.005f * 0.98f);
-  EXPECT_EQ(sink.screen, std::vector<std::string>{"* OPRAVENA NAPETI VE VSECH UZLECH."});
-  EXPECT_EQ(sink.log, std::vector<std::string>{" * OPRAVENA NAPETI VE VSECH UZLECH.  KUZ=  0.980"});
+  EXPECT_EQ(sink.screen, std::vector<std::string>{"* OPRAVENA NAPETI VSECH NAPAJECICH UZLU."});
+  EXPECT_EQ(sink.log, std::vector<std::string>{" * OPRAVENA NAPETI VSECH NAPAJECICH UZLU.  KUZ=  0.980"});
   EXPECT_EQ(net->c.check_request + net->c.order_request + net->c.config_request, 0);
   ASSERT_TRUE(Compute(*net));
   EXPECT_NEAR(net->node(N("R")).U, 1.02 * 0.98, 1e-6);

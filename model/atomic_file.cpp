@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/temporary_files.h"
+
 namespace sitcalc {
 
 namespace {
@@ -89,6 +91,21 @@ bool WriteInPlace(const std::string& target, const std::string& path, std::strin
   return ok;
 }
 
+// Makes the entries of a directory (a rename into it) durable; false with
+// the error when that fails. A file system that cannot sync a directory
+// (EINVAL) has nothing more to force.
+bool SyncDirectory(const std::string& dir, int& err) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  bool ok = fsync(fd) == 0 || errno == EINVAL;
+  err = errno;
+  close(fd);
+  return ok;
+}
+
 }  // namespace
 
 unsigned NewFileMode() {
@@ -126,7 +143,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   // over it would replace the device node itself.
   if (existed && !S_ISREG(st.st_mode)) return WriteInPlace(target, path, bytes, error);
   std::string tmp = TemporaryTemplateFor(target);
-  int fd = mkstemp(tmp.data());
+  int fd = CreateTemporary(tmp);
   if (fd < 0) {
     error = Failure("NELZE ZAPSAT SOUBOR ", path, errno, existed);
     return false;
@@ -150,18 +167,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     err = errno;
   }
   if (!ok) {
-    unlink(tmp.c_str());
+    RemoveTemporary(tmp);
     error = Failure("CHYBA ZAPISU SOUBORU ", path, err, existed);
     return false;
   }
-  if (!durable) return true;
-  // Make the rename itself durable.
-  int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  ForgetTemporary(tmp);
+  if (!durable || SyncDirectory(DirectoryOf(target), err)) return true;
+  // The new contents stand in place of the old, but may not survive a crash.
+  error = Failure("CHYBA ZAPISU SOUBORU ", path, err, false);
+  return false;
 }
 
 }  // namespace sitcalc

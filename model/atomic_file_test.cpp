@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "model/failing_sync_test_support.h"
 
 namespace sitcalc {
 namespace {
@@ -37,6 +41,27 @@ TEST_F(AtomicFile, ReplacesARegularFileWhole) {
 
 // A device or a pipe named as the output (/dev/null, a FIFO) is written into;
 // renaming a file over it would replace the node itself.
+// The user's data is saved only when the rename is on the disk too: a
+// directory that cannot be synced makes the write a failure (the new
+// contents stand, so the message does not promise the old file).
+TEST_F(AtomicFile, ADurableWriteFailsWhenItsDirectoryCannotBeSynced) {
+  const std::string p = (dir / "a.txt").string();
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(p, "old", error)) << error;
+  testing::failing_sync = testing::FailingSync::kDirectories;
+  const bool durable = WriteFileAtomically(p, "new", error);
+  std::string regenerable_error;
+  const bool regenerable = WriteFileAtomically((dir / "b.csv").string(), "b", regenerable_error,
+                                               Durability::kRegenerable);
+  testing::failing_sync = testing::FailingSync::kNone;
+  EXPECT_FALSE(durable);
+  EXPECT_NE(error.find("CHYBA ZAPISU SOUBORU " + p), std::string::npos) << error;
+  EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
+  EXPECT_EQ(error.find("PUVODNI SOUBOR ZUSTAL"), std::string::npos) << error;
+  EXPECT_TRUE(regenerable) << regenerable_error;  // not forced to the disk at all
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 TEST_F(AtomicFile, WritesIntoAPipeInsteadOfReplacingIt) {
   const std::string p = (dir / "pipe").string();
   ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);

@@ -79,6 +79,8 @@ class BaseDataReader {
   BaseDataReader(Network& net, ReadLog& log) : net_(net), c_(net.c), log_(log) {}
 
   void Read(const std::string& path);
+  // Whether a branch record named a type of the type table.
+  bool refers_to_types() const { return refers_to_types_; }
 
  private:
   // Lines.
@@ -128,6 +130,7 @@ class BaseDataReader {
   ExpectedCounts expected_;
   int highest_area_ = 0;
   bool stop_ = false;
+  bool refers_to_types_ = false;
 };
 
 // ---- lines ----------------------------------------------------------------------
@@ -284,29 +287,60 @@ char BaseDataReader::PowerUnitLetter(FieldScanner& s) {
   return 'M';
 }
 
+// The values of a parameter record. They reach the control block only when
+// the record holds no error: a record left out leaves every parameter as it
+// was before it.
+struct ParameterFields {
+  float EDP = 0, EDQ = 0, EDS = 0, EPSU = 0;
+  int16_t NTM = 0, NIMN = 0, NIMX = 0, NRS = 0, NZR = 0, CZV = 0;
+  uint8_t PJAK = 0;
+  char qlimit_mode = 'O', JEDV = 'M';
+  float RKP = 0, RKQ = 0;
+
+  void ApplyTo(ControlBlock& c) const {
+    c.EDP = EDP;
+    c.EDQ = EDQ;
+    c.EDS = EDS;
+    c.EPSU = EPSU;
+    c.NTM = NTM;
+    c.NIMN = NIMN;
+    c.NIMX = NIMX;
+    c.NRS = NRS;
+    c.NZR = NZR;
+    c.CZV = CZV;
+    c.PJAK = PJAK;
+    c.qlimit_mode = qlimit_mode;
+    c.JEDV = JEDV;
+    c.RKP = RKP;
+    c.RKQ = RKQ;
+  }
+};
+
 void BaseDataReader::ParameterRecord() {
   in_.last().BlankComment(3);
   FieldScanner s(log_, in_.last());
-  c_.EDP = s.Real("EDP", 0, 20);
-  c_.EDQ = s.Real("EDQ", 0, 20);
-  c_.EDS = s.Real("EDS", 0, 50);
-  c_.EPSU = s.Real("EPSU", 0, 0.5);
-  c_.NTM = static_cast<int16_t>(s.Integer("NTM", 0, 3));
-  c_.NIMN = static_cast<int16_t>(s.Integer("NIMN", 0, 7));
-  c_.NIMX = static_cast<int16_t>(s.Integer("NIMX", 0, 12));
-  c_.NRS = static_cast<int16_t>(s.Integer("NRS", 0, 99));
-  c_.NZR = static_cast<int16_t>(s.Integer("NZR", 0, 200));
-  c_.CZV = static_cast<int16_t>(s.Integer("CZV", 0, 30));
-  c_.PJAK = s.Integer("PJAK", 0, 1) == 1 ? 1 : 0;
+  ParameterFields p;
+  p.EDP = s.Real("EDP", 0, 20);
+  p.EDQ = s.Real("EDQ", 0, 20);
+  p.EDS = s.Real("EDS", 0, 50);
+  p.EPSU = s.Real("EPSU", 0, 0.5);
+  p.NTM = static_cast<int16_t>(s.Integer("NTM", 0, 3));
+  p.NIMN = static_cast<int16_t>(s.Integer("NIMN", 0, 7));
+  p.NIMX = static_cast<int16_t>(s.Integer("NIMX", 0, 12));
+  p.NRS = static_cast<int16_t>(s.Integer("NRS", 0, 99));
+  p.NZR = static_cast<int16_t>(s.Integer("NZR", 0, 200));
+  p.CZV = static_cast<int16_t>(s.Integer("CZV", 0, 30));
+  p.PJAK = s.Integer("PJAK", 0, 1) == 1 ? 1 : 0;
   switch (s.Integer("PNAP", 0, 3)) {
-    case 1: c_.qlimit_mode = 'Z'; break;
-    case 2: c_.qlimit_mode = 'D'; break;
-    case 3: c_.qlimit_mode = 'H'; break;
-    default: c_.qlimit_mode = 'O';
+    case 1: p.qlimit_mode = 'Z'; break;
+    case 2: p.qlimit_mode = 'D'; break;
+    case 3: p.qlimit_mode = 'H'; break;
+    default: p.qlimit_mode = 'O';
   }
-  c_.JEDV = PowerUnitLetter(s);
-  c_.RKP = s.Real("RKP", 0, 13);
-  c_.RKQ = s.Real("RKQ", 0, 13);
+  p.JEDV = PowerUnitLetter(s);
+  p.RKP = s.Real("RKP", 0, 13);
+  p.RKQ = s.Real("RKQ", 0, 13);
+  if (c_.warning_mark == 'N') p.ApplyTo(c_);
 }
 
 // ---- node record ----------------------------------------------------------------
@@ -563,6 +597,7 @@ void BaseDataReader::LineRecord() {
   BranchHeadFields h = BranchHead(s, 2);
   auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPVD", 0, 0);
+  if (typ > 0) refers_to_types_ = true;
   const float delka = s.Real("LVD", 0, 999);
   const std::string n = Str(name);
   LineOwn own;
@@ -622,6 +657,7 @@ void BaseDataReader::Trafo2Record() {
   BranchHeadFields h = BranchHead(s, 2);
   auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPT2", 0, 0);
+  if (typ > 0) refers_to_types_ = true;
   float prevod = 1.0f;
   int nodb = 0;
   if (letter == 'T')
@@ -700,6 +736,7 @@ void BaseDataReader::Trafo3Record() {
   BranchHeadFields h = BranchHead(s, 3);
   auto& [col2, name, marks, ends] = h;
   const int typ = s.Integer("TYPT3", 0, 0);
+  if (typ > 0) refers_to_types_ = true;
   const int nodb = s.Integer8("NODB", -10, 10);
   const std::string n = Str(name);
   Trafo3Own own;
@@ -868,9 +905,15 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   c.ref_node = 0;
   c.network_name = network_name;
   c.version_name = version_name;
-  ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
-  ReadTypeTable(net, log, src.type_path);
-  ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  if (src.without_types) {
+    // The caller knows that the data name no type.
+  } else if (src.type_path.empty()) {
+    ShowMessage(net, 0, kToScreen, kNoTypeTableText);
+  } else {
+    ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
+    ReadTypeTable(net, log, src.type_path);
+    ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
+  }
   if (c.type_title.blank()) c.type_title = title;
   const bool type_error = c.error != 0;
   c.error = 0;
@@ -887,6 +930,7 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   } else {
     BaseDataReader reader(net, log);
     reader.Read(src.base_path);
+    out.refers_to_types = reader.refers_to_types();
   }
   if (type_error) c.error = 1;
   out.worst_severity = log.worst();

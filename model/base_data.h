@@ -28,8 +28,12 @@ using NewNetworkEntry = std::function<void(Network& net, PlannedCounts& planned)
 
 struct BaseDataSources {
   std::string base_path;  // formatted base-data file or variant file
-  std::string type_path;  // type table file
+  std::string type_path;  // type table file; empty: none, the type tables stay empty
   NewNetworkEntry enter_new_network = nullptr;
+  // Data that refer to no type (every branch with own parameters) read
+  // without a type table: type_path is not read and the type tables stay
+  // empty.
+  bool without_types = false;
 };
 
 enum class BaseDataKind { Formatted, Variant, New };
@@ -38,7 +42,12 @@ struct BaseDataOutcome {
   BaseDataKind kind = BaseDataKind::Formatted;
   int worst_severity = 0;  // of all messages of the read
   bool error = false;      // the error flag after the read
+  bool refers_to_types = false;  // a branch record named a type of the type table
 };
+
+// Shown instead of the type table's reading when there is none.
+inline constexpr const char* kNoTypeTableText =
+    "TYPOVA TABULKA NENALEZENA, SIT SE CTE BEZ NI";
 
 // Reads the network named by `src` into `net`. A file whose first byte is 'K'
 // is a variant file and is handed to the variant file reader. The control block's base-data

@@ -53,7 +53,7 @@ struct FaultCase {
 const FaultCase kFaults[] = {
     {"NODE_DUP.DAT", {" ! CHYBA: UZEL A         JIZ EXISTUJE"}, 2, 2, 0, 0, 0},
     {"NODES41.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU NUZ     41    MIMO MEZE      0     40",
+     {"!! CHYBA: HODNOTA PARAMETRU NUZ     41    MIMO MEZE      0     40",
       "!! CHYBA: UZLEM N41       PREKROCEN PRIPUSTNY POCET UZLU   40"},
      3, 40, 0, 0, 0},
     {"LEVELS.DAT",
@@ -76,13 +76,12 @@ const FaultCase kFaults[] = {
      {"!! CHYBA: * ISOLOVAN UZEL  : R  ! VZTAZNY UZEL !", "* ISOLOVAN UZEL  : B"}, 3, 2, 0, 0,
      0},
     {"AREAS.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU IOBL     12    MIMO MEZE      0      9",
-      " ? CHYBA: HODNOTA PARAMETRU IOBL     -1    MIMO MEZE      0      9",
-      "!! CHYBA: NEPRIPUSTNA OBLAST UZLU M",
-      "!! CHYBA: PREKROCEN POCET OBLASTI   MAXIMUM :    9"},
-     3, 3, 0, 0, 0},
+     {"!! CHYBA: HODNOTA PARAMETRU IOBL     12    MIMO MEZE      0      9",
+      "!! CHYBA: HODNOTA PARAMETRU IOBL     -1    MIMO MEZE      0      9",
+      "!! CHYBA: NEPRIPUSTNA OBLAST UZLU M"},
+     3, 2, 0, 0, 0},
     {"UJMEN0.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU UJMEN      0.000    MIMO MEZE      0.100   1000.000",
+     {"!! CHYBA: HODNOTA PARAMETRU UJMEN      0.000    MIMO MEZE      0.100   1000.000",
       "!! CHYBA: NEPRIPUSTNE JMENOVITE NAPETI UZLU X"},
      3, 1, 0, 0, 0},
     {"LINE_X0.DAT", {"!! CHYBA: NULOVA REAKTANCE VEDENI L"}, 3, 3, 0, 0, 0},
@@ -103,7 +102,7 @@ const FaultCase kFaults[] = {
      3, 3, 0, 0, 0},
     {"LINE_LEN.DAT", {"!! CHYBA: NEPRIPUSTNA DELKA VEDENI L"}, 3, 3, 0, 0, 0},
     {"LINES31.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU NVED     31    MIMO MEZE      0     30",
+     {"!! CHYBA: HODNOTA PARAMETRU NVED     31    MIMO MEZE      0     30",
       "!! CHYBA: VEDENIM L31       PREKROCEN PRIPUSTNY POCET : 30"},
      3, 3, 30, 0, 0},
     {"LINEOWN16.DAT", {"!! CHYBA: NETYP.VEDENIM O16       PREKROCEN PRIPUSTNY POCET : 15"}, 3,
@@ -120,7 +119,7 @@ const FaultCase kFaults[] = {
     {"TR_TYPE.DAT",
      {" ! CHYBA: NEPRIPUSTNY TYP TRAFA T", " ! CHYBA: NEPRIPUSTNY TYP TRAFA TM"}, 2, 4, 0, 0, 0},
     {"TR16.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU NT2     16    MIMO MEZE      0     15",
+     {"!! CHYBA: HODNOTA PARAMETRU NT2     16    MIMO MEZE      0     15",
       "!! CHYBA: TRAFEM T16       PREKROCEN PRIPUSTNY POCET : 15"},
      3, 4, 0, 15, 0},
     {"TROWN6.DAT", {"!! CHYBA: NETYP.TRAFEM O6        PREKROCEN PRIPUSTNY POCET :  5"}, 3, 4, 0,
@@ -138,7 +137,7 @@ const FaultCase kFaults[] = {
     {"T3_DUP.DAT", {" ! CHYBA: 3-VIN.TRANSFORMATORK         JIZ EXISTUJE"}, 2, 5, 0, 0, 1},
     {"T3_TYPE.DAT", {" ! CHYBA: NEPRIPUSTNY TYP 3V-TRAFA K"}, 2, 5, 0, 0, 0},
     {"T3_6.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU NT3      6    MIMO MEZE      0      5",
+     {"!! CHYBA: HODNOTA PARAMETRU NT3      6    MIMO MEZE      0      5",
       "!! CHYBA: 3-VIN.TRAFEM K6        PREKROCEN PRIPUSTNY POCET :  5"},
      3, 5, 0, 0, 5},
     {"T3_STATES.DAT",
@@ -161,7 +160,7 @@ const FaultCase kFaults[] = {
       " ! CHYBA: NEXISTUJICI/SPOJENY UZEL : B"},
      2, 3, 0, 0, 0},
     {"MANY_FAULTS.DAT",
-     {" ? CHYBA: HODNOTA PARAMETRU UJMEN   1200.000    MIMO MEZE      0.100   1000.000",
+     {"!! CHYBA: HODNOTA PARAMETRU UJMEN   1200.000    MIMO MEZE      0.100   1000.000",
       "!! CHYBA: CHYBA V ZADANI PARAMETRU : PODB", " ? CHYBA: NEPRIPUSTNY TYP VETY: Y neznama",
       "!! CHYBA: VE VETVI L1        NENI DEFINOVAN UZEL : X",
       " ? CHYBA: RUZNA JMENOVITA NAPETI NA VEDENI L2",
@@ -170,6 +169,10 @@ const FaultCase kFaults[] = {
     {"PARAMS_BADUNIT.DAT", {" ? CHYBA: NEPRIPUSTNA JEDNOTKA VYKONU JEDV : k   PLATI M"}, 1, 1, 0,
      0, 0},
     {"CRLF.DAT", {}, 1, 3, 1, 0, 0},
+    {"LONG_NUMBER.DAT",
+     {"!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU QODB (7 ZNAKU) : 0.30000000000000004",
+      "!! CHYBA: HODNOTA PARAMETRU PODVD  12000.000    MIMO MEZE      0.000  10000.000"},
+     3, 2, 0, 0, 0},
 };
 
 TEST_F(Fixture, EachFaultGivesItsMessagesInFileOrder) {
@@ -242,9 +245,9 @@ TEST_F(Fixture, AreaZeroIsAcceptedAndSetsNoAreaState) {
 
 TEST_F(Fixture, AreasOutsideTheTableAreNeverStored) {
   Read("AREAS.DAT");
-  EXPECT_EQ(N("A").area, 9);
+  EXPECT_EQ(Node("A"), 0);
   EXPECT_EQ(Node("M"), 0);
-  EXPECT_EQ(net->c.NOBL, 9);
+  EXPECT_EQ(net->c.NOBL, 1);
 }
 
 TEST_F(Fixture, LineLoadsGoToTheConnectedEnds) {

@@ -282,7 +282,7 @@ TEST_F(Reader, AnIntegerBeyondItsFieldNamesTheFieldAndItsLimits) {
       // The range test of QDOD has its say first: the value was read whole.
       {"U ODBER    ,1,110,1.02,,-40000,,,,,,",
        {kAlFe95,
-        " ? CHYBA: HODNOTA PARAMETRU QDOD -40000.000    MIMO MEZE -10000.000  10000.000",
+        "!! CHYBA: HODNOTA PARAMETRU QDOD -40000.000    MIMO MEZE -10000.000  10000.000",
         "!! CHYBA: CHYBA V ZADANI PARAMETRU : QDOD = -40000 MIMO ROZSAH -32768..32767"}},
   };
   char tmpl[] = "/tmp/sitcalc_int16_XXXXXX";
@@ -301,6 +301,51 @@ TEST_F(Reader, AnIntegerBeyondItsFieldNamesTheFieldAndItsLimits) {
     EXPECT_EQ(sink.Messages(), c.messages);
     EXPECT_TRUE(outcome.error);
     EXPECT_EQ(FindName(*net, ElementKind::Node, "ODBER"), 0);
+  }
+  std::remove(path.c_str());
+  rmdir(tmpl);
+}
+
+// A record with a number longer than its field, or with a value beyond its
+// limits, is an error: the record is shown with its file and line, the
+// message names the field, and nothing of the record reaches the model (a
+// parameter record left out leaves the parameters as they were).
+TEST_F(Reader, ARecordWithAnOverlongOrOutOfRangeValueIsLeftOut) {
+  struct Case {
+    const char* record;
+    const char* message;
+  } cases[] = {
+      {"U ODBER    ,1,22,,,,0.8,0.30000000000000004,,,,",
+       "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU QODB (7 ZNAKU) : 0.30000000000000004"},
+      {"U ODBER    ,1,22,1.5,,,0.8,0.3,,,,",
+       "!! CHYBA: HODNOTA PARAMETRU EZAD      1.500    MIMO MEZE      0.000      1.200"},
+      {"V V1       ,ZDROJ    ,ODBER    ,0,1500,0.1,0.4,2.8,300,3,3",
+       "!! CHYBA: HODNOTA PARAMETRU LVD   1500.000    MIMO MEZE      0.000    999.000"},
+      {"P 0.01,0.01,1000,0.3,0,3,12,66,132,0,1,0,M,0,0",
+       "!! CHYBA: HODNOTA PARAMETRU EDS   1000.000    MIMO MEZE      0.000     50.000"},
+  };
+  char tmpl[] = "/tmp/sitcalc_range_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/LONG.DAT";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const bool node = c.record[0] == 'U';
+    {
+      std::ofstream out(path);
+      out << "A DLOUHE CISLO\nB V1\nC ZDROJ    ,2,0,1,0,0,0,0,1\n"
+             "U ZDROJ    ,1,22,1.05,,,,,,,,\n"
+          << (node ? "" : "U ODBER    ,1,22,,,,0.8,0.3,,,,\n") << c.record << "\n";
+    }
+    sink.screen.clear();
+    net->c.EDS = 7.0f;
+    Read(path);
+    EXPECT_EQ(sink.Messages(), (std::vector<std::string>{kAlFe95, c.message}));
+    const std::string shown = std::string("  LONG.DAT(") + (node ? "5" : "6") + "): " + c.record;
+    EXPECT_TRUE(sink.ScreenHas(shown)) << shown;
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(FindName(*net, ElementKind::Node, "ODBER") != 0, !node);
+    EXPECT_EQ(net->c.NVED, 0);
+    EXPECT_FLOAT_EQ(net->c.EDS, 7.0f);
   }
   std::remove(path.c_str());
   rmdir(tmpl);

@@ -15,6 +15,7 @@
 #include "model/base_data.h"
 #include "model/field_scanner.h"
 #include "model/format.h"
+#include "model/node_join.h"
 
 namespace sitcalc {
 
@@ -369,7 +370,8 @@ NodeValues OwnValues(const Network& net, int i) {
 // own part only, the "S" records add the members again on reading.
 void SeparateMembers(const Network& net, int head, NodeValues& v) {
   const bool has_imp = net.node(head).short_imp > 0;
-  std::complex<double> y1 = Admittance(v.z1), y0 = Admittance(v.z0);
+  const std::complex<double> y1_group = Admittance(v.z1), y0_group = Admittance(v.z0);
+  std::complex<double> y1 = y1_group, y0 = y0_group;
   for (int j = 1; j <= net.c.NUZ; ++j) {
     if (net.node(j).state != head) continue;
     const Node& m = net.node(j);
@@ -391,8 +393,8 @@ void SeparateMembers(const Network& net, int head, NodeValues& v) {
     }
   }
   if (has_imp) {
-    v.z1 = Admittance(y1);
-    v.z0 = Admittance(y0);
+    v.z1 = OnlyRoundingLeft(y1, std::abs(y1_group)) ? 0.0 : Admittance(y1);
+    v.z0 = OnlyRoundingLeft(y0, std::abs(y0_group)) ? 0.0 : Admittance(y0);
   }
 }
 

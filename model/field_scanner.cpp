@@ -63,7 +63,7 @@ bool TextLine::BlankFrom(int from) const {
 
 // ---- ReadLog -------------------------------------------------------------------
 
-void ReadLog::BeginRecord(std::string_view file, int line_number, const TextLine& line) {
+void ReadLog::BeginRecord(std::string_view file, std::int64_t line_number, const TextLine& line) {
   has_record_ = true;
   record_shown_ = false;
   record_file_.assign(file);
@@ -242,9 +242,11 @@ std::string_view FieldScanner::NextField(int width) {
   for (std::size_t k = 0; k < reach.size(); ++k) {
     if (reach[k] != ',') continue;
     column_ = start + static_cast<int>(k) + 1;
+    full_width_ = false;
     return reach.substr(0, k);
   }
   column_ = start + width;
+  full_width_ = true;
   return reach.substr(0, static_cast<std::size_t>(width));
 }
 
@@ -255,11 +257,38 @@ std::string_view FieldScanner::NextFieldBeforeLine(int width) {
   for (int k = 0; k <= width; ++k) {
     if (line_.at(start + k) == ',') {
       column_ = start + k + 1;
+      full_width_ = false;
       return line_.columns(start, k);
     }
   }
   column_ = start + width;
+  full_width_ = true;
   return line_.columns(start, width);
+}
+
+// A number longer than its field in a comma-separated record
+// ("0.30000000000000004,"): the field was taken at its full width, its last
+// column and the column after it both hold characters of the number, and
+// the record separates its fields by commas there - the field follows a
+// comma and the number fills it from its first column, or the characters
+// running on end at a comma. In fixed columns full fields follow each other
+// without a separator, but a comma never comes right after a number, and a
+// field right after a comma holds a short number with blanks before it.
+// Returns the column where the number ends (its comma or the blank after
+// it), or 0 when the number ends within its field.
+int FieldScanner::RunOnEnd(int start, std::string_view field) const {
+  if (!full_width_ || field.empty() || field.back() == ' ') return 0;
+  int end = start + static_cast<int>(field.size());
+  const auto part_of_number = [this](int col) {
+    const char c = line_.at(col);
+    return col <= kLineColumns && c != ' ' && c != ',';
+  };
+  if (!part_of_number(end)) return 0;
+  while (part_of_number(end)) ++end;
+  const bool fills_after_comma =
+      line_.at(start - 1) == ',' && field.find(' ') == std::string_view::npos;
+  if (line_.at(end) == ',' || fills_after_comma) return end;
+  return 0;
 }
 
 Name9 FieldScanner::Name() {
@@ -291,8 +320,19 @@ void FieldScanner::SkipBlanks() {
 }
 
 bool FieldScanner::CheckedNumber(const char* name, bool integer, double& value) {
+  const int start = column_;
   std::string_view f = NextField(kNumberWidth);
   given_ = f.find_first_not_of(' ') != std::string_view::npos;
+  if (const int end = RunOnEnd(start, f); end != 0) {
+    // The whole number is refused and passed, so that no part of it is
+    // taken for the next field.
+    const std::string_view number = line_.columns(start, end - start);
+    log_.Sayf(3, "CISLO DELSI NEZ POLE PARAMETRU %s (%d ZNAKU) : %.*s", name, kNumberWidth,
+              static_cast<int>(number.size()), number.data());
+    column_ = line_.at(end) == ',' ? end + 1 : end;
+    value = 0.0;
+    return false;
+  }
   if (ParseFieldNumber(f, integer, value) &&
       std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))
     return true;
@@ -308,12 +348,15 @@ void FieldScanner::RangeCheck(const char* name, double value, double lo, double 
   // value written as the limit itself is inside.
   float v = static_cast<float>(value);
   if (v >= static_cast<float>(lo) && v <= static_cast<float>(hi)) return;
+  // A value beyond its limits is most likely a slip (a digit too many, kW
+  // in an MW network): it is an error and leaves its record out, and no
+  // computation uses it.
   if (integer)
-    log_.Sayf(1, "HODNOTA PARAMETRU %s%7ld    MIMO MEZE%7ld%7ld", name,
+    log_.Sayf(3, "HODNOTA PARAMETRU %s%7ld    MIMO MEZE%7ld%7ld", name,
               static_cast<long>(value), static_cast<long>(lo), static_cast<long>(hi));
   else
-    log_.Sayf(1, "HODNOTA PARAMETRU %s%11.3f    MIMO MEZE%11.3f%11.3f", name, value, lo,
-              hi);
+    log_.Sayf(3, "HODNOTA PARAMETRU %s%11.3f    MIMO MEZE%11.3f%11.3f", name,
+              value, lo, hi);
 }
 
 bool FieldScanner::BeyondStorage(const char* name, double value, int lo, int hi) {

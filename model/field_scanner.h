@@ -65,7 +65,7 @@ class ReadLog {
   void Sayf(int severity, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
   // The record the next messages are about; cleared by EndRecord.
-  void BeginRecord(std::string_view file, int line_number, const TextLine& line);
+  void BeginRecord(std::string_view file, std::int64_t line_number, const TextLine& line);
   void EndRecord() { has_record_ = false; }
   // When the input echo shows every line, the record need not be repeated.
   void set_echo(bool on) { echo_ = on; }
@@ -81,7 +81,7 @@ class ReadLog {
   bool has_record_ = false;
   bool record_shown_ = false;
   std::string record_file_;
-  int record_line_ = 0;
+  std::int64_t record_line_ = 0;
   TextLine record_;
 };
 
@@ -102,9 +102,11 @@ class FieldScanner {
   // hold: the name without the mark goes to name and the cursor moves past
   // the comma. False, with the cursor left where it was, for any other field.
   bool MarkedFullName(char mark, Name9& name);
-  // A 7-column integer field. Values outside [lo, hi] are reported with
-  // severity 1 and kept; lo >= hi means no range test. A value that does not
-  // fit 16 bits is reported as not a number, with the field's limits.
+  // A 7-column integer field. A value outside [lo, hi] is an error
+  // (severity 3: the record is left out); lo >= hi means no range test. A
+  // value that does not fit 16 bits is reported as not a number, with the
+  // field's limits. A number that runs on past the field's 7 columns in a
+  // comma-separated record is refused whole, never read as two fields.
   int Integer(const char* name, int lo, int hi);
   // As Integer, for a value kept in 8 bits.
   int Integer8(const char* name, int lo, int hi);
@@ -129,6 +131,7 @@ class FieldScanner {
  private:
   std::string_view NextField(int width);
   std::string_view NextFieldBeforeLine(int width);
+  int RunOnEnd(int start, std::string_view field) const;
   bool CheckedNumber(const char* name, bool integer, double& value);
   void RangeCheck(const char* name, double value, double lo, double hi, bool integer);
 
@@ -137,6 +140,8 @@ class FieldScanner {
   const TextLine& line_;
   int column_;
   bool given_ = false;
+  // The last field was taken at its full width (no comma ended it).
+  bool full_width_ = false;
 };
 
 // Number syntax of a field (blanks anywhere are ignored, empty reads as 0).

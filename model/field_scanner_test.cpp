@@ -153,11 +153,11 @@ TEST_F(Scanner, RealFieldsEndAtACommaOrAfterSevenColumns) {
       {"X ,5", 0.0f, 4, false, nullptr},                  // empty field
       {"X 1.5x,2", 0.0f, 8, true, "!! CHYBA: CHYBA V ZADANI PARAMETRU : F"},
       {"X 2000,", 2000.0f, 8, true,
-       " ? CHYBA: HODNOTA PARAMETRU F   2000.000    MIMO MEZE      0.100   1000.000", 0.1, 1000},
+       "!! CHYBA: HODNOTA PARAMETRU F   2000.000    MIMO MEZE      0.100   1000.000", 0.1, 1000},
       {"X 0.05,", 0.05f, 8, true,
-       " ? CHYBA: HODNOTA PARAMETRU F      0.050    MIMO MEZE      0.100   1000.000", 0.1, 1000},
+       "!! CHYBA: HODNOTA PARAMETRU F      0.050    MIMO MEZE      0.100   1000.000", 0.1, 1000},
       {"X ,", 0.0f, 4, false,  // a blank field is 0 and range-tested like any other
-       " ? CHYBA: HODNOTA PARAMETRU F      0.000    MIMO MEZE      0.100   1000.000", 0.1, 1000},
+       "!! CHYBA: HODNOTA PARAMETRU F      0.000    MIMO MEZE      0.100   1000.000", 0.1, 1000},
       {"X 1000,", 1000.0f, 8, true, nullptr, 0.1, 1000},  // a limit itself is inside
       {"X 0.1,", 0.1f, 7, true, nullptr, 0.1, 1000},
   };
@@ -176,6 +176,46 @@ TEST_F(Scanner, RealFieldsEndAtACommaOrAfterSevenColumns) {
   }
 }
 
+// A comma-separated number longer than its 7 columns is refused whole and
+// never read as two fields; in fixed columns full fields follow each other,
+// and a number that ends at its comma within the field is read whole.
+TEST_F(Scanner, ANumberLongerThanItsFieldIsRefusedWhole) {
+  constexpr const char* kLong =
+      "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU A (7 ZNAKU) : 0.30000000000000004";
+  struct Case {
+    const char* line;
+    float a, b;  // the first field and the one after it
+    const char* message;
+  } cases[] = {
+      {"X 0.30000000000000004,4", 0.0f, 4.0f, kLong},
+      {"X 1,0.30000000000000004", 1.0f, 0.0f,
+       "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU B (7 ZNAKU) : 0.30000000000000004"},
+      {"X  1.23456,2", 0.0f, 2.0f,  // a blank before it still leaves 6 in the next field
+       "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU A (7 ZNAKU) :  1.23456"},
+      {"X 12345678,2", 0.0f, 2.0f,
+       "!! CHYBA: CISLO DELSI NEZ POLE PARAMETRU A (7 ZNAKU) : 12345678"},
+      {"X 0.30001,4", 0.30001f, 4.0f, nullptr},   // more decimals than F7.3 shows
+      {"X 1.23456,4", 1.23456f, 4.0f, nullptr},   // seven columns, the comma in the eighth
+      {"X   0.001  0.002", 0.001f, 0.002f, nullptr},  // fixed columns
+      {"X 1234567-1234.5", 1234567.0f, -1234.5f, nullptr},
+      {"X,      122.1235", 1.0f, 22.1235f, nullptr},  // a short field after a comma
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    sink.screen.clear();
+    net->c.error = 0;
+    TextLine line(c.line);
+    ReadLog log(*net);
+    FieldScanner s(log, line);
+    EXPECT_FLOAT_EQ(s.Real("A", 0, 0), c.a);
+    EXPECT_FLOAT_EQ(s.Real("B", 0, 0), c.b);
+    std::vector<std::string> want;
+    if (c.message) want.push_back(c.message);
+    EXPECT_EQ(sink.Messages(), want);
+    EXPECT_EQ(net->c.error != 0, c.message != nullptr);
+  }
+}
+
 TEST_F(Scanner, IntegerFieldsAndTheirLimits) {
   struct Case {
     const char* line;
@@ -184,8 +224,8 @@ TEST_F(Scanner, IntegerFieldsAndTheirLimits) {
     const char* message;
   } cases[] = {
       {"X 5,", 0, 9, 5, nullptr},
-      {"X 12,", 0, 9, 12, " ? CHYBA: HODNOTA PARAMETRU I     12    MIMO MEZE      0      9"},
-      {"X -1,", 0, 9, -1, " ? CHYBA: HODNOTA PARAMETRU I     -1    MIMO MEZE      0      9"},
+      {"X 12,", 0, 9, 12, "!! CHYBA: HODNOTA PARAMETRU I     12    MIMO MEZE      0      9"},
+      {"X -1,", 0, 9, -1, "!! CHYBA: HODNOTA PARAMETRU I     -1    MIMO MEZE      0      9"},
       // Beyond its 16 bits: the field and the limits of its storage named.
       {"X 99999,", 0, 0, 0,
        "!! CHYBA: CHYBA V ZADANI PARAMETRU : I = 99999 MIMO ROZSAH -32768..32767"},
@@ -218,11 +258,25 @@ TEST_F(Scanner, ValuesThatDoNotFitTheirStorageAreNotNumbers) {
   EXPECT_EQ(s.Integer8("NODB", -10, 10), 0);
   EXPECT_FLOAT_EQ(s.Real("R", 0, 0), 1e30f);
   std::vector<std::string> want = {
-      " ? CHYBA: HODNOTA PARAMETRU IMAX  40000.500    MIMO MEZE      0.000  32000.000",
+      "!! CHYBA: HODNOTA PARAMETRU IMAX  40000.500    MIMO MEZE      0.000  32000.000",
       "!! CHYBA: CHYBA V ZADANI PARAMETRU : IMAX = 40000 MIMO ROZSAH -32768..32767",
-      " ? CHYBA: HODNOTA PARAMETRU NODB    300    MIMO MEZE    -10     10",
+      "!! CHYBA: HODNOTA PARAMETRU NODB    300    MIMO MEZE    -10     10",
       "!! CHYBA: CHYBA V ZADANI PARAMETRU : NODB = 300 MIMO ROZSAH -128..127"};
   EXPECT_EQ(sink.Messages(), want);
+}
+
+// A record beyond line 2^31 of its file is named by its line, not by a
+// number wrapped round to a negative one.
+TEST_F(Scanner, ARecordFarDownItsFileIsNamedByItsLine) {
+  for (const std::int64_t line : {std::int64_t{2147483647}, (std::int64_t{1} << 31) + 1,
+                                  (std::int64_t{1} << 32) + 3}) {
+    sink.screen.clear();
+    ReadLog log(*net);
+    log.BeginRecord("data/BIG.DAT", line, TextLine("U X,1,110"));
+    log.Say(1, "ZPRAVA");
+    ASSERT_FALSE(sink.screen.empty());
+    EXPECT_EQ(sink.screen[0], "  BIG.DAT(" + std::to_string(line) + "): U X,1,110");
+  }
 }
 
 TEST_F(Scanner, NameFields) {

@@ -13,6 +13,21 @@ namespace sitcalc {
 // c in upper case when it is a plain ASCII letter (whatever the locale).
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// What a text read from a file may show or print: c itself, or a blank
+// for a control character (below 32, and DEL), so that no byte of an input
+// can act on a terminal (an escape sequence) or break a line or a column.
+inline char PrintableOrBlank(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f ? ' ' : c;
+}
+
+// s with every control character a blank (PrintableOrBlank).
+inline std::string PrintableText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = PrintableOrBlank(c);
+  return out;
+}
+
 // s without its trailing blanks.
 inline std::string_view WithoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/fixed_text.h"
 #include "model/message.h"
 
 namespace sitcalc {
@@ -74,10 +75,7 @@ namespace {
 std::string_view CleanColumns(std::string_view text, char (&buf)[kLineColumns]) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char u = static_cast<unsigned char>(text[i]);
-    buf[i] = (u < 0x20 || u == 0x7f) ? ' ' : static_cast<char>(u);
-  }
+  for (std::size_t i = 0; i < n; ++i) buf[i] = PrintableOrBlank(text[i]);
   return {buf, n};
 }
 

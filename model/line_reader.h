@@ -4,6 +4,7 @@
 // characters (tabs, NULs, junk) read as blanks so that columns stay where
 // they were.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ class LineReader {
   bool Next();
   const TextLine& last() const { return line_; }
   TextLine& last() { return line_; }
-  int line_number() const { return line_number_; }
+  // Counted in 64 bits: a generated file may have more than 2^31 lines.
+  std::int64_t line_number() const { return line_number_; }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
 
@@ -48,7 +50,7 @@ class LineReader {
   std::FILE* file_ = nullptr;
   std::string path_;
   TextLine line_;
-  int line_number_ = 0;
+  std::int64_t line_number_ = 0;
   bool failed_ = false;
 };
 

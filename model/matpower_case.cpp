@@ -161,14 +161,25 @@ class Parser {
       Text(text);
       if (field == "version") mpc_.version = text;
     } else {
+      const int col = in_.col();
       double v = 0;
       if (!Number(v)) return;
       if (field == "baseMVA") {
         mpc_.baseMVA = v;
         mpc_.baseMVA_line = line;
       }
-      if (field == "version") mpc_.version = std::to_string(static_cast<int>(v));
+      if (field == "version" && !VersionNumber(v, line, col)) return;
     }
+  }
+
+  // mpc.version given as a number: a whole one, kept as its digits.
+  bool VersionNumber(double v, int line, int col) {
+    if (!(v >= 0 && v <= 1e6) || v != std::floor(v)) {
+      Fail(line, col, "mpc.version must be a whole number (the format version, 2)");
+      return false;
+    }
+    mpc_.version = std::to_string(static_cast<long>(v));
+    return true;
   }
 
   void Keep(std::vector<MatpowerRow>& rows, std::vector<MatpowerRow>& to, int columns,
@@ -196,11 +207,11 @@ class Parser {
       if (word == "inf") {
         v = tok == "-" ? -std::numeric_limits<double>::infinity()
                        : std::numeric_limits<double>::infinity();
-        return true;
+        return NoOperatorFollows(line, col, tok + word);
       }
       if (word == "nan") {
         v = std::numeric_limits<double>::quiet_NaN();
-        return true;
+        return NoOperatorFollows(line, col, tok + word);
       }
       Fail(line, col, "a number expected, found \"" + word + "\"");
       return false;
@@ -222,7 +233,16 @@ class Parser {
                           : "\"" + tok + "\" is not a number");
       return false;
     }
-    return true;
+    return NoOperatorFollows(line, col, tok);
+  }
+
+  // A sign right after a number makes an expression ("900-1" is 899 to
+  // Octave, not the two numbers 900 and -1): it is refused, not guessed.
+  bool NoOperatorFollows(int line, int col, const std::string& number) {
+    const char c = in_.Peek();
+    if (c != '-' && c != '+') return true;
+    Fail(line, col, "\"" + number + c + "...\" is an expression; the case must give the value itself");
+    return false;
   }
 
   // [ a b c; d e f ] with rows ended by ';' or a line end.

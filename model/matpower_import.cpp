@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -45,6 +46,22 @@ std::string GenText(const MatpowerCase& mpc, std::size_t k) {
 
 bool Whole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
+// Bus and area numbers are whole numbers of at most this size: MATPOWER
+// indexes its buses by them.
+constexpr double kLargestNumber = 2147483647.0;
+
+// v as a whole number within lo..hi; false (n untouched) for anything else,
+// NaN and infinities included.
+bool WholeWithin(double v, double lo, double hi, long& n) {
+  if (!(v >= lo && v <= hi) || v != std::floor(v)) return false;
+  n = static_cast<long>(v);
+  return true;
+}
+
+// Generated node names are "B" and the bus number within the 9 characters
+// of a name.
+constexpr double kLargestNamedBus = 99999999.0;
+
 class Converter {
  public:
   Converter(const MatpowerCase& mpc, Network& net, std::string& refusal)
@@ -61,6 +78,28 @@ class Converter {
     return false;
   }
 
+  // A value of the case (what, in unit) put into a single-precision field
+  // as v: refused with the element and the limit when v is no number or
+  // beyond what the field (and so the data file) holds.
+  bool Real(const std::string& element, const char* what, double given, const char* unit,
+            double v, float& to) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (std::isfinite(v) && std::fabs(v) <= kLargest) {
+      to = static_cast<float>(v);
+      return true;
+    }
+    std::string why = element + ": " + what + " = " + Num(given) + (*unit ? " " : "") + unit;
+    if (std::isnan(v)) return Refuse(why + " is not a number");
+    if (given != v) why += " (" + Num(v) + " in the data file)";
+    return Refuse(why + " is beyond the data file's fields, which hold numbers up to " +
+                  Num(kLargest));
+  }
+  // The same for a power (MW or Mvar) in the power unit of the tables.
+  bool Power(const std::string& element, const char* what, const char* unit, double mw,
+             float& to) {
+    return Real(element, what, mw, unit, mw * f_, to);
+  }
+
   bool Case() {
     if (!(mpc_.baseMVA > 0) || !std::isfinite(mpc_.baseMVA))
       return Refuse("baseMVA" + At(mpc_.baseMVA_line) + " must be a positive number");
@@ -70,15 +109,29 @@ class Converter {
     return true;
   }
 
+  // A reactive limit in kvar must stay below 9999, the value that means none.
+  static bool LimitFitsKilowatts(double mvar) {
+    return std::lround(std::fabs(mvar) * 1000.0) < static_cast<long>(kNoLimitMvar);
+  }
+
+  // The limits of a generator holding a PV bus's voltage are applied and
+  // must be written as they are; the reference bus has none.
   bool PowersFitKilowatts() const {
     double most = 0;
-    for (const MatpowerRow& r : mpc_.bus)
+    std::set<double> pv_buses;
+    for (const MatpowerRow& r : mpc_.bus) {
       most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs])});
+      if (r.v[kType] == 2) pv_buses.insert(r.v[kNumber]);
+    }
     for (const MatpowerRow& r : mpc_.gen) {
       if (!(r.v[G::kStatus] > 0)) continue;
       most = std::max({most, std::fabs(r.v[G::kPg]), std::fabs(r.v[G::kQg])});
-      for (int c : {G::kQmax, G::kQmin})
-        if (std::fabs(r.v[c]) < kNoLimitMvar) most = std::max(most, std::fabs(r.v[c]));
+      const bool applied = pv_buses.count(r.v[G::kBus]) > 0;
+      for (int c : {G::kQmax, G::kQmin}) {
+        if (!(std::fabs(r.v[c]) < kNoLimitMvar)) continue;
+        most = std::max(most, std::fabs(r.v[c]));
+        if (applied && !LimitFitsKilowatts(r.v[c])) return false;
+      }
     }
     return most <= kKilowattRange;
   }
@@ -93,13 +146,18 @@ class Converter {
       if (k >= static_cast<std::size_t>(kMaxNodes))
         return Refuse(BusText(r) + ": more than " + std::to_string(kMaxNodes) +
                       " buses; the network holds " + std::to_string(kMaxNodes) + " nodes");
-      const double number = r.v[kNumber];
-      if (!Whole(number) || number < 1) return Refuse(BusText(r) + ": bus numbers are whole numbers from 1");
-      if (index_.count(static_cast<long>(number)) != 0)
-        return Refuse(BusText(r) + ": the bus number is given twice");
+      long number = 0;
+      if (!WholeWithin(r.v[kNumber], 1, kLargestNumber, number))
+        return Refuse(BusText(r) + ": bus numbers are whole numbers from 1 to " +
+                      Num(kLargestNumber));
+      if (!own_names && number > kLargestNamedBus)
+        return Refuse(BusText(r) + ": the node name B" + std::to_string(number) +
+                      " would be longer than 9 characters; without usable mpc.bus_name, bus "
+                      "numbers up to " + Num(kLargestNamedBus) + " make node names");
+      if (index_.count(number) != 0) return Refuse(BusText(r) + ": the bus number is given twice");
       const int i = static_cast<int>(k) + 1;
-      index_[static_cast<long>(number)] = i;
-      if (!Bus(r, i, own_names ? mpc_.bus_name[k] : "B" + Num(number))) return false;
+      index_[number] = i;
+      if (!Bus(r, i, own_names ? mpc_.bus_name[k] : "B" + std::to_string(number))) return false;
     }
     net_.c.NUZ = net_.c.NNODES = static_cast<int16_t>(mpc_.bus.size());
     return true;
@@ -108,9 +166,11 @@ class Converter {
   bool AreaNumbers() {
     std::set<long> seen;
     for (const MatpowerRow& r : mpc_.bus) {
-      const double a = r.v[kArea];
-      if (!Whole(a)) return Refuse(BusText(r) + ": the area number " + Num(a) + " is not whole");
-      seen.insert(static_cast<long>(a));
+      long a = 0;
+      if (!WholeWithin(r.v[kArea], -kLargestNumber, kLargestNumber, a))
+        return Refuse(BusText(r) + ": the area number " + Num(r.v[kArea]) +
+                      " is not a whole number within +-" + Num(kLargestNumber));
+      seen.insert(a);
     }
     const bool as_given = *seen.begin() >= 1 && *seen.rbegin() <= kMaxAreas;
     int next = 0;
@@ -146,15 +206,19 @@ class Converter {
   bool Bus(const MatpowerRow& r, int i, const std::string& name) {
     Node& n = net_.node(i);
     n.name.set(name);
-    const int type = static_cast<int>(r.v[kType]);
+    long type = 0;
+    if (!WholeWithin(r.v[kType], kPQ, kIsolated, type))
+      return Refuse(BusText(r) + ": bus type " + Num(r.v[kType]) +
+                    "; the types are 1 (PQ), 2 (PV), 3 (reference) and 4 (isolated)");
+    type_[i] = static_cast<int>(type);
     if (type == kRef) {
       if (ref_ != 0)
         return Refuse(BusText(r) + ": a second reference bus; the network has one reference node");
       ref_ = i;
     }
     n.state = type == kIsolated ? kNodeIsolated : kNodeConnected;
-    n.PODB = static_cast<float>(r.v[kPd] * f_);
-    n.QODB = static_cast<float>(r.v[kQd] * f_);
+    if (!Power(BusText(r), "Pd", "MW", r.v[kPd], n.PODB) || !Power(BusText(r), "Qd", "Mvar", r.v[kQd], n.QODB))
+      return false;
     if (r.v[kGs] != 0)
       return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
                     " MW has no place in a node (only a reactive compensation)");
@@ -164,14 +228,16 @@ class Converter {
                     " Mvar; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
                     " up to 10000");
     n.QKOMP = static_cast<int16_t>(std::lround(q));
-    n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);
+    n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);  // checked whole
     if (n.area > net_.c.NOBL) net_.c.NOBL = n.area;
     if (n.state == kNodeConnected) net_.area(n.area).connected = 1;
     return Level(r, n);
   }
 
   bool Level(const MatpowerRow& r, Node& n) {
-    const float kv = r.v[kBaseKV] > 0 ? static_cast<float>(r.v[kBaseKV]) : kImportDefaultKV;
+    float kv = kImportDefaultKV;
+    if (!(r.v[kBaseKV] <= 0) && !Real(BusText(r), "baseKV", r.v[kBaseKV], "kV", r.v[kBaseKV], kv))
+      return false;
     for (int l = 1; l <= net_.c.n_levels; ++l) {
       if (std::fabs(net_.level(l).UJMEN - kv) <= 0.1f) {
         n.level = static_cast<int8_t>(l);
@@ -188,9 +254,13 @@ class Converter {
     return true;
   }
 
+  // The node of a bus number; 0 when no bus has it (or it is no bus
+  // number at all).
   int NodeOf(double bus) const {
-    auto it = index_.find(static_cast<long>(bus));
-    return Whole(bus) && it != index_.end() ? it->second : 0;
+    long number = 0;
+    if (!WholeWithin(bus, 1, kLargestNumber, number)) return 0;
+    auto it = index_.find(number);
+    return it != index_.end() ? it->second : 0;
   }
 
   // ---- generators -----------------------------------------------------------------------
@@ -219,7 +289,7 @@ class Converter {
   bool Generator(std::size_t k, int i) {
     const MatpowerRow& r = mpc_.gen[k];
     Node& n = net_.node(i);
-    const int type = static_cast<int>(mpc_.bus[i - 1].v[kType]);
+    const int type = type_[i];
     if (type == kIsolated) return true;  // MATPOWER leaves it out of service too
     if (net_.c.n_delivery >= kMaxDelivery)
       return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxDelivery) +
@@ -227,8 +297,9 @@ class Converter {
                     " nodes with delivery");
     const int d = ++net_.c.n_delivery;
     n.delivery = static_cast<int16_t>(d);
-    net_.delivery(d).PDOD = static_cast<float>(r.v[G::kPg] * f_);
-    net_.delivery(d).QDOD = static_cast<float>(r.v[G::kQg] * f_);
+    if (!Power(GenText(mpc_, k), "Pg", "MW", r.v[G::kPg], net_.delivery(d).PDOD) ||
+        !Power(GenText(mpc_, k), "Qg", "Mvar", r.v[G::kQg], net_.delivery(d).QDOD))
+      return false;
     if (type != kPV && type != kRef) return true;  // fixed P and Q on a PQ bus
     if (net_.c.NAP >= kMaxSupply)
       return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxSupply) +
@@ -240,7 +311,7 @@ class Converter {
     const double vg = r.v[G::kVg];
     if (!(vg > 0.01) || !std::isfinite(vg))
       return Refuse(GenText(mpc_, k) + ": the voltage set point Vg = " + Num(vg) + " p.u.");
-    sup.EZAD = static_cast<float>(vg);
+    if (!Real(GenText(mpc_, k), "Vg", vg, "p.u.", vg, sup.EZAD)) return false;
     n.U = sup.EZAD;
     sup.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
     sup.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
@@ -301,8 +372,11 @@ class Converter {
     const int o = ++net_.c.n_line_own;
     LineOwn& own = net_.line_own_rec(o);
     const double zb = ZBase(a);
-    own.z = {static_cast<float>(r.v[Br::kR] * zb), static_cast<float>(r.v[Br::kX] * zb)};
-    own.B = static_cast<float>(r.v[Br::kB] / zb * 1e6);
+    const std::string element = BranchText(mpc_, k);
+    if (!Real(element, "r", r.v[Br::kR], "p.u.", r.v[Br::kR] * zb, own.z.re) ||
+        !Real(element, "x", r.v[Br::kX], "p.u.", r.v[Br::kX] * zb, own.z.im) ||
+        !Real(element, "b", r.v[Br::kB], "p.u.", r.v[Br::kB] / zb * 1e6, own.B))
+      return false;
     own.IMAX = Current(r.v[Br::kRateA], a);
     own.ratio0 = {3.0f, 3.0f};
     const int l = ++net_.c.NVED;
@@ -333,12 +407,17 @@ class Converter {
                     " transformers; the network holds " + std::to_string(kMaxTrafo2Own) +
                     " transformers with own parameters");
     const double tap = r.v[Br::kTap] == 0 ? 1.0 : r.v[Br::kTap];
+    if (!std::isfinite(tap))
+      return Refuse(BranchText(mpc_, k) + ": the ratio " + Num(tap) + " is not a finite number");
     const bool from_primary = net_.UJMEN(a) >= net_.UJMEN(b);
     const int primary = from_primary ? a : b, secondary = from_primary ? b : a;
     const double scale = (from_primary ? tap * tap : 1.0) * ZBase(primary);
     const int o = ++net_.c.n_trafo2_own;
     Trafo2Own& own = net_.trafo2_own_rec(o);
-    own.z = {static_cast<float>(r.v[Br::kR] * scale), static_cast<float>(r.v[Br::kX] * scale)};
+    const std::string element = BranchText(mpc_, k);
+    if (!Real(element, "r", r.v[Br::kR], "p.u.", r.v[Br::kR] * scale, own.z.re) ||
+        !Real(element, "x", r.v[Br::kX], "p.u.", r.v[Br::kX] * scale, own.z.im))
+      return false;
     own.IN2 = Current(r.v[Br::kRateA], secondary);
     own.ratio0 = {1.0f, 1.0f};
     own.zap1 = own.zap2 = 'Y';
@@ -348,7 +427,8 @@ class Converter {
     tr.from = static_cast<int16_t>(primary);
     tr.to = static_cast<int16_t>(secondary);
     tr.letter = 'T';
-    tr.PREVOD = static_cast<float>(from_primary ? 1.0 / tap : tap);
+    if (!Real(element, "ratio", r.v[Br::kTap], "", from_primary ? 1.0 / tap : tap, tr.PREVOD))
+      return false;
     tr.NODB = 0;
     tr.STAV = stav;
     tr.saved_state = 0;
@@ -386,6 +466,7 @@ class Converter {
   bool kw_ = false;
   double f_ = 1.0;
   int ref_ = 0;
+  int type_[kMaxNodes + 1] = {};  // node -> its bus type
   std::map<long, int> index_;  // bus number -> node
   std::map<long, int> area_;   // area number -> our area
 };

@@ -18,6 +18,9 @@
 // levels or areas than they hold, phase shifters, several reference buses,
 // a second generator on a bus, a shunt conductance Gs, a shunt Bs that is
 // not a whole number of the power unit, charging on a transformer branch.
+// So is every number out of its range: bus types other than 1..4, bus and
+// area numbers that are not whole or too large, values that are no number
+// or beyond the single-precision fields of the tables.
 
 #include <string>
 

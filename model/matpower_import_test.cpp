@@ -55,6 +55,16 @@ TEST(MatpowerCaseReader, NamesTheLineAndColumnOfASyntaxError) {
       {"a short bus row", "mpc.bus = [\n 1 3 0 0;\n];\n", "2:1:"},
       {"an unclosed text", "mpc.version = '2;\n", "1:15:"},
       {"a statement that is no field", "x = 5;\n", "1:1:"},
+      // Octave reads 900-1 as 899 and 2+1 as 3; split into two numbers they
+      // would shift every later column of the row.
+      {"a difference in a matrix", "mpc.bus = [\n 900-1 3 0 0 0 0 1 1 0 22 1 1.1 0.9;\n];\n", "2:2:"},
+      {"a sum in a matrix", "mpc.gen = [ 1 0 0 2+1 -1 1 100 1 10 0 ];\n", "1:19:"},
+      {"an exponent then a difference", "mpc.bus = [ 1e-3-1 ];\n", "1:13:"},
+      {"infinity minus one", "mpc.bus = [ 1 Inf-1 ];\n", "1:15:"},
+      {"a difference in a scalar", "mpc.baseMVA = 100-1;\n", "1:15:"},
+      {"a version of 1e86", "mpc.version = 1e86;\n", "1:15:"},
+      {"a version that is not whole", "mpc.version = 2.5;\n", "1:15:"},
+      {"a version of NaN", "mpc.version = NaN;\n", "1:15:"},
   };
   for (const SyntaxCase& c : cases) {
     MatpowerCase mpc;
@@ -62,6 +72,17 @@ TEST(MatpowerCaseReader, NamesTheLineAndColumnOfASyntaxError) {
     EXPECT_FALSE(ParseMatpowerCase(c.text, mpc, error)) << c.what;
     EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.what << ": " << error;
   }
+}
+
+TEST(MatpowerCaseReader, SignsAfterABlankStartNumbers) {
+  MatpowerCase mpc;
+  std::string error;
+  ASSERT_TRUE(ParseMatpowerCase("mpc.version = 2;\nmpc.bus = [ 1 -1 +2 1e-3 -Inf 2.5e+1 0 0 0 0 0 0 0 ];\n",
+                                mpc, error))
+      << error;
+  EXPECT_EQ(mpc.version, "2");
+  const std::vector<double> want = {1, -1, 2, 1e-3, -INFINITY, 25, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(mpc.bus.at(0).v, want);
 }
 
 TEST(MatpowerCaseReader, ReadsNumbersTextsCommentsAndContinuations) {
@@ -94,6 +115,26 @@ struct RefusalCase {
   const char* limit;
 };
 
+template <std::size_t N>
+void ExpectRefused(const RefusalCase (&cases)[N]) {
+  for (const RefusalCase& c : cases) {
+    Converted r = Convert(c.text);
+    EXPECT_FALSE(r.ok) << c.what;
+    EXPECT_NE(r.message.find(c.element), std::string::npos) << c.what << ": " << r.message;
+    EXPECT_NE(r.message.find(c.limit), std::string::npos) << c.what << ": " << r.message;
+  }
+}
+
+// Chain(3) with the text from of its bus rows, gen row or branch rows
+// replaced by to.
+std::string Chain3With(const std::string& from, const std::string& to) {
+  std::string t = Chain(3);
+  const std::size_t at = t.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) t.replace(at, from.size(), to);
+  return t;
+}
+
 TEST(MatpowerImport, RefusesWhatTheTablesCannotHold) {
   std::string lv6;  // six voltage levels
   {
@@ -118,18 +159,71 @@ TEST(MatpowerImport, RefusesWhatTheTablesCannotHold) {
        "generator 2 (bus 1)", "one supply"},
       {"six voltage levels", lv6, "bus 6", "5 levels"},
   };
-  for (const RefusalCase& c : cases) {
-    Converted r = Convert(c.text);
-    EXPECT_FALSE(r.ok) << c.what;
-    EXPECT_NE(r.message.find(c.element), std::string::npos) << c.what << ": " << r.message;
-    EXPECT_NE(r.message.find(c.limit), std::string::npos) << c.what << ": " << r.message;
-  }
+  ExpectRefused(cases);
   std::string two_slacks = Chain(3);
   two_slacks.replace(two_slacks.find("3 1 1 0.5"), 9, "3 3 1 0.5");
   Converted r = Convert(two_slacks);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("bus 3"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("one reference node"), std::string::npos) << r.message;
+}
+
+// Every number that becomes an integer of the tables (bus numbers, bus
+// types, areas, the buses of generators and branch ends) is a whole number
+// within its range, and every value for a field of the data file is a
+// number it holds; anything else is refused, never cast.
+TEST(MatpowerImport, RefusesNumbersOutsideTheirRange) {
+  const RefusalCase cases[] = {
+      {"a bus type of 1e86", Chain3With("2 1 1 0.5", "2 1e86 1 0.5"), "bus 2", "bus type 1e+86"},
+      {"a bus type of NaN", Chain3With("2 1 1 0.5", "2 NaN 1 0.5"), "bus 2", "bus type nan"},
+      {"a bus type of 0", Chain3With("2 1 1 0.5", "2 0 1 0.5"), "bus 2", "4 (isolated)"},
+      {"a bus type of 2.5", Chain3With("2 1 1 0.5", "2 2.5 1 0.5"), "bus 2", "bus type 2.5"},
+      {"a bus number of 1e300", Chain3With("2 1 1 0.5", "1e300 1 1 0.5"), "bus 1e+300",
+       "whole numbers from 1 to 2147483647"},
+      {"a bus number of NaN", Chain3With("2 1 1 0.5", "NaN 1 1 0.5"), "bus nan", "whole numbers"},
+      {"a bus number of -Inf", Chain3With("2 1 1 0.5", "-Inf 1 1 0.5"), "bus -inf", "whole numbers"},
+      {"a bus number beyond the names", Chain3With("2 1 1 0.5", "123456789 1 1 0.5"),
+       "bus 123456789", "up to 99999999"},
+      {"an area of 1e300", Chain3With("2 1 1 0.5 0 0 1 ", "2 1 1 0.5 0 0 1e300 "), "bus 2",
+       "area number 1e+300"},
+      {"an area of NaN", Chain3With("2 1 1 0.5 0 0 1 ", "2 1 1 0.5 0 0 NaN "), "bus 2",
+       "area number nan"},
+      {"a generator on bus 1e300", Chain3With("\n1 0 0 10", "\n1e300 0 0 10"), "generator 1",
+       "no such bus"},
+      {"a generator on bus NaN", Chain3With("\n1 0 0 10", "\nNaN 0 0 10"), "generator 1",
+       "no such bus"},
+      {"a branch from bus 1e300", Chain3With("\n1 2 0.01", "\n1e300 2 0.01"), "branch 1",
+       "no such bus"},
+      {"a branch to bus NaN", Chain3With("\n1 2 0.01", "\n1 NaN 0.01"), "branch 1", "no such bus"},
+      {"a branch to bus 2.5", Chain3With("\n1 2 0.01", "\n1 2.5 0.01"), "branch 1", "no such bus"},
+      {"a load of 1e40 MW", Chain3With("2 1 1 0.5", "2 1 1e40 0.5"), "bus 2 (line 6): Pd = 1e+40 MW",
+       "up to 3.4"},
+      {"a load of NaN", Chain3With("2 1 1 0.5", "2 1 1 NaN"), "bus 2 (line 6): Qd = nan Mvar",
+       "not a number"},
+      {"a resistance of 1e40", Chain3With("\n1 2 0.01", "\n1 2 1e40"),
+       "branch 1 (bus 1-2) (line 13): r = 1e+40 p.u.", "up to 3.4"},
+      {"a reactance of -Inf", Chain3With("\n1 2 0.01 0.02", "\n1 2 0.01 -Inf"),
+       "branch 1 (bus 1-2) (line 13): x = -inf p.u.", "up to 3.4"},
+      {"a ratio of NaN", Chain3With("\n1 2 0.01 0.02 0 0 0 0 0", "\n1 2 0.01 0.02 0 0 0 0 NaN"),
+       "branch 1", "ratio nan"},
+      {"a ratio of 1e-40", Chain3With("\n1 2 0.01 0.02 0 0 0 0 0", "\n1 2 0.01 0.02 0 0 0 0 1e-40"),
+       "branch 1", "ratio = 1e-40 (1e+40 in the data file)"},
+      {"a generator of 1e39 MW", Chain3With("\n1 0 0 10", "\n1 1e39 0 10"), "generator 1",
+       "Pg = 1e+39 MW"},
+      {"a baseKV of Inf", Chain3With("1 1 0 22 1", "1 1 0 Inf 1"), "bus 1", "baseKV = inf kV"},
+  };
+  ExpectRefused(cases);
+}
+
+// Huge area numbers once all became the same one.
+TEST(MatpowerImport, AreasBeyondTheIntegersDoNotMerge) {
+  std::string text = Chain3With("2 1 1 0.5 0 0 1 ", "2 1 1 0.5 0 0 1e20 ");
+  const std::size_t at = text.find("3 1 1 0.5 0 0 1 ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "3 1 1 0.5 0 0 2e20 ");
+  Converted r = Convert(text);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("area number 1e+20"), std::string::npos) << r.message;
 }
 
 // MATPOWER puts tap:1 at the from bus and the impedance at the to bus; our
@@ -190,6 +284,25 @@ TEST(MatpowerImport, NodesTakeLevelsAreasSuppliesAndUnits) {
   EXPECT_EQ(net.node(3).supply, 0);                      // a generator on a PQ bus: a delivery
   EXPECT_FLOAT_EQ(net.deliveries[net.node(3).delivery - 1].PDOD, 100.0f);
   EXPECT_EQ(net.line(2).STAV, 0);
+}
+
+// A reactive limit is written in the power unit of the file, where 9999
+// means none: a limit of 9.999 Mvar or more cannot be written in kvar, so
+// the file takes MW rather than lose the limit.
+TEST(MatpowerImport, AReactiveLimitIsNeverWrittenAsNone) {
+  struct Row {
+    const char* qmax;
+    char unit;
+    int16_t written;
+  } rows[] = {{"9.998", 'K', 9998}, {"9.9995", 'M', 10}, {"10", 'M', 10}, {"12", 'M', 12}};
+  for (const Row& row : rows) {
+    std::string text = Chain(2, "", std::string("2 1 0 ") + row.qmax + " -1 1.0 100 1 2 0;\n");
+    text.replace(text.find("\n2 1 "), 5, "\n2 2 ");  // bus 2 a PV bus
+    Converted c = Convert(text);
+    ASSERT_TRUE(c.ok) << row.qmax << ": " << c.message;
+    EXPECT_EQ(c.net->c.JEDV, row.unit) << row.qmax;
+    EXPECT_EQ(c.net->supply(c.net->node(2).supply).QMAX, row.written) << row.qmax;
+  }
 }
 
 }  // namespace

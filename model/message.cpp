@@ -26,6 +26,7 @@ std::string_view FormatMessageLine(const Network& net, int severity, char (&buf)
 void ShowMessage(Network& net, int severity, int kind) {
   if (severity >= 2) net.c.warning_mark = 'A';
   if (severity >= 3) net.c.error = 1;
+  if (kind & kToLog) ++net.c.log_lines;
   char buf[81];
   std::string_view line = FormatMessageLine(net, severity, buf);
   MessageSink* sink = net.sink;

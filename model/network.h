@@ -154,6 +154,10 @@ struct ControlBlock {
   // Set by a converged load flow, cleared when a network is read or the
   // computation fails: the node voltages belong to the current network.
   uint8_t results_valid = 0;
+  // Lines given to the change log (kind bit 1) in this run, whether or not
+  // a log is open. Every correction logs what it changed, so an operation
+  // that leaves this count as it was has changed nothing.
+  uint32_t log_lines = 0;
 };
 
 // ---- nodes ------------------------------------------------------------------

@@ -33,7 +33,7 @@ int16_t SubI16(int a, int b) { return static_cast<int16_t>(std::clamp(a - b, -32
 PairF WithoutAdmittance(PairF head, PairF member) {
   const Complex yh = Admittance(head), ym = Admittance(member);
   const Complex y = yh - ym;
-  if (std::abs(y) <= 1e-5 * std::max(std::abs(yh), std::abs(ym))) return PairF{};
+  if (OnlyRoundingLeft(y, std::max(std::abs(yh), std::abs(ym)))) return PairF{};
   return Impedance(y);
 }
 
@@ -77,6 +77,10 @@ void JoinShortImpedance(Network& net, Node& h, const Node& m, std::string* full)
 }
 
 }  // namespace
+
+bool OnlyRoundingLeft(std::complex<double> left, double whole) {
+  return std::abs(left) <= 1e-5 * whole;
+}
 
 void AddToHead(Network& net, int head, int member, std::string* table_full) {
   Node& h = net.node(head);

@@ -3,6 +3,7 @@
 // joined node's loads, compensation, power supply, reactive limits and
 // short-circuit impedances; the joined node's state points at the head.
 
+#include <complex>
 #include <string>
 
 #include "model/network.h"
@@ -27,5 +28,10 @@ JoinResult JoinNode(Network& net, int head, int member, std::string* table_full)
 // and a change of a member's data go through these two.
 void AddToHead(Network& net, int head, int member, std::string* table_full);
 void TakeFromHead(Network& net, int head, int member);
+
+// True when the admittance `left` after members' short-circuit admittances
+// are taken out of a head's `whole` is only the rounding of their sum: the
+// head then has no impedance of its own (not a huge one).
+bool OnlyRoundingLeft(std::complex<double> left, double whole);
 
 }  // namespace sitcalc

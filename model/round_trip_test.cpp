@@ -119,11 +119,10 @@ TEST(RoundTrip, FormattedFileReadsBackToTheSameModel) {
   rmdir(dir.c_str());
 }
 
-// Networks whose values the reader only warns about or that need more than
-// the usual form of their fields (EDS 1000, long decimals, large earthing
-// impedances, an open winding at a nine-character node, load
-// characteristics read before the parameters): what is written reads back
-// to the same model.
+// Networks whose values need more than the usual form of their fields
+// (EDS 49.1234, long decimals, values at their limits, an open winding at
+// a nine-character node, load characteristics read before the
+// parameters): what is written reads back to the same model.
 TEST(RoundTrip, ValuesAtTheEdgeOfTheirFieldsReadBackTheSame) {
   const std::vector<std::string> files = testing_support::DataFilesIn(TestData("writeback"));
   ASSERT_GE(files.size(), 5u);

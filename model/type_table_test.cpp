@@ -78,9 +78,9 @@ const FaultCase kFaultCases[] = {
      {"!! CHYBA: CHYBA V ZADANI PARAMETRU : XTVD", "!! CHYBA: NULOVA REAKTANCE V TYPU VEDENI L1"},
      true, 1, 0, 0},
     {"RANGE.TAB",
-     {" ? CHYBA: HODNOTA PARAMETRU INTVD  32500.000    MIMO MEZE      0.000  32000.000",
-      " ? CHYBA: HODNOTA PARAMETRU X01TVD     11.000    MIMO MEZE      0.000     10.000"},
-     false, 1, 0, 0},
+     {"!! CHYBA: HODNOTA PARAMETRU INTVD  32500.000    MIMO MEZE      0.000  32000.000",
+      "!! CHYBA: HODNOTA PARAMETRU X01TVD     11.000    MIMO MEZE      0.000     10.000"},
+     true, 1, 0, 0},
 };
 
 TEST_F(TypeTable, EachFaultGivesItsMessages) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "model/atomic_file.h"
+#include "model/temporary_files.h"
 #include "ui/screen.h"
 
 extern char** environ;
@@ -260,7 +261,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
       return true;
     }
     std::string tmpl = DirOf(target_) + "/.sitcalc-report-XXXXXX";
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    int fd = CreateTemporary(tmpl, 0, O_CLOEXEC);
     if (fd >= 0) {
       struct stat st {};
       // The replacement gets the old file's permissions, a new file the usual ones.
@@ -269,7 +270,7 @@ bool ReportChannel::OpenStream(const std::string& path, FileMode mode, std::stri
       out_ = fdopen(fd, "w");
       if (out_ == nullptr) {
         close(fd);
-        unlink(tmpl.c_str());
+        RemoveTemporary(tmpl);
       } else {
         temp_ = tmpl;
         HoldLines();  // nobody reads the temporary before it is complete
@@ -288,9 +289,10 @@ void ReportChannel::CommitReplacement() {
   if (temp_.empty() || out_ == nullptr) return;
   // A report can be written again: it is renamed whole, not forced to the disk.
   bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
-  std::fclose(out_);
+  ok = std::fclose(out_) == 0 && ok;
   out_ = nullptr;
   if (ok && ReplaceFile(temp_, target_, Durability::kRegenerable)) {
+    ForgetTemporary(temp_);
     temp_.clear();
     // The file is ours now: later reports are appended to it.
     line_flush_ = true;
@@ -298,7 +300,7 @@ void ReportChannel::CommitReplacement() {
     if (out_ == nullptr) write_failed_ = true;
     return;
   }
-  unlink(temp_.c_str());
+  RemoveTemporary(temp_);
   temp_.clear();
   write_failed_ = true;
   if (screen_ != nullptr)
@@ -308,7 +310,7 @@ void ReportChannel::CommitReplacement() {
 void ReportChannel::HandSpoolToPrinter() {
   if (out_ == nullptr) return;
   bool ok = WriteHeld() && std::fflush(out_) == 0 && !write_failed_;
-  std::fclose(out_);
+  ok = std::fclose(out_) == 0 && ok;
   out_ = nullptr;
   std::string spool = target_;
   target_.clear();
@@ -344,12 +346,15 @@ void ReportChannel::EndOfReport() {
 
 void ReportChannel::CloseStream() {
   if (out_ != nullptr) {
-    if (temp_.empty()) WriteHeld();  // the lines of a dropped replacement go nowhere
-    std::fclose(out_);
+    // The lines of a dropped replacement go nowhere; those of a file that
+    // is ours must reach it.
+    const bool ours = temp_.empty();
+    if (ours && !WriteHeld()) write_failed_ = true;
+    if (std::fclose(out_) != 0 && ours) write_failed_ = true;
   }
   held_size_ = 0;
   out_ = nullptr;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) RemoveTemporary(temp_);
   temp_.clear();
 }
 

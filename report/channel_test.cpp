@@ -1,10 +1,14 @@
 #include "report/channel.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +17,20 @@
 
 #include "ui/screen.h"
 #include "ui/term/headless.h"
+
+// While set, this test program's fclose closes the stream and then fails,
+// as the close of a file whose last blocks the disk (or a network file
+// system) refused does; otherwise it is the system's fclose.
+static std::atomic<bool> g_close_fails{false};
+
+extern "C" int fclose(FILE* f) {
+  using Fclose = int (*)(FILE*);
+  static const Fclose system_fclose = reinterpret_cast<Fclose>(dlsym(RTLD_NEXT, "fclose"));
+  const int rc = system_fclose(f);
+  if (!g_close_fails) return rc;
+  errno = EIO;
+  return EOF;
+}
 
 namespace sitcalc {
 namespace {
@@ -216,6 +234,44 @@ TEST(ReportChannel, OnlyACompleteReportReplacesTheOldFile) {
     int files = 0;
     for (auto& e : fs::directory_iterator(dir.path)) (void)e, ++files;
     EXPECT_EQ(files, 1) << "temporary file left behind";
+  }
+}
+
+// A report whose file did not close cleanly did not reach it: a
+// replacement leaves the old file (and no temporary), a file written into
+// says so when it is closed.
+TEST(ReportChannel, AFailedCloseIsAFailedWrite) {
+  TempDir dir;
+  const std::string path = dir / "OLD.LST";
+  std::ofstream(path) << "OLD REPORT\n";
+  {
+    auto net = MakeNetwork(0);
+    ReportChannel ch(*net, nullptr);
+    std::string error;
+    ASSERT_TRUE(ch.UseFile(path, FileMode::kReplace, error)) << error;
+    WriteReportLine(ch, 4, " NEW");
+    g_close_fails = true;
+    ch.EndOfReport();
+    g_close_fails = false;
+    EXPECT_TRUE(ch.write_failed());
+    ch.Close();
+    EXPECT_EQ(Slurp(path), "OLD REPORT\n");
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir.path)) (void)e, ++files;
+    EXPECT_EQ(files, 1) << "temporary file left behind";
+  }
+  {
+    auto net = MakeNetwork(0);
+    ReportChannel ch(*net, nullptr);
+    std::string error;
+    ASSERT_TRUE(ch.UseFile(path, FileMode::kAppend, error)) << error;
+    WriteReportLine(ch, 5, " MORE");
+    ch.EndOfReport();
+    EXPECT_FALSE(ch.write_failed());
+    g_close_fails = true;
+    ch.Close();
+    g_close_fails = false;
+    EXPECT_TRUE(ch.write_failed());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "calc/flows.h"
+#include "model/fixed_text.h"
 
 namespace sitcalc {
 
@@ -25,15 +26,28 @@ std::string Fixed(double v, int decimals) {
   return buf;
 }
 
-// A double-quoted DOT string; the "\\n" line breaks put into labels stay.
-std::string Quoted(std::string_view text) {
-  std::string q = "\"";
+// A text of the network (a name) as it stands in a DOT label: the quote
+// and the backslash escaped, so that Graphviz neither ends the string nor
+// expands its escapes (\\N, \\G, \\L, \\n ...) in it; "&" as an entity, so
+// that a name like "&lt;" is not read as one; control characters blank.
+std::string Escaped(std::string_view text) {
+  std::string e;
   for (char c : text) {
-    if (c == '"') q += '\\';
-    q += c;
+    if (c == '"' || c == '\\')
+      (e += '\\') += c;
+    else if (c == '&')
+      e += "&amp;";
+    else
+      e += PrintableOrBlank(c);
   }
-  return q + "\"";
+  return e;
 }
+
+// A label's lines, one DOT line break between each.
+constexpr const char* kLineBreak = "\\n";
+
+// A double-quoted DOT string of a label already escaped.
+std::string Quoted(std::string_view label) { return "\"" + std::string(label) + "\""; }
 
 const char* FillColour(VoltageClass c) {
   switch (c) {
@@ -79,12 +93,9 @@ std::string NodeStatement(const Network& net, int i, double lo, double hi) {
   const bool on = NodeInComputation(net, i);
   const double pct = 100.0 * n.U;
   const VoltageClass vc = on ? ClassifyVoltage(pct, lo, hi) : VoltageClass::Isolated;
-  std::string label(n.name.trimmed());
-  if (on)
-    label += "\\n" + Fixed(n.U * net.UJMEN(i), 2) + " kV";
-  else
-    label += "\\nisolated";
-  if (i == net.c.ref_node) label += "\\nreference";
+  std::string label = Escaped(n.name.trimmed()) + kLineBreak;
+  label += on ? Fixed(n.U * net.UJMEN(i), 2) + " kV" : std::string("isolated");
+  if (i == net.c.ref_node) label += std::string(kLineBreak) + "reference";
   std::string s = "  " + NodeId(i) + " [label=" + Quoted(label) + ", fillcolor=\"" +
                   FillColour(vc) + "\"";
   if (!on) s += ", fontcolor=\"#555555\", color=\"" + std::string(kDarkGrey) + "\"";
@@ -125,8 +136,8 @@ std::string Lines(const Network& net, const FlowTable& t) {
     const bool solid = r.in_service && ln.STAV == kBranchOn;
     const int a = DrawnNode(net, ln.from, in.terminal_node[0]);
     const int b = DrawnNode(net, ln.to, in.terminal_node[1]);
-    std::string label(ln.name.trimmed());
-    if (solid && r.loading > 0) label += "\\n" + Loading(r.loading);
+    std::string label = Escaped(ln.name.trimmed());
+    if (solid && r.loading > 0) label += kLineBreak + Loading(r.loading);
     s += "  " + NodeId(a) + " -- " + NodeId(b) + EdgeAttributes(label, r.loading, solid);
   }
   return s;
@@ -135,7 +146,7 @@ std::string Lines(const Network& net, const FlowTable& t) {
 std::string TransformerNode(const std::string& id, const Name9& name) {
   return "  " + id + " [shape=doublecircle, width=0.25, fixedsize=true, fontsize=9, label=\"\", " +
          "fillcolor=\"#FFFFFF\", " +
-         "xlabel=" + Quoted(name.trimmed()) + "];\n";
+         "xlabel=" + Quoted(Escaped(name.trimmed())) + "];\n";
 }
 
 // The edge of a winding, written from the primary down to the others so
@@ -223,7 +234,7 @@ std::string DotGraphText(Network& net) {
   double lo, hi;
   Band(net, lo, hi);
   std::string s = "graph network {\n";
-  s += "  label=" + Quoted(net.c.network_name.trimmed()) + "; labelloc=t; fontname=\"Helvetica\";\n";
+  s += "  label=" + Quoted(Escaped(net.c.network_name.trimmed())) + "; labelloc=t; fontname=\"Helvetica\";\n";
   s += "  nodesep=0.4; ranksep=0.5;\n";
   s += "  node [shape=box, style=filled, fontname=\"Helvetica\", fontsize=10];\n";
   s += "  edge [fontname=\"Helvetica\", fontsize=9];\n";

@@ -227,6 +227,24 @@ MatpowerBranchValues BranchFromPiSection(double g, double b, double g1, double b
   return v;
 }
 
+bool IsMatlabFunctionName(std::string_view name) {
+  // MATLAB's keywords and those Octave adds.
+  static constexpr std::string_view kKeywords[] = {
+      "break", "case", "catch", "classdef", "continue", "do", "else", "elseif", "end",
+      "end_try_catch", "end_unwind_protect", "endclassdef", "endenumeration", "endevents", "endfor",
+      "endfunction", "endif", "endmethods", "endparfor", "endproperties", "endspmd", "endswitch",
+      "endwhile", "enumeration", "events", "for", "function", "global", "if", "methods",
+      "otherwise", "parfor", "persistent", "properties", "return", "spmd", "switch", "try",
+      "until", "unwind_protect", "unwind_protect_cleanup", "while"};
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.empty() || !letter(name[0])) return false;
+  for (const char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  for (const std::string_view k : kKeywords)
+    if (name == k) return false;
+  return true;
+}
+
 std::string MatpowerCaseText(Network& net, std::string_view name) {
   const Branches br = CollectBranches(net);
   const std::string id = Identifier(name);

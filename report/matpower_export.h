@@ -31,6 +31,11 @@ namespace sitcalc {
 // computed.
 std::string MatpowerCaseText(Network& net, std::string_view name);
 
+// True when name can be the name of a MATLAB function, by which MATPOWER
+// (and MATLAB or Octave) calls a case file: a letter, then letters, digits
+// or underscores, and not a keyword of MATLAB or Octave.
+bool IsMatlabFunctionName(std::string_view name);
+
 // A MATPOWER branch from a pi-section with series y = g + jb and shunts
 // y1, y2 at its ends (per unit on the case's base), with the tap tau at
 // the first end: r, x, b as MATPOWER has them and what the section's

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "model/atomic_file.h"
+#include "model/temporary_files.h"
 
 namespace sitcalc {
 
@@ -139,7 +140,7 @@ bool StreamedFile::Open(const std::string& path, std::string& error) {
   Drop();
   path_ = path;
   temp_ = path + ".XXXXXX";
-  fd_ = mkstemp(temp_.data());
+  fd_ = CreateTemporary(temp_);
   if (fd_ < 0) {
     error = Failure("NELZE ZAPSAT SOUBOR ", path, errno);
     return false;
@@ -194,10 +195,11 @@ bool StreamedFile::Commit(std::string& error) {
     errno_ = errno;
   }
   if (!failed_) {
+    ForgetTemporary(temp_);
     temp_.clear();
     return true;
   }
-  unlink(temp_.c_str());
+  RemoveTemporary(temp_);
   temp_.clear();
   error = Failure("CHYBA ZAPISU SOUBORU ", path_, errno_);
   return false;
@@ -206,23 +208,24 @@ bool StreamedFile::Commit(std::string& error) {
 void StreamedFile::Drop() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) RemoveTemporary(temp_);
   temp_.clear();
 }
 
 // ---- ProfileCsv ---------------------------------------------------------------------
 
-bool ProfileCsv::Open(const std::string& dir, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create " + dir + ": " + ec.message();
-    return false;
+bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
+  for (const std::string* file : {&files.steps, &files.nodes, &files.branches}) {
+    const std::filesystem::path dir = std::filesystem::path(*file).parent_path();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      error = "cannot create " + dir.string() + ": " + ec.message();
+      return false;
+    }
   }
-  const std::filesystem::path d(dir);
-  if (!steps_.Open((d / "profile.csv").string(), error) ||
-      !nodes_.Open((d / "profile_nodes.csv").string(), error) ||
-      !branches_.Open((d / "profile_branches.csv").string(), error))
+  if (!steps_.Open(files.steps, error) || !nodes_.Open(files.nodes, error) ||
+      !branches_.Open(files.branches, error))
     return false;
   steps_.Put(
       "step,outcome,iterations,min_u_pu,min_u_node,max_u_pu,max_u_node,max_loading_pct,"

@@ -61,10 +61,17 @@ class StreamedFile {
   char buf_[1 << 16];
 };
 
+// Where the three files go.
+struct ProfileCsvFiles {
+  std::string steps;     // profile.csv
+  std::string nodes;     // profile_nodes.csv
+  std::string branches;  // profile_branches.csv
+};
+
 class ProfileCsv {
  public:
-  // Opens the three files in dir (created when missing).
-  bool Open(const std::string& dir, std::string& error);
+  // Opens the three files (their folders created when missing).
+  bool Open(const ProfileCsvFiles& files, std::string& error);
   // The rows of one step: its summary, then its nodes and branch rows from
   // net and flows (results when s.computed).
   void Step(const Network& net, const FlowTable& flows, const BranchRows& rows,

@@ -13,7 +13,7 @@ namespace {
 class Line {
  public:
   Line& Text(int w, std::string_view s) {
-    for (int i = 0; i < w; ++i) Put(i < static_cast<int>(s.size()) ? Printable(s[i]) : ' ');
+    for (int i = 0; i < w; ++i) Put(i < static_cast<int>(s.size()) ? s[i] : ' ');
     return *this;
   }
   Line& Blank(int w) { return Text(w, {}); }
@@ -30,8 +30,6 @@ class Line {
   std::string_view view() const { return {buf_, static_cast<std::size_t>(n_)}; }
 
  private:
-  // A label's line break or tab would break the report's columns.
-  static char Printable(char c) { return c == '\n' || c == '\r' || c == '\t' ? ' ' : c; }
   void Put(char c) {
     if (n_ < static_cast<int>(sizeof buf_)) buf_[n_++] = c;
   }

@@ -21,9 +21,9 @@ ProfileRun::ProfileRun(const Network& base, const LoadProfile& profile)
   ListBranchRows(*flows_, *rows_);
 }
 
-bool ProfileRun::WriteCsv(const std::string& dir, std::string& error) {
+bool ProfileRun::WriteCsv(const ProfileCsvFiles& files, std::string& error) {
   csv_ = std::make_unique<ProfileCsv>();
-  if (csv_->Open(dir, error)) return true;
+  if (csv_->Open(files, error)) return true;
   csv_.reset();
   return false;
 }

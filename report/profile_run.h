@@ -22,8 +22,8 @@ class ProfileRun {
   // profile must outlive the run and are never written to.
   ProfileRun(const Network& base, const LoadProfile& profile);
 
-  // Writes the CSV files into dir as the steps come. False with the reason.
-  bool WriteCsv(const std::string& dir, std::string& error);
+  // Writes the CSV files as the steps come. False with the reason.
+  bool WriteCsv(const ProfileCsvFiles& files, std::string& error);
 
   // Computes step k (from 0; steps in their order) and records it.
   void Step(std::size_t k);

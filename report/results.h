@@ -24,15 +24,18 @@ struct ResultsWork {
 char ReportSelector(std::string_view menu_code);
 
 // Runs the report. Without a successful computation of the current network
-// (net.c.results_valid clear) it writes nothing but a message saying so and
-// returns false.
-bool ResultsReport(Network& net, char selector, ReportTarget& out, ResultsWork& work);
+// (net.c.results_valid clear) it writes nothing but the message missing
+// (severity 1, screen and report) and returns false.
+bool ResultsReport(Network& net, char selector, ReportTarget& out, ResultsWork& work,
+                   std::string_view missing);
 
 // The report from flows already in work.flows (ComputeAllFlows).
 void WriteResults(Network& net, char selector, ReportTarget& out, ResultsWork& work);
 
-// Message shown when results are asked for before a successful computation.
+// The message when results are asked for before a successful computation,
+// for the user of the program, and for a batch run whose computation failed.
 inline constexpr std::string_view kNoResultsText =
     "VYSLEDKY NEJSOU K DISPOZICI, NEJPRVE PROVEDTE USPESNY VYPOCET";
+inline constexpr std::string_view kNotPrintedText = "VYSLEDKY SE NETISKNOU, VYPOCET SKONCIL CHYBOU";
 
 }  // namespace sitcalc

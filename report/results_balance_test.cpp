@@ -102,7 +102,7 @@ class ConvergedReport : public ::testing::Test {
     ASSERT_TRUE(n.c.results_valid);
     AccumulateAreaExchange(n, list, count);
     work_ = std::make_unique<ResultsWork>();
-    ASSERT_TRUE(ResultsReport(n, 'U', out_, *work_));
+    ASSERT_TRUE(ResultsReport(n, 'U', out_, *work_, kNoResultsText));
   }
 
   testing::LoadFlowSink sink_;

@@ -20,5 +20,5 @@ int main() {
   }
   LineConsole console(std::cin, std::cout, std::cerr,
                       isatty(STDIN_FILENO) ? &std::cerr : nullptr);
-  return RunSession(console);
+  return WithResultsWritten(std::cout, std::cerr, RunSession(console));
 }

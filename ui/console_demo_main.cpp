@@ -11,7 +11,7 @@ int main() {
   term::RealTerminal con;
   term::RealTerminal::StartResult r = con.Start(term::RealTerminal::Options{});
   if (r != term::RealTerminal::StartResult::kOk) {
-    std::fprintf(stderr, "%s\n", term::RealTerminal::StartMessage(r));
+    std::fprintf(stderr, "%s\n", term::RealTerminal::StartMessage(r).c_str());
     return 1;
   }
   ui::Screen s(con);

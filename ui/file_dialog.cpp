@@ -113,9 +113,13 @@ class Dialog {
   std::string chosen_;
 };
 
+// The fields propose what they hold; as every proposed field, they are
+// typed over as a whole by a first printable key and kept by an editing key.
+constexpr EditStyle kProposal{.type_over = true};
+
 bool Dialog::EditDirectory() {
   std::vector<char> b = Buffer(directory_, kPathWidth);
-  const EditResult r = s_.EditText(row_, kDirCol, b);
+  const EditResult r = s_.Edit(row_, kDirCol, b, kProposal);
   if (r.key == keys::kEsc) return false;
   const std::string typed = Text(b);
   directory_ = typed.empty() ? remembered_ : WithSlash(typed);
@@ -128,7 +132,7 @@ bool Dialog::EditMask() {
   s_.WriteAt(row_ + 1, 0, "MASKA/JMENO SOUBORU :");
   for (;;) {
     std::vector<char> b = Buffer(mask_, kMaskWidth);
-    const EditResult r = s_.EditText(row_ + 1, kMaskCol, b);
+    const EditResult r = s_.Edit(row_ + 1, kMaskCol, b, kProposal);
     if (r.key == keys::kEsc) return false;
     mask_ = Text(b);
     if (!mask_.empty()) return true;
@@ -257,6 +261,12 @@ void Frame(Screen& s, const char* title) {
   s.WriteAt(3, 62, "ESC=zpet do menu");
 }
 
+// The next choice starts in the folder of the base-data file chosen.
+void StartNextIn(FileChoice& choice, const std::string& base) {
+  const std::size_t slash = base.rfind('/');
+  if (slash != std::string::npos) choice.data_directory = base.substr(0, slash + 1);
+}
+
 bool OffersMask(const std::string& mask) { return mask.size() <= 5 && mask.rfind("*.", 0) == 0; }
 
 // The state a file name stands in before a dialogue changes it.
@@ -288,6 +298,7 @@ SelectEnd SelectDataFiles(Screen& s, FileChoice& choice, std::string& base_file,
   }
   if (exists && !not_variant) {
     base_file = base;
+    StartNextIn(choice, base);
     ClearFrom(s, 3);
     return SelectEnd::kChosen;
   }
@@ -308,6 +319,7 @@ SelectEnd SelectDataFiles(Screen& s, FileChoice& choice, std::string& base_file,
   if (CheckFile(table) != FileStatus::kRegular) return SelectEnd::kNoTypeTable;
   base_file = base;
   type_file = table;
+  StartNextIn(choice, base);
   return SelectEnd::kChosen;
 }
 

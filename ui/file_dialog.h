@@ -31,7 +31,9 @@ inline constexpr int kMaskWidth = 40;
 
 // Kept for the whole run.
 struct FileChoice {
-  std::string data_directory;    // the working directory, ending in '/'
+  // Where the dialogue starts, ending in '/': the working directory, and
+  // after a choice the folder of the base-data file chosen.
+  std::string data_directory;
   std::string data_mask = "*.DAT";   // offered for base data
   std::string table_mask = "*.TAB";  // offered for type tables
 };

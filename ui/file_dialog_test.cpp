@@ -181,9 +181,47 @@ TEST_F(FileDialogTest, Sessions) {
               std::string(c.table) == "-" ? "VNTYPY.TAB" : dir.path() + c.table);
     EXPECT_EQ(choice.data_mask, c.data_mask);
     EXPECT_EQ(choice.table_mask, c.table_mask);
-    EXPECT_EQ(choice.data_directory, dir.path());  // never changed by the dialogues
+    // The next choice starts where the base-data file was chosen.
+    const std::string base = *c.base ? dir.path() + c.base : "";
+    EXPECT_EQ(choice.data_directory, c.result == 0 ? base.substr(0, base.rfind('/') + 1) : dir.path());
     EXPECT_EQ(con.pending(), 0u) << "keys left over";
   }
+}
+
+// The directory and the mask propose what they hold, as every field does:
+// a first printable key types over the whole proposal (a shorter text left
+// no tail of it), an editing key first keeps it.
+TEST_F(FileDialogTest, TheFieldsAreTypedOverAsAWhole) {
+  struct Case {
+    const char* what;
+    std::string start;   // the directory offered
+    std::string script;  // runs dry in the listing
+    const char* row8;    // its first row
+  } cases[] = {
+      {"a shorter directory", dir.path() + "SITE/", dir.path() + "{Enter}{Enter}",
+       "../_________ SITE/_______ okruh110.dat RADIAL22.DAT"},
+      {"a shorter mask", dir.path(), "{Enter}R*{Enter}",
+       "../_________ SITE/_______ RADIAL22.DAT README______"},
+      {"an editing key keeps the directory", dir.path(), "{End}SITE{Enter}{Enter}",
+       "../_________ MESTO.DAT___"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    choice = FileChoice{c.start};
+    EXPECT_EQ(Run(c.script), kDry);
+    EXPECT_EQ(con.Trimmed(8), c.row8) << con.Dump();
+  }
+}
+
+// A second "DV" starts in the folder where the first one found its file.
+TEST_F(FileDialogTest, TheNextChoiceStartsInTheFolderLastUsed) {
+  EXPECT_EQ(Run("{Enter}{Enter}{Home}{Right}{Enter}{Enter}" "{Enter}{Enter}{Enter}"), 0);
+  EXPECT_EQ(net.c.base_file.trimmed(), dir.path() + "SITE/MESTO.DAT");
+  EXPECT_EQ(Run(""), kDry);
+  EXPECT_TRUE(con.Find("ADRESAR :  " + dir.path() + "SITE/")) << con.Dump();
+  // Leaving a choice keeps the folder it started in.
+  EXPECT_EQ(Run("{Enter}{Enter}{Home}{Enter}{Esc}"), 1);
+  EXPECT_EQ(choice.data_directory, dir.path() + "SITE/");
 }
 
 TEST_F(FileDialogTest, GivingUpKeepsThePreviousFile) {

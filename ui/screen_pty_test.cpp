@@ -33,7 +33,7 @@ using term::RealTerminal;
   RealTerminal::StartResult r = con.Start(opt);
   (void)rows;
   if (r != RealTerminal::StartResult::kOk) {
-    std::printf("START FAILED: %s\n", RealTerminal::StartMessage(r));
+    std::printf("START FAILED: %s\n", RealTerminal::StartMessage(r, opt.rows).c_str());
     std::fflush(stdout);
     _exit(1);
   }

@@ -50,7 +50,7 @@ void AppendSgr(uint8_t attr, bool monochrome, std::string& out) {
 }
 
 int AppendChangedCells(const Cell (*want)[kCols], Cell (*shown)[kCols], int rows, bool full,
-                       bool monochrome, OutputState& st, std::string& out) {
+                       bool monochrome, OutputState& st, std::string& out, bool ascii) {
   int written = 0;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kCols; ++c) {
@@ -61,7 +61,10 @@ int AppendChangedCells(const Cell (*want)[kCols], Cell (*shown)[kCols], int rows
         AppendSgr(cell.attr, monochrome, out);
         st.attr = cell.attr;
       }
-      AppendCp437AsUtf8(cell.ch, out);
+      if (ascii)
+        out += Cp437AsAscii(cell.ch);
+      else
+        AppendCp437AsUtf8(cell.ch, out);
       shown[r][c] = cell;
       ++written;
       st.row = r;

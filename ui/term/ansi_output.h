@@ -1,7 +1,8 @@
 #pragma once
 // Turning the cell grid into bytes for an ANSI/xterm terminal: only the
 // cells that changed since the last frame are written, each run with one
-// SGR change at most, the characters as UTF-8 of their CP437 codes.
+// SGR change at most, the characters as UTF-8 of their CP437 codes (or, on
+// a terminal whose character set is not UTF-8, as ASCII stand-ins).
 //
 // PC colours are mapped to the 16 ANSI colours (PC blue 1 -> ANSI 4, PC red
 // 4 -> ANSI 1 ...); intensity selects the bright foreground, blink SGR 5.
@@ -32,8 +33,9 @@ struct OutputState {
 // first `rows` rows, and copies the written cells into `shown`. With
 // `full` every cell is written (after a clear, a resize or a resume).
 // Returns the number of cells written.
+// With `ascii` the characters are written as Cp437AsAscii gives them.
 int AppendChangedCells(const Cell (*want)[kCols], Cell (*shown)[kCols], int rows, bool full,
-                       bool monochrome, OutputState& st, std::string& out);
+                       bool monochrome, OutputState& st, std::string& out, bool ascii = false);
 
 // Appends cursor placement and shape (hidden, underline, block).
 void AppendCursor(int row, int col, CursorShape shape, OutputState& st, std::string& out);

@@ -107,6 +107,30 @@ TEST(AnsiOutput, OnlyChangedCellsAreWritten) {
   EXPECT_EQ(out, "\x1b[1;80Hx\x1b[2;1Hy");
 }
 
+// A box on a terminal whose character set is not UTF-8: ASCII lines and
+// corners, the text as it is; in UTF-8 the box characters themselves.
+TEST(AnsiOutput, BoxesInAsciiWhenTheTerminalIsNotUtf8) {
+  const uint8_t box[] = {0xC9, 0xCD, 0xBB, 0xBA, 'A', 0xB3, 0xC0, 0xC4, 0xD9, 0xDB, 0x19, 0xE1};
+  struct Case {
+    bool ascii;
+    std::string text;
+  } cases[] = {
+      {true, "+=+|A|+-+#v?"},
+      {false, "\u2554\u2550\u2557\u2551A\u2502\u2514\u2500\u2518\u2588\u2193\u00DF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ascii);
+    static Grid want, shown;
+    want = Grid{};
+    shown = Grid{};
+    for (std::size_t k = 0; k < sizeof box; ++k) want.c[0][k] = Cell{box[k], 0x1F};
+    OutputState st;
+    std::string out;
+    AppendChangedCells(want.c, shown.c, 1, false, false, st, out, c.ascii);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[0;97;44m" + c.text);
+  }
+}
+
 TEST(AnsiOutput, CursorShapes) {
   OutputState st;
   std::string out;

@@ -61,6 +61,26 @@ char32_t Cp437ToUnicode(uint8_t code) {
 
 void AppendCp437AsUtf8(uint8_t code, std::string& out) { AppendUtf8(Cp437ToUnicode(code), out); }
 
+char Cp437AsAscii(uint8_t code) {
+  if (code >= 32 && code < 127) return static_cast<char>(code);
+  switch (code) {
+    case 0x00: case 0xFF: return ' ';
+    case 0x10: case 0x1A: return '>';
+    case 0x11: case 0x1B: return '<';
+    case 0x18: case 0x1E: return '^';
+    case 0x19: case 0x1F: return 'v';
+    case 0x07: case 0xF9: case 0xFA: return '.';
+    case 0xB3: case 0xBA: return '|';
+    case 0xC4: return '-';
+    case 0xCD: return '=';
+    case 0xB0: case 0xB1: case 0xB2: case 0xFE: return '#';
+    default: break;
+  }
+  if (code >= 0xDB && code <= 0xDF) return '#';
+  if (code >= 0xB4 && code <= 0xDA) return '+';  // corners, joins and crossings
+  return '?';
+}
+
 int UnicodeToCp437(char32_t c) {
   if (c >= 32 && c < 127) return static_cast<int>(c);
   if (c < 32) return -1;

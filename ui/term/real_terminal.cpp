@@ -2,15 +2,19 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace sitcalc::term {
@@ -161,16 +165,34 @@ RealTerminal::RealTerminal() = default;
 
 RealTerminal::~RealTerminal() { Shutdown(); }
 
-const char* RealTerminal::StartMessage(StartResult r) {
+std::string RealTerminal::TooSmallNotice(int rows) {
+  char notice[96];
+  std::snprintf(notice, sizeof notice, "TERMINAL JE PRILIS MALY, ZVETSETE HO NA %dx%d", kCols, rows);
+  return notice;
+}
+
+std::string RealTerminal::StartMessage(StartResult r, int rows) {
   switch (r) {
     case StartResult::kOk: return "";
-    case StartResult::kTooSmall: return "NEPOUZITELNY GRAFICKY MOD";
+    case StartResult::kTooSmall: return "NEPOUZITELNY GRAFICKY MOD\n" + TooSmallNotice(rows);
     case StartResult::kNotATerminal:
       return "STANDARDNI VSTUP NEBO VYSTUP NENI TERMINAL; PROGRAM POTREBUJE TERMINAL "
              "(VYPOCET BEZ OBRAZOVKY: sitcalc --batch)";
     case StartResult::kFailed: return "NEPOUZITELNY GRAFICKY MOD";
   }
   return "";
+}
+
+bool RealTerminal::LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* set = nl_langinfo(CODESET);
+    utf8 = set != nullptr && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "UTF8") == 0);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
 }
 
 bool RealTerminal::EnvironmentWantsMonochrome() {
@@ -213,6 +235,7 @@ RealTerminal::StartResult RealTerminal::Start(const Options& options) {
   g_cont = 0;
   g_winch = 0;
   mono_ = opt_.monochrome || EnvironmentWantsMonochrome();
+  ascii_ = !LocaleIsUtf8();
   unsigned char erase = g_saved.c_cc[VERASE];
   decoder_ = KeyDecoder(erase == 0x08 ? 0x08 : 0x7F);
   InstallHandlers();
@@ -323,7 +346,7 @@ bool RealTerminal::CanShowRows(int rows) {
 void RealTerminal::Flush() {
   if (!entered_) return;
   std::string cells;
-  int n = AppendChangedCells(grid_, shown_, rows(), !shown_valid_, mono_, out_state_, cells);
+  int n = AppendChangedCells(grid_, shown_, rows(), !shown_valid_, mono_, out_state_, cells, ascii_);
   shown_valid_ = true;
   std::string out;
   if (n > 0) {
@@ -405,10 +428,9 @@ Event RealTerminal::WaitUntilBigEnough() {
       RedrawAll();
       return resized;
     }
-    char notice[96];
-    std::snprintf(notice, sizeof notice, "TERMINAL JE PRILIS MALY, ZVETSETE HO NA %dx%d", kCols, rows());
+    const std::string notice = TooSmallNotice(rows());
     std::string out = "\x1b[0m\x1b[2J\x1b[1;1H";
-    out.append(notice, std::min<std::size_t>(std::strlen(notice), static_cast<std::size_t>(c)));
+    out.append(notice, 0, std::min<std::size_t>(notice.size(), static_cast<std::size_t>(c)));
     WriteAll(out);
     out_state_ = OutputState{};
     g_winch = 0;

@@ -34,7 +34,7 @@
 //   RealTerminal::Options opt;  opt.rows = configured rows;
 //   auto r = con.Start(opt);
 //   if (r != RealTerminal::StartResult::kOk) {
-//     fprintf(stderr, "%s\n", RealTerminal::StartMessage(r));  return 1;
+//     fprintf(stderr, "%s\n", RealTerminal::StartMessage(r, opt.rows).c_str());  return 1;
 //   }
 //   ui::Screen screen(con);  screen.UseMouse(mouse_wanted);
 //   screen.set_before_exit([&] { /* close the change log, flush the report */ });
@@ -72,13 +72,20 @@ class RealTerminal : public Console {
   bool started() const { return started_; }
   bool monochrome() const { return mono_; }
 
-  // The message for a failed start ("NEPOUZITELNY GRAFICKY MOD" for a
-  // terminal too small).
-  static const char* StartMessage(StartResult r);
+  // The message for a failed start: for a terminal too small
+  // "NEPOUZITELNY GRAFICKY MOD" and, on a line of its own, the size it
+  // needs (`rows` rows), as the notice shown when it shrinks while running.
+  static std::string StartMessage(StartResult r, int rows = kDefaultRows);
+  // "TERMINAL JE PRILIS MALY, ZVETSETE HO NA 80x25" for `rows` rows.
+  static std::string TooSmallNotice(int rows);
 
   // True when the environment asks for monochrome output (NO_COLOR set and
   // not empty, or TERM naming a terminal without colours).
   static bool EnvironmentWantsMonochrome();
+  // True when the character set of the user's locale (LC_CTYPE as the
+  // environment sets it) is UTF-8; the program's own locale is left as it
+  // was. Otherwise cells are written in ASCII.
+  static bool LocaleIsUtf8();
 
   void Flush() override;
   bool mouse_available() const override { return started_; }
@@ -108,6 +115,7 @@ class RealTerminal : public Console {
   bool started_ = false;
   bool entered_ = false;
   bool mono_ = false;
+  bool ascii_ = false;  // the terminal's character set is not UTF-8
   bool mouse_on_ = false;
   OutputState out_state_;
   KeyDecoder decoder_;
