@@ -148,7 +148,7 @@ class VariantAfterOtherNetworkInSession : public ::testing::Test {
   // bytes, and the file removed again.
   std::string Save(Session& s, const std::string& name) {
     const fs::path path = dir / name;
-    Dispatch(s, "DB", "{Ctrl+Y}" + path.string() + "{Enter}");
+    Dispatch(s, "DB", "{Ctrl+Y}" + path.string() + "{Enter}{Enter}");  // "ZAPSANO: ..."
     std::string bytes = Slurp(path.string());
     fs::remove(path);
     return bytes;
