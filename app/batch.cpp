@@ -41,7 +41,7 @@ constexpr const char* kUsage =
 constexpr const char* kUsageTail =
     "       sitcalc --import-matpower CASE.m --write-data NET.DAT [--types TABLE]\n"
     "       sitcalc --help | --version\n"
-    "       sitcalc                       (interactive program)\n";
+    "       sitcalc [NET.DAT]             (interactive program, NET.DAT read at start)\n";
 
 constexpr const char* kHelp =
     "Reads the network BASE (a formatted base-data file or a variant file)\n"
@@ -146,27 +146,6 @@ bool NamesATypeOfTheTable(const std::string& base) {
   return ReadBaseData(*scratch, src).refers_to_types;
 }
 
-int CheckInputs(const BatchOptions& o, const std::string& types) {
-  if (!ReadableFile(o.base)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
-    return kExitNoInput;
-  }
-  if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
-  // A network none of whose branches names a type is read without a table
-  // (the reader says so).
-  if (types.empty() && !NamesATypeOfTheTable(o.base)) return kExitComputed;
-  if (types.empty()) {
-    std::fprintf(stderr, "sitcalc: NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB (next to %s or here)\n",
-                 o.base.c_str());
-    return kExitNoInput;
-  }
-  if (!ReadableFile(types)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
-    return kExitNoInput;
-  }
-  return kExitComputed;
-}
-
 int ReadNetwork(Network& net, const BatchOptions& o, const std::string& types) {
   BaseDataSources src;
   src.base_path = o.base;
@@ -213,10 +192,36 @@ std::string FindTypeTableIn(const std::string& dir) {
 
 }  // namespace
 
-// The interactive program takes no arguments, so any argument is the batch
-// command line (and a wrong one is reported there instead of starting the
-// screen).
-bool IsBatchCommandLine(int argc, char** /*argv*/) { return argc > 1; }
+int CheckInputs(const BatchOptions& o, const std::string& types) {
+  if (!ReadableFile(o.base)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", o.base.c_str(), WhyUnreadable(o.base).c_str());
+    return kExitNoInput;
+  }
+  if (IsVariantFile(o.base)) return kExitComputed;  // carries its own type tables
+  // A network none of whose branches names a type is read without a table
+  // (the reader says so).
+  if (types.empty() && !NamesATypeOfTheTable(o.base)) return kExitComputed;
+  if (types.empty()) {
+    std::fprintf(stderr, "sitcalc: NEEXISTUJE TYPOVA TABULKA VNTYPY.TAB (next to %s or here)\n",
+                 o.base.c_str());
+    return kExitNoInput;
+  }
+  if (!ReadableFile(types)) {
+    std::fprintf(stderr, "sitcalc: cannot read %s: %s\n", types.c_str(), WhyUnreadable(types).c_str());
+    return kExitNoInput;
+  }
+  return kExitComputed;
+}
+
+const char* NetworkArgument(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') return nullptr;
+  return argv[1];
+}
+
+// The interactive program takes no arguments but the network to open, so
+// any other argument is the batch command line (and a wrong one is reported
+// there instead of starting the screen).
+bool IsBatchCommandLine(int argc, char** argv) { return argc > 1 && NetworkArgument(argc, argv) == nullptr; }
 
 bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& error) {
   bool batch = false;

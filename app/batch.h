@@ -49,9 +49,20 @@ struct BatchOptions {
   std::vector<std::string> options_given;  // every option of the command line, in order
 };
 
+// The network the interactive program is to open: the one argument when it
+// is all there is and is not an option ("sitcalc NET.DAT"), else nullptr.
+const char* NetworkArgument(int argc, char** argv);
+
 // True when the command line is not the interactive program (which takes no
-// arguments): batch use, help, the version or a mistake to report.
+// arguments, or the one network to open): batch use, help, the version or a
+// mistake to report.
 bool IsBatchCommandLine(int argc, char** argv);
+
+// The checks of a run's inputs before anything is read: the base file
+// readable, and unless it is a variant file a readable type table (types;
+// empty when none was found). Says what is wrong on standard error and
+// returns the exit status, kExitComputed when all is well.
+int CheckInputs(const BatchOptions& opts, const std::string& types);
 
 // Fills `opts` from the arguments; on a bad command line returns false with
 // the reason in `error`.

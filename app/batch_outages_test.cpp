@@ -16,7 +16,7 @@ namespace {
 class BatchOutages : public testing::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    Enter("sitcalc-outages-", {"OKRUH110.DAT", "RADIAL22.DAT", "NEKONV.DAT", "VNTYPY.TAB"});
+    Enter("sitcalc-outages-", {"OKRUH110.DAT", "RADIAL22.DAT", "NEKONV.DAT", "QLIM.DAT", "VNTYPY.TAB"});
   }
   static std::string Text(const std::filesystem::path& p) {
     std::string all;
@@ -61,7 +61,8 @@ TEST_F(BatchOutages, ReportSectionAndCsvFollowTheBaseCaseWhichStaysAsItWas) {
   ASSERT_EQ(csv.size(), 9u);
   EXPECT_EQ(csv[0],
             "outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,min_u_node,"
-            "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band");
+            "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band,"
+            "lost_gen_p");
   // Data order; the islanding outage names its lost load.
   EXPECT_EQ(csv[1].substr(0, 11), "VS1,line,ok");
   EXPECT_EQ(csv[8].substr(0, 34), "VH1,line,islanded,3,1,11,-2,1.0024");
@@ -75,10 +76,30 @@ TEST_F(BatchOutages, NamedOutagesAndTheBandDecideWhatIsCounted) {
   ASSERT_EQ(csv.size(), 3u);
   EXPECT_EQ(csv[1].rfind("V22-1,line,islanded,4,2,", 0), 0u) << csv[1];
   EXPECT_EQ(csv[2].rfind("TR2,trafo2,islanded,3,2,", 0), 0u) << csv[2];
-  // Every node outside 99..101 % counts.
-  EXPECT_EQ(csv[1].substr(csv[1].rfind(',')), ",4");
-  EXPECT_EQ(csv[2].substr(csv[2].rfind(',')), ",5");
-  EXPECT_NE(Text(dir_ / "r.txt").find("PASMO NAPETI 99.0 - 101.0 %"), std::string::npos);
+  // Every node outside 99..101 % counts (the column before the lost
+  // generation).
+  EXPECT_EQ(csv[1].substr(csv[1].rfind(",0,") + 2), ",4,0");
+  EXPECT_EQ(csv[2].substr(csv[2].rfind(",0,") + 2), ",5,0");
+  const std::string report = Text(dir_ / "r.txt");
+  EXPECT_NE(report.find("PASMO NAPETI 99.0 - 101.0 %"), std::string::npos);
+  // Both leave the band: marked, with the counts in the narrow table too.
+  EXPECT_NE(report.find(" ! MIMO PASMO NEBO PRETIZENO:   2"), std::string::npos) << report;
+  EXPECT_NE(report.find("!TR2       trafo2 islanded"), std::string::npos) << report;
+  EXPECT_NE(report.find("!V22-1     line   islanded"), std::string::npos) << report;
+  EXPECT_NE(report.find("V22-1     0/ 5\n"), std::string::npos) << report;
+}
+
+// The generation an outage cuts off is lost beside the load: in QLIM the
+// supply LIPA22 (3 MW) goes with V22-1 (and DUBI22 with it), the supply
+// OLSINY22 (1 MW) with V22-3.
+TEST_F(BatchOutages, LostGenerationStandsBesideTheLostLoad) {
+  ASSERT_EQ(Run({"--batch", "QLIM.DAT", "--report", "r.txt", "--csv", "c", "--outages", "V22-1,V22-3"}), 0);
+  const std::vector<std::string> csv = Lines(dir_ / "c" / "outages.csv");
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[1].substr(csv[1].rfind(',')), ",3") << csv[1];
+  EXPECT_EQ(csv[2].substr(csv[2].rfind(',')), ",1") << csv[2];
+  EXPECT_NE(Text(dir_ / "r.txt").find(" V22-1     line   islanded       10.0   3.0 "), std::string::npos)
+      << Text(dir_ / "r.txt");
 }
 
 TEST_F(BatchOutages, ABranchNamedTwiceIsScreenedOnce) {

@@ -1,11 +1,15 @@
 #include "app/interactive.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/session.h"
 #include "ui/config.h"
+#include "ui/dir_listing.h"
 #include "ui/menu_file.h"
 #include "ui/screen.h"
 #include "ui/term/real_terminal.h"
@@ -54,9 +58,43 @@ void ReportConfigLine(Session& session, const ConfigResult& r, const std::string
   session.screen().MessageBox();
 }
 
+// The files of a network named on the command line, checked as a batch run
+// checks them: exit status kExitComputed with base and types set, or the
+// status of what is wrong (said on standard error).
+int NamedNetworkFiles(const char* network, std::string& base, std::string& types) {
+  BatchOptions opts;
+  opts.base = network;
+  const std::string found = FindTypeTable(opts);
+  if (int rc = CheckInputs(opts, found); rc != kExitComputed) return rc;
+  base = ui::FitPath(opts.base);
+  if (!found.empty()) types = ui::FitPath(found);
+  if (base.empty() || (!found.empty() && types.empty())) {
+    std::fprintf(stderr, "sitcalc: %s: the path is longer than the %zu characters of a file name\n",
+                 base.empty() ? network : found.c_str(), ui::kPathWidth);
+    return kExitUsage;
+  }
+  return kExitComputed;
+}
+
+// The first "DV" takes the named files; later ones ask as usual.
+void TakeNamedFilesFirst(Phases& phases, const std::string& base, const std::string& types) {
+  auto ask = phases.select_data_files;
+  auto taken = std::make_shared<bool>(false);
+  phases.select_data_files = [=](Session& s, std::string& b, std::string& t) {
+    if (*taken) return ask(s, b, t);
+    *taken = true;
+    b = base;
+    t = types;  // empty: a network that names no type is read without a table
+    return true;
+  };
+}
+
 }  // namespace
 
-int RunInteractive() {
+int RunInteractive(const char* network) {
+  std::string named_base, named_types;
+  if (network != nullptr)
+    if (int rc = NamedNetworkFiles(network, named_base, named_types); rc != kExitComputed) return rc;
   MenuFile menus;
   if (!LoadMenus(menus)) return kExitMenuFile;
 
@@ -82,9 +120,12 @@ int RunInteractive() {
   ui::Screen screen(terminal);
   ApplyScreenConfig(screen, cfg, options.monochrome);
   {
-    Session session(screen, menus);
+    Phases phases = DefaultPhases();
+    if (network != nullptr) TakeNamedFilesFirst(phases, named_base, named_types);
+    Session session(screen, menus, std::move(phases));
     session.StartUp();
     ReportConfigLine(session, cfg_result, cfg_path);
+    if (network != nullptr) session.Pass("DV");
     session.Run();
   }
   terminal.Shutdown();

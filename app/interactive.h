@@ -10,6 +10,10 @@ inline constexpr int kExitMenuFile = 78;       // MENULF.DIR missing or damaged
 
 // Start-up, the main loop until "VK" and the end with "------ KONEC
 // PROGRAMU -------" on the restored terminal. Returns the exit status.
-int RunInteractive();
+// With a network named ("sitcalc NET.DAT") the program starts with it read
+// as "DV" reads it, its type table found as the batch run finds it; a file
+// that cannot be opened so is reported before the screen is taken (exit
+// status as in batch use).
+int RunInteractive(const char* network = nullptr);
 
 }  // namespace sitcalc

@@ -93,8 +93,8 @@ class OutageSession : public ::testing::Test {
     return all;
   }
   std::string ResultsScreen() {
-    // "TC": Esc at the pager of the tables, Enter after the balances.
-    Dispatch("TC", "{Esc}{Esc}{Enter}", 0);
+    // "TC": Esc at the pager of the first table leaves the results.
+    Dispatch("TC", "{Esc}", 0);
     return Screen();
   }
   // Breaks the text wherever the screening could leave a trace.
@@ -148,6 +148,32 @@ TEST_F(OutageSession, TheTableGoesToTheScreenAndTheNetworkStaysAsItWas) {
   EXPECT_EQ(NetworkState(), state);
   EXPECT_EQ(Slurp(dir / "OKRUH110.ZMN"), log);
   EXPECT_EQ(ResultsScreen(), results);
+}
+
+// A band two outages leave (VL2 and VT1, with three and two nodes outside
+// 97..103 %): their rows are marked, painted in the overload colour and
+// listed before the islanding VH1, with the counts at the end of the row.
+TEST_F(OutageSession, OutagesLeavingTheBandAreMarkedOnTheScreen) {
+  Dispatch("DV", "{Enter}", 0);
+  Dispatch("VZ", "", 1, "{Enter}");
+  Dispatch("V1", "97{Enter}103{Enter}", 1, "{Enter}");
+  const std::string table = Screen();
+  EXPECT_NE(table.find("PASMO NAPETI 97.0 - 103.0 %"), std::string::npos) << table;
+  EXPECT_NE(table.find(" ! MIMO PASMO NEBO PRETIZENO:   2"), std::string::npos) << table;
+  int vl2 = 0, vt1 = 0, vh1 = 0, col = 0;
+  ASSERT_TRUE(con.Find("!VL2       line   ok", &vl2, &col)) << table;
+  EXPECT_EQ(col, 0);
+  ASSERT_TRUE(con.Find("!VT1       line   ok", &vt1, &col)) << table;
+  ASSERT_TRUE(con.Find(" VH1       line   islanded", &vh1, &col)) << table;
+  EXPECT_LT(vl2, vt1);
+  EXPECT_LT(vt1, vh1);
+  const std::string line = con.Trimmed(vl2);
+  ASSERT_EQ(line.size(), 80u) << line;
+  EXPECT_EQ(line.substr(75), " 0/ 3") << line;
+  const uint8_t marked = con.Attr(vl2, 0);
+  EXPECT_EQ(con.Attr(vl2, 79), marked);
+  EXPECT_EQ(con.Attr(vt1, 40), marked);
+  EXPECT_NE(con.Attr(vh1, 0), marked);
 }
 
 TEST_F(OutageSession, EscStopsTheScreeningAndSaysSo) {

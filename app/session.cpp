@@ -148,12 +148,14 @@ void Session::Run() {
   }
 }
 
-bool Session::Pass() {
+bool Session::Pass() { return Pass({}); }
+
+bool Session::Pass(std::string_view code) {
   if (ended_) return false;
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = ShowMenu(screen_, menus_, 1, current_, MenuDisabled());
+  MenuCode selected = code.empty() ? ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : MenuCode(code);
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();
@@ -318,11 +320,12 @@ void Session::Compute() {
   c.PJAK = 1;
 }
 
-// "vypocet skoncil chybou pokracovat Ne/Ano"; with a diagnosis of the
-// failure the line "F2 = ROZBOR" stands above it, and F2 shows the
-// diagnosis before the question is asked again.
+// "vypocet skoncil chybou pokracovat", its answers saying where they lead
+// (N: the corrections, A: the parameters); with a diagnosis of the failure
+// the line "F2 = ROZBOR" stands above it, and F2 shows the diagnosis before
+// the question is asked again.
 char Session::AskAfterFailure() {
-  constexpr std::string_view kQuestion = "vypocet skoncil chybou pokracovat Ne/Ano";
+  constexpr std::string_view kQuestion = "vypocet skoncil chybou pokracovat Ne=opravy/Ano=parametry";
   if (!phases_.has_diagnosis || !phases_.has_diagnosis(*this))
     return screen_.ChoicePrompt(kQuestion, "NA");
   ScreenMessage("F2 = ROZBOR");

@@ -80,6 +80,9 @@ class Session {
   void Run();
   // One pass: banner, menu, action. false once the program has ended.
   bool Pass();
+  // One pass whose action is code, as if the menu had returned it (a
+  // network named on the command line is read by a first pass of "DV").
+  bool Pass(std::string_view code);
   // The action of one menu code (first two letters); unknown codes do nothing.
   void Dispatch(std::string_view code);
   bool ended() const { return ended_; }

@@ -207,6 +207,15 @@ TEST_F(SessionTest, AFailedLoadFlowOffersItsDiagnosisOnF2) {
   EXPECT_EQ(Current(), "DO");
 }
 
+// The question after a failure says where each answer leads.
+TEST_F(SessionTest, TheQuestionAfterAFailureSaysWhereTheAnswersLead) {
+  rec.fail_flow = true;
+  Pass("{Enter}{Enter}");  // DV
+  con.PushScript("{Enter}");  // VZ; the question then runs dry
+  EXPECT_THROW(session->Pass(), Ended);
+  EXPECT_EQ(con.Trimmed(24), "vypocet skoncil chybou pokracovat Ne=opravy/Ano=parametry ? [NA] : N");
+}
+
 // A stage that finds an error ends the chain. After reading, a stage that
 // ran is no longer requested; after the corrections a failed check stays
 // requested, a failed matrix or ordering does not.

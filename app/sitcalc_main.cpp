@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   if (sitcalc::IsBatchCommandLine(argc, argv)) return sitcalc::RunBatch(argc, argv);
-  return sitcalc::RunInteractive();
+  return sitcalc::RunInteractive(sitcalc::NetworkArgument(argc, argv));
 }

@@ -133,7 +133,7 @@ TEST(SitcalcInTerminal, VKEndsWithTheClosingTextOnTheRestoredTerminal) {
   TempDir dir("vk");
   PtyProgram p(kBinary, dir.path);
   ASSERT_TRUE(p.started());
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   p.Send("\x1b");  // leave the data menu (a lone Esc)
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   p.Send("vk");
@@ -157,7 +157,7 @@ TEST(SitcalcInTerminal, BoxesFollowTheCharacterSetOfTheLocale) {
     SCOPED_TRACE(c.locale);
     TempDir dir("charset");
     PtyProgram p(kBinary, dir.path, 25, {}, {std::string("LC_ALL=") + c.locale});
-    ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+    ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
     p.Send("\x03");
     Outcome r = p.Finish();
     const std::string& out = r.output;
@@ -173,7 +173,7 @@ TEST(SitcalcInTerminal, BoxesFollowTheCharacterSetOfTheLocale) {
 TEST(SitcalcInTerminal, CtrlCRestoresTheTerminalAndSaysSo) {
   TempDir dir("ctrlc");
   PtyProgram p(kBinary, dir.path);
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   p.Send("\x03");
   Outcome r = p.Finish();
   EXPECT_EQ(r.status, 130);
@@ -198,7 +198,7 @@ TEST(SitcalcInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
     SCOPED_TRACE(strsignal(c.sig));
     TempDir dir("signal");
     PtyProgram p(kBinary, dir.path);
-    ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+    ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
     kill(p.pid(), c.sig);
     if (c.status < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -311,7 +311,7 @@ TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
   fs::copy_file(examples / "MALA.DAT", dir.path / "MALA.DAT");
   fs::copy_file(examples / "VNTYPY.TAB", dir.path / "VNTYPY.TAB");
   PtyProgram p(kBinary, dir.path);
-  ASSERT_TRUE(p.WaitFor("VYBER")) << p.output();
+  ASSERT_TRUE(p.WaitFor("NAPOVEDA")) << p.output();
   struct Step {
     const char* keys;
     const char* then;  // shown after the keys
@@ -331,6 +331,33 @@ TEST(SitcalcInTerminal, DvPicksANetworkFromTheListingAndVzComputesIt) {
   EXPECT_NE(p.output().find(dir.path.string() + "/MALA.DAT"), std::string::npos);
   p.Send("\x03");
   EXPECT_EQ(p.Finish().status, 130);
+}
+
+// "sitcalc NET.DAT" opens the network as an editor opens a file: it is read
+// at once with the type table beside it and the computation is offered; a
+// file that cannot be read is said before the screen is taken.
+TEST(SitcalcInTerminal, ANetworkNamedOnTheCommandLineIsReadAtOnce) {
+  TempDir dir("named");
+  const fs::path examples = fs::path(SITCALC_TESTDATA) / ".." / "examples";
+  fs::create_directories(dir.path / "nets");
+  fs::copy_file(examples / "MALA.DAT", dir.path / "nets" / "MALA.DAT");
+  fs::copy_file(examples / "VNTYPY.TAB", dir.path / "nets" / "VNTYPY.TAB");
+  {
+    PtyProgram p(kBinary, dir.path, 25, {"nets/MALA.DAT"});
+    ASSERT_TRUE(p.WaitFor("TYPOVA TABULKA : nets/VNTYPY.TAB")) << p.output();
+    ASSERT_TRUE(p.WaitFor("POKRACUJTE")) << p.output();
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitFor("AHAJENI")) << p.output();  // the computation offered
+    p.Send("\r");
+    ASSERT_TRUE(p.WaitFor("O.K.")) << p.output();
+    p.Send("\x03");
+    EXPECT_EQ(p.Finish().status, 130);
+  }
+  PtyProgram missing(kBinary, dir.path, 25, {"NOSUCH.DAT"});
+  Outcome r = missing.Finish();
+  EXPECT_EQ(r.status, 66);
+  EXPECT_NE(r.output.find("cannot read NOSUCH.DAT"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("\x1b[?1049h"), std::string::npos);  // the screen was not taken
 }
 
 }  // namespace

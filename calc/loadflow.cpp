@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calc/area_exchange.h"
+#include "calc/held_supplies.h"
 #include "calc/jacobian.h"
 #include "calc/loadflow_protocol.h"
 #include "model/format.h"
@@ -13,8 +14,6 @@
 namespace sitcalc {
 
 namespace {
-
-constexpr float kHeldVoltage = 0.01f;  // EZAD above this holds the voltage
 
 std::string_view FirstLine(const FormattedLines& f) {
   return f.count() > 0 ? f.line(0) : std::string_view();
@@ -146,12 +145,8 @@ void RefreshVoltages(Network& net, LoadFlowWork& w) {
 
 // ---- reactive limits of the supply nodes --------------------------------
 
-bool LimitEnabled(char mode, bool lower) {
-  if (mode == 'O') return true;
-  return lower ? mode == 'D' : mode == 'H';
-}
-
-void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
+void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
+  Supply& sp = net.supply(s);
   const Node& node = net.node(n);
   const LoadFlowNode& nd = w.node_data[n - 1];
   const double ez = sp.EZAD;
@@ -162,10 +157,10 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
   const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
   const char mode = net.c.qlimit_mode;
   Delivery* d = DeliveryOf(net, nd);
-  if (lo > qg && LimitEnabled(mode, true)) {
+  if (lo > qg && ReactiveLimitEnabled(mode, true)) {
     sp.source_state = -1;
     if (d) d->QDOD = static_cast<float>(old == 1 ? (lo + hi) / 2 : lo);
-  } else if (hi < qg && LimitEnabled(mode, false)) {
+  } else if (hi < qg && ReactiveLimitEnabled(mode, false)) {
     sp.source_state = 1;
     if (d) d->QDOD = static_cast<float>(old == -1 ? (lo + hi) / 2 : hi);
   } else {
@@ -176,20 +171,20 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, Supply& sp) {
   }
   w.has_u[n - 1] = sp.source_state != 0;
   if ((old == 0) != (sp.source_state == 0)) w.new_jacobian = true;
+  if (sp.source_state != old) CountSwitch(w, s);
 }
 
+// Held states are left as they are (calc/held_supplies.h).
 void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
-  if (w.iter < w.nimn || net.c.NAP < 2 || net.c.qlimit_mode == 'Z') return;
+  if (w.iter < w.nimn || w.hold.held || !ReactiveLimitsApply(net)) return;
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = net.node(n).supply;
     if (s < 1 || s > kMaxSupply) continue;
-    Supply& sp = net.supply(s);
-    if (sp.EZAD <= kHeldVoltage) {
-      sp.source_state = 3;
+    if (net.supply(s).EZAD <= kHeldVoltage) {
+      net.supply(s).source_state = 3;
       continue;
     }
-    if (n == net.c.ref_node || !w.in_service[n - 1]) continue;
-    CheckReactiveLimit(net, w, n, sp);
+    if (CheckedSupply(net, w, n) != 0) CheckReactiveLimit(net, w, n, s);
   }
 }
 
@@ -216,6 +211,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   nf.state = SourceState(net, nd);
   if (nf.state == 0) {
     if (d) d->QDOD = static_cast<float>(qg);
+    if (nd.supply != 0) w.hold.q_needed[nd.supply - 1] = qg;
     nf.q_spec = qg;
     nf.dq = 0.0f;
     if (w.new_jacobian) w.dn[k] = w.dj[k] = w.dl[k] = 0.0;
@@ -250,14 +246,18 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
 // ---- one evaluation ----------------------------------------------------------
 
 // The largest magnitude of a mismatch among the nodes so far and the first
-// node that has it (0: none above 0).
+// node that has it (0: none above 0). A mismatch that is no number is the
+// largest of all and stays, so that it reaches the check for arithmetic
+// failure whether or not the comparison raised the invalid flag (a quiet
+// compare, as clang emits, does not).
 struct LargestMismatch {
   float value = 0.0f;
   int node = 0;
 
   void Take(float mismatch, int i) {
-    if (!(std::fabs(mismatch) > value)) return;
-    value = std::fabs(mismatch);
+    const float size = std::fabs(mismatch);
+    if (std::isnan(value) || !(size > value || std::isnan(size))) return;
+    value = size;
     node = i;
   }
 };
@@ -396,15 +396,37 @@ bool ReferenceUsable(Network& net) {
   return true;
 }
 
-enum class Step { Next, Done, Stop };
+// Next: solve and update; Again: evaluate again at the same voltages (the
+// supplies' states may change there); Done: converged; Stop: failed.
+enum class Step { Next, Again, Done, Stop };
 
-// Steps 4 and 5 of an iteration: convergence and the iteration limit.
-// Without a console the question whether to go on takes its preset N.
+// A converged state with the supplies' states held: done when every supply
+// agrees with its state, else again, with a new budget of iterations, after
+// one state changed.
+Step SettleStep(Network& net, LoadFlowWork& w) {
+  switch (SettleHeldSupplies(net, w)) {
+    case Settling::Settled: return Step::Done;
+    case Settling::Changed: w.limit = w.iter + net.c.NIMX; return Step::Again;
+    case Settling::GaveUp: break;
+  }
+  net.c.error = 1;
+  return Step::Stop;
+}
+
+// Steps 4 and 5 of an iteration: convergence and the iteration limit. A
+// limit that comes while supplies keep switching holds their states and
+// gives the iteration a new budget. Without a console the question whether
+// to go on takes its preset N.
 Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole* con, bool esc) {
   if (w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ) {
-    if (w.iter >= w.nimn) return Step::Done;
+    if (w.iter >= w.nimn) return w.hold.held ? SettleStep(net, w) : Step::Done;
     w.nimn = 0;  // enforce the limits and test again before stopping
-    return Step::Next;
+    return Step::Again;
+  }
+  if (w.iter >= w.limit && !esc && !w.hold.held && SuppliesKeepSwitching(net, w)) {
+    HoldSupplyStates(net, w);
+    w.limit = w.iter + net.c.NIMX;
+    return Step::Again;
   }
   if (w.iter >= w.limit || esc) {
     if (con == nullptr || !con->ContinueIterating()) {
@@ -413,6 +435,7 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole* con, bool e
     }
     w.nimn = 0;
     w.limit += net.c.NIMX;
+    StartSwitchingWindow(w);
   }
   return Step::Next;
 }
@@ -423,18 +446,18 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole* con, bool e
 ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
   for (;;) {
     ++w.iter;
-    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK;
+    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed;
+    w.hold.changed = false;
     Evaluate(net, w);
     if (con != nullptr && net.c.NTM >= 2) ShowIntermediateResults(net, w, *con);
     ShowIterationLine(net, w, con);
     if (CheckNumericFailure(net, w.dpmax + w.dqmax)) return ComputeOutcome::ArithmeticFailure;
     const bool esc = con != nullptr && con->EscPressed();
-    const bool was_converged = w.dpmax <= net.c.EDP && w.dqmax <= net.c.EDQ;
     const Step step = TestConvergence(net, w, con, esc);
     if (step == Step::Done) return ComputeOutcome::Computed;
     if (step == Step::Stop)
       return esc ? ComputeOutcome::StoppedByUser : ComputeOutcome::NotConverged;
-    if (was_converged) continue;  // the limits were enforced: evaluate again
+    if (step == Step::Again) continue;
     if (w.new_jacobian) {
       BuildOffDiagonalJacobian(net, w);
       if (!FactoriseJacobian(net, w)) {
@@ -477,6 +500,7 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   w.nimn = net.c.NIMN;
   w.limit = net.c.NIMX;
   w.iter = 0;
+  w.hold = SupplyHold{};
   w.keep_node_figures = net.c.NTM >= 2;
   ComputeOutcome result = Iterate(net, w, con);
   if (result == ComputeOutcome::Computed && !ResultInBand(net, w))

@@ -47,6 +47,19 @@ struct LoadFlowNode {
   bool held = false;              // its supply holds the voltage (EZAD > 0.01)
 };
 
+// Supplies that keep switching between holding their voltage and a
+// reactive limit: the switching counted, then the states held
+// (calc/held_supplies.h).
+struct SupplyHold {
+  int switches[kMaxSupply] = {};  // state changes of each supply in this window
+  bool held = false;       // the states are held: the limit check no longer switches them
+  bool changed = false;    // a held state changed: renew the Jacobian
+  int changes = 0;         // held states changed so far
+  // The reactive generation each voltage-holding supply needed at the last
+  // evaluation.
+  double q_needed[kMaxSupply] = {};
+};
+
 struct LoadFlowWork {
   // Jacobian diagonal blocks per computational node (index node - 1).
   double dh[kMaxCompNodes], dn[kMaxCompNodes], dj[kMaxCompNodes], dl[kMaxCompNodes];
@@ -83,6 +96,7 @@ struct LoadFlowWork {
   int nimn = 0;     // working copy of NIMN
   int limit = 0;    // working iteration limit
   bool new_jacobian = false;
+  SupplyHold hold;
 
   // Figures of the last evaluation: the largest mismatches and the nodes
   // that have them (0: none), and per node (index node - 1, nodes in

@@ -59,9 +59,12 @@ void CountCutOff(const Network& base, const Network& net, OutageResult& r) {
   const int n = ElementCount(base, ElementKind::Node);
   for (int i = 1; i <= n; ++i) {
     if (!NodeInComputation(base, i) || NodeInComputation(net, i)) continue;
+    const Node& node = base.node(i);
     ++r.isolated_nodes;
-    r.lost_p += base.node(i).PODB;
-    r.lost_q += base.node(i).QODB;
+    r.lost_p += node.PODB;
+    r.lost_q += node.QODB;
+    if (node.delivery >= 1 && node.delivery <= kMaxDelivery)
+      r.lost_gen_p += base.deliveries[node.delivery - 1].PDOD;
   }
 }
 
@@ -149,6 +152,10 @@ std::string_view OutageKindCode(ElementKind kind) {
     case ElementKind::Trafo3: return "trafo3";
     default: return "line";
   }
+}
+
+bool OutageMarked(const OutageResult& r) {
+  return r.computed && (r.out_of_band > 0 || r.overloaded > 0);
 }
 
 const Name9& BranchElementName(const Network& net, ElementKind kind, int index) {

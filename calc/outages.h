@@ -67,6 +67,7 @@ struct OutageResult {
   int iterations = 0;
   int isolated_nodes = 0;        // connected in the base case, cut off now
   double lost_p = 0, lost_q = 0; // the loads of those nodes as the data gives them
+  double lost_gen_p = 0;         // the active power those nodes' deliveries had in the base case
   bool computed = false;         // the figures below hold
   double min_u = 0, max_u = 0;   // per unit, network nodes in the computation
   int min_u_node = 0, max_u_node = 0;
@@ -75,6 +76,11 @@ struct OutageResult {
   int overloaded = 0;            // branches above 100 %
   int out_of_band = 0;           // nodes outside the band
 };
+
+// An outage computed whose result leaves the screening band or overloads a
+// branch: the report marks it and lists it right after the outages that
+// did not compute.
+bool OutageMarked(const OutageResult& r);
 
 // Who watches a screening: told before each outage, may stop it.
 class OutageProgress {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -57,7 +58,7 @@ std::string SwitchedOffInData(const std::string& text, const std::string& name) 
 struct ByHand {
   ComputeOutcome outcome = ComputeOutcome::Computed;
   int isolated = 0;
-  double lost_p = 0, lost_q = 0;
+  double lost_p = 0, lost_q = 0, lost_gen_p = 0;
   double min_u = 9, max_u = 0;
   std::string min_node, max_node;
   double max_loading = -1;
@@ -81,6 +82,7 @@ ByHand ReadOff(const Network& base, Network& alone, ComputeOutcome outcome) {
       ++h.isolated;
       h.lost_p += b.PODB;
       h.lost_q += b.QODB;
+      if (b.delivery != 0) h.lost_gen_p += base.deliveries[b.delivery - 1].PDOD;
     }
     if (!is_in || outcome != ComputeOutcome::Computed) continue;
     if (a.U < h.min_u) h.min_u = a.U, h.min_node = std::string(a.name.trimmed());
@@ -138,7 +140,9 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
   ASSERT_EQ(work->count, c.branches);
 
   const std::string text = ReadText(TestData(c.file));
-  const std::string variant = ::testing::TempDir() + "/outage_" + c.file;
+  std::string file_name = c.file;
+  std::replace(file_name.begin(), file_name.end(), '/', '_');
+  const std::string variant = ::testing::TempDir() + "/outage_" + file_name;
   int islanding = 0;
   for (int k = 0; k < work->count; ++k) {
     const OutageResult& r = work->result[k];
@@ -154,6 +158,7 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
     EXPECT_EQ(r.isolated_nodes, h.isolated);
     EXPECT_NEAR(r.lost_p, h.lost_p, 1e-4);
     EXPECT_NEAR(r.lost_q, h.lost_q, 1e-4);
+    EXPECT_NEAR(r.lost_gen_p, h.lost_gen_p, 1e-4);
     islanding += r.isolated_nodes > 0;
     ASSERT_EQ(r.computed, h.outcome == ComputeOutcome::Computed);
     if (!r.computed) continue;
@@ -176,11 +181,14 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
 // three-winding transformers. OKRUH110 is meshed; its line VL1 carries a
 // line load, which the reader puts onto the end nodes of a line in service
 // and drops for a line written switched off, so that line is no case for
-// the data file.
+// the data file. In the full-capacity network PLNA the supply E1 switches
+// between its limits when VH1-H2 or VH6-H7 is out and computed alone from
+// its own start.
 INSTANTIATE_TEST_SUITE_P(ReferenceNetworks, OutageHonesty,
                          ::testing::Values(HonestyCase{"RADIAL22.DAT", 6, 6, ""},
                                            HonestyCase{"TROJVIN.DAT", 5, 2, ""},
-                                           HonestyCase{"OKRUH110.DAT", 8, 1, "VL1"}));
+                                           HonestyCase{"OKRUH110.DAT", 8, 1, "VL1"},
+                                           HonestyCase{"capacity/PLNA.DAT", 50, 14, ""}));
 
 }  // namespace
 }  // namespace sitcalc

@@ -109,15 +109,29 @@ class Converter {
     return true;
   }
 
+  // A reactive limit in kvar must stay below 9999, the value that means none.
+  static bool LimitFitsKilowatts(double mvar) {
+    return std::lround(std::fabs(mvar) * 1000.0) < static_cast<long>(kNoLimitMvar);
+  }
+
+  // The limits of a generator holding a PV bus's voltage are applied and
+  // must be written as they are; the reference bus has none.
   bool PowersFitKilowatts() const {
     double most = 0;
-    for (const MatpowerRow& r : mpc_.bus)
+    std::set<double> pv_buses;
+    for (const MatpowerRow& r : mpc_.bus) {
       most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs])});
+      if (r.v[kType] == 2) pv_buses.insert(r.v[kNumber]);
+    }
     for (const MatpowerRow& r : mpc_.gen) {
       if (!(r.v[G::kStatus] > 0)) continue;
       most = std::max({most, std::fabs(r.v[G::kPg]), std::fabs(r.v[G::kQg])});
-      for (int c : {G::kQmax, G::kQmin})
-        if (std::fabs(r.v[c]) < kNoLimitMvar) most = std::max(most, std::fabs(r.v[c]));
+      const bool applied = pv_buses.count(r.v[G::kBus]) > 0;
+      for (int c : {G::kQmax, G::kQmin}) {
+        if (!(std::fabs(r.v[c]) < kNoLimitMvar)) continue;
+        most = std::max(most, std::fabs(r.v[c]));
+        if (applied && !LimitFitsKilowatts(r.v[c])) return false;
+      }
     }
     return most <= kKilowattRange;
   }

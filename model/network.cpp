@@ -1,6 +1,8 @@
 #include "model/network.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace sitcalc {
 
@@ -13,6 +15,16 @@ void ReportSelection::SelectAll() {
   for (auto& v : level_filter) v = 0;
   for (auto& v : area_filter) v = 0;
 }
+
+namespace {
+
+// Every slot of a table as a new model has it.
+template <typename T, std::size_t N>
+void ClearSlots(T (&table)[N]) {
+  std::fill(std::begin(table), std::end(table), T{});
+}
+
+}  // namespace
 
 void Network::Reset() {
   ControlBlock& k = c;
@@ -29,29 +41,32 @@ void Network::Reset() {
   k.n_line_types = k.n_trafo2_types = k.n_trafo3_types = 0;
   k.type_count3 = k.type_count5 = k.type_count6 = k.type_count7 = 0;
   k.load_char_limit = 0;
+  k.end_nodes[0] = k.end_nodes[1] = k.end_nodes[2] = 0;
   k.results_valid = 0;
 
-  for (int i = 0; i < kMaxCompNodes; ++i) {
-    Node& n = nodes[i];
-    if (i < kMaxNodes) {
-      n.name.clear();
-      n.group = 0;
-      n.supply = 0;
-      n.short_imp = 0;
-      n.short_rating = 0;
-    }
-    n.state = kNodeIsolated;
-    n.auto_isolated = 0;
-    n.delivery = 0;
-    n.level = 0;
-    n.area = 1;
-    n.U = 1.0;
-    n.angle = 0.0;
-  }
-  for (auto& a : areas) a.connected = 0;
-  for (auto& l : lines) l.STAV = l.saved_state = 0;
-  for (auto& t : trafo2s) t.STAV = t.saved_state = 0;
-  for (auto& t : trafo3s) t.STAV = t.saved_state = 0;
+  // Nothing of an earlier network stays behind the counts: the tables, the
+  // type tables and the matrix block hold what a model that has read nothing
+  // yet holds (nodes isolated, U = 1, area 1, branches switched off), so what
+  // is built and stored next depends on the new network alone. The parameter
+  // memo stays: an entry is used only for the very data it was computed from.
+  ClearSlots(nodes);
+  ClearSlots(deliveries);
+  ClearSlots(supplies);
+  ClearSlots(levels);
+  ClearSlots(load_chars);
+  ClearSlots(short_imps);
+  ClearSlots(short_ratings);
+  ClearSlots(areas);
+  ClearSlots(lines);
+  ClearSlots(line_own);
+  ClearSlots(trafo2s);
+  ClearSlots(trafo2_own);
+  ClearSlots(trafo3s);
+  ClearSlots(trafo3_own);
+  ClearSlots(line_types);
+  ClearSlots(trafo2_types);
+  ClearSlots(trafo3_types);
+  matrix = MatrixBlock{};
   selection.SelectAll();
 }
 

@@ -747,6 +747,39 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path) {
   return VariantStatus::kOk;
 }
 
+namespace {
+
+// A text of a loaded file with its control characters blanked, as every
+// reader shows its texts; NUL padding stays, so that a file saved again is
+// the file that was read.
+template <std::size_t N>
+void BlankControls(FixedText<N>& text) {
+  for (char& ch : text.c)
+    if (ch != '\0') ch = PrintableOrBlank(ch);
+}
+
+// Every text of the model that a screen or a report shows.
+void BlankControlsOfTexts(Network& net) {
+  ControlBlock& c = net.c;
+  for (auto* t : {&c.type_title, &c.network_name, &c.version_name, &c.base_file, &c.report_file,
+                  &c.type_file, &c.output_file, &c.other_file})
+    BlankControls(*t);
+  BlankControls(c.date_text);
+  BlankControls(c.time_text);
+  BlankControls(c.message);
+  BlankControls(c.ref_name);
+  for (Node& n : net.nodes) BlankControls(n.name);
+  for (Line& l : net.lines) BlankControls(l.name);
+  for (Trafo2& t : net.trafo2s) BlankControls(t.name);
+  for (Trafo3& t : net.trafo3s) BlankControls(t.name);
+  for (LineType& t : net.line_types) BlankControls(t.name);
+  for (Trafo2Type& t : net.trafo2_types) BlankControls(t.name);
+  for (Trafo3Type& t : net.trafo3_types) BlankControls(t.name);
+  for (FixedText<6>& mask : net.selection.mask) BlankControls(mask);
+}
+
+}  // namespace
+
 // The file holds the model as it was at the moment of saving, computed
 // values included. What the next computation starts from is all data: the
 // parameters (NIMN, NIMX, PJAK, the start-value mode) as the work had left
@@ -763,6 +796,7 @@ void FinishVariantLoad(Network& net) {
   net.c.numeric_reported = 0;
   // Voltages in the file are start values, not results of this network yet.
   net.c.results_valid = 0;
+  BlankControlsOfTexts(net);
 }
 
 bool IsVariantFile(const std::string& path) {

@@ -95,6 +95,8 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path);
 // note of the run that saved the file. The computation parameters keep their
 // saved values (NIMN included), so the variant computes as the network it was
 // saved from would have.
+// The texts of the file (names, titles) have their control characters
+// blanked, as the base-data reader blanks them.
 void FinishVariantLoad(Network& net);
 
 // True when the file starts with the variant mark 'K' (false also when it

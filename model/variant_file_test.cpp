@@ -385,6 +385,24 @@ TEST(VariantFile, FinishingTheLoadClearsTheRequestsAndTheErrorState) {
   EXPECT_EQ(net->c.start_mode, 'P');
 }
 
+// A variant file is an input like any other: a name carrying an escape
+// sequence must not reach a terminal or a report as one.
+TEST(VariantFile, FinishingTheLoadBlanksControlCharactersOfItsTexts) {
+  auto net = std::make_unique<Network>();
+  net->node(1).name.set("A\x1b[2J");
+  net->line(3).name.set("L\x07\x7f");
+  net->c.network_name.set("SIT\x1b]0;x\x07");
+  net->trafo2_type(1).name.set("T\nX");
+  std::memcpy(net->node(2).name.c, "B\0\0\0\0\0\0\0\0", 9);
+  FinishVariantLoad(*net);
+  EXPECT_EQ(net->node(1).name.view(), "A [2J    ");
+  EXPECT_EQ(net->line(3).name.view(), "L        ");
+  EXPECT_EQ(net->c.network_name.trimmed(), "SIT ]0;x");
+  EXPECT_EQ(net->trafo2_type(1).name.view(), "T X      ");
+  EXPECT_EQ(net->node(2).name.view(), std::string_view("B\0\0\0\0\0\0\0\0", 9))
+      << "NUL padding is kept, so the file saves back as it was read";
+}
+
 TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   const std::string dir = TempDir();

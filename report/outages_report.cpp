@@ -24,11 +24,13 @@ int Severity(OutageOutcome o) {
   return 4;
 }
 
+// The groups of the report order: the outages that did not compute, the
+// marked ones, the rest.
+int Group(const OutageResult& r) { return !r.computed ? 0 : OutageMarked(r) ? 1 : 2; }
+
 bool Worse(const OutageResult& a, const OutageResult& b) {
-  const bool a_ok = a.outcome == OutageOutcome::Ok, b_ok = b.outcome == OutageOutcome::Ok;
-  if (a_ok != b_ok) return !a_ok;
+  if (Group(a) != Group(b)) return Group(a) < Group(b);
   if (Severity(a.outcome) != Severity(b.outcome)) return Severity(a.outcome) < Severity(b.outcome);
-  if (a.computed != b.computed) return a.computed;
   if (!a.computed) return false;
   if (a.max_loading != b.max_loading) return a.max_loading > b.max_loading;
   return a.min_u < b.min_u;
@@ -68,38 +70,59 @@ std::string_view BranchText(const Network& net, OutageElement e) {
   return e.index > 0 ? BranchElementName(net, e.kind, e.index).view() : "";
 }
 
-// The columns of OutagesHeader (report/table_header.cpp).
+constexpr std::string_view kMark = "!";
+
+// The columns of OutagesHeader (report/table_header.cpp): the wide form
+// (printer and file with --wide) has them all, the narrow one (80 columns,
+// the screen) the lost loads and deliveries, the lowest voltage, the most
+// loaded branch and the counts, narrower.
 Row OutageLine(const Network& net, const OutageResult& r, bool wide) {
   Row row;
-  row.Blank(1).Text(9, BranchText(net, r.element)).Blank(1).Text(6, OutageKindCode(r.element.kind));
-  row.Blank(1).Text(13, OutageOutcomeCode(r.outcome));
-  if (wide) row.Int(3, r.iterations).Int(5, r.isolated_nodes);
-  row.Fixed(9, 1, r.lost_p);
-  if (wide) row.Fixed(11, 1, r.lost_q);
+  row.Text(1, OutageMarked(r) ? kMark : "").Text(9, BranchText(net, r.element)).Blank(1);
+  row.Text(6, OutageKindCode(r.element.kind)).Blank(1).Text(13, OutageOutcomeCode(r.outcome));
+  if (wide)
+    row.Int(3, r.iterations).Int(5, r.isolated_nodes).Fixed(9, 1, r.lost_p).Fixed(11, 1, r.lost_q)
+        .Fixed(9, 1, r.lost_gen_p);
+  else
+    row.Fixed(6, 1, r.lost_p).Fixed(6, 1, r.lost_gen_p);
   if (!r.computed) return row;
-  row.Fixed(7, 3, r.min_u).Blank(1).Text(9, NodeName(net, r.min_u_node));
+  const int w = wide ? 7 : 6;
+  row.Fixed(w, 3, r.min_u).Blank(1).Text(9, NodeName(net, r.min_u_node));
   if (wide) row.Fixed(7, 3, r.max_u).Blank(1).Text(9, NodeName(net, r.max_u_node));
   if (r.max_loading_branch.index > 0)
-    row.Fixed(7, 1, r.max_loading).Blank(1).Text(9, BranchText(net, r.max_loading_branch));
+    row.Fixed(w, 1, r.max_loading).Blank(1).Text(9, BranchText(net, r.max_loading_branch));
   else
-    row.Blank(17);
-  if (wide) row.Int(5, r.overloaded).Int(5, r.out_of_band);
+    row.Blank(w + 10);
+  if (wide)
+    row.Int(5, r.overloaded).Int(5, r.out_of_band);
+  else
+    row.Int(2, r.overloaded).Text(1, "/").Int(2, r.out_of_band);
   return row;
 }
 
-int NotOk(const OutageWork& w) {
+int Count(const OutageWork& w, bool (*which)(const OutageResult&)) {
   int n = 0;
-  for (int k = 0; k < w.count; ++k) n += w.result[k].outcome != OutageOutcome::Ok;
+  for (int k = 0; k < w.count; ++k) n += which(w.result[k]);
   return n;
+}
+
+bool NotOk(const OutageResult& r) { return r.outcome != OutageOutcome::Ok; }
+
+void WriteText(ReportTarget& out, const char* line, int n) {
+  out.WriteLine(n, std::string_view(line, static_cast<std::size_t>(n)));
 }
 
 void SummaryLines(const OutageWork& w, VoltageBand band, ScreeningOutcome how, int listed,
                   ReportTarget& out) {
   char line[120];
-  const int n = std::snprintf(line, sizeof line,
-                              " POCET VYPADKU:%4d   JINAK NEZ ok:%4d   PASMO NAPETI %.1f - %.1f %%",
-                              w.count, NotOk(w), band.lo * 100.0, band.hi * 100.0);
-  out.WriteLine(n, std::string_view(line, static_cast<std::size_t>(n)));
+  WriteText(out, line,
+            std::snprintf(line, sizeof line,
+                          " POCET VYPADKU:%4d   JINAK NEZ ok:%4d   PASMO NAPETI %.1f - %.1f %%",
+                          w.count, Count(w, NotOk), band.lo * 100.0, band.hi * 100.0));
+  WriteText(out, line,
+            std::snprintf(line, sizeof line, " %s MIMO PASMO NEBO PRETIZENO:%4d%s", kMark.data(),
+                          Count(w, OutageMarked),
+                          out.Wide() ? "" : "   PR/MI = PRETIZENE VETVE / UZLY MIMO PASMO"));
   if (how.end != ScreeningEnd::Stopped) return;
   const std::string stopped = " " + ScreeningStoppedText(w.count, listed);
   out.WriteLine(static_cast<int>(stopped.size()), stopped);
@@ -130,7 +153,9 @@ bool Table(Network& net, const OutageWork& w, const int (&order)[kMaxOutages], b
     }
     if (paging) {
       const Row row = OutageLine(net, r, wide);
-      out.WriteLine(out.IsScreen() ? static_cast<int>(row.view().size()) : width, row.view());
+      const int length = static_cast<int>(row.view().size());
+      out.WriteLine(out.IsScreen() ? length : width, row.view());
+      if (out.IsScreen() && OutageMarked(r)) out.HighlightLastLine(1, length);
     }
     if (out.TableHeader(k + 1 < w.count ? k + 1 : 0, 'N', 'V', paging, width) == 1) {
       searching = true;
@@ -190,7 +215,7 @@ void OutageReport(Network& net, const OutageWork& work, VoltageBand band, Screen
 std::string OutagesCsv(const Network& net, const OutageWork& work) {
   std::string out =
       "outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,min_u_node,"
-      "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band\n";
+      "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band,lost_gen_p\n";
   for (int k = 0; k < work.count; ++k) {
     const OutageResult& r = work.result[k];
     AppendCsvField(out, WithoutTrailingBlanks(BranchText(net, r.element)));
@@ -218,6 +243,7 @@ std::string OutagesCsv(const Network& net, const OutageWork& work) {
     } else {
       out += ",,,,,,,,";
     }
+    CsvNumber(out, r.lost_gen_p);
     out += '\n';
   }
   return out;

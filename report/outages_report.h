@@ -4,7 +4,11 @@
 //
 //   outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,
 //   min_u_node,max_u_pu,max_u_node,max_loading_pct,max_loading_branch,
-//   overloaded,out_of_band
+//   overloaded,out_of_band,lost_gen_p
+//
+// The section marks each outage that OutageMarked (calc/outages.h) names:
+// '!' in the row's first column, on the screen the row in the overload
+// colour.
 //
 // Powers in the network's unit; the voltage and loading fields are empty
 // when nothing was computed; numbers with ten significant digits, RFC 4180
@@ -19,9 +23,11 @@
 
 namespace sitcalc {
 
-// The results of work in report order: outcomes other than ok first (the
-// most severe first), then by highest loading, then by lowest voltage; data
-// order among equals. Fills order[0..work.count-1] with result indices.
+// The results of work in report order: the outages that did not compute
+// (the most severe first), then the marked ones, then the rest, each group
+// by outcome (islanded before ok), then by highest loading, then by lowest
+// voltage; data order among equals. Fills order[0..work.count-1] with
+// result indices.
 void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]);
 
 // The report section of a screening of net (names are taken from it).

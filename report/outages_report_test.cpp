@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "calc/outages.h"
 #include "report/outages_report.h"
@@ -10,25 +11,15 @@
 namespace sitcalc {
 namespace {
 
-TEST(OutageScreening, WorstFirstOrdersByOutcomeThenLoadingThenLowestVoltage) {
-  struct Row {
-    OutageOutcome outcome;
-    bool computed;
-    double loading, min_u;
-  };
-  // In data order; the expected report order below.
-  const Row rows[] = {
-      {OutageOutcome::Ok, true, 50, 0.99},           // 0
-      {OutageOutcome::Islanded, true, 20, 1.00},     // 1
-      {OutageOutcome::Ok, true, 80, 0.98},           // 2
-      {OutageOutcome::NotConverged, false, 0, 0},    // 3
-      {OutageOutcome::Ok, true, 50, 0.95},           // 4
-      {OutageOutcome::Failed, false, 0, 0},          // 5
-      {OutageOutcome::OutOfBand, false, 0, 0},       // 6
-      {OutageOutcome::Islanded, true, 90, 0.97},     // 7
-      {OutageOutcome::Ok, true, 50, 0.99},           // 8
-  };
-  const int expected[] = {5, 3, 6, 7, 1, 2, 4, 0, 8};
+struct Row {
+  OutageOutcome outcome;
+  bool computed;
+  double loading, min_u;
+  int overloaded = 0, out_of_band = 0;
+};
+
+// rows in data order, expected the report order (indices into rows).
+void ExpectOrder(const std::vector<Row>& rows, const std::vector<int>& expected) {
   auto work = std::make_unique<OutageWork>();
   for (const Row& r : rows) {
     OutageResult& x = work->result[work->count++];
@@ -36,10 +27,44 @@ TEST(OutageScreening, WorstFirstOrdersByOutcomeThenLoadingThenLowestVoltage) {
     x.computed = r.computed;
     x.max_loading = r.loading;
     x.min_u = r.min_u;
+    x.overloaded = r.overloaded;
+    x.out_of_band = r.out_of_band;
   }
   int order[kMaxOutages];
   WorstFirst(*work, order);
+  ASSERT_EQ(static_cast<int>(expected.size()), work->count);
   for (int k = 0; k < work->count; ++k) EXPECT_EQ(order[k], expected[k]) << k;
+}
+
+TEST(OutageScreening, WorstFirstOrdersByOutcomeThenLoadingThenLowestVoltage) {
+  ExpectOrder({
+                  {OutageOutcome::Ok, true, 50, 0.99},         // 0
+                  {OutageOutcome::Islanded, true, 20, 1.00},   // 1
+                  {OutageOutcome::Ok, true, 80, 0.98},         // 2
+                  {OutageOutcome::NotConverged, false, 0, 0},  // 3
+                  {OutageOutcome::Ok, true, 50, 0.95},         // 4
+                  {OutageOutcome::Failed, false, 0, 0},        // 5
+                  {OutageOutcome::OutOfBand, false, 0, 0},     // 6
+                  {OutageOutcome::Islanded, true, 90, 0.97},   // 7
+                  {OutageOutcome::Ok, true, 50, 0.99},         // 8
+              },
+              {5, 3, 6, 7, 1, 2, 4, 0, 8});
+}
+
+// An outage whose result leaves the band or overloads a branch comes right
+// after those that did not compute, whatever its outcome; among the marked
+// ones the same order holds.
+TEST(OutageScreening, MarkedOutagesFollowTheFailedOnes) {
+  ExpectOrder({
+                  {OutageOutcome::Ok, true, 90, 1, 0, 0},          // 0
+                  {OutageOutcome::Ok, true, 50, 1, 0, 3},          // 1: marked
+                  {OutageOutcome::Islanded, true, 60, 1, 0, 0},    // 2
+                  {OutageOutcome::Failed, false, 0, 0, 0, 0},      // 3
+                  {OutageOutcome::Ok, true, 120, 1, 1, 0},         // 4: marked
+                  {OutageOutcome::Islanded, true, 40, 1, 0, 1},    // 5: marked
+                  {OutageOutcome::NotConverged, false, 0, 0, 0, 0},  // 6
+              },
+              {3, 6, 5, 4, 1, 2, 0});
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ class ReportPass {
       case 'U':
       case 'B':
         Repeat(&ReportPass::BranchTables);
-        Repeat(&ReportPass::NodeTable);
-        WriteBalance(net_, sums_, out_);
+        if (!left_) Repeat(&ReportPass::NodeTable);
+        if (!left_) WriteBalance(net_, sums_, out_);
         break;
       case 'P':
         Repeat(&ReportPass::Overview);
@@ -61,7 +61,7 @@ class ReportPass {
   // Runs a pass again while the pager asks for a restart.
   void Repeat(Pass pass) {
     searching_ = false;
-    for (int i = 0; i < kMaxRestarts; ++i)
+    for (int i = 0; i < kMaxRestarts && !left_; ++i)
       if ((this->*pass)()) return;
   }
 
@@ -71,13 +71,17 @@ class ReportPass {
   // element follows, so a table never ends on a page of bare headings.
   static int ElementMode(int k, int n) { return k < n ? k : 0; }
 
-  // TableHeader unless the pass prints nothing; true when it asks for a
-  // restart (result 1, or any result other than 0 when restart_on_esc).
+  // TableHeader unless the pass prints nothing; true when the table stops:
+  // a restart (result 1, or any result other than 0 when restart_on_esc),
+  // or Esc at the pager, which leaves the whole report (the pager reports
+  // it as 2 with the paging switched off; 2 with the paging on is Enter at
+  // the end of a table).
   bool Header(int mode, char table, bool restart_on_esc) {
     if (Silent()) return false;
     const int r = out_.TableHeader(mode, 'V', table, out_.Paging(), width_);
     if (r == 1) searching_ = true;
-    return r == 1 || (restart_on_esc && r == 2);
+    if (r == 2 && out_.IsScreen() && !out_.Paging()) left_ = true;
+    return r == 1 || left_ || (restart_on_esc && r == 2);
   }
 
   void StartSearch(const Name9& first) {
@@ -106,15 +110,28 @@ class ReportPass {
   // ---- branches -------------------------------------------------------------
   bool BranchTables() {
     sums_.ClearBranchSums();
-    if (!BranchKindTable(flows_.line_in, flows_.line, flows_.n_lines, 'V')) return false;
-    if (!BranchKindTable(flows_.trafo2_in, flows_.trafo2, flows_.n_trafo2, 'T')) return false;
-    if (!BranchKindTable(flows_.trafo3_in, flows_.trafo3, flows_.n_trafo3, '3')) return false;
+    const char last = flows_.n_trafo3 > 0 ? '3' : flows_.n_trafo2 > 0 ? 'T' : 'V';
+    if (!BranchKindTable(flows_.line_in, flows_.line, flows_.n_lines, 'V', last)) return false;
+    if (!BranchKindTable(flows_.trafo2_in, flows_.trafo2, flows_.n_trafo2, 'T', last)) return false;
+    if (!BranchKindTable(flows_.trafo3_in, flows_.trafo3, flows_.n_trafo3, '3', last)) return false;
     if (!Silent() && !out_.IsScreen()) WriteTotalLosses();
     return true;
   }
 
-  // One table; false when the report has to start again.
-  bool BranchKindTable(const BranchInput* in, const BranchResult* res, int n, char table) {
+  // The screen shows the total losses on the last page of the last branch
+  // table, before its pager prompt (the file gets them after the tables);
+  // the header call first breaks the page when the two lines would not fit.
+  // False when the report has to start again.
+  bool TotalLossesOnScreen(char table) {
+    if (Silent() || !out_.IsScreen() || !out_.Paging()) return true;
+    if (Header(1, table, false)) return false;
+    WriteTotalLosses();
+    return true;
+  }
+
+  // One table; false when the report has to start again. last: the kind of
+  // the last table of the branch tables.
+  bool BranchKindTable(const BranchInput* in, const BranchResult* res, int n, char table, char last) {
     if (n == 0) return true;
     width_ = 1;
     out_.StartTable();
@@ -131,6 +148,7 @@ class ReportPass {
       }
       if (Header(ElementMode(k + 1, n), table, false)) return false;
     }
+    if (table == last && !TotalLossesOnScreen(table)) return false;
     return !Header(-1, table, false);
   }
 
@@ -415,6 +433,7 @@ class ReportPass {
   BalanceSums& sums_;
   int width_ = 1;
   bool searching_ = false;  // the user named an element; print from there
+  bool left_ = false;       // the user left the report with Esc at the pager
   bool has_joined_ = false;  // some node of the table is joined into another
 };
 

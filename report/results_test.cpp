@@ -191,8 +191,8 @@ TEST_F(ResultsTest, OverloadedCurrentsAreHighlightedOnTheScreen) {
   // Only the first end of OVER carries more than its limit.
   ASSERT_EQ(out.highlighted.size(), 1u);
   EXPECT_EQ(lines[out.highlighted[0]].substr(0, 5), " OVER");
-  // No total-losses line on the screen.
-  EXPECT_EQ(lines.back().find("CELKOVE"), std::string::npos);
+  // The total losses close the tables on the screen as in a file.
+  EXPECT_EQ(lines.back(), " CELKOVE ZTRATY VE VETVICH :     0.000 MW");
 }
 
 TEST_F(ResultsTest, KilowattNetworkPrintsOneDecimalLosses) {
@@ -237,6 +237,47 @@ TEST_F(ResultsTest, NamedElementInThePagerRestartsAndPrintsFromIt) {
   for (const auto& l : lines)
     if (l.size() > 3 && l[1] == 'L') names.push_back(l.substr(1, 2));
   EXPECT_EQ(names, (std::vector<std::string>{"L1", "L3"}));
+}
+
+// Esc at the pager leaves the whole report: no later table, no node table,
+// no balance; the screen shows the total losses before the last prompt.
+TEST_F(ResultsTest, EscAtThePagerLeavesTheResults) {
+  const int a = AddNode("A", 1, 1, 1.0, 0.0);
+  const int b = AddNode("B", 1, 1, 1.0, 0.0);
+  AddBranch(BranchKind::Line, "L1", {a, 1, 0, 1}, {b, -1, 0, 1}, 0.5, 0, 0);
+  AddBranch(BranchKind::Line, "L2", {a, 1, 0, 1}, {b, -1, 0, 1}, 0.25, 0, 0);
+  AddBranch(BranchKind::Trafo2, "T1", {a, 1, 0, 1}, {b, -1, 0, 1}, 0.125, 0, 0);
+  struct Case {
+    const char* name;
+    char selector;
+    std::vector<CaptureTarget::PagerAnswer> answers;
+    std::vector<std::string> tables;  // the header markers written
+    bool losses;
+  } cases[] = {
+      {"Esc in the lines", 'V', {{2, ""}}, {"#HEADER V V"}, false},
+      {"Esc in the lines of TC", 'U', {{2, ""}}, {"#HEADER V V"}, false},
+      // lines: after L1, after L2, end; trafos: after T1, the losses, end
+      {"Esc at the last table's end", 'U',
+       {{0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, ""}, {2, ""}},
+       {"#HEADER V V", "#HEADER V T"}, true},
+      {"Enter throughout", 'V', {}, {"#HEADER V V", "#HEADER V T"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureTarget out;
+    out.screen = true;
+    out.pager_answers = c.answers;
+    const auto lines = Report(c.selector, out);
+    std::vector<std::string> tables;
+    bool losses = false;
+    for (const auto& l : lines) {
+      if (l.rfind("#HEADER", 0) == 0) tables.push_back(l);
+      if (l == " CELKOVE ZTRATY VE VETVICH :     0.875 MW") losses = true;
+    }
+    EXPECT_EQ(tables, c.tables);
+    EXPECT_EQ(losses, c.losses);
+    EXPECT_EQ(out.prompts, 0);  // no balance block
+  }
 }
 
 TEST_F(ResultsTest, NodeTableNarrow) {

@@ -141,13 +141,13 @@ void OutagesHeader(HeaderBlock& h, const Network& net, bool wide) {
   Title(h, net, 22, "KONTROLA VYPADKU PRVKU (N-1)", "");
   h.first_heading = 1;
   LineBuilder l = LineBuilder(h, net, 1).colour(kHeading);
-  l(" PRVEK     DRUH   VYSLEDEK     ");
-  if (wide) l(" IT IZOL");
-  l(" ZTR.P-").J()("W");
-  if (wide) l(" ZTR.Q-").J()("VAr");
-  l("  U-MIN UZEL     ");
-  if (wide) l("  U-MAX UZEL     ");
-  l(wide ? " MAX-I% VETEV     PRET MIMO" : " MAX-I% VETEV");
+  if (wide) {
+    l(" PRVEK     DRUH   VYSLEDEK      IT IZOL ZTR.P-").J()("W ZTR.Q-").J()("VAr DOD.P-").J()("W");
+    l("  U-MIN UZEL       U-MAX UZEL      MAX-I% VETEV     PRET MIMO");
+  } else {
+    l(" PRVEK     DRUH   VYSLEDEK    ZTR.").J()("W DOD.").J()("W");
+    l(" U-MIN UZEL     MAX-I% VETEV    PR/MI");
+  }
   h.lines_per_element = 1;
   h.element_count = net.c.NVED + net.c.NT2 + net.c.NT3;
 }

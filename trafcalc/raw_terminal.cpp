@@ -96,10 +96,12 @@ int SequenceByte() {
 }
 
 // Consumes the rest of a sequence after Esc: CSI (Esc [ ... final byte) or
-// SS3 (Esc O x). Any other byte is a key of its own typed after a lone Esc
-// and is returned to be read again (-1 if none).
-int SkipSequenceTail() {
+// SS3 (Esc O x). Any other byte is a key of its own typed right after the
+// Esc and is returned to be read again; -1 when nothing followed (a lone
+// Esc) or the sequence was consumed. *lone tells which.
+int SkipSequenceTail(bool* lone) {
   const int first = SequenceByte();
+  *lone = first < 0;
   if (first != '[' && first != 'O') return first;
   if (first == 'O') {
     SequenceByte();
@@ -118,6 +120,7 @@ EditStep EditLine(int key, std::size_t max_length, std::string* text,
   echo->clear();
   if (key == '\r' || key == '\n') return EditStep::kDone;
   if (key == kKeyCtrlC) return EditStep::kAbort;
+  if (key == kKeyEsc) return EditStep::kLeave;
   if (key == 127 || key == 8) {
     if (!text->empty()) {
       text->pop_back();
@@ -172,8 +175,9 @@ int RawTerminal::ReadKey() {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return kKeyEnd;
     if (c != 0x1b) return c;
-    pushback_ = SkipSequenceTail();
-    return kKeySequence;
+    bool lone = false;
+    pushback_ = SkipSequenceTail(&lone);
+    return lone ? kKeyEsc : kKeySequence;
   }
 }
 
@@ -215,6 +219,7 @@ ReadResult TermConsole::ReadValue(Field field, std::string* text) {
     if (key == kKeyEnd) return ReadResult::kEnd;
     const EditStep step = EditLine(key, kMaxTyped, text, &echo);
     if (step == EditStep::kAbort) return ReadResult::kInterrupt;
+    if (step == EditStep::kLeave) return ReadResult::kLeave;
     if (step == EditStep::kDone) return ReadResult::kLine;
     term_.Write(echo);
   }
@@ -237,9 +242,10 @@ void TermConsole::ShowResults(const ResultLines& lines) {
   term_.Write(kPressKey);
 }
 
-bool TermConsole::WaitKey() {
+ReadResult TermConsole::WaitKey() {
   const int key = term_.ReadKey();
-  return key != kKeyCtrlC && key != kKeySignal;
+  if (key == kKeyCtrlC || key == kKeySignal) return ReadResult::kInterrupt;
+  return key == kKeyEsc ? ReadResult::kLeave : ReadResult::kLine;
 }
 
 }  // namespace trafcalc

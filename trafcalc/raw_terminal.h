@@ -16,11 +16,13 @@ inline constexpr int kKeyEnd = -1;       // end of input or read error
 inline constexpr int kKeySignal = -2;    // SIGTERM/SIGHUP/SIGINT arrived
 inline constexpr int kKeySequence = -3;  // an escape sequence (arrows, F-keys)
 inline constexpr int kKeyCtrlC = 3;
+inline constexpr int kKeyEsc = 27;       // Esc alone (nothing follows it at once)
 
 // Typed-line editing: printable ASCII is added, Backspace removes the last
-// character, Ctrl+U clears the line, Enter ends it; everything else is
-// ignored. `echo` receives what to write to the screen.
-enum class EditStep { kContinue, kDone, kAbort };
+// character, Ctrl+U clears the line, Enter ends it, Esc leaves the program,
+// Ctrl+C aborts it; everything else is ignored. `echo` receives what to
+// write to the screen.
+enum class EditStep { kContinue, kDone, kAbort, kLeave };
 EditStep EditLine(int key, std::size_t max_length, std::string* text,
                   std::string* echo);
 
@@ -54,7 +56,7 @@ class TermConsole : public Console {
   ReadResult ReadValue(Field field, std::string* text) override;
   void ShowError(Field field, std::string_view message) override;
   void ShowResults(const ResultLines& lines) override;
-  bool WaitKey() override;
+  ReadResult WaitKey() override;
   void ReportIncomplete() override {}
 
  private:

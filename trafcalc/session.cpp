@@ -7,7 +7,7 @@ namespace trafcalc {
 namespace {
 
 // Asks for one field until it is accepted; false when the input ended or
-// the user aborted (`*status` then holds the exit status). `*typed` tells
+// the user left or aborted (`*status` then holds the exit status). `*typed` tells
 // whether anything was given in this pass, refused lines included: only
 // input that ends before a pass begins ends the program cleanly.
 bool AskField(Console& console, Field field, Nameplate* plate, bool* typed, int* status) {
@@ -16,6 +16,10 @@ bool AskField(Console& console, Field field, Nameplate* plate, bool* typed, int*
     const ReadResult read = console.ReadValue(field, &text);
     if (read == ReadResult::kInterrupt) {
       *status = kExitInterrupt;
+      return false;
+    }
+    if (read == ReadResult::kLeave) {
+      *status = kExitOk;
       return false;
     }
     if (read == ReadResult::kEnd) {
@@ -46,8 +50,9 @@ int RunSession(Console& console) {
       if (!AskField(console, static_cast<Field>(f), &plate, &typed, &status))
         return status;
     console.ShowResults(FormatResults(Compute(plate)));
-    if (!console.WaitKey()) return kExitInterrupt;
-    if (plate.un == 0) return kExitOk;
+    const ReadResult key = console.WaitKey();
+    if (key == ReadResult::kInterrupt) return kExitInterrupt;
+    if (key == ReadResult::kLeave || plate.un == 0) return kExitOk;
   }
 }
 

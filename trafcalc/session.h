@@ -10,7 +10,8 @@
 
 namespace trafcalc {
 
-enum class ReadResult { kLine, kEnd, kInterrupt };
+// kLeave: the user asked to end the program (Esc on the terminal).
+enum class ReadResult { kLine, kEnd, kInterrupt, kLeave };
 
 // Exit statuses of the program.
 inline constexpr int kExitOk = 0;
@@ -25,14 +26,15 @@ class Console {
   virtual ReadResult ReadValue(Field field, std::string* text) = 0;
   virtual void ShowError(Field field, std::string_view message) = 0;
   virtual void ShowResults(const ResultLines& lines) = 0;
-  // Waits for the key that ends a pass; false when the user aborted.
-  virtual bool WaitKey() = 0;
+  // Waits for the key that ends a pass: kLine goes on, kLeave ends the
+  // program, kInterrupt aborts it.
+  virtual ReadResult WaitKey() = 0;
   // Input ended after some but not all values of a pass were given.
   virtual void ReportIncomplete() = 0;
 };
 
-// Runs passes until one with Un = 0 is complete or the input ends; returns
-// the exit status.
+// Runs passes until one with Un = 0 is complete, the user leaves (Esc) or
+// the input ends; returns the exit status.
 int RunSession(Console& console);
 
 // The status of a run whose results went to `out`: `status`, or
@@ -52,7 +54,7 @@ class LineConsole : public Console {
   ReadResult ReadValue(Field field, std::string* text) override;
   void ShowError(Field field, std::string_view message) override;
   void ShowResults(const ResultLines& lines) override;
-  bool WaitKey() override { return true; }
+  ReadResult WaitKey() override { return ReadResult::kLine; }
   void ReportIncomplete() override;
 
  private:

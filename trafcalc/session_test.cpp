@@ -95,18 +95,19 @@ TEST(SessionTest, PromptsGoToThePromptStreamOnly) {
 // Console whose answers are scripted, for the ways out a pipe cannot give.
 class ScriptedConsole : public Console {
  public:
-  ScriptedConsole(std::vector<std::string> lines, bool key_ok)
-      : lines_(std::move(lines)), key_ok_(key_ok) {}
+  ScriptedConsole(std::vector<std::string> lines, ReadResult key)
+      : lines_(std::move(lines)), key_(key) {}
   void BeginPass() override { ++passes; }
   ReadResult ReadValue(Field, std::string* text) override {
     if (next_ == lines_.size()) return ReadResult::kEnd;
     if (lines_[next_] == "^C") return ReadResult::kInterrupt;
+    if (lines_[next_] == "Esc") return ReadResult::kLeave;
     *text = lines_[next_++];
     return ReadResult::kLine;
   }
   void ShowError(Field, std::string_view) override {}
   void ShowResults(const ResultLines&) override { ++results; }
-  bool WaitKey() override { return key_ok_; }
+  ReadResult WaitKey() override { return key_; }
   void ReportIncomplete() override {}
   int passes = 0;
   int results = 0;
@@ -114,22 +115,32 @@ class ScriptedConsole : public Console {
  private:
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
-  bool key_ok_;
+  ReadResult key_;
 };
 
 TEST(SessionTest, InterruptEndsWithStatus130) {
-  ScriptedConsole typed({"22", "25", "^C"}, true);
+  ScriptedConsole typed({"22", "25", "^C"}, ReadResult::kLine);
   EXPECT_EQ(RunSession(typed), kExitInterrupt);
   EXPECT_EQ(typed.results, 0);
-  ScriptedConsole at_key({"22", "25", "150", "8"}, false);
+  ScriptedConsole at_key({"22", "25", "150", "8"}, ReadResult::kInterrupt);
   EXPECT_EQ(RunSession(at_key), kExitInterrupt);
+  EXPECT_EQ(at_key.results, 1);
+}
+
+TEST(SessionTest, EscEndsTheProgramAtAPromptOrAfterTheResults) {
+  ScriptedConsole typed({"22", "25", "Esc"}, ReadResult::kLine);
+  EXPECT_EQ(RunSession(typed), kExitOk);
+  EXPECT_EQ(typed.results, 0);
+  ScriptedConsole at_key({"22", "25", "150", "8", "110"}, ReadResult::kLeave);
+  EXPECT_EQ(RunSession(at_key), kExitOk);
+  EXPECT_EQ(at_key.passes, 1);
   EXPECT_EQ(at_key.results, 1);
 }
 
 TEST(SessionTest, EveryPassStartsAfresh) {
   ScriptedConsole c({"22", "25", "150", "8", "110", "40", "180", "10.5", "0",
                      "1", "1", "1"},
-                    true);
+                    ReadResult::kLine);
   EXPECT_EQ(RunSession(c), kExitOk);
   EXPECT_EQ(c.passes, 3);
   EXPECT_EQ(c.results, 3);
@@ -150,6 +161,7 @@ TEST(EditLineTest, KeysBuildTheTypedLine) {
       {{'1', kKeySequence, 9, 0xC3, '2', '\r'}, "12", EditStep::kDone},
       {{'1', '2', '3', '4', '\r'}, "123", EditStep::kDone},  // length 3
       {{'2', kKeyCtrlC}, "2", EditStep::kAbort},
+      {{'2', kKeyEsc}, "2", EditStep::kLeave},
   };
   for (const EditCase& c : cases) {
     std::string text, echo, shown;

@@ -57,7 +57,10 @@ class PtyRun {
       if (poll(&pfd, 1, 10000) <= 0) return false;
       char buf[512];
       const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) return false;
+      if (n <= 0) {
+        closed_ = true;  // the program has let go of the terminal
+        return false;
+      }
       output.append(buf, static_cast<std::size_t>(n));
     }
     seen_ = output.find(text, seen_) + text.size();
@@ -74,6 +77,13 @@ class PtyRun {
     reaped_ = true;
     return status;
   }
+  // After Drain: false when the program still holds the terminal (it did
+  // not end on what was typed); otherwise its status.
+  bool Ended(int* status) {
+    if (!closed_) return false;
+    *status = Wait();
+    return true;
+  }
   bool SettingsRestored() {
     termios after{};
     tcgetattr(master_, &after);
@@ -86,6 +96,7 @@ class PtyRun {
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
+  bool closed_ = false;
   std::size_t seen_ = 0;
   termios before_{};
 };
@@ -118,6 +129,32 @@ TEST(TerminalTest, PassesOnTheRawTerminal) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(run.SettingsRestored());
   EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos);
+}
+
+// A lone Esc (nothing follows it at once) ends the program with status 0,
+// at a prompt and at "klávesu...", the terminal put back.
+TEST(TerminalTest, EscEndsWithStatus0AndRestores) {
+  for (bool at_key : {false, true}) {
+    SCOPED_TRACE(at_key ? "at the key after the results" : "at a prompt");
+    PtyRun run;
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.WaitFor("Napětí Un (=Uv) [kV]:"));
+    if (at_key) {
+      run.Type("22\r25\r150\r8\r");
+      ASSERT_TRUE(run.WaitFor("klávesu..."));
+    } else {
+      run.Type("22\r");
+      ASSERT_TRUE(run.WaitFor("Výkon Sn [MVA]:"));
+    }
+    run.Type("\x1b");
+    run.Drain();
+    int status = 0;
+    ASSERT_TRUE(run.Ended(&status)) << "still running after Esc";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(run.SettingsRestored());
+    EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos);
+  }
 }
 
 TEST(TerminalTest, CtrlCEndsWithStatus130AndRestores) {

@@ -103,43 +103,68 @@ EditResult EditAtField(Screen& s, int label_width, std::span<char> buf, bool num
   }
 }
 
-// The out-of-range question or message; true when the value is taken.
-bool AskOutOfRange(Screen& s, const std::string& limits) {
+enum class OutOfRange { kTaken, kRefused, kLeft };
+
+// The out-of-range question or message: the value is taken (A to "prevzit
+// Ne/Ano"), refused (typed again), or the user left with Esc.
+OutOfRange AskOutOfRange(Screen& s, const std::string& limits) {
   std::string text = "hodnota mimo meze <" + limits + ">;";
-  if (s.field().confirm_out_of_range) return s.ChoicePrompt(text + "prevzit Ne/Ano", "NA") == 'A';
+  if (s.field().confirm_out_of_range) {
+    const char answer = s.ChoicePrompt(text + "prevzit Ne/Ano", "NA", keys::kEsc);
+    return answer == 'A' ? OutOfRange::kTaken : answer == 'N' ? OutOfRange::kRefused : OutOfRange::kLeft;
+  }
   char pause[1] = {' '};
-  s.MessageLine(text + "zadejte novou hodnotu", 0, pause);
-  return false;
+  const EditResult r = s.MessageLine(text + "zadejte novou hodnotu", 0, pause);
+  return r.key == keys::kEsc ? OutOfRange::kLeft : OutOfRange::kRefused;
 }
 
 // Steps 1-8 of a numeric field; `check` reads the buffer and tests the
 // limits (returns 0 not a number, 1 accepted, 2 out of range with the
 // limits text), `store` writes the accepted value back into the buffer.
 // An out-of-range message stays while the value is typed again and goes
-// once a value is taken.
+// once a value is taken. Esc leaves the field: with a value that can be
+// taken it is taken; otherwise (not a number, out of range, Esc at the
+// out-of-range message or question) the value stays as it was, shown as
+// before, and the field ends with Esc unchanged.
 template <typename Check, typename Store>
 int NumericField(Screen& s, int label_width, Check check, Store store) {
   FieldSettings& f = s.field();
   const int width = f.field_width;
   f.changed = false;
+  const term::SavedCells shown =
+      s.console().Save(term::Rect{f.field_row, f.field_col, f.field_row, f.field_col + width - 1});
   std::string buf = ReadScreen(s, f.field_row, f.field_col, width);
   bool error = false;
   bool message_shown = false;
   Key key;
+  auto leave_unchanged = [&] {
+    s.console().Restore(shown);
+    f.changed = false;
+    key = keys::kEsc;
+  };
   for (;;) {
     EditResult r = EditAtField(s, label_width, std::span<char>(buf.data(), buf.size()), true);
     key = r.key;
     if (r.changed) f.changed = true;
     if (!r.changed && !error) break;
     std::string limits;
-    int verdict = check(buf, &limits);
+    const int verdict = check(buf, &limits);
+    if (verdict != 1 && key == keys::kEsc) {
+      leave_unchanged();
+      break;
+    }
     if (verdict == 0) {
       error = true;
       continue;
     }
     if (verdict == 2) {
       if (!f.confirm_out_of_range) message_shown = true;
-      if (!AskOutOfRange(s, limits)) {
+      const OutOfRange answer = AskOutOfRange(s, limits);
+      if (answer == OutOfRange::kLeft) {
+        leave_unchanged();
+        break;
+      }
+      if (answer == OutOfRange::kRefused) {
         error = true;
         continue;
       }
@@ -272,9 +297,9 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
   }
   char current = static_cast<char>(con.at(row, answer_col).ch);
   if (letters.find(current) == std::string_view::npos) current = letters[0];
-  const term::Rect saved_confine = s.mouse().confine;
-  const bool mouse = s.mouse().present;
-  if (mouse) s.MouseArea(-1, -1, letters_col + g - 1, row, letters_col, row);
+  // The pointer is shown but not pulled onto the letters: it picks a letter
+  // only when it is on one.
+  s.ShowPointer(true);
   auto letter_under_pointer = [&]() -> char {
     int c = s.mouse().col - letters_col;
     if (s.mouse().row != row || c < 0 || c >= g) return 0;
@@ -314,14 +339,6 @@ int LetterField(Screen& s, char& answer, int mode, std::string_view letters,
   con.PutRun(row, answer_col, std::string_view(shown, 2), plain);
   con.PutRun(row, letters_col, letters, plain);
   con.SetCursorShape(shape);
-  if (mouse) {
-    if (saved_confine.empty()) {
-      s.ReleaseMouseArea();
-    } else {
-      s.MouseArea(-1, -1, saved_confine.right, saved_confine.bottom, saved_confine.left,
-                  saved_confine.top);
-    }
-  }
   f.exit_code = static_cast<int16_t>(ExitCodeOf(key, FieldKind::kOther));
   return f.exit_code;
 }

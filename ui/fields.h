@@ -63,7 +63,9 @@ bool HighlightField(Screen& s, int row, int left, int right, Key* key);
 // a message; a value outside the limits is refused with "hodnota mimo meze
 // <lower;upper>;" and "zadejte novou hodnotu" (the message goes once a
 // value is taken), or, with confirm_out_of_range, taken after the answer A
-// to "prevzit Ne/Ano".
+// to "prevzit Ne/Ano". Esc leaves the field (exit code 5): an edited value
+// that can be taken is taken; one that cannot (not a number, out of range,
+// Esc at the message or question) is dropped and the value stays as it was.
 int RealField(Screen& s, int label_width, float& value, float lower, float upper);
 
 // A 16-bit integer within [lower, upper], as RealField (limits shown as I6).

@@ -72,6 +72,14 @@ TEST_F(FieldTest, RealFieldKeySequences) {
       {" 0.100", "{Ctrl+Y}20{Enter}a", true, 20.0f, "20.000", 4, true},
       // after a refusal the same text is read again even when not changed
       {" 0.100", "{Ctrl+Y}20{Enter}n{Enter}n{End}{Backspace}{Backspace}4{Enter}", true, 4.0f, " 4.000", 4, true},
+      // Esc with a value that cannot be taken leaves the field as it was:
+      // at the out-of-range message, at its question, in the editing after
+      // it, and in place of Enter after a value out of range or no number
+      {" 0.100", "{Ctrl+Y}20{Enter}{Esc}", false, 0.1f, " 0.100", 5, false},
+      {" 0.100", "{Ctrl+Y}20{Enter}{Esc}", true, 0.1f, " 0.100", 5, false},
+      {" 0.100", "{Ctrl+Y}20{Enter}{Enter}{Esc}", false, 0.1f, " 0.100", 5, false},
+      {" 0.100", "{Ctrl+Y}20{Esc}", false, 0.1f, " 0.100", 5, false},
+      {" 0.100", "{Ctrl+Y}1+2{Enter}{Esc}", false, 0.1f, " 0.100", 5, false},
   };
   for (const RealCase& c : cases) {
     SCOPED_TRACE(c.script);
@@ -198,6 +206,13 @@ TEST_F(FieldTest, LetterFieldFollowsThePointer) {
   EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), 4);
   EXPECT_EQ(answer, 'A');
   EXPECT_TRUE(ui.mouse().confine.empty());  // confinement given back
+  // The pointer off the letters is not pulled onto them: moving it over the
+  // form changes nothing, and a click there takes the answer shown.
+  con.PushMouseMove(3, 40);
+  con.PushMouseMove(6, 30);
+  con.PushClick(term::kLeftButton, 6, 30);
+  EXPECT_EQ(LetterField(ui, answer, 1, "AN", "uzel vypnout"), 4);
+  EXPECT_EQ(answer, 'A');
 }
 
 TEST_F(FieldTest, OptionFieldCyclesThroughItsLabels) {

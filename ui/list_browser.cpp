@@ -194,8 +194,9 @@ Key Browser::NextKey() {
           return keys::kNone;
         }
         break;
-      case term::MouseEvent::kRelease:
-        if (under != 0) MoveTo(under);
+      case term::MouseEvent::kRelease:  // a click acts on the element under it, if any
+        if (under == 0) break;
+        MoveTo(under);
         if (m.button == term::kLeftButton) return keys::kEnter;
         if (m.button == term::kRightButton) return keys::kIns;
         break;
@@ -217,7 +218,9 @@ bool Browser::Handle(Key k) {
   }
   if (searching_) {
     EndSearch();
-    return false;
+    // Enter takes and Ins marks the element the search found; any other key
+    // only ends the search.
+    if (k != keys::kEnter && k != keys::kIns) return false;
   }
   const bool digit = k.ch >= '0' && k.ch <= '9';
   if (k == keys::kRight || k == keys::kCtrlEnd || digit) {
@@ -330,6 +333,9 @@ int ListBrowser(Screen& screen, int row, std::span<const std::string> names, int
   const MouseState saved_mouse = screen.mouse();
   const term::Rect saved_confine = screen.console().mouse_confinement();
   const ScreenState& st = screen.state();
+  // The grid is hit-tested cell by cell; the pointer is free to go anywhere,
+  // so that no click is pulled onto an element it was not on.
+  if (saved_mouse.present) screen.ReleaseMouseArea();
   screen.ClearRegion(0, row, 0, st.message_row - 1, st.right_col);
   int result = kListEmpty;
   if (!names.empty() && marks.size() >= names.size()) {

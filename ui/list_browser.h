@@ -19,9 +19,10 @@
 //
 // Keys: arrows, PgUp/PgDn, Home/End (first/last of the page), Ctrl+Home and
 // Ctrl+End (previous/next), Ins (mark, mode 'M'), Enter (take), Esc, F3;
-// Alt+letter/digit starts a search that further characters extend. Mouse:
-// the pointer moves the cursor, the left button takes, the right one marks,
-// the wheel turns pages.
+// Alt+letter/digit starts a search that further characters extend; Enter
+// then takes (Ins marks) the element found, another key ends the search. Mouse:
+// the pointer moves the cursor, a left click on an element takes it, a right
+// one marks it, clicks off the grid do nothing, the wheel turns pages.
 
 #include <cstdint>
 #include <span>

@@ -92,8 +92,12 @@ TEST_F(BrowserTest, KeyboardSessions) {
       {"alt search 3 digits", &u200, ' ', "", "{Alt+U}199{Esc}{Esc}", kListNone, "U199", {}},
       {"search without a hit keeps the cursor", &u200, ' ', "U7", "{Alt+X}{Esc}{Esc}",
        kListNone, "U7", {}},
-      {"enter ends the search only", &u200, ' ', "", "{Alt+U}5{Enter}{Enter}", kListTaken, "",
-       {5}},
+      {"one enter takes what the search found", &u200, ' ', "", "{Alt+U}5{Enter}", kListTaken,
+       "", {5}},
+      {"ins marks what the search found", &u200, 'M', "", "{Alt+U}7{Ins}{Enter}", kListTaken, "",
+       {7}},
+      {"another key only ends the search", &u200, ' ', "", "{Alt+U}5{Right}{Enter}", kListTaken,
+       "", {5}},
       {"alt+digit searches", &u25, ' ', "", "{Alt+U}{Alt+2}{Esc}{Esc}", kListNone, "U2", {}},
       {"take one", &u25, ' ', "U4", "{Right}{Enter}", kListTaken, "", {5}},
       {"ins in single mode does nothing", &u25, ' ', "U4", "{Ins}{Enter}", kListTaken, "", {4}},
@@ -292,6 +296,36 @@ TEST_F(BrowserTest, MouseMovesTakesAndMarks) {
   con.PushKey(keys::kEsc);
   Run(Numbered("U", 200), 3, ' ', "U2", "");
   EXPECT_EQ(name, "U162");
+}
+
+// A confinement someone else left (a menu's rows 4-14) pulls no click onto
+// another element: the browser takes what is under the pointer, on the
+// grid's first row too, and a click off the grid does nothing.
+TEST_F(BrowserTest, AClickTakesTheElementUnderItWhateverConfinementWasLeft) {
+  ui.UseMouse(true);
+  auto names = Numbered("U", 25);
+  struct Case {
+    const char* name;
+    int row, col;
+    int taken;
+  } cases[] = {
+      {"first grid row, above the old area", 3, 1, 1},
+      {"last element, left of the old area", 6, 1, 25},
+      {"second row, right of the old area", 4, 79, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.MouseArea(-1, -1, 77, 14, 3, 4);
+    con.PushMouseMove(10, 50);  // off the grid: nothing
+    con.PushClick(term::kLeftButton, 10, 50);
+    con.PushClick(term::kLeftButton, 2, 5);  // the hint line: nothing
+    con.PushMouseMove(c.row, c.col);
+    con.PushClick(term::kLeftButton, c.row, c.col);
+    EXPECT_EQ(Run(names, 2, ' ', "U10", ""), kListTaken);
+    EXPECT_EQ(Marked(), std::vector<int>({c.taken}));
+    EXPECT_EQ(con.starved(), 0);
+    EXPECT_EQ(con.mouse_confinement(), (term::Rect{4, 3, 14, 77}));  // given back
+  }
 }
 
 TEST_F(BrowserTest, CtrlCEndsTheProgram) {

@@ -35,7 +35,8 @@ PickEnd ListPicker::Run(const PickSource& source, char mode, std::string_view ma
     if (r == kListEmpty) return PickEnd::kEmpty;
     if (r == kListTaken && std::find(marks.begin(), marks.end(), 1) != marks.end())
       return PickEnd::kTaken;
-    if (s_.ChoicePrompt("neprovedl se vyber Opakovat/Pokracovat", "OP") != 'O')
+    // Esc answers as "Pokracovat": the list is left without a choice.
+    if (s_.ChoicePrompt("neprovedl se vyber Opakovat/Pokracovat", "OP", keys::kEsc) != 'O')
       return PickEnd::kLeft;
   }
 }

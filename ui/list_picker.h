@@ -1,9 +1,10 @@
 #pragma once
 // Picking from a list of the network: the list browser below a title line,
 // shown again until the user takes an entry (or marks several), leaves the
-// list and answers "Pokracovat", or the list is empty. F3 switches between
-// the "vsechny" view and the "manualne" view where the list has both; the
-// list shown right after F3 keeps the cursor where the user left it.
+// list and answers "Pokracovat" (or Esc), or the list is empty. F3 switches
+// between the "vsechny" view and the "manualne" view where the list has
+// both; the list shown right after F3 keeps the cursor where the user left
+// it.
 //
 // A picker saves what the list covers (the rows from its title down to the
 // message line) and the working row when it is made; PutBack restores them

@@ -66,6 +66,8 @@ TEST_F(PickerTest, Sessions) {
        PickEnd::kTaken, {false, false}, {0, 1, 0}},
       {"Esc, then Pokracovat leaves", "{Esc}p", ' ', "", true, PickEnd::kLeft, {false},
        {0, 0, 0}},
+      {"Esc, then Esc at the question leaves too", "{Esc}{Esc}", ' ', "", true, PickEnd::kLeft,
+       {false}, {0, 0, 0}},
       {"several marked", "{Ins}{Ins}{Enter}", 'M', "", true, PickEnd::kTaken, {false},
        {1, 1, 0}},
       {"nothing marked counts as no choice", "{Enter}p", 'M', "", true, PickEnd::kLeft, {false},

@@ -1,8 +1,11 @@
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ui/menu_help.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
@@ -40,6 +43,13 @@ struct SavedLevel {
   term::SavedCells window, description;
 };
 
+// An entry of an open level (or of the preview) clicked while another level
+// is active: the menu goes to that level and chooses the entry there.
+struct Jump {
+  int level = 0;  // 0: none
+  int entry = 0;
+};
+
 class Menu {
  public:
   Menu(ui::Screen& s, const MenuFile& f, int set, std::string_view disabled)
@@ -56,12 +66,14 @@ class Menu {
   }
 
   MenuCode Run(const MenuCode& current) {
-    MenuCode selected = current;
+    MenuCode& selected = selected_;
+    selected = current;
     if (f_.Find(set_, 1) == nullptr) {
       selected.c[0] = ' ';
       return selected;
     }
     bool pointer_was_shown = s_.mouse().shown;
+    const term::Rect mouse_area = s_.mouse().confine;
     if (s_.mouse().present) s_.ShowPointer(false);
     int show = Position(current);
     for (int l = 1; l < show; ++l) Draw(l);
@@ -91,6 +103,7 @@ class Menu {
       if (level_ == 1) break;
       --level_;
     }
+    if (s_.mouse().present) s_.RestoreMouseArea(mouse_area);
     if (pointer_was_shown || s_.mouse().present) s_.ShowPointer(true);
     return selected;
   }
@@ -273,41 +286,57 @@ class Menu {
     return 0;
   }
 
-  void ConfineMouse(int entry) {
+  // The pointer goes onto the highlighted entry but stays free: a click
+  // anywhere acts on what it is on (see ClickedAt), never on an entry the
+  // position was pulled onto.
+  void PlacePointer(int entry) {
     if (!s_.mouse().present) return;
     const MenuBlock& m = block(level_);
-    int top = 99, bottom = -1, left = 99, right = -1;
-    for (int e = 1; e <= EntryCount(); ++e) {
-      if (Disabled(level_, e)) continue;
-      const MenuEntry& en = m.entries[e - 1];
-      top = std::min(top, m.top + en.row);
-      bottom = std::max(bottom, m.top + en.row);
-      left = std::min(left, m.left + en.col);
-      right = std::max(right, m.left + en.col + std::max(1, en.length()) - 1);
-    }
     const MenuEntry& h = m.entries[entry - 1];
-    s_.MouseArea(m.left + h.col, m.top + h.row, right, bottom, left, top);
+    s_.MouseArea(m.left + h.col, m.top + h.row, term::kCols - 1, s_.console().rows() - 1, 0, 0);
   }
 
-  // The enabled entry under the mouse pointer, or 0.
-  int EntryAtPointer() const {
-    const MenuBlock& m = block(level_);
-    int row = s_.mouse().row, col = s_.mouse().col;
-    for (int e = 1; e <= EntryCount(); ++e) {
+  // The enabled entry of an open level at a screen cell, or 0.
+  int EntryAt(int level, int row, int col) const {
+    const MenuBlock& m = block(level);
+    for (int e = 1; e <= static_cast<int>(m.entries.size()); ++e) {
       const MenuEntry& en = m.entries[e - 1];
       int r = m.top + en.row, c = m.left + en.col;
-      if (row == r && col >= c && col < c + std::max(1, en.length()) && !Disabled(level_, e)) return e;
+      if (row == r && col >= c && col < c + std::max(1, en.length()) && !Disabled(level, e)) return e;
     }
     return 0;
   }
 
+  // The highest level drawn (the preview counts).
+  int TopDrawn() const { return preview_open_ ? level_ + 1 : level_; }
+
+  // The entry drawn at a cell: the level whose window is uppermost there
+  // and its enabled entry under the cell (entry 0 when none).
+  Jump DrawnAt(int row, int col) const {
+    for (int l = TopDrawn(); l >= 1; --l) {
+      const MenuBlock& m = block(l);
+      if (term::Rect{m.top, m.left, m.bottom, m.right}.contains(row, col)) return {l, EntryAt(l, row, col)};
+    }
+    return {};
+  }
+
+  // The enabled entry of the active level under the mouse pointer, or 0.
+  int EntryAtPointer() const {
+    const Jump at = DrawnAt(s_.mouse().row, s_.mouse().col);
+    return at.level == level_ ? at.entry : 0;
+  }
+
+  // The next key; click_ tells whether it came from a mouse button.
   Key NextKey() {
+    click_ = false;
     if (!queue_.empty()) {
       Key k = queue_.front();
       queue_.erase(queue_.begin());
       return k;
     }
-    return s_.GetKey();
+    Key k = s_.GetKey();
+    click_ = s_.last_key_was_click();
+    return k;
   }
 
   void Move(int& h, int to) {
@@ -317,14 +346,76 @@ class Menu {
     Highlight(h);
   }
 
+  // The help page of the active level: each entry's code is the letters
+  // chosen on the levels below it and its own hot letter.
+  ui::MenuHelp Help() const {
+    ui::MenuHelp help;
+    std::string prefix;
+    for (int l = 1; l < level_; ++l) prefix += selected_.c[l - 1];
+    if (level_ > 1)
+      for (const MenuEntry& e : block(level_ - 1).entries)
+        if (e.hot_letter() == selected_.c[level_ - 2]) {
+          help.menu = EntryName(e);
+          break;
+        }
+    const MenuBlock& m = block(level_);
+    for (int e = 1; e <= EntryCount(); ++e) {
+      const MenuEntry& en = m.entries[e - 1];
+      help.entries.push_back(
+          {prefix + en.hot_letter(), std::string(en.description.trimmed()), !Disabled(level_, e)});
+    }
+    help.submenu = level_ >= 2;
+    help.mouse = s_.mouse().present;
+    return help;
+  }
+
+  static std::string EntryName(const MenuEntry& e) {
+    std::string name(e.text.trimmed());
+    std::replace(name.begin(), name.end(), '_', ' ');
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+  }
+
+  // A left click: on an entry of the active level it chooses that entry; on
+  // an entry of a level below, or of the preview, the menu goes there and
+  // chooses it; anywhere else it does nothing. True when the level ends.
+  bool Clicked(int& h, Choice* result) {
+    const Jump at = DrawnAt(s_.mouse().row, s_.mouse().col);
+    if (at.entry == 0) return false;
+    if (at.level == level_) {
+      Move(h, at.entry);
+      const MenuEntry& e = block(level_).entries[h - 1];
+      *result = {e.hot_letter(), e.submenu};
+      return true;
+    }
+    jump_ = at;
+    if (at.level < level_) {
+      *result = {};  // leave the levels above it
+      return true;
+    }
+    const MenuEntry& e = block(level_).entries[h - 1];  // into the preview
+    *result = {e.hot_letter(), e.submenu};
+    return true;
+  }
+
   Choice Choose() {
     const MenuBlock& m = block(level_);
     int h = FirstEnabled(Remembered(level_));
     if (h == 0) return {};
+    if (jump_.level != 0 && jump_.level < level_) return {};  // on the way down to a clicked entry
     Highlight(h);
-    ConfineMouse(h);
+    PlacePointer(h);
     Choice result;
-    for (bool done = false; !done;) {
+    bool done = false;
+    if (jump_.level == level_) {  // the level of a clicked entry
+      Move(h, jump_.entry);
+      jump_ = {};
+      const MenuEntry& e = m.entries[h - 1];
+      result = {e.hot_letter(), e.submenu};
+      done = true;
+    }
+    while (!done) {
       Key k = NextKey();
       if (k.none()) {  // the pointer moved
         int e = EntryAtPointer();
@@ -332,6 +423,10 @@ class Menu {
       } else if (term::Is(k, keys::kEsc)) {
         result = {};
         done = true;
+      } else if (term::Is(k, keys::kF1)) {
+        ui::ShowMenuHelp(s_, Help());
+      } else if (term::Is(k, keys::kEnter) && click_) {
+        done = Clicked(h, &result);
       } else if (term::Is(k, keys::kEnter)) {
         const MenuEntry& e = m.entries[h - 1];
         result = {e.hot_letter(), e.submenu};
@@ -370,6 +465,9 @@ class Menu {
   int stack_[kMenuMaxLevels + 2] = {0, 1, 0, 0, 0, 0, 0};
   int level_ = 1;
   std::vector<Key> queue_;
+  MenuCode selected_;
+  bool click_ = false;
+  Jump jump_;
   bool preview_open_ = false;
   std::vector<SavedLevel> saved_;
   ui::Colours colours_;

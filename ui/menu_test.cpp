@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ui/screen.h"
 #include "ui/term/ansi_output.h"
 #include "ui/term/headless.h"
@@ -158,6 +161,91 @@ TEST_F(MenuTest, MouseMovesTheHighlightAndClicksChoose) {
   con.PushClick(term::kRightButton, 13, 6);
   code = ShowMenu(screen, file, 1, MenuCode("DV"), "");
   EXPECT_EQ(code.c[0], ' ');
+}
+
+// A click acts on the entry drawn under it, whatever level is active, and
+// nowhere else; the menu leaves the pointer as free as it found it. Bar
+// (row 5): DATA at 3, VYPOCET at 20, TISKY at 41; DATA's window is rows
+// 7-16, its entries from row 8 at column 4.
+TEST_F(MenuTest, AClickActsOnTheEntryUnderThePointer) {
+  screen.UseMouse(true);
+  struct Case {
+    const char* name;
+    const char* current;
+    const char* disabled;
+    std::vector<std::pair<int, int>> clicks;
+    const char* keys;  // after the clicks
+    const char* code;
+  };
+  const Case cases[] = {
+      {"the bar's VYPOCET with DATA open opens VYPOCET", "DV", "", {{5, 22}}, "{Enter}", "VN   "},
+      {"the bar's TISKY with DATA open, then its entry", "DV", "", {{5, 45}, {10, 44}}, "", "TC   "},
+      {"the bar's DATA from VYPOCET, then its entry", "VZ", "", {{5, 4}, {13, 0}, {13, 6}}, "", "DO   "},
+      {"an entry of the preview under the bar's DATA", "D", "", {{13, 6}}, "", "DO   "},
+      {"the first entry of a submenu", "DO", "", {{8, 5}}, "", "DV   "},
+      {"a click beside the entries does nothing", "DO", "", {{2, 10}, {20, 60}, {7, 2}}, "{Enter}", "DO   "},
+      {"a disabled entry of the bar does nothing", "DO", "1,3,", {{5, 45}}, "{Enter}", "DO   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto [row, col] : c.clicks) {
+      con.PushMouseMove(row, col);
+      con.PushClick(term::kLeftButton, row, col);
+    }
+    EXPECT_EQ(Run(1, c.current, c.disabled, c.keys), c.code);
+    EXPECT_EQ(con.starved(), 0);
+    EXPECT_TRUE(con.mouse_confinement().empty());
+    EXPECT_TRUE(screen.mouse().confine.empty());
+    con.DiscardInput();
+  }
+}
+
+TEST_F(MenuTest, TheMenuGivesBackTheConfinementItFound) {
+  screen.UseMouse(true);
+  screen.MouseArea(-1, -1, 60, 20, 10, 2);
+  EXPECT_EQ(Run(1, "DV", "", "{Enter}"), "DV   ");
+  EXPECT_EQ(con.mouse_confinement(), (term::Rect{2, 10, 20, 60}));
+}
+
+// F1 covers the screen with the open menu's codes and descriptions and the
+// keys that work there; any key gives the menu back as it was.
+TEST_F(MenuTest, F1ShowsTheCodesAndKeysOfTheOpenMenu) {
+  std::string page;
+  screen.set_exit_handler([&](int status, std::string_view) {
+    page = con.Dump();
+    throw Ended{status};
+  });
+  con.PushScript("{F1}");  // then the page waits and runs dry
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), kStart), Ended);
+  for (const char* want : {"NAPOVEDA K NABIDCE DATA",
+                           "  DV  Vyber a nacteni zakladnich dat site a typove tabulky, kontrola spojitosti",
+                           "  nyni nelze zvolit: DT DZ DY DP DO DB DF", "  ENTER", "  ESC",
+                           "  CTRL+SIPKY  vedlejsi nabidka vlevo / vpravo", "  F2 F3 F4", "  F1",
+                           "POKRACUJTE <ENTER>"})
+    EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
+  EXPECT_EQ(page.find("  MYS"), std::string::npos);  // no mouse in use
+
+  screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+  screen.UseMouse(true);
+  con.PushScript("{Esc}{F1}");  // the bar: one-letter codes, no Ctrl+arrows
+  EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), ""), Ended);
+  page = con.Dump();
+  EXPECT_NE(page.find("NAPOVEDA K NABIDCE\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("  T   Vyber vystupniho zarizeni"), std::string::npos) << page;
+  EXPECT_NE(page.find("  MYS"), std::string::npos) << page;
+  EXPECT_EQ(page.find("CTRL+SIPKY"), std::string::npos) << page;
+
+  // After the page (ended by Enter) the menu is on the screen as before it.
+  std::string shown[2];
+  for (const char* keys : {"", "{F1}{Enter}"}) {
+    screen.set_exit_handler([&](int status, std::string_view) {
+      shown[keys[0] == 0 ? 0 : 1] = con.Dump();
+      throw Ended{status};
+    });
+    con.PushScript(keys);
+    EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DO"), ""), Ended);
+  }
+  EXPECT_EQ(shown[1], shown[0]);
 }
 
 TEST_F(MenuTest, CtrlCEndsTheProgram) {

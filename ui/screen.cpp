@@ -146,6 +146,14 @@ void Screen::ReleaseMouseArea() {
   con_.ConfineMouse(term::Rect{});
 }
 
+void Screen::RestoreMouseArea(term::Rect area) {
+  if (area.empty()) {
+    ReleaseMouseArea();
+    return;
+  }
+  MouseArea(-1, -1, area.right, area.bottom, area.left, area.top);
+}
+
 // ---- keys ----------------------------------------------------------------------------
 
 Key Screen::GetKey() {

@@ -168,6 +168,9 @@ class Screen {
   void MouseArea(int col, int row, int right, int bottom, int left, int top);
   // Confines the pointer to the whole screen again.
   void ReleaseMouseArea();
+  // Gives the pointer back a confinement kept from mouse().confine (an
+  // empty one: the whole screen).
+  void RestoreMouseArea(term::Rect area);
 
   // ---- keys -------------------------------------------------------------------
   // Waits for a key. With a mouse: releasing the left button gives Enter,

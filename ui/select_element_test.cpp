@@ -142,7 +142,7 @@ TEST_F(SelectTest, ListSessions) {
       {"esc, then again", 'V', "", "{Esc}o{Right}{Enter}", "V2", 2, false},
       {"esc, then go on", 'V', "V2", "{Esc}p", "OLD", 0, false},
       {"types", 'D', "", "{End}{Enter}", "AlFe120", 2, true},
-      {"alt search", 'U', "", "{Alt+O}{Enter}{Enter}", "ODB", 4, false},
+      {"alt search, one enter takes", 'U', "", "{Alt+O}{Enter}", "ODB", 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
