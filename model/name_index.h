@@ -7,9 +7,8 @@
 // change or elements go (the corrections, the entry), one look-up per
 // action scans the table with FindName.
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "model/network.h"
 
@@ -27,10 +26,17 @@ class NameIndex {
   // Takes in the elements added since the last look-up; a table that is
   // shorter than the index (read anew) is indexed from its start.
   void CatchUp(const Network& net);
+  // The slot of name: the one holding the first element with it, or the
+  // free one where that element would go.
+  std::size_t SlotOf(const Network& net, const Name9& name) const;
+  void Insert(const Network& net, int element);
 
   ElementKind kind_;
   int indexed_ = 0;
-  std::unordered_map<std::string, int> first_;
+  // An open-addressed table of element numbers (0 free) by the hash of
+  // their names, never more than half full.
+  std::vector<int> slots_;
+  int used_ = 0;
 };
 
 }  // namespace sitcalc

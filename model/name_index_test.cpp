@@ -36,5 +36,19 @@ TEST(NameIndex, AnswersAsTheScanWhileTheTableGrows) {
   }
 }
 
+// Enough elements for the table to grow several times, many names given
+// twice: every name, and each one missing, is answered as the scan does.
+TEST(NameIndex, AnswersAsTheScanOnAFullTable) {
+  auto net = std::make_unique<Network>();
+  net->Reset();
+  NameIndex nodes(ElementKind::Node);
+  for (int i = 1; i <= kMaxNodes; ++i) net->node(i).name = Name9("N" + std::to_string(i % 37));
+  net->c.NUZ = kMaxNodes;
+  for (int i = 0; i < 45; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    EXPECT_EQ(nodes.Find(*net, name), FindName(*net, ElementKind::Node, name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace sitcalc
