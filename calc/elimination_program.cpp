@@ -150,8 +150,8 @@ void Record(const Network& net, EliminationProgram& pg) {
 }  // namespace
 
 EliminationProgram::EliminationProgram()
-    // A network of today's capacity: at most kMaxOffDiag positions in rows
-    // of at most kMaxCompNodes - 1 blocks.
+    // Any network the fixed tables hold: at most kMaxOffDiag positions, in
+    // rows of at most kMaxCompNodes - 1 blocks.
     : upper_pos(kMaxOffDiag),
       upper_node(kMaxOffDiag),
       lower_pos(kMaxOffDiag),

@@ -70,8 +70,9 @@ struct EliminationProgram {
   // of that node's row towards the pivot (the multiplier). Each multiplier
   // meets every block of its pivot row once: its targets in that order.
   // The stores are sized by counting the factor rows of the pivots (a row
-  // of L positions holds at most L blocks); they hold today's capacity from
-  // the start and grow with a structure that needs more, never shrinking.
+  // of L positions holds at most L blocks): made with room for any network
+  // the fixed tables hold, they grow with a structure that needs more and
+  // never shrink.
   std::vector<int> upper_pos, upper_node, lower_pos;
   std::vector<EliminationTarget> target;
   // The neighbour of each factor position after the elimination (the

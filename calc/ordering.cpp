@@ -194,7 +194,7 @@ bool SameStructure(const Network& net, const KeptOrdering& k, const bool (&eligi
 }  // namespace
 
 OrderingWork::OrderingWork() {
-  // Room for every network of today's capacity: the pool holds the rows
+  // Room for every network the fixed tables hold: the pool holds the rows
   // with the rooms they are moved to (at most five times the positions).
   pool.reserve(5 * kMaxOffDiag);
   free_slots.reserve(kMaxOffDiag);

@@ -12,9 +12,10 @@ namespace sitcalc {
 
 // The working store of an ordering: the factor rows while the elimination
 // is simulated (each row a run of the pool, moved to the pool's end when it
-// outgrows its room) and the queue of nodes by degree. It is sized for
-// today's capacity when made and grows as a network needs; once it has
-// grown for a structure, ordering it again allocates nothing.
+// outgrows its room) and the queue of nodes by degree. It is made with
+// room for every network the fixed tables hold and grows as a network
+// needs; once it has grown for a structure, ordering it again allocates
+// nothing.
 struct OrderingWork {
   OrderingWork();
   std::vector<int> pool;                 // row entries: neighbour, 0 free
