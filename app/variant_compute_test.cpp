@@ -95,19 +95,25 @@ struct Tried {
 // Saves the network before and after its computation, loads each file and
 // computes it again. A network the chain refuses before the load flow (a
 // capacity exceeded) is left out, and so is one larger than the variant
-// file's tables (refused by the save, no file written).
+// file's tables, as read or as computed (more fictitious nodes than the
+// file holds): refused by the save, no file written.
+bool RefusedAsTooLarge(const Network& net, const std::string& file) {
+  std::string why, error;
+  if (FitsVariantFile(net, why)) return false;
+  fs::remove(file);
+  EXPECT_EQ(SaveVariantFile(net, file, &error), VariantStatus::kDoesNotFit);
+  EXPECT_FALSE(fs::exists(file));
+  return true;
+}
+
 void TrySavePoints(Computation& original, const std::string& dir, Tried& tried) {
   const std::string before = dir + "/before.var", after = dir + "/after.var";
   std::string error;
-  if (std::string why; !FitsVariantFile(*original.net, why)) {
-    fs::remove(before);
-    EXPECT_EQ(SaveVariantFile(*original.net, before, &error), VariantStatus::kDoesNotFit);
-    EXPECT_FALSE(fs::exists(before));
-    return;
-  }
+  if (RefusedAsTooLarge(*original.net, before)) return;
   ASSERT_EQ(SaveVariantFile(*original.net, before, &error), VariantStatus::kOk) << error;
   original.Compute();
   if (original.computed == 1) return;  // refused before the load flow: nothing to compare
+  if (RefusedAsTooLarge(*original.net, after)) return;
   ASSERT_EQ(SaveVariantFile(*original.net, after, &error), VariantStatus::kOk) << error;
   ++(original.computed == 0 ? tried.converged : tried.failed);
   if (HoldsASupplyAtALimit(*original.net)) ++tried.at_limit;

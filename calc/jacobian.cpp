@@ -1,5 +1,6 @@
 #include "calc/jacobian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -103,7 +104,7 @@ Float4 Product(Float4 mul, Float4 u) {
 
 bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
-  std::memcpy(net.matrix.fac_col.data(), pg.final_fac_col, sizeof pg.final_fac_col);
+  std::copy(pg.final_fac_col.begin(), pg.final_fac_col.end(), net.matrix.fac_col.begin());
   if (!pg.feasible) return false;
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];

@@ -465,8 +465,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                                     {net.matrix.n_factor, kMaxOffDiag, kMaxFactorEntries,
-                                      kMaxFactorEntries})));
+                                     {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
+                                      w.lower.size()})));
         return ComputeOutcome::DataError;
       }
     }
@@ -519,6 +519,7 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   SaveState(net, w);
   for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   PrepareEliminationProgram(net, w.in_service.data(), w.program);
+  w.lower.Reserve(static_cast<int>(w.program.upper_pos.size()));
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
   SetStartVoltages(net);

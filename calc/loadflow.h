@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "calc/admittance.h"
+#include "calc/connectivity.h"
 #include "calc/work_array.h"
 #include "calc/elimination_program.h"
 #include "calc/ordering.h"
@@ -84,8 +85,8 @@ struct LoadFlowWork {
   // factorisation the normalised upper rows.
   WorkArray<Block2F, kMaxOffDiag> off;
   // Lower factors (multipliers), one per block of a pivot row of the
-  // elimination program, in its order.
-  WorkArray<Block2F, kMaxFactorEntries> lower;
+  // elimination program, in its order (as many as the program has room for).
+  WorkArray<Block2F, kMaxOffDiag> lower;
   // The last ordering with its structure (a re-solve of the same structure
   // takes it as it is).
   KeptOrdering ordering;
@@ -94,6 +95,8 @@ struct LoadFlowWork {
   // The branches the admittance matrix was assembled from (the area
   // exchange of the result takes its tie branches from them).
   AssembledBranches branches;
+  // The working lists of the connectivity check.
+  CheckWork check;
   // Right-hand sides and solution.
   // True when the node has a magnitude variable (not voltage-held).
   // True when the node takes part in the computation (fixed for one run).
