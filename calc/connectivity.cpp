@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "calc/pi_branch.h"
 #include "model/branch_record.h"
@@ -109,17 +110,19 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
   ControlBlock& c = net.c;
   c.n_fict = c.n_fict_lines = c.n_fict_trafo2 = c.n_fict_trafo3 = 0;
   c.n_fict_reserved[0] = c.n_fict_reserved[1] = 0;
-  for (int k = 1; k <= ClampCount(c.NVED, net.lines); ++k) {
+  const int lines = ClampCount(c.NVED, net.lines), trafos = ClampCount(c.NT2, net.trafo2s),
+            trafo3s = ClampCount(c.NT3, net.trafo3s);
+  for (int k = 1; k <= lines; ++k) {
     const Line& ln = net.line(k);
     if (!OneSided(ln.STAV)) continue;
     if (AddFictitiousNode(net, ElementKind::Line, k, ln.STAV, report) == 0) return false;
   }
-  for (int k = 1; k <= ClampCount(c.NT2, net.trafo2s); ++k) {
+  for (int k = 1; k <= trafos; ++k) {
     const Trafo2& tr = net.trafo2(k);
     if (!OneSided(tr.STAV)) continue;
     if (AddFictitiousNode(net, ElementKind::Trafo2, k, tr.STAV, report) == 0) return false;
   }
-  for (int k = 1; k <= ClampCount(c.NT3, net.trafo3s); ++k) {
+  for (int k = 1; k <= trafo3s; ++k) {
     const Trafo3& tr = net.trafo3(k);
     const int stav = tr.STAV & kTrafo3On;
     if (stav == 0 || stav == kTrafo3On) continue;
@@ -138,12 +141,14 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
 // one) as adjacency lists of the computational nodes (see CheckWork).
 void CollectAdjacency(Network& net, CheckWork& adj) {
   const int nn = net.c.NNODES;
-  for (int i = 0; i <= nn; ++i) adj.first[i] = -1;
+  int* first = adj.first.data();
+  int *node = adj.node.data(), *next = adj.next.data();
+  std::fill_n(first, nn + 1, -1);
   int entries = 0;
   auto link = [&](int from, int to) {
-    adj.node[entries] = to;
-    adj.next[entries] = adj.first[from];
-    adj.first[from] = entries++;
+    node[entries] = to;
+    next[entries] = first[from];
+    first[from] = entries++;
   };
   auto in_matrix = [nn](int node) { return node >= 1 && node <= nn; };
   BranchRecord rec;
@@ -265,11 +270,12 @@ void UpdateTwoEnded(Network& net, std::string_view code, const BranchRecord& rec
 
 void UpdateLinesAndTransformers(Network& net, CheckReport& report) {
   BranchRecord rec;
-  for (int k = 1; k <= ClampCount(net.c.NVED, net.lines); ++k) {
+  const int lines = ClampCount(net.c.NVED, net.lines), trafos = ClampCount(net.c.NT2, net.trafo2s);
+  for (int k = 1; k <= lines; ++k) {
     FillLineRecord(net, k, kFillTopology, rec);
     UpdateTwoEnded(net, "VD", rec, report);
   }
-  for (int k = 1; k <= ClampCount(net.c.NT2, net.trafo2s); ++k) {
+  for (int k = 1; k <= trafos; ++k) {
     FillTransformerRecord(net, k, kFillTopology, rec);
     UpdateTwoEnded(net, "T2", rec, report);
   }
@@ -459,8 +465,8 @@ void CheckWork::Reserve(int nodes, int branches) {
 
 void CheckConnectivity(Network& net, int show, CheckDialog* dialog,
                        BranchesInService* in_service, CheckWork* work) {
-  CheckWork own;  // inline: allocates nothing for the classic slots
-  CheckWork& w = work != nullptr ? *work : own;
+  std::optional<CheckWork> own;  // inline: allocates nothing for the classic slots
+  CheckWork& w = work != nullptr ? *work : own.emplace();
   CheckReport report;
   report.show = show != 0;
   report.dialog = dialog;
@@ -474,7 +480,8 @@ void CheckConnectivity(Network& net, int show, CheckDialog* dialog,
   if (!CreateFictitiousNodes(net, report)) return;
   UpdateNodes(net, w, report);
   UpdateLinesAndTransformers(net, report);
-  for (int k = 1; k <= ClampCount(c.NT3, net.trafo3s); ++k) UpdateThreeWinding(net, k, report);
+  const int trafo3s = ClampCount(c.NT3, net.trafo3s);
+  for (int k = 1; k <= trafo3s; ++k) UpdateThreeWinding(net, k, report);
   if (!CreateFictitiousNodes(net, report)) return;
   ReportUnusableBranches(net, report, in_service);
   Finish(net, report);

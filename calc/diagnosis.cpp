@@ -18,18 +18,18 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // How far a node is from balance: its larger mismatch; a figure that is
 // not finite counts as the largest of all.
 double MismatchSize(const LoadFlowWork& w, int i) {
-  const double m = std::max(std::fabs(w.iterate_dp[i - 1]), std::fabs(w.iterate_dq[i - 1]));
+  const double m = std::max(std::fabs(w.iterate[i - 1].dp), std::fabs(w.iterate[i - 1].dq));
   return std::isfinite(m) ? m : kInfinity;
 }
 
 // A voltage that is not finite counts as the lowest of all.
 double VoltageRank(const LoadFlowWork& w, int i) {
-  const double u = w.iterate_u[i - 1];
+  const double u = w.iterate[i - 1].u;
   return std::isfinite(u) ? u : -kInfinity;
 }
 
 IterateNode AtIterate(const LoadFlowWork& w, int i) {
-  return {i, w.iterate_u[i - 1], w.iterate_dp[i - 1], w.iterate_dq[i - 1]};
+  return {i, w.iterate[i - 1].u, w.iterate[i - 1].dp, w.iterate[i - 1].dq};
 }
 
 // The first kDiagnosisListed nodes in service by rank (smallest first);
@@ -58,9 +58,9 @@ int ListNodes(const Network& net, const LoadFlowWork& w, Rank rank, IterateNode*
 void ReadLastIterate(const Network& net, const LoadFlowWork& w, FailureDiagnosis& d) {
   d.iterations = w.iter;
   d.worst_node = WorstMismatchNode(w);
-  if (d.worst_node >= 1 && d.worst_node <= w.iterate_dp.size()) {
-    d.worst_dp = w.iterate_dp[d.worst_node - 1];
-    d.worst_dq = w.iterate_dq[d.worst_node - 1];
+  if (d.worst_node >= 1 && d.worst_node <= w.iterate.size()) {
+    d.worst_dp = w.iterate[d.worst_node - 1].dp;
+    d.worst_dq = w.iterate[d.worst_node - 1].dq;
   }
   d.n_largest_mismatch =
       ListNodes(net, w, [&](int i) { return -MismatchSize(w, i); }, d.largest_mismatch);
@@ -149,8 +149,8 @@ void KeepFailure(double k, ComputeOutcome outcome, DiagnosisWork& work) {
   f.above_band = false;
   for (int i = 1; i <= ClampCount(t.c.NUZ, f.state.size()); ++i) {
     const bool ran = w.in_service[i - 1];
-    f.state[i - 1] = ran ? w.iterate_state[i - 1] : 3;
-    f.above_band = f.above_band || (ran && w.iterate_u[i - 1] > 1.0 + t.c.EPSU);
+    f.state[i - 1] = ran ? w.iterate[i - 1].state : 3;
+    f.above_band = f.above_band || (ran && w.iterate[i - 1].u > 1.0 + t.c.EPSU);
   }
 }
 

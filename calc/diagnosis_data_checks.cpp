@@ -160,7 +160,7 @@ void CheckReactiveLimits(const Network& net, const LoadFlowWork& w, FailureDiagn
   for (int i = 1; i <= ClampCount(net.c.NUZ, net.network_node_slots()); ++i) {
     const int s = net.node(i).supply;
     if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || !w.in_service[i - 1]) continue;
-    const int state = w.iterate_state[i - 1];
+    const int state = w.iterate[i - 1].state;
     if (state != -1 && state != 1) continue;
     Add(d, SuspectKind::ReactiveLimit, net.node(i).name, state,
         state < 0 ? net.supply(s).QMIN : net.supply(s).QMAX);

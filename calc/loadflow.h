@@ -75,6 +75,13 @@ struct NodeWork {
   bool has_u = false;                     // a magnitude variable (not voltage-held)
 };
 
+// The last iterate at one node: its voltage, mismatches and source state.
+struct IterateFigures {
+  double u = 0;
+  float dp = 0, dq = 0;
+  int32_t state = 0;
+};
+
 struct LoadFlowWork {
   // Per computational node (index node - 1): the Jacobian diagonal block,
   // the right-hand sides and solution, whether it has a magnitude variable,
@@ -129,10 +136,7 @@ struct LoadFlowWork {
   // after a failed computation, where it stopped. A failed computation puts
   // the network's own figures back; these stay, so the failure can be
   // looked into.
-  WorkArray<double, kMaxCompNodes> iterate_u;
-  WorkArray<float, kMaxCompNodes> iterate_dp;
-  WorkArray<float, kMaxCompNodes> iterate_dq;
-  WorkArray<int32_t, kMaxCompNodes> iterate_state;
+  WorkArray<IterateFigures, kMaxCompNodes> iterate;
 
   // What the computation found at its start, put back when it fails.
   WorkArray<double, kMaxCompNodes> saved_u;
