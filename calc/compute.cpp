@@ -23,9 +23,12 @@ ComputeOutcome Built(Network& net, LoadFlowWork& work, int collected) {
   return built && !net.c.error ? ComputeOutcome::Computed : ComputeOutcome::DataError;
 }
 
+// An ordered structure gets its load-flow store and elimination program
+// at once.
 ComputeOutcome Ordered(Network& net, LoadFlowWork& work) {
-  return OrderElimination(net, work.ordering) && !net.c.error ? ComputeOutcome::Computed
-                                               : ComputeOutcome::DataError;
+  if (!OrderElimination(net, work.ordering) || net.c.error) return ComputeOutcome::DataError;
+  PrepareLoadFlow(net, work);
+  return ComputeOutcome::Computed;
 }
 
 }  // namespace

@@ -511,14 +511,18 @@ void LoadFlowWork::Reserve(const Network& net) {
   hold.q_needed.Reserve(Slots(net.supplies));
 }
 
-ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
-  net.c.results_valid = 0;  // the reports wait for a converged state
-  if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
+void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
   w.Reserve(net);
-  SaveState(net, w);
   for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   PrepareEliminationProgram(net, w.in_service.data(), w.program);
   w.lower.Reserve(static_cast<int>(w.program.upper_pos.size()));
+}
+
+ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
+  net.c.results_valid = 0;  // the reports wait for a converged state
+  if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
+  PrepareLoadFlow(net, w);
+  SaveState(net, w);
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
   SetStartVoltages(net);

@@ -187,6 +187,13 @@ class LoadFlowConsole {
   virtual void IntermediateLine(std::string_view line) { ProtocolLine(line, false); }
 };
 
+// Sizes the working store for the network and brings its elimination
+// program up to date with the matrix block and the nodes in service: what a
+// load flow needs before it iterates. Done by every run; done after the
+// ordering as well, so that the first load flow of a structure allocates
+// nothing either.
+void PrepareLoadFlow(const Network& net, LoadFlowWork& work);
+
 // Runs the load flow on the admittance matrix and elimination order already
 // built in net.matrix. On success (Computed) the node voltages, the
 // deliveries of the reference and the supply nodes, the source states and
