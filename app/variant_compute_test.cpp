@@ -94,17 +94,11 @@ struct Tried {
 
 // Saves the network before and after its computation, loads each file and
 // computes it again. A network the chain refuses before the load flow (a
-// capacity exceeded) is left out, and so is one larger than the variant
-// file's tables (refused by the save, no file written).
+// capacity exceeded) is left out. A network beyond the classic file's
+// tables is saved in the wide file.
 void TrySavePoints(Computation& original, const std::string& dir, Tried& tried) {
   const std::string before = dir + "/before.var", after = dir + "/after.var";
   std::string error;
-  if (std::string why; !FitsVariantFile(*original.net, why)) {
-    fs::remove(before);
-    EXPECT_EQ(SaveVariantFile(*original.net, before, &error), VariantStatus::kDoesNotFit);
-    EXPECT_FALSE(fs::exists(before));
-    return;
-  }
   ASSERT_EQ(SaveVariantFile(*original.net, before, &error), VariantStatus::kOk) << error;
   original.Compute();
   if (original.computed == 1) return;  // refused before the load flow: nothing to compare
