@@ -26,16 +26,21 @@ int FindPosition(const MatrixBlock& m, int row, int node, int filled_end) {
   return -1;
 }
 
-}  // namespace
+// The series branches listed by their lower node, each list in branch
+// order: node i's list starts at first[i], branch k is followed by next[k]
+// (-1 ends a list).
+struct BranchesByLowerNode {
+  int first[kOrderSlots], last[kOrderSlots];
+  int next[kMaxSubBranches];
+};
 
-bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
-  MatrixBlock& m = net.matrix;
+// Takes the branches in their order: the first that does not end on nodes
+// of the matrix or has no finite parameters is reported (false); the
+// others are listed by their lower node. A branch whose ends were joined
+// into one node is a shunt only and joins no pair.
+bool ListUsableBranches(Network& net, const PiBranch* br, int count, BranchesByLowerNode& lists) {
   const int nn = net.c.NNODES;
-  bool parallel[kMaxSubBranches] = {};
-  int neighbours[kMaxCompNodes] = {};
-  // Node pairs an earlier series branch already joins.
-  bool joined[kMaxCompNodes][kMaxCompNodes] = {};
-  if (count > kMaxSubBranches) count = kMaxSubBranches;
+  for (int i = 1; i <= nn; ++i) lists.first[i] = -1;
   for (int k = 0; k < count; ++k) {
     if (br[k].a < 1 || br[k].a > nn || br[k].b < 1 || br[k].b > nn) {
       ShowFormatted(net, Format("('CHYBNY UZEL VETVE ',A)", {br[k].name}));
@@ -45,16 +50,47 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
       ShowFormatted(net, Format("('NEPLATNE PARAMETRY VETVE ',A)", {br[k].name}));
       return false;
     }
-    // A branch whose ends were joined into one node is a shunt only.
     if (br[k].a == br[k].b) continue;
-    bool& pair = joined[std::min(br[k].a, br[k].b) - 1][std::max(br[k].a, br[k].b) - 1];
-    parallel[k] = pair;
-    pair = true;
-    if (!parallel[k]) {
+    const int low = std::min(br[k].a, br[k].b);
+    lists.next[k] = -1;
+    if (lists.first[low] < 0)
+      lists.first[low] = k;
+    else
+      lists.next[lists.last[low]] = k;
+    lists.last[low] = k;
+  }
+  return true;
+}
+
+// Marks each series branch whose node pair an earlier branch already joins
+// (it adds to that pair's positions) and counts the neighbours of each node.
+// A mark per node, set to the lower node whose list is walked, tells the
+// pairs that list has met.
+void MarkParallel(const PiBranch* br, int nn, const BranchesByLowerNode& lists, bool* parallel,
+                  int* neighbours) {
+  int met[kOrderSlots] = {};
+  for (int i = 1; i <= nn; ++i)
+    for (int k = lists.first[i]; k >= 0; k = lists.next[k]) {
+      const int other = std::max(br[k].a, br[k].b);
+      parallel[k] = met[other] == i;
+      met[other] = i;
+      if (parallel[k]) continue;
       ++neighbours[br[k].a - 1];
       ++neighbours[br[k].b - 1];
     }
-  }
+}
+
+}  // namespace
+
+bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
+  MatrixBlock& m = net.matrix;
+  const int nn = net.c.NNODES;
+  if (count > kMaxSubBranches) count = kMaxSubBranches;
+  BranchesByLowerNode lists;
+  if (!ListUsableBranches(net, br, count, lists)) return false;
+  bool parallel[kMaxSubBranches] = {};
+  int neighbours[kMaxCompNodes] = {};
+  MarkParallel(br, nn, lists, parallel, neighbours);
   int total = 0;
   for (int i = 0; i < nn; ++i) total += neighbours[i];
   if (total > kMaxOffDiag) {
@@ -63,7 +99,7 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
   }
   m.adm_row[0] = 1;
   for (int i = 1; i <= nn; ++i)
-    m.adm_row[i] = static_cast<int16_t>(m.adm_row[i - 1] + neighbours[i - 1]);
+    m.adm_row[i] = m.adm_row[i - 1] + neighbours[i - 1];
   for (int i = nn + 1; i < kOrderSlots; ++i) m.adm_row[i] = m.adm_row[nn];
   for (int i = 0; i < kMaxCompNodes; ++i) m.diag_g[i] = m.diag_b[i] = 0.0;
   for (int p = 0; p < kMaxOffDiag; ++p) {
@@ -92,8 +128,8 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
     } else {
       pab = fill[a - 1]++;
       pba = fill[b - 1]++;
-      m.adm_col[pab] = static_cast<int16_t>(b);
-      m.adm_col[pba] = static_cast<int16_t>(a);
+      m.adm_col[pab] = b;
+      m.adm_col[pba] = a;
     }
     m.off_g[pab] += x.g;
     m.off_b[pab] += x.b_series;

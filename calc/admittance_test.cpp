@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "calc/lf_test_support.h"
 
@@ -33,6 +34,32 @@ TEST(Admittance, ParallelBranchesShareOnePositionPair) {
   EXPECT_DOUBLE_EQ(m.off_b[1], 2 * l.b_series);
   EXPECT_DOUBLE_EQ(m.diag_b[0], 2 * (l.b_series + l.b1));
   EXPECT_DOUBLE_EQ(m.diag_g[1], 2 * l.g + t.branches[2].g);
+}
+
+// Parallel branches met in any order, between others: each pair keeps the
+// positions of its first branch, rows in the order their pairs first occur.
+TEST(Admittance, ParallelBranchesAmongOthersKeepTheFirstPositions) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0), b = t.AddNode("B", 1, 0), c = t.AddNode("C", 1, 0),
+            d = t.AddNode("D", 1, 0);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 2, 8);
+  t.AddLine(c, d, 2, 8);
+  t.AddLine(b, c, 2, 8);
+  t.AddLine(d, c, 2, 8);
+  t.AddLine(b, a, 2, 8);
+  t.AddLine(b, b, 2, 8);
+  t.AddLine(a, c, 2, 8);
+  t.AddLine(c, b, 2, 8);
+  ASSERT_TRUE(AssembleAdmittance(*t.net, t.branches.data(), 8));
+  const MatrixBlock& m = t.net->matrix;
+  EXPECT_EQ(std::vector<int>(m.adm_row.begin(), m.adm_row.begin() + 5), (std::vector<int>{1, 3, 5, 8, 9}));
+  EXPECT_EQ(std::vector<int>(m.adm_col.begin(), m.adm_col.begin() + 8),
+            (std::vector<int>{b, c, a, c, d, b, a, c}));
+  const double g = t.branches[0].g;
+  EXPECT_EQ(std::vector<double>(m.off_g.begin(), m.off_g.begin() + 8),
+            (std::vector<double>{2 * g, g, 2 * g, 2 * g, 2 * g, 2 * g, g, 2 * g}));
 }
 
 TEST(Admittance, BranchOnOneNodeAddsOnlyItsShunts) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <complex>
 
+#include "model/scratch_table.h"
+
 namespace sitcalc {
 
 namespace {
@@ -94,13 +96,15 @@ void Accumulate(Network& net, const PiBranch* br, int count, const Voltages& v) 
 }  // namespace
 
 void AccumulateAreaExchange(Network& net, const PiBranch* br, int count) {
-  double e[kMaxCompNodes], f[kMaxCompNodes];
-  for (int i = 0; i < kMaxCompNodes; ++i) {
-    const Complex v = std::polar(net.nodes[i].U, net.nodes[i].angle);
+  const int n = net.node_slots();
+  ScratchTable<double, kMaxCompNodes> e(n), f(n);
+  for (int i = 0; i < n; ++i) {
+    const Node& node = net.nodes[static_cast<std::size_t>(i)];
+    const Complex v = std::polar(node.U, node.angle);
     e[i] = v.real();
     f[i] = v.imag();
   }
-  Accumulate(net, br, count, Voltages{e, f});
+  Accumulate(net, br, count, Voltages{&e[0], &f[0]});
 }
 
 void ComputeAreaExchange(Network& net, AssembledBranches& kept, const double* e, const double* f) {

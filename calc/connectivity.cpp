@@ -134,40 +134,58 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
 
 // ---- step 6: reachability -----------------------------------------------------------
 
-// Marks every computational node reached from the reference node through
-// branches that are on or carry a saved state (mode 'O' sees the saved one).
-// With through_isolated the walk also goes on from isolated nodes (so that a
-// node the user isolated is found and asked about); without it only
-// connected nodes pass the walk on.
-void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_isolated) {
-  std::fill(std::begin(reached), std::end(reached), false);
-  reached[net.c.ref_node] = true;
-  auto passes_on = [&](int node) {
-    return through_isolated || net.node(node).state == kNodeConnected;
+// The branches that are on or carry a saved state (mode 'O' sees the saved
+// one) as adjacency lists of the computational nodes: node i's list starts
+// at first[i]; entry e leads to node[e] and is followed by next[e] (-1 ends
+// a list).
+struct Adjacency {
+  int first[kOrderSlots];
+  int node[2 * kMaxSubBranches], next[2 * kMaxSubBranches];
+};
+
+void CollectAdjacency(Network& net, Adjacency& adj) {
+  const int nn = net.c.NNODES;
+  for (int i = 0; i <= nn; ++i) adj.first[i] = -1;
+  int entries = 0;
+  auto link = [&](int from, int to) {
+    adj.node[entries] = to;
+    adj.next[entries] = adj.first[from];
+    adj.first[from] = entries++;
   };
-  // The walk does not change the branches: their ends are taken once, in
-  // the order of the branches, and the passes go over them alone.
-  struct Ends {
-    int32_t a, b;
-  };
-  Ends ends[kMaxSubBranches];
-  int n_ends = 0;
+  auto in_matrix = [nn](int node) { return node >= 1 && node <= nn; };
   BranchRecord rec;
   const int n = std::min(SubBranchCount(net), kMaxSubBranches);
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillCheck, rec);
-    if (!rec.in_service || rec.end_node[0] == 0 || rec.end_node[1] == 0) continue;
-    ends[n_ends++] = {rec.end_node[0], rec.end_node[1]};
+    const int a = rec.end_node[0], b = rec.end_node[1];
+    if (!rec.in_service || !in_matrix(a) || !in_matrix(b)) continue;
+    link(a, b);
+    link(b, a);
   }
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int k = 0; k < n_ends; ++k) {
-      const int a = ends[k].a, b = ends[k].b;
-      if (reached[a] == reached[b]) continue;
-      const int from = reached[a] ? a : b;
-      if (!passes_on(from)) continue;
-      reached[from == a ? b : a] = true;
-      changed = true;
+}
+
+// Marks every computational node reached from the reference node through
+// the branches of the adjacency, in one breadth-first walk. With
+// through_isolated the walk also goes on from isolated nodes (so that a
+// node the user isolated is found and asked about); without it only
+// connected nodes pass the walk on.
+void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_isolated) {
+  const int nn = net.c.NNODES;
+  for (int i = 0; i <= nn; ++i) reached[i] = false;
+  reached[net.c.ref_node] = true;
+  Adjacency adj;
+  CollectAdjacency(net, adj);
+  int queue[kMaxCompNodes + 1];
+  int head = 0, tail = 0;
+  queue[tail++] = net.c.ref_node;
+  while (head < tail) {
+    const int from = queue[head++];
+    if (!through_isolated && net.node(from).state != kNodeConnected) continue;
+    for (int e = adj.first[from]; e >= 0; e = adj.next[e]) {
+      const int to = adj.node[e];
+      if (reached[to]) continue;
+      reached[to] = true;
+      queue[tail++] = to;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "calc/elimination_program.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sitcalc {
@@ -10,7 +11,7 @@ namespace {
 // (0 free), rows as the matrix block gives them.
 struct FactorPattern {
   const MatrixBlock& m;
-  int32_t col[kMaxOffDiag];
+  int32_t col[kMaxOffDiag];  // as the matrix block holds its factor structure
 
   int First(int node) const { return m.fac_row[node - 1] - 1; }
   int Last(int node) const { return m.fac_row[node] - 1; }
@@ -56,9 +57,8 @@ void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, Elimination
     for (int p = m.adm_row[i - 1] - 1; p < m.adm_row[i] - 1 && slot < slot_end; ++p) {
       const int k = m.adm_col[p];
       if (!InComputation(in, k)) continue;
-      pat.col[slot] = static_cast<int16_t>(k);
-      pg.jacobian[pg.n_jacobian++] = {static_cast<int16_t>(i - 1), static_cast<int16_t>(k - 1),
-                                      static_cast<int16_t>(p), static_cast<int16_t>(slot)};
+      pat.col[slot] = k;
+      pg.jacobian[pg.n_jacobian++] = {i - 1, k - 1, p, slot};
       ++slot;
     }
   }
@@ -70,26 +70,28 @@ void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, Elimination
 // free position or a store is full.
 bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_lower,
                 int& next_target) {
+  const int lower_room = std::min(static_cast<int>(pg.upper_pos.size()), kMaxFactorEntries);
+  const int target_room = static_cast<int>(pg.target.size());
   if (p < 1 || p > kMaxCompNodes) return false;
   EliminationStep& st = pg.step[pg.n_steps++];
-  st.pivot = static_cast<int16_t>(p - 1);
-  st.first = static_cast<int16_t>(next_lower);
-  st.last = static_cast<int16_t>(next_lower);
-  st.target_first = static_cast<int16_t>(next_target);
+  st.pivot = p - 1;
+  st.first = next_lower;
+  st.last = next_lower;
+  st.target_first = next_target;
   const int first = pat.First(p), last = pat.Last(p);
   for (int kc = first; kc < last; ++kc) {
     const int c = pat.col[kc];
     if (c == 0) continue;
     const int at = pat.Find(c, p);
-    if (at < 0 || next_lower >= kMaxFactorEntries) return false;
-    pg.upper_pos[next_lower] = static_cast<int16_t>(kc);
-    pg.upper_node[next_lower] = static_cast<int16_t>(c - 1);
-    pg.lower_pos[next_lower] = static_cast<int16_t>(at);
+    if (at < 0 || next_lower >= lower_room) return false;
+    pg.upper_pos[next_lower] = kc;
+    pg.upper_node[next_lower] = c - 1;
+    pg.lower_pos[next_lower] = at;
     pat.col[at] = 0;
     for (int km = first; km < last; ++km) {
       const int mm = pat.col[km];
       if (mm == 0) continue;
-      if (next_target >= kMaxEliminationTargets) return false;
+      if (next_target >= target_room) return false;
       EliminationTarget& t = pg.target[next_target++];
       t = {kDiagonalTarget, false};
       if (mm == c) continue;
@@ -97,14 +99,32 @@ bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_low
       if (pos < 0) {
         pos = pat.LastFree(c);
         if (pos < 0) return false;
-        pat.col[pos] = static_cast<int16_t>(mm);
+        pat.col[pos] = mm;
         t.fresh = true;
       }
-      t.pos = static_cast<int16_t>(pos);
+      t.pos = pos;
     }
-    st.last = static_cast<int16_t>(++next_lower);
+    st.last = ++next_lower;
   }
   return true;
+}
+
+// Makes the stores hold every block of the pivots' factor rows and every
+// product of a multiplier with its pivot row: a row holds no more blocks
+// than it has positions, nor more than one per other node.
+void SizeStores(const EliminationInputs& in, EliminationProgram& pg) {
+  std::size_t blocks = 0, products = 0;
+  for (int s = 0; s < in.neq; ++s) {
+    const int p = in.order[s];
+    if (p < 1 || p > in.nnodes) continue;
+    const int positions = in.fac_row[p] - in.fac_row[p - 1];
+    const std::size_t length = std::clamp(positions, 0, in.nnodes - 1);
+    blocks += length;
+    products += length * length;
+  }
+  for (std::vector<int>* v : {&pg.upper_pos, &pg.upper_node, &pg.lower_pos})
+    if (v->size() < blocks) v->resize(blocks);
+  if (pg.target.size() < products) pg.target.resize(products);
 }
 
 void Record(const Network& net, EliminationProgram& pg) {
@@ -117,6 +137,7 @@ void Record(const Network& net, EliminationProgram& pg) {
   // program read from them is not kept for another run.
   pg.reusable = in.nnodes >= 0 && in.nnodes < kOrderSlots && m.fac_row[in.nnodes] - 1 <= m.n_factor;
   RecordJacobian(in, pat, pg);
+  SizeStores(in, pg);
   pg.n_steps = 0;
   pg.feasible = in.neq <= kMaxCompNodes;
   int next_lower = 0, next_target = 0;
@@ -127,6 +148,14 @@ void Record(const Network& net, EliminationProgram& pg) {
 }
 
 }  // namespace
+
+EliminationProgram::EliminationProgram()
+    // Any network the fixed tables hold: at most kMaxOffDiag positions, in
+    // rows of at most kMaxCompNodes - 1 blocks.
+    : upper_pos(kMaxOffDiag),
+      upper_node(kMaxOffDiag),
+      lower_pos(kMaxOffDiag),
+      target(kMaxOffDiag * (kMaxCompNodes - 1)) {}
 
 void PrepareEliminationProgram(const Network& net, const bool* in_service,
                                EliminationProgram& program) {

@@ -14,35 +14,34 @@
 // voltages, loads or branch values) uses it again.
 
 #include <cstdint>
+#include <vector>
 
 #include "model/network.h"
 
 namespace sitcalc {
 
 inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
-// Each multiplier meets every block of its pivot row once.
-inline constexpr int kMaxEliminationTargets = kMaxFactorEntries * (kMaxCompNodes - 1);
 
 // One off-diagonal block of the Jacobian: rows of node i towards node k
 // (0-based), from admittance position adm into factor position slot.
 struct JacobianEntry {
-  int16_t i, k, adm, slot;
+  int i, k, adm, slot;
 };
 
 // One pivot (0-based node); its row's blocks are the entries [first, last)
 // of the pivot-row lists, its products start at target_first.
 struct EliminationStep {
-  int16_t pivot;
-  int16_t first, last;
-  int16_t target_first;
+  int pivot;
+  int first, last;
+  int target_first;
 };
 
 // Where a product goes: factor position pos, cleared first when the product
 // creates the fill-in there; pos kDiagonalTarget for the diagonal block of
 // the multiplier's node.
-inline constexpr int16_t kDiagonalTarget = -1;
+inline constexpr int kDiagonalTarget = -1;
 struct EliminationTarget {
-  int16_t pos;
+  int pos;
   bool fresh;
 };
 
@@ -57,6 +56,7 @@ struct EliminationInputs {
 };
 
 struct EliminationProgram {
+  EliminationProgram();
   bool valid = false;      // derived from the inputs below
   bool reusable = false;   // the structure is consistent: keep it for the next run
   bool feasible = false;   // the elimination fits the factor and lower-factor stores
@@ -67,11 +67,14 @@ struct EliminationProgram {
   EliminationStep step[kMaxCompNodes];
   // Per block of a pivot row, in elimination order (one lower factor each):
   // its factor position, its node (0-based), and the position of the block
-  // of that node's row towards the pivot (the multiplier).
-  int16_t upper_pos[kMaxFactorEntries];
-  int16_t upper_node[kMaxFactorEntries];
-  int16_t lower_pos[kMaxFactorEntries];
-  EliminationTarget target[kMaxEliminationTargets];
+  // of that node's row towards the pivot (the multiplier). Each multiplier
+  // meets every block of its pivot row once: its targets in that order.
+  // The stores are sized by counting the factor rows of the pivots (a row
+  // of L positions holds at most L blocks): made with room for any network
+  // the fixed tables hold, they grow with a structure that needs more and
+  // never shrink.
+  std::vector<int> upper_pos, upper_node, lower_pos;
+  std::vector<EliminationTarget> target;
   // The neighbour of each factor position after the elimination (the
   // matrix block keeps it as the factor structure of the last run).
   int32_t final_fac_col[kMaxOffDiag];

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/scratch_table.h"
+
 namespace sitcalc {
 
 namespace {
@@ -108,10 +110,10 @@ void Evaluate(const Network& net, const BranchInput& in, Voltage voltage, Branch
 
 // The phasors of all computational nodes, each taken once.
 struct NodePhasors {
-  Phasor at[kMaxCompNodes + 1];
+  ScratchTable<Phasor, kMaxCompNodes + 1> at;
 
-  explicit NodePhasors(const Network& net) {
-    for (int i = 1; i <= kMaxCompNodes; ++i) at[i] = ToPhasor(net.node(i).U, net.node(i).angle);
+  explicit NodePhasors(const Network& net) : at(net.node_slots() + 1) {
+    for (int i = 1; i <= net.node_slots(); ++i) at[i] = ToPhasor(net.node(i).U, net.node(i).angle);
   }
   Phasor operator()(int node) const { return at[node]; }
 };
@@ -127,7 +129,8 @@ void ComputeAllFlows(Network& net, FlowTable& table) {
   table.n_lines = net.c.NVED;
   table.n_trafo2 = net.c.NT2;
   table.n_trafo3 = net.c.NT3;
-  const NodePhasors voltage(net);
+  const NodePhasors phasors(net);
+  const auto voltage = [&phasors](int node) { return phasors(node); };
   BranchRecord rec;
   for (int k = 1; k <= table.n_lines; ++k) {
     FillBranchInput(net, BranchKind::Line, k, rec, table.line_in[k - 1]);

@@ -15,7 +15,7 @@ std::string_view FirstLine(const FormattedLines& f) {
 
 Delivery* DeliveryOfNode(Network& net, int n) {
   const int d = net.node(n).delivery;
-  return d >= 1 && d <= kMaxDelivery ? &net.delivery(d) : nullptr;
+  return d >= 1 && d <= Slots(net.deliveries) ? &net.delivery(d) : nullptr;
 }
 
 // A supply whose held state the converged state contradicts, and the state
@@ -82,19 +82,19 @@ bool ReactiveLimitEnabled(char mode, bool lower) {
 
 int CheckedSupply(const Network& net, const LoadFlowWork& w, int n) {
   const int s = net.node(n).supply;
-  if (s < 1 || s > kMaxSupply || net.supply(s).EZAD <= kHeldVoltage) return 0;
+  if (s < 1 || s > w.hold.switches.size() || net.supply(s).EZAD <= kHeldVoltage) return 0;
   if (n == net.c.ref_node || !w.in_service[n - 1]) return 0;
   return s;
 }
 
 void StartSwitchingWindow(LoadFlowWork& w) {
-  std::memset(w.hold.switches, 0, sizeof w.hold.switches);
+  std::fill_n(w.hold.switches.data(), w.hold.switches.size(), 0);
 }
 
 bool SuppliesKeepSwitching(const Network& net, const LoadFlowWork& w) {
   if (!ReactiveLimitsApply(net)) return false;
-  for (int count : w.hold.switches)
-    if (count >= 2) return true;
+  for (int s = 0; s < w.hold.switches.size(); ++s)
+    if (w.hold.switches[s] >= 2) return true;
   return false;
 }
 

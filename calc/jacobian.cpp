@@ -110,7 +110,7 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
     const int pi = st.pivot;
     NormalisePivotRow(w, st);
     const double dn = w.dn[pi];  // zero without a magnitude variable
-    const EliminationTarget* target = pg.target + st.target_first;
+    const EliminationTarget* target = pg.target.data() + st.target_first;
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
       const Block2F a = w.off[pg.lower_pos[e]];

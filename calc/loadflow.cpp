@@ -35,7 +35,7 @@ struct Exponents {
 };
 Exponents LoadExponents(const Network& net, int i) {
   const int lc = net.node(i).load_char;
-  if (lc >= 1 && lc <= kMaxLoadChars) return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
+  if (lc >= 1 && lc <= Slots(net.load_chars)) return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
   return {net.c.RKP, net.c.RKQ};
 }
 
@@ -45,7 +45,7 @@ double LoadAt(double base, double u, double k) { return k == 0.0 ? base : base *
 int DeliveryIndex(const Network& net, int i) {
   if (i > net.c.NUZ) return 0;
   const int d = net.node(i).delivery;
-  return d >= 1 && d <= kMaxDelivery ? d : 0;
+  return d >= 1 && d <= Slots(net.deliveries) ? d : 0;
 }
 
 // What the node equations take of each node, fixed for one run.
@@ -179,7 +179,7 @@ void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
   if (w.iter < w.nimn || w.hold.held || !ReactiveLimitsApply(net)) return;
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = net.node(n).supply;
-    if (s < 1 || s > kMaxSupply) continue;
+    if (s < 1 || s > Slots(net.supplies)) continue;
     if (net.supply(s).EZAD <= kHeldVoltage) {
       net.supply(s).source_state = 3;
       continue;
@@ -239,7 +239,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   w.iterate_u[k] = u;
   w.iterate_dp[k] = nf.dp;
   w.iterate_dq[k] = nf.dq;
-  w.iterate_state[k] = static_cast<int8_t>(nf.state);
+  w.iterate_state[k] = nf.state;
   return nf;
 }
 
@@ -355,29 +355,31 @@ bool ResultInBand(Network& net, const LoadFlowWork& w) {
 // ---- failure ------------------------------------------------------------------------
 
 void SaveState(const Network& net, LoadFlowWork& w) {
-  for (int i = 0; i < kMaxCompNodes; ++i) {
-    w.saved_u[i] = net.nodes[i].U;
-    w.saved_angle[i] = net.nodes[i].angle;
+  for (int i = 0; i < net.node_slots(); ++i) {
+    w.saved_u[i] = net.nodes[static_cast<std::size_t>(i)].U;
+    w.saved_angle[i] = net.nodes[static_cast<std::size_t>(i)].angle;
   }
-  std::memcpy(w.saved_delivery, net.deliveries.data(), sizeof w.saved_delivery);
-  for (int s = 0; s < kMaxSupply; ++s) w.saved_source_state[s] = net.supplies[s].source_state;
+  std::copy(net.deliveries.begin(), net.deliveries.end(), w.saved_delivery.data());
+  for (int s = 0; s < Slots(net.supplies); ++s)
+    w.saved_source_state[s] = net.supplies[static_cast<std::size_t>(s)].source_state;
   std::memcpy(w.saved_area, net.areas, sizeof w.saved_area);
 }
 
 // The voltages where a failed computation stopped (after the update that
 // left the band, if one did), before the start's are put back.
 void KeepLastVoltages(const Network& net, LoadFlowWork& w) {
-  for (int i = 0; i < kMaxCompNodes; ++i)
-    if (w.in_service[i]) w.iterate_u[i] = net.nodes[i].U;
+  for (int i = 0; i < net.node_slots(); ++i)
+    if (w.in_service[i]) w.iterate_u[i] = net.nodes[static_cast<std::size_t>(i)].U;
 }
 
 void RestoreState(Network& net, const LoadFlowWork& w) {
-  for (int i = 0; i < kMaxCompNodes; ++i) {
-    net.nodes[i].U = w.saved_u[i];
-    net.nodes[i].angle = w.saved_angle[i];
+  for (int i = 0; i < net.node_slots(); ++i) {
+    net.nodes[static_cast<std::size_t>(i)].U = w.saved_u[i];
+    net.nodes[static_cast<std::size_t>(i)].angle = w.saved_angle[i];
   }
-  std::memcpy(net.deliveries.data(), w.saved_delivery, sizeof w.saved_delivery);
-  for (int s = 0; s < kMaxSupply; ++s) net.supplies[s].source_state = w.saved_source_state[s];
+  std::copy_n(w.saved_delivery.data(), Slots(net.deliveries), net.deliveries.begin());
+  for (int s = 0; s < Slots(net.supplies); ++s)
+    net.supplies[static_cast<std::size_t>(s)].source_state = w.saved_source_state[s];
   std::memcpy(net.areas, w.saved_area, sizeof w.saved_area);
 }
 
@@ -486,12 +488,39 @@ Name9 NodeLabel(const Network& net, int i) {
 
 bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
 
+void SupplyHold::Restart() {
+  std::fill_n(switches.data(), switches.size(), 0);
+  std::fill_n(q_needed.data(), q_needed.size(), 0.0);
+  held = changed = false;
+  changes = 0;
+}
+
+void LoadFlowWork::Reserve(const Network& net) {
+  const int n = net.node_slots();
+  for (WorkArray<double, kMaxCompNodes>* a : {&dh, &dn, &dj, &dl, &e, &f, &cos_angle, &sin_angle,
+                                              &iterate_u, &saved_u, &saved_angle})
+    a->Reserve(n);
+  for (WorkArray<float, kMaxCompNodes>* a : {&dp, &dq, &dtheta, &du, &iterate_dp, &iterate_dq})
+    a->Reserve(n);
+  has_u.Reserve(n);
+  in_service.Reserve(n);
+  node_data.Reserve(n);
+  node_figures.Reserve(n);
+  iterate_state.Reserve(n);
+  off.Reserve(net.matrix.positions());
+  saved_delivery.Reserve(Slots(net.deliveries));
+  saved_source_state.Reserve(Slots(net.supplies));
+  hold.switches.Reserve(Slots(net.supplies));
+  hold.q_needed.Reserve(Slots(net.supplies));
+}
+
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
   net.c.results_valid = 0;  // the reports wait for a converged state
   if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
+  w.Reserve(net);
   SaveState(net, w);
-  for (int i = 1; i <= kMaxCompNodes; ++i) w.in_service[i - 1] = NodeInComputation(net, i);
-  PrepareEliminationProgram(net, w.in_service, w.program);
+  for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
+  PrepareEliminationProgram(net, w.in_service.data(), w.program);
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
   SetStartVoltages(net);
@@ -500,13 +529,13 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   w.nimn = net.c.NIMN;
   w.limit = net.c.NIMX;
   w.iter = 0;
-  w.hold = SupplyHold{};
+  w.hold.Restart();
   w.keep_node_figures = net.c.NTM >= 2;
   ComputeOutcome result = Iterate(net, w, con);
   if (result == ComputeOutcome::Computed && !ResultInBand(net, w))
     result = ComputeOutcome::OutOfBand;
   if (result == ComputeOutcome::Computed) {
-    ComputeAreaExchange(net, w.branches, w.e, w.f);
+    ComputeAreaExchange(net, w.branches, w.e.data(), w.f.data());
     if (CheckNumericFailure(net)) result = ComputeOutcome::ArithmeticFailure;
   }
   if (result != ComputeOutcome::Computed) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "calc/admittance.h"
+#include "calc/work_array.h"
 #include "calc/elimination_program.h"
 #include "calc/ordering.h"
 #include "calc/outcome.h"
@@ -51,24 +52,30 @@ struct LoadFlowNode {
 // reactive limit: the switching counted, then the states held
 // (calc/held_supplies.h).
 struct SupplyHold {
-  int switches[kMaxSupply] = {};  // state changes of each supply in this window
+  WorkArray<int, kMaxSupply> switches;  // state changes of each supply in this window
   bool held = false;       // the states are held: the limit check no longer switches them
   bool changed = false;    // a held state changed: renew the Jacobian
   int changes = 0;         // held states changed so far
   // The reactive generation each voltage-holding supply needed at the last
   // evaluation.
-  double q_needed[kMaxSupply] = {};
+  WorkArray<double, kMaxSupply> q_needed;
+
+  // As a new run starts (the arrays keep their size).
+  void Restart();
 };
 
 struct LoadFlowWork {
   // Jacobian diagonal blocks per computational node (index node - 1).
-  double dh[kMaxCompNodes], dn[kMaxCompNodes], dj[kMaxCompNodes], dl[kMaxCompNodes];
+  WorkArray<double, kMaxCompNodes> dh;
+  WorkArray<double, kMaxCompNodes> dn;
+  WorkArray<double, kMaxCompNodes> dj;
+  WorkArray<double, kMaxCompNodes> dl;
   // Off-diagonal blocks per factor position (index position - 1); after the
   // factorisation the normalised upper rows.
-  Block2F off[kMaxOffDiag];
+  WorkArray<Block2F, kMaxOffDiag> off;
   // Lower factors (multipliers), one per block of a pivot row of the
   // elimination program, in its order.
-  Block2F lower[kMaxFactorEntries];
+  WorkArray<Block2F, kMaxFactorEntries> lower;
   // The last ordering with its structure (a re-solve of the same structure
   // takes it as it is).
   KeptOrdering ordering;
@@ -78,18 +85,22 @@ struct LoadFlowWork {
   // exchange of the result takes its tie branches from them).
   AssembledBranches branches;
   // Right-hand sides and solution.
-  float dp[kMaxCompNodes], dq[kMaxCompNodes];
-  float dtheta[kMaxCompNodes], du[kMaxCompNodes];
+  WorkArray<float, kMaxCompNodes> dp;
+  WorkArray<float, kMaxCompNodes> dq;
+  WorkArray<float, kMaxCompNodes> dtheta;
+  WorkArray<float, kMaxCompNodes> du;
   // True when the node has a magnitude variable (not voltage-held).
-  bool has_u[kMaxCompNodes];
+  WorkArray<bool, kMaxCompNodes> has_u;
   // True when the node takes part in the computation (fixed for one run).
-  bool in_service[kMaxCompNodes];
+  WorkArray<bool, kMaxCompNodes> in_service;
   // Rectangular voltages of the current evaluation.
-  double e[kMaxCompNodes], f[kMaxCompNodes];
+  WorkArray<double, kMaxCompNodes> e;
+  WorkArray<double, kMaxCompNodes> f;
   // cos and sin of each node's angle, turned with each correction.
-  double cos_angle[kMaxCompNodes], sin_angle[kMaxCompNodes];
+  WorkArray<double, kMaxCompNodes> cos_angle;
+  WorkArray<double, kMaxCompNodes> sin_angle;
   // The nodes' data for this run.
-  LoadFlowNode node_data[kMaxCompNodes];
+  WorkArray<LoadFlowNode, kMaxCompNodes> node_data;
 
   // Iteration state.
   int iter = 0;
@@ -105,22 +116,30 @@ struct LoadFlowWork {
   float dpmax = 0, dqmax = 0;
   int dp_node = 0, dq_node = 0;
   bool keep_node_figures = false;
-  NodeFigures node_figures[kMaxCompNodes];
+  WorkArray<NodeFigures, kMaxCompNodes> node_figures;
 
   // The last iterate: per node in service (index node - 1) the mismatches
   // and the source state of the last evaluation, and the voltage there or,
   // after a failed computation, where it stopped. A failed computation puts
   // the network's own figures back; these stay, so the failure can be
   // looked into.
-  double iterate_u[kMaxCompNodes];
-  float iterate_dp[kMaxCompNodes], iterate_dq[kMaxCompNodes];
-  int8_t iterate_state[kMaxCompNodes];
+  WorkArray<double, kMaxCompNodes> iterate_u;
+  WorkArray<float, kMaxCompNodes> iterate_dp;
+  WorkArray<float, kMaxCompNodes> iterate_dq;
+  WorkArray<int32_t, kMaxCompNodes> iterate_state;
 
   // What the computation found at its start, put back when it fails.
-  double saved_u[kMaxCompNodes], saved_angle[kMaxCompNodes];
-  Delivery saved_delivery[kMaxDelivery];
-  int8_t saved_source_state[kMaxSupply];
+  WorkArray<double, kMaxCompNodes> saved_u;
+  WorkArray<double, kMaxCompNodes> saved_angle;
+  WorkArray<Delivery, kMaxDelivery> saved_delivery;
+  WorkArray<int8_t, kMaxSupply> saved_source_state;
   Area saved_area[kMaxAreas];
+
+  // Sizes the areas for the network (never smaller than they are): called
+  // before a computation, so that the solve itself allocates nothing. A
+  // network within the classic slots needs nothing more than the areas
+  // start with.
+  void Reserve(const Network& net);
 };
 
 // The screen side of the iteration: the interactive program draws into its

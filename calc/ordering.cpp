@@ -1,5 +1,6 @@
 #include "calc/ordering.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "calc/elimination_program.h"
@@ -10,94 +11,159 @@ namespace sitcalc {
 
 namespace {
 
-// Every fill-in fits here: a row never holds more than NNODES - 1 nodes.
-constexpr int kScratchPositions = kMaxCompNodes * (kMaxCompNodes - 1);
+// Rows of the simulated factor pattern (node i is index i - 1): its entries
+// are pool[start, start + length), with room for length to grow to.
+int* RowBegin(OrderingWork& w, int i) { return w.pool.data() + w.start[i - 1]; }
 
-// The factor pattern while it is simulated; rows are [row[i-1], row[i]) in
-// 0-based positions.
-struct Pattern {
-  int row[kOrderSlots + 1];
-  int16_t col[kScratchPositions];
-  int degree[kMaxCompNodes];
-  bool eligible[kMaxCompNodes];
-};
+// Sizes the per-node stores for nn nodes (within what they hold, without
+// allocating).
+void PrepareWork(OrderingWork& w, int nn) {
+  w.pool.clear();
+  for (std::vector<int>* v : {&w.start, &w.length, &w.room, &w.degree, &w.heap, &w.heap_at})
+    v->assign(nn, 0);
+  w.eligible.assign(nn, 0);
+  w.seen.assign(nn + 1, 0);
+}
 
-void CopyAdmittanceRows(const Network& net, Pattern& pat) {
+void CopyAdmittanceRows(const Network& net, OrderingWork& w) {
   const MatrixBlock& m = net.matrix;
   const int nn = net.c.NNODES;
-  int next = 0;
   for (int i = 1; i <= nn; ++i) {
-    pat.row[i - 1] = next;
-    pat.degree[i - 1] = 0;
+    w.start[i - 1] = static_cast<int>(w.pool.size());
     for (int p = m.adm_row[i - 1] - 1; p < m.adm_row[i] - 1; ++p) {
       const int k = m.adm_col[p];
-      if (k < 1 || k > nn || !pat.eligible[k - 1]) continue;
-      pat.col[next++] = static_cast<int16_t>(k);
-      ++pat.degree[i - 1];
+      if (k < 1 || k > nn || !w.eligible[k - 1]) continue;
+      w.pool.push_back(k);
+    }
+    w.length[i - 1] = w.room[i - 1] = static_cast<int>(w.pool.size()) - w.start[i - 1];
+    w.degree[i - 1] = w.length[i - 1];
+  }
+}
+
+// The nodes still to be eliminated, the smallest degree first and among
+// equal degrees the lowest number: a binary heap of node numbers that knows
+// where each node is, so that a change of degree moves that node alone.
+class DegreeQueue {
+ public:
+  explicit DegreeQueue(OrderingWork& w) : w_(w) {}
+
+  void Fill(int nn) {
+    for (int i = 1; i <= nn; ++i) {
+      w_.heap_at[i - 1] = -1;
+      if (w_.eligible[i - 1]) Place(size_++, i);
+    }
+    for (int at = size_ / 2 - 1; at >= 0; --at) Down(at);
+  }
+
+  int TakeFirst() {
+    const int first = w_.heap[0];
+    w_.heap_at[first - 1] = -1;
+    if (--size_ > 0) {
+      Place(0, w_.heap[size_]);
+      Down(0);
+    }
+    return first;
+  }
+
+  // The degree of node changed (a node no longer queued is left alone).
+  void Changed(int node) {
+    const int at = w_.heap_at[node - 1];
+    if (at < 0) return;
+    Up(at);
+    Down(w_.heap_at[node - 1]);
+  }
+
+ private:
+  bool Before(int a, int b) const {
+    const int da = w_.degree[a - 1], db = w_.degree[b - 1];
+    return da < db || (da == db && a < b);
+  }
+  void Place(int at, int node) {
+    w_.heap[at] = node;
+    w_.heap_at[node - 1] = at;
+  }
+  void Up(int at) {
+    const int node = w_.heap[at];
+    while (at > 0 && Before(node, w_.heap[(at - 1) / 2])) {
+      Place(at, w_.heap[(at - 1) / 2]);
+      at = (at - 1) / 2;
+    }
+    Place(at, node);
+  }
+  void Down(int at) {
+    const int node = w_.heap[at];
+    for (;;) {
+      int child = 2 * at + 1;
+      if (child >= size_) break;
+      if (child + 1 < size_ && Before(w_.heap[child + 1], w_.heap[child])) ++child;
+      if (!Before(w_.heap[child], node)) break;
+      Place(at, w_.heap[child]);
+      at = child;
+    }
+    Place(at, node);
+  }
+
+  OrderingWork& w_;
+  int size_ = 0;
+};
+
+// Adds node in a slot appended to row j; a row without room left is moved
+// to the end of the pool with twice the room.
+void AppendToRow(OrderingWork& w, int j, int node) {
+  if (w.length[j - 1] == w.room[j - 1]) {
+    const int room = std::max(4, 2 * w.room[j - 1]);
+    const int at = static_cast<int>(w.pool.size());
+    w.pool.resize(at + room);
+    std::copy_n(w.pool.begin() + w.start[j - 1], w.length[j - 1], w.pool.begin() + at);
+    w.start[j - 1] = at;
+    w.room[j - 1] = room;
+  }
+  RowBegin(w, j)[w.length[j - 1]++] = node;
+}
+
+// Takes pivot p out of row j and joins j to the pivot's other neighbours:
+// a fill-in goes into the row's last free slot, or into a slot appended to
+// the row when none is free. stamp marks the nodes row j holds.
+void UpdateNeighbourRow(OrderingWork& w, int j, int p, int stamp) {
+  w.free_slots.clear();
+  bool removed = false;
+  int* row = RowBegin(w, j);
+  for (int t = 0; t < w.length[j - 1]; ++t) {
+    if (row[t] == p && !removed) {
+      row[t] = 0;
+      removed = true;
+      --w.degree[j - 1];
+    }
+    if (row[t] == 0)
+      w.free_slots.push_back(t);
+    else
+      w.seen[row[t]] = stamp;
+  }
+  for (const int mm : w.pivot_row) {
+    if (mm == j || w.seen[mm] == stamp) continue;
+    w.seen[mm] = stamp;
+    ++w.degree[j - 1];
+    if (w.free_slots.empty()) {
+      AppendToRow(w, j, mm);
+    } else {
+      RowBegin(w, j)[w.free_slots.back()] = mm;
+      w.free_slots.pop_back();
     }
   }
-  pat.row[nn] = next;
 }
 
-int MinimumDegreeNode(const Pattern& pat, int nn) {
-  int best = 0, bound = 100;
-  for (int i = 1; i <= nn; ++i)
-    if (pat.eligible[i - 1] && pat.degree[i - 1] < bound) {
-      bound = pat.degree[i - 1];
-      best = i;
-    }
-  return best;
-}
-
-bool RowHas(const Pattern& pat, int j, int node) {
-  for (int k = pat.row[j - 1]; k < pat.row[j]; ++k)
-    if (pat.col[k] == node) return true;
-  return false;
-}
-
-void RemoveFromRow(Pattern& pat, int j, int node) {
-  for (int k = pat.row[j - 1]; k < pat.row[j]; ++k)
-    if (pat.col[k] == node) {
-      pat.col[k] = 0;
-      --pat.degree[j - 1];
-      return;
-    }
-}
-
-// Adds node to row j: into its last free slot, or into a slot opened at
-// the end of the row by moving the later rows up one place.
-void AddToRow(Pattern& pat, int j, int node, int nn) {
-  for (int k = pat.row[j] - 1; k >= pat.row[j - 1]; --k)
-    if (pat.col[k] == 0) {
-      pat.col[k] = static_cast<int16_t>(node);
-      ++pat.degree[j - 1];
-      return;
-    }
-  const int at = pat.row[j];
-  for (int k = pat.row[nn]; k > at; --k) pat.col[k] = pat.col[k - 1];
-  pat.col[at] = static_cast<int16_t>(node);
-  for (int r = j; r <= nn; ++r) ++pat.row[r];
-  ++pat.degree[j - 1];
-}
-
-// Eliminates pivot p from the pattern; returns the factor entries it needs.
-// The pivot's neighbours are copied first: opening a slot in another row
-// moves the pivot's own row.
-int EliminateSymbolically(Pattern& pat, int p, int nn) {
-  int16_t nb[kMaxCompNodes];
-  int count = 0;
-  for (int k = pat.row[p - 1]; k < pat.row[p]; ++k)
-    if (pat.col[k] != 0) nb[count++] = pat.col[k];
-  for (int a = 0; a < count; ++a) {
-    const int j = nb[a];
-    RemoveFromRow(pat, j, p);
-    for (int b = 0; b < count; ++b) {
-      const int mm = nb[b];
-      if (mm == j || RowHas(pat, j, mm)) continue;
-      AddToRow(pat, j, mm, nn);
-    }
+// Eliminates pivot p from the pattern; returns the factor entries it needs
+// (its row is left as it is: the factor row of the pivot).
+int EliminateSymbolically(OrderingWork& w, int p, DegreeQueue& queue, int& stamp) {
+  w.pivot_row.clear();
+  const int* row = RowBegin(w, p);
+  for (int t = 0; t < w.length[p - 1]; ++t)
+    if (row[t] != 0) w.pivot_row.push_back(row[t]);
+  for (const int j : w.pivot_row) {
+    UpdateNeighbourRow(w, j, p, ++stamp);
+    queue.Changed(j);
   }
-  return count;
+  return static_cast<int>(w.pivot_row.size());
 }
 
 void ReportOverflow(Network& net, int positions, int entries) {
@@ -127,6 +193,18 @@ bool SameStructure(const Network& net, const KeptOrdering& k, const bool (&eligi
 
 }  // namespace
 
+OrderingWork::OrderingWork() {
+  // Room for every network the fixed tables hold: the pool holds the rows
+  // with the rooms they are moved to (at most five times the positions).
+  pool.reserve(5 * kMaxOffDiag);
+  free_slots.reserve(kMaxOffDiag);
+  pivot_row.reserve(kMaxCompNodes);
+  for (std::vector<int>* v : {&start, &length, &room, &degree, &heap, &heap_at})
+    v->reserve(kMaxCompNodes);
+  eligible.reserve(kMaxCompNodes);
+  seen.reserve(kOrderSlots);
+}
+
 bool OrderElimination(Network& net, KeptOrdering& kept) {
   MatrixBlock& m = net.matrix;
   bool eligible[kMaxCompNodes];
@@ -141,7 +219,7 @@ bool OrderElimination(Network& net, KeptOrdering& kept) {
     return true;
   }
   kept.valid = false;
-  if (!OrderElimination(net)) return false;
+  if (!OrderElimination(net, kept.work)) return false;
   kept.nnodes = net.c.NNODES;
   kept.ref = net.c.ref_node;
   std::memcpy(kept.adm_row, m.adm_row.data(), sizeof kept.adm_row);
@@ -157,33 +235,46 @@ bool OrderElimination(Network& net, KeptOrdering& kept) {
 }
 
 bool OrderElimination(Network& net) {
+  OrderingWork work;
+  return OrderElimination(net, work);
+}
+
+bool OrderElimination(Network& net, OrderingWork& w) {
   const int nn = net.c.NNODES;
   const int ref = net.c.ref_node;
   MatrixBlock& m = net.matrix;
-  Pattern pat;
+  PrepareWork(w, nn);
   int neq = 0;
   for (int i = 1; i <= nn; ++i) {
-    pat.eligible[i - 1] = i != ref && NodeInComputation(net, i);
-    if (pat.eligible[i - 1]) ++neq;
+    w.eligible[i - 1] = i != ref && NodeInComputation(net, i);
+    if (w.eligible[i - 1]) ++neq;
   }
-  CopyAdmittanceRows(net, pat);
-  int entries = 0;
+  CopyAdmittanceRows(net, w);
+  DegreeQueue queue(w);
+  queue.Fill(nn);
+  int entries = 0, stamp = 0;
   for (int s = 0; s < neq; ++s) {
-    const int p = MinimumDegreeNode(pat, nn);
-    pat.eligible[p - 1] = false;
-    m.order[s] = static_cast<int16_t>(p);
-    entries += EliminateSymbolically(pat, p, nn);
+    const int p = queue.TakeFirst();
+    w.eligible[p - 1] = 0;
+    m.order[s] = p;
+    entries += EliminateSymbolically(w, p, queue, stamp);
   }
-  const int positions = pat.row[nn];
+  int positions = 0;
+  for (int i = 0; i < nn; ++i) positions += w.length[i];
   if (positions > kMaxOffDiag || entries > kMaxFactorEntries) {
     ReportOverflow(net, positions, entries);
     return false;
   }
-  net.c.NEQ = static_cast<int16_t>(neq);
-  m.order[neq] = static_cast<int16_t>(ref);
-  for (int i = 0; i <= nn; ++i) m.fac_row[i] = static_cast<int16_t>(pat.row[i] + 1);
-  for (int k = 0; k < positions; ++k) m.fac_col[k] = pat.col[k];
-  m.n_factor = static_cast<int16_t>(positions);
+  net.c.NEQ = neq;
+  m.order[neq] = ref;
+  m.fac_row[0] = 1;
+  int next = 0;
+  for (int i = 1; i <= nn; ++i) {
+    const int* row = RowBegin(w, i);
+    for (int t = 0; t < w.length[i - 1]; ++t) m.fac_col[next++] = row[t];
+    m.fac_row[i] = next + 1;
+  }
+  m.n_factor = positions;
   return true;
 }
 

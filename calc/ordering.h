@@ -4,13 +4,33 @@
 // pivots followed by the reference node) and the factor structure with room
 // for every fill-in the elimination will create.
 
+#include <vector>
+
 #include "model/network.h"
 
 namespace sitcalc {
 
+// The working store of an ordering: the factor rows while the elimination
+// is simulated (each row a run of the pool, moved to the pool's end when it
+// outgrows its room) and the queue of nodes by degree. It is made with
+// room for every network the fixed tables hold and grows as a network
+// needs; once it has grown for a structure, ordering it again allocates
+// nothing.
+struct OrderingWork {
+  OrderingWork();
+  std::vector<int> pool;                 // row entries: neighbour, 0 free
+  std::vector<int> start, length, room;  // per row (index node - 1)
+  std::vector<int> degree;               // neighbours not yet eliminated
+  std::vector<char> eligible;            // still to be eliminated
+  std::vector<int> heap, heap_at;        // nodes by (degree, number); place of each
+  std::vector<int> seen;                 // per node (index node): mark of the row looked at
+  std::vector<int> pivot_row, free_slots;
+};
+
 // Returns false (message shown, error flag set) when the factor structure
 // or the lower-factor store would exceed its capacity.
 bool OrderElimination(Network& net);
+bool OrderElimination(Network& net, OrderingWork& work);
 
 // An ordering with the structure it was made for: the admittance structure,
 // the reference node and the nodes in the computation.
@@ -25,6 +45,8 @@ struct KeptOrdering {
   int32_t order[kOrderSlots];
   int32_t fac_row[kOrderSlots];
   int32_t fac_col[kMaxOffDiag];
+  // Where the ordering is worked out (not part of what is kept).
+  OrderingWork work;
 };
 
 // As above, but when the structure is the one kept, the kept ordering is

@@ -9,6 +9,7 @@
 #include "model/branch_ends.h"
 #include "model/line_reader.h"
 #include "model/message.h"
+#include "model/name_index.h"
 #include "model/node_join.h"
 #include "model/branch_fields.h"
 #include "model/type_table.h"
@@ -128,6 +129,10 @@ class BaseDataReader {
   ControlBlock& c_;
   ReadLog& log_;
   LineReader in_;
+  // The elements read so far by name: a file of many records looks each
+  // name up without scanning the tables.
+  NameIndex nodes_{ElementKind::Node}, lines_{ElementKind::Line};
+  NameIndex trafo2s_{ElementKind::Trafo2}, trafo3s_{ElementKind::Trafo3};
   ExpectedCounts expected_;
   int highest_area_ = 0;
   bool stop_ = false;
@@ -421,7 +426,7 @@ void BaseDataReader::NodeRecord() {
                     std::numeric_limits<int16_t>::max());
 
   const std::string n = Str(name);
-  if (FindName(net_, ElementKind::Node, name.view()) != 0)
+  if (nodes_.Find(net_, name.view()) != 0)
     log_.Say(2, "UZEL " + n + " JIZ EXISTUJE");
   if (NodeOverflow(name, c_.NUZ, kMaxTableEntries, "UZLU")) return;
   // An area outside the area table or a nominal voltage that scales nothing
@@ -627,13 +632,13 @@ void BaseDataReader::LineRecord() {
     load_q = s.Real("QODVD", 0, 10000);
     has_load = true;
   }
-  if (FindName(net_, ElementKind::Line, name.view()) != 0)
+  if (lines_.Find(net_, name.view()) != 0)
     log_.Say(2, "VEDENI " + n + " JIZ EXISTUJE");
   int stav = 0;
   if (!marks[0].open && col2 != '<') stav |= kEnd1;
   if (!marks[1].open && col2 != '>') stav |= kEnd2;
   if (col2 == '-') stav = 0;
-  std::string findings = BranchEndFindings(net_, ElementKind::Line, name.view(), ends);
+  std::string findings = BranchEndFindings(net_, ElementKind::Line, name.view(), ends, nodes_);
   NoteBranchEnds(c_, ends, 2);
   if (!findings.empty()) log_.Say(3, findings);
   if (findings.empty() && net_.node(ends.node[0]).level != net_.node(ends.node[1]).level)
@@ -700,13 +705,13 @@ void BaseDataReader::Trafo2Record() {
     if (own.ratio0.re == 0.0f) own.ratio0.re = 1.0f;
     if (own.ratio0.im == 0.0f) own.ratio0.im = 1.0f;
   }
-  if (FindName(net_, ElementKind::Trafo2, name.view()) != 0)
+  if (trafo2s_.Find(net_, name.view()) != 0)
     log_.Say(2, "TRANSFORMATOR" + n + " JIZ EXISTUJE");
   // Column 2 names the connected end as written; fold it into the end marks
   // before a swap so that it travels with its node.
   if (col2 == '>') marks[1].open = true;
   if (col2 == '<') marks[0].open = true;
-  std::string findings = BranchEndFindings(net_, ElementKind::Trafo2, name.view(), ends);
+  std::string findings = BranchEndFindings(net_, ElementKind::Trafo2, name.view(), ends, nodes_);
   if (!findings.empty()) log_.Say(3, findings);
   if (findings.empty() && c_.warning_mark == 'N' &&
       net_.UJMEN(ends.node[0]) < net_.UJMEN(ends.node[1])) {
@@ -769,9 +774,9 @@ void BaseDataReader::Trafo3Record() {
     if (DefaultZeroSequenceRatio(own.ratio0, 1.0f))
       log_.Say(1, "NULOVA NETOCIVA REAKTANCE 3V-TRAFA " + n);
   }
-  if (FindName(net_, ElementKind::Trafo3, name.view()) != 0)
+  if (trafo3s_.Find(net_, name.view()) != 0)
     log_.Say(2, "3-VIN.TRANSFORMATOR" + n + " JIZ EXISTUJE");
-  std::string findings = BranchEndFindings(net_, ElementKind::Trafo3, name.view(), ends);
+  std::string findings = BranchEndFindings(net_, ElementKind::Trafo3, name.view(), ends, nodes_);
   NoteBranchEnds(c_, ends, 3);
   if (!findings.empty()) log_.Say(3, findings);
   if (findings.empty()) {
@@ -808,8 +813,8 @@ void BaseDataReader::JoinRecord() {
   const Name9 head_name = s.Name();
   line.BlankComment(s.column());
   const Name9 member_name = s.Name();
-  const int head = FindName(net_, ElementKind::Node, head_name.view());
-  const int member = FindName(net_, ElementKind::Node, member_name.view());
+  const int head = nodes_.Find(net_, head_name.view());
+  const int member = nodes_.Find(net_, member_name.view());
   std::string full;
   if (JoinNode(net_, head, member, &full) != JoinResult::Joined) {
     const Name9& bad = (head == 0 || (member != 0 && net_.node(head).state > 0)) ? head_name

@@ -1,6 +1,7 @@
 #include "model/branch_ends.h"
 
 #include "model/message.h"
+#include "model/name_index.h"
 
 namespace sitcalc {
 
@@ -15,10 +16,8 @@ void AppendFinding(std::string& text, std::string_view more) {
   text.append(more);
 }
 
-}  // namespace
-
-std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
-                              BranchEnds& ends) {
+// The findings on ends whose node numbers are looked up.
+std::string FindingsOnEnds(ElementKind kind, std::string_view branch_name, const BranchEnds& ends) {
   const int n = BranchEndCount(kind);
   std::string text;
   // The first finding names the branch.
@@ -28,7 +27,6 @@ std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_
     text.append(finding);
   };
   for (int e = 0; e < n; ++e) {
-    ends.node[e] = static_cast<int32_t>(FindName(net, ElementKind::Node, ends.name[e].view()));
     if (ends.node[e] != 0) continue;
     if (text.empty()) {
       first_finding(" NENI DEFINOVAN UZEL : ");
@@ -48,6 +46,21 @@ std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_
       AppendFinding(text, "! SHODNE UZLY");
   }
   return text;
+}
+
+}  // namespace
+
+std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
+                              BranchEnds& ends) {
+  for (int e = 0; e < BranchEndCount(kind); ++e)
+    ends.node[e] = FindName(net, ElementKind::Node, ends.name[e].view());
+  return FindingsOnEnds(kind, branch_name, ends);
+}
+
+std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
+                              BranchEnds& ends, NameIndex& nodes) {
+  for (int e = 0; e < BranchEndCount(kind); ++e) ends.node[e] = nodes.Find(net, ends.name[e].view());
+  return FindingsOnEnds(kind, branch_name, ends);
 }
 
 bool ResolveBranchEnds(Network& net, ElementKind kind, std::string_view branch_name,

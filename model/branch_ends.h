@@ -25,6 +25,10 @@ int BranchEndCount(ElementKind kind);
 // they all differ. ends.node holds 0 for an end not found.
 std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
                               BranchEnds& ends);
+// The same, with the nodes looked up in the index of a reader.
+class NameIndex;
+std::string BranchEndFindings(const Network& net, ElementKind kind, std::string_view branch_name,
+                              BranchEnds& ends, NameIndex& nodes);
 
 // As BranchEndFindings, reporting the findings with severity 3. Returns true
 // when the ends are usable.

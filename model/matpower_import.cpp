@@ -141,11 +141,14 @@ class Converter {
   bool Buses() {
     if (!AreaNumbers()) return false;
     const bool own_names = NamesUsable();
+    const int buses = static_cast<int>(std::min<std::size_t>(mpc_.bus.size(), kMaxTableEntries));
+    net_.ReserveNodes(buses);
+    type_.assign(static_cast<std::size_t>(buses) + 1, 0);
     for (std::size_t k = 0; k < mpc_.bus.size(); ++k) {
       const MatpowerRow& r = mpc_.bus[k];
-      if (k >= static_cast<std::size_t>(kMaxNodes))
-        return Refuse(BusText(r) + ": more than " + std::to_string(kMaxNodes) +
-                      " buses; the network holds " + std::to_string(kMaxNodes) + " nodes");
+      if (k >= static_cast<std::size_t>(kMaxTableEntries))
+        return Refuse(BusText(r) + ": more than " + std::to_string(kMaxTableEntries) +
+                      " buses; the network holds " + std::to_string(kMaxTableEntries) + " nodes");
       long number = 0;
       if (!WholeWithin(r.v[kNumber], 1, kLargestNumber, number))
         return Refuse(BusText(r) + ": bus numbers are whole numbers from 1 to " +
@@ -244,10 +247,11 @@ class Converter {
         return true;
       }
     }
-    if (net_.c.n_levels >= kMaxLevels)
+    if (net_.c.n_levels >= kMaxTableEntries)
       return Refuse(BusText(r) + ": baseKV " + Num(kv) + " would be a voltage level beyond " +
-                    std::to_string(kMaxLevels) + "; the network holds " +
-                    std::to_string(kMaxLevels) + " levels");
+                    std::to_string(kMaxTableEntries) + "; the network holds " +
+                    std::to_string(kMaxTableEntries) + " levels");
+    Network::Reserve(net_.levels, net_.c.n_levels + 1);
     const int l = ++net_.c.n_levels;
     net_.level(l).UJMEN = kv;
     n.level = static_cast<int32_t>(l);
@@ -266,7 +270,7 @@ class Converter {
   // ---- generators -----------------------------------------------------------------------
 
   bool Generators() {
-    std::vector<bool> has_gen(static_cast<std::size_t>(kMaxNodes) + 1, false);
+    std::vector<bool> has_gen(static_cast<std::size_t>(net_.c.NUZ) + 1, false);
     for (std::size_t k = 0; k < mpc_.gen.size(); ++k) {
       const MatpowerRow& r = mpc_.gen[k];
       if (!(r.v[G::kStatus] > 0)) continue;
@@ -291,20 +295,22 @@ class Converter {
     Node& n = net_.node(i);
     const int type = type_[i];
     if (type == kIsolated) return true;  // MATPOWER leaves it out of service too
-    if (net_.c.n_delivery >= kMaxDelivery)
-      return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxDelivery) +
-                    " generators; the network holds " + std::to_string(kMaxDelivery) +
+    if (net_.c.n_delivery >= kMaxTableEntries)
+      return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxTableEntries) +
+                    " generators; the network holds " + std::to_string(kMaxTableEntries) +
                     " nodes with delivery");
+    Network::Reserve(net_.deliveries, net_.c.n_delivery + 1);
     const int d = ++net_.c.n_delivery;
     n.delivery = static_cast<int32_t>(d);
     if (!Power(GenText(mpc_, k), "Pg", "MW", r.v[G::kPg], net_.delivery(d).PDOD) ||
         !Power(GenText(mpc_, k), "Qg", "Mvar", r.v[G::kQg], net_.delivery(d).QDOD))
       return false;
     if (type != kPV && type != kRef) return true;  // fixed P and Q on a PQ bus
-    if (net_.c.NAP >= kMaxSupply)
-      return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxSupply) +
+    if (net_.c.NAP >= kMaxTableEntries)
+      return Refuse(GenText(mpc_, k) + ": more than " + std::to_string(kMaxTableEntries) +
                     " voltage-controlling generators; the network holds " +
-                    std::to_string(kMaxSupply) + " supply nodes");
+                    std::to_string(kMaxTableEntries) + " supply nodes");
+    Network::Reserve(net_.supplies, net_.c.NAP + 1);
     const int s = ++net_.c.NAP;
     n.supply = static_cast<int32_t>(s);
     Supply& sup = net_.supply(s);
@@ -365,10 +371,12 @@ class Converter {
 
   bool Line(std::size_t k, int a, int b, int8_t stav) {
     const MatpowerRow& r = mpc_.branch[k];
-    if (net_.c.n_line_own >= kMaxLineOwn)
-      return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxLineOwn) +
-                    " lines; the network holds " + std::to_string(kMaxLineOwn) +
+    if (net_.c.n_line_own >= kMaxTableEntries)
+      return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxTableEntries) +
+                    " lines; the network holds " + std::to_string(kMaxTableEntries) +
                     " lines with own parameters");
+    Network::Reserve(net_.line_own, net_.c.n_line_own + 1);
+    net_.ReserveLines(net_.c.NVED + 1);
     const int o = ++net_.c.n_line_own;
     LineOwn& own = net_.line_own_rec(o);
     const double zb = ZBase(a);
@@ -402,10 +410,12 @@ class Converter {
     if (r.v[Br::kB] != 0)
       return Refuse(BranchText(mpc_, k) + ": charging B = " + Num(r.v[Br::kB]) +
                     " p.u. on a transformer; transformer data have no charging");
-    if (net_.c.n_trafo2_own >= kMaxTrafo2Own)
-      return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxTrafo2Own) +
-                    " transformers; the network holds " + std::to_string(kMaxTrafo2Own) +
+    if (net_.c.n_trafo2_own >= kMaxTableEntries)
+      return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxTableEntries) +
+                    " transformers; the network holds " + std::to_string(kMaxTableEntries) +
                     " transformers with own parameters");
+    Network::Reserve(net_.trafo2_own, net_.c.n_trafo2_own + 1);
+    net_.ReserveTrafo2s(net_.c.NT2 + 1);
     const double tap = r.v[Br::kTap] == 0 ? 1.0 : r.v[Br::kTap];
     if (!std::isfinite(tap))
       return Refuse(BranchText(mpc_, k) + ": the ratio " + Num(tap) + " is not a finite number");
@@ -466,7 +476,7 @@ class Converter {
   bool kw_ = false;
   double f_ = 1.0;
   int ref_ = 0;
-  int type_[kMaxNodes + 1] = {};  // node -> its bus type
+  std::vector<int> type_;  // node -> its bus type
   std::map<long, int> index_;  // bus number -> node
   std::map<long, int> area_;   // area number -> our area
 };

@@ -135,7 +135,8 @@ std::string Chain3With(const std::string& from, const std::string& to) {
   return t;
 }
 
-TEST(MatpowerImport, RefusesWhatTheTablesCannotHold) {
+// Cases beyond the classic slots convert whole: the tables grow.
+TEST(MatpowerImport, TakesCasesBeyondTheClassicSlots) {
   std::string lv6;  // six voltage levels
   {
     lv6 = Chain(6);
@@ -145,19 +146,36 @@ TEST(MatpowerImport, RefusesWhatTheTablesCannotHold) {
                   std::to_string(i) + " 1 1 0.5 0 0 1 1 0 " + std::to_string(22 + 10 * i) + " ");
     }
   }
+  const std::string six_trafos =
+      Chain(2, "1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n"
+               "1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n"
+               "1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n");
+  const struct {
+    const char* what;
+    std::string text;
+    int nodes, lines, trafo2, levels;
+  } cases[] = {
+      {"41 buses", Chain(41), 41, 40, 0, 1},
+      {"16 lines", Chain(17), 17, 16, 0, 1},
+      {"six transformers", six_trafos, 2, 1, 6, 1},
+      {"six voltage levels", lv6, 6, 0, 5, 6},
+  };
+  for (const auto& c : cases) {
+    Converted r = Convert(c.text);
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+    EXPECT_EQ(r.net->c.NUZ, c.nodes) << c.what;
+    EXPECT_EQ(r.net->c.NVED, c.lines) << c.what;
+    EXPECT_EQ(r.net->c.NT2, c.trafo2) << c.what;
+    EXPECT_EQ(r.net->c.n_levels, c.levels) << c.what;
+  }
+}
+
+TEST(MatpowerImport, RefusesWhatTheTablesCannotHold) {
   const RefusalCase cases[] = {
-      {"41 buses", Chain(41), "bus 41 (line 45)", "40 nodes"},
-      {"16 lines", Chain(17), "branch 16 (bus 16-17)", "15 lines"},
       {"a phase shifter", Chain(3, "1 3 0.01 0.02 0 0 0 0 1.0 5 1 -360 360;\n"),
        "branch 3 (bus 1-3)", "phase shift"},
-      {"six transformers",
-       Chain(2, "1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n"
-                "1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n"
-                "1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n1 2 0.01 0.1 0 0 0 0 1.02 0 1 -360 360;\n"),
-       "branch 7 (bus 1-2)", "5 transformers"},
       {"two generators on a bus", Chain(3, "", "1 1 0 5 -5 1.0 100 1 10 0;\n"),
        "generator 2 (bus 1)", "one supply"},
-      {"six voltage levels", lv6, "bus 6", "5 levels"},
   };
   ExpectRefused(cases);
   std::string two_slacks = Chain(3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace sitcalc {
 
@@ -20,6 +21,16 @@ namespace {
 // New slots of a selection table are selected, as SelectAll leaves them.
 void GrowSelection(std::vector<uint8_t>& table, std::size_t size) {
   if (table.size() < size) table.resize(size, uint8_t{1});
+}
+
+// Every slot of a table as a new model has it (the table keeps its size).
+template <typename T>
+void ClearSlots(std::vector<T>& table) {
+  std::fill(table.begin(), table.end(), T{});
+}
+template <typename T, std::size_t N>
+void ClearSlots(T (&table)[N]) {
+  std::fill(std::begin(table), std::end(table), T{});
 }
 
 }  // namespace
@@ -106,29 +117,41 @@ void Network::Reset() {
   k.n_line_types = k.n_trafo2_types = k.n_trafo3_types = 0;
   k.type_count3 = k.type_count5 = k.type_count6 = k.type_count7 = 0;
   k.load_char_limit = 0;
+  k.end_nodes[0] = k.end_nodes[1] = k.end_nodes[2] = 0;
   k.results_valid = 0;
 
-  for (int i = 0; i < node_slots(); ++i) {
-    Node& n = nodes[static_cast<std::size_t>(i)];
-    if (i < network_node_slots()) {
-      n.name.clear();
-      n.group = 0;
-      n.supply = 0;
-      n.short_imp = 0;
-      n.short_rating = 0;
-    }
-    n.state = kNodeIsolated;
-    n.auto_isolated = 0;
-    n.delivery = 0;
-    n.level = 0;
-    n.area = 1;
-    n.U = 1.0;
-    n.angle = 0.0;
-  }
-  for (auto& a : areas) a.connected = 0;
-  for (auto& l : lines) l.STAV = l.saved_state = 0;
-  for (auto& t : trafo2s) t.STAV = t.saved_state = 0;
-  for (auto& t : trafo3s) t.STAV = t.saved_state = 0;
+  // Nothing of an earlier network stays behind the counts: the tables, the
+  // type tables and the matrix block hold what a model that has read nothing
+  // yet holds (nodes isolated, U = 1, area 1, branches switched off), so what
+  // is built and stored next depends on the new network alone. The parameter
+  // memo stays: an entry is used only for the very data it was computed from.
+  ClearSlots(nodes);
+  ClearSlots(deliveries);
+  ClearSlots(supplies);
+  ClearSlots(levels);
+  ClearSlots(load_chars);
+  ClearSlots(short_imps);
+  ClearSlots(short_ratings);
+  ClearSlots(areas);
+  ClearSlots(lines);
+  ClearSlots(line_own);
+  ClearSlots(trafo2s);
+  ClearSlots(trafo2_own);
+  ClearSlots(trafo3s);
+  ClearSlots(trafo3_own);
+  ClearSlots(line_types);
+  ClearSlots(trafo2_types);
+  ClearSlots(trafo3_types);
+  ClearSlots(matrix.diag_g);
+  ClearSlots(matrix.diag_b);
+  ClearSlots(matrix.off_g);
+  ClearSlots(matrix.off_b);
+  matrix.n_factor = 0;
+  ClearSlots(matrix.adm_row);
+  ClearSlots(matrix.fac_row);
+  ClearSlots(matrix.adm_col);
+  ClearSlots(matrix.fac_col);
+  ClearSlots(matrix.order);
   selection.SelectAll();
 }
 

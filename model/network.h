@@ -420,7 +420,9 @@ struct Network {
     return l > 0 ? level(l).UJMEN : 0.0f;
   }
 
-  // The model's state before a formatted read.
+  // The model's state before a formatted read: every count 0 and every
+  // table slot as a new model has it, whatever was read before, so that a
+  // network read next is stored the same in any run.
   void Reset();
 
   // ---- room in the tables ----------------------------------------------------
