@@ -148,15 +148,16 @@ TEST_F(FormSession, NodeBecomesSupplyNodeInTheForm) {
   EXPECT_GT(net.node(FindName(net, ElementKind::Node, "HAJEK22")).supply, 0);
 }
 
-TEST_F(FormSession, NewNodeAddedAndFortyFirstRefused) {
+TEST_F(FormSession, NewNodesAddedBeyondTheClassicForty) {
   auto net = std::make_unique<Network>();
   net->Reset();
   for (int i = 1; i <= kMaxNodes; ++i)
     ASSERT_TRUE(Run(*net, "U" + std::to_string(i), "{Esc}", ChangeNode, EditMode::kEntry));
   EXPECT_EQ(net->c.NUZ, kMaxNodes);
-  ASSERT_TRUE(Run(*net, "U41", "{Enter}", ChangeNode));
-  EXPECT_TRUE(con.Find("! PREKROCEN POCET UZLU :   40")) << con.Dump();
-  EXPECT_EQ(net->c.NUZ, kMaxNodes);
+  ASSERT_TRUE(Run(*net, "U41", "{Esc}", ChangeNode, EditMode::kEntry));
+  EXPECT_FALSE(con.Find("PREKROCEN")) << con.Dump();
+  EXPECT_EQ(net->c.NUZ, kMaxNodes + 1);
+  EXPECT_EQ(FindName(*net, ElementKind::Node, "U41"), kMaxNodes + 1);
 }
 
 TEST_F(FormSession, ThreeWindingStateAndLimits) {

@@ -23,7 +23,7 @@ constexpr std::string_view kOtherParamsText = "  NESTEJNE PARAMETRY SPOJOVANYCH 
 constexpr std::string_view kOtherLevelReason = "NESTEJNA NAPETOVA HLADINA";
 constexpr std::string_view kParamsNotTakenReason = "PARAMETRY 1.UZLU NEPREVZATY";
 
-bool IsNode(const Network& net, int k) { return k >= 1 && k <= net.c.NUZ && k <= kMaxNodes; }
+bool IsNode(const Network& net, int k) { return k >= 1 && k <= net.c.NUZ && k <= net.network_node_slots(); }
 
 // ---- parameters that must agree within a group -------------------------------------
 
@@ -34,8 +34,8 @@ struct GroupParams {
 GroupParams ParamsOf(const Network& net, int k) {
   const Node& n = net.node(k);
   GroupParams p{net.UJMEN(k), 0.0f, net.c.RKP, net.c.RKQ};
-  if (n.supply > 0 && n.supply <= kMaxSupply) p.EZAD = net.supply(n.supply).EZAD;
-  if (n.load_char > 0 && n.load_char <= kMaxLoadChars) {
+  if (n.supply > 0 && n.supply <= Slots(net.supplies)) p.EZAD = net.supply(n.supply).EZAD;
+  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
     p.KPU = net.load_chars[n.load_char - 1].KP;
     p.KQU = net.load_chars[n.load_char - 1].KQ;
   }
@@ -70,11 +70,11 @@ bool NeedsEntry(const Network& net, int head, std::span<const int> members,
 
 bool ShowTableFull(Network& net, int head, std::span<const int> members) {
   char text[64];
-  if (NeedsEntry(net, head, members, &Node::delivery) && net.c.n_delivery >= kMaxDelivery) {
-    std::snprintf(text, sizeof text, "PREKROCEN POCET UZLU S DODAVKOU : %d", kMaxDelivery);
+  if (NeedsEntry(net, head, members, &Node::delivery) && net.c.n_delivery >= kMaxTableEntries) {
+    std::snprintf(text, sizeof text, "PREKROCEN POCET UZLU S DODAVKOU : %d", kMaxTableEntries);
   } else if (NeedsEntry(net, head, members, &Node::short_imp) &&
-             net.c.n_short_imp >= kMaxShortImp) {
-    std::snprintf(text, sizeof text, "PREKROCEN POCET ZKRATOVYCH REAKTANCI : %d", kMaxShortImp);
+             net.c.n_short_imp >= kMaxTableEntries) {
+    std::snprintf(text, sizeof text, "PREKROCEN POCET ZKRATOVYCH REAKTANCI : %d", kMaxTableEntries);
   } else {
     return false;
   }
@@ -104,11 +104,11 @@ void ShowInnerBranches(Network& net, int head, std::span<const int> members) {
     if (!AnyAlreadyIn(members, a) && !AnyAlreadyIn(members, b)) return;
     ShowInnerBranch(net, name, a, b);
   };
-  for (int k = 1; k <= std::min<int>(net.c.NVED, kMaxLines); ++k)
+  for (int k = 1; k <= std::min<int>(net.c.NVED, Slots(net.lines)); ++k)
     pair(net.line(k).name, net.line(k).from, net.line(k).to);
-  for (int k = 1; k <= std::min<int>(net.c.NT2, kMaxTrafo2); ++k)
+  for (int k = 1; k <= std::min<int>(net.c.NT2, Slots(net.trafo2s)); ++k)
     pair(net.trafo2(k).name, net.trafo2(k).from, net.trafo2(k).to);
-  for (int k = 1; k <= std::min<int>(net.c.NT3, kMaxTrafo3); ++k) {
+  for (int k = 1; k <= std::min<int>(net.c.NT3, Slots(net.trafo3s)); ++k) {
     const Trafo3& t = net.trafo3(k);
     pair(t.name, t.node[0], t.node[1]);
     pair(t.name, t.node[0], t.node[2]);
@@ -149,13 +149,13 @@ void TakeOutMember(Network& net, int head, int member) {
 }
 
 void CloseGroupNumbers(Network& net, int removed) {
-  for (int i = 1; i <= std::min<int>(net.c.NUZ, kMaxNodes); ++i)
+  for (int i = 1; i <= std::min<int>(net.c.NUZ, net.network_node_slots()); ++i)
     if (net.node(i).group > removed) --net.node(i).group;
   if (net.c.n_joined > 0) --net.c.n_joined;
 }
 
 bool AnyJoined(const Network& net) {
-  for (int i = 1; i <= std::min<int>(net.c.NUZ, kMaxNodes); ++i)
+  for (int i = 1; i <= std::min<int>(net.c.NUZ, net.network_node_slots()); ++i)
     if (net.node(i).state > 0) return true;
   return false;
 }
@@ -241,7 +241,7 @@ SplitOutcome SplitNode(Network& net, int k) {
   CloseGroupNumbers(net, group);
   RaiseRequests(net);  // the topology changed
   ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ROZPOJENY UZLY : " + h.name.str());
-  for (int i = 1; i <= std::min<int>(net.c.NUZ, kMaxNodes); ++i)
+  for (int i = 1; i <= std::min<int>(net.c.NUZ, net.network_node_slots()); ++i)
     if (net.node(i).state == k) TakeOutMember(net, k, i);
   return SplitOutcome::kSplit;
 }

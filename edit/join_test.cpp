@@ -329,21 +329,19 @@ TEST_F(JoinTest, AnEditedMemberIsCarriedByItsHead) {
   }
 }
 
-TEST_F(JoinTest, AMemberEditTheHeadsTableCannotCarryIsRefused) {
-  // Neither A nor E has a delivery; with one record left E could get one,
-  // but A would need a second to carry it.
+TEST_F(JoinTest, AMemberEditBeyondTheClassicDeliveryRecordsGrowsTheTable) {
+  // Neither A nor E has a delivery; with the classic records nearly all in
+  // use E gets one and A a second to carry it: the table grows.
   ASSERT_EQ(Join("A", {"E"}), JoinOutcome::kJoined);
   net->c.n_delivery = kMaxDelivery - 1;
-  const auto before = std::make_unique<Network>(*net);
   edit::NodeForm f;
   ASSERT_EQ(edit::LoadNodeForm(*net, Name9("E"), f), edit::NodeStart::kExisting);
   f.PDOD = 5;
   sink.Clear();
-  EXPECT_FALSE(edit::ApplyNode(*net, f, edit::EditMode::kCorrection));
-  EXPECT_EQ(sink.screen,
-            std::vector<std::string>{"! PREKROCEN POCET DODAVEK UZLOVYCH VYKONU :   10"});
-  ExpectSameData(*before, *net);
-  EXPECT_EQ(net->c.n_delivery, kMaxDelivery - 1);
+  EXPECT_TRUE(edit::ApplyNode(*net, f, edit::EditMode::kCorrection));
+  EXPECT_FALSE(sink.ScreenHas("PREKROCEN"));
+  ASSERT_NE(net->node(N("E")).delivery, 0);
+  EXPECT_FLOAT_EQ(net->delivery(net->node(N("E")).delivery).PDOD, 5.0f);
 }
 
 TEST(JoinedMemberEdit, TheComputationAndTheSplitFollowTheMembersForm) {
@@ -433,21 +431,27 @@ TEST_F(JoinTest, ParameterDifferencesShowBothNodesInATable) {
             JoinCheck::kNotNode);
 }
 
-TEST_F(JoinTest, AFullDeliveryTableRefusesTheJoin) {
-  // A has no delivery record, C has one; with all ten records in use A
-  // could not carry C's generation.
+TEST_F(JoinTest, AJoinBeyondTheClassicDeliveryRecordsGrowsTheTable) {
+  // A has no delivery record, C has one; with all ten classic records in
+  // use A gets an eleventh to carry C's generation, as it would get a free
+  // one otherwise.
+  RecordingSink other;
+  auto plain = ReadJoinNetwork("JOINNET.DAT", &other);
+  const std::vector<int> c = {NodeNamed(*plain, "C")};
+  ASSERT_EQ(JoinNodes(*plain, NodeNamed(*plain, "A"), c, false), JoinOutcome::kJoined);
   net->c.n_delivery = kMaxDelivery;
-  const auto before = std::make_unique<Network>(*net);
-  EXPECT_EQ(Join("A", {"C"}), JoinOutcome::kTableFull);
-  ExpectSameData(*before, *net);
-  EXPECT_TRUE(sink.ScreenHas("PREKROCEN POCET UZLU S DODAVKOU : 10"));
+  EXPECT_EQ(Join("A", {"C"}), JoinOutcome::kJoined);
+  EXPECT_EQ(net->c.n_delivery, kMaxDelivery + 1);
+  EXPECT_EQ(net->node(N("A")).delivery, kMaxDelivery + 1);
+  const Delivery& want = plain->delivery(plain->node(NodeNamed(*plain, "A")).delivery);
+  EXPECT_FLOAT_EQ(net->delivery(net->node(N("A")).delivery).PDOD, want.PDOD);
+  EXPECT_FLOAT_EQ(net->delivery(net->node(N("A")).delivery).QDOD, want.QDOD);
 }
 
-TEST_F(JoinTest, AFullShortCircuitTableRefusesTheJoin) {
+TEST_F(JoinTest, AJoinBeyondTheClassicShortCircuitRecordsGrowsTheTable) {
   net->c.n_short_imp = kMaxShortImp;
-  EXPECT_EQ(Join("A", {"B"}), JoinOutcome::kTableFull);
-  EXPECT_TRUE(sink.ScreenHas("PREKROCEN POCET ZKRATOVYCH REAKTANCI : 5"));
-  EXPECT_EQ(net->node(N("B")).state, kNodeConnected);
+  EXPECT_EQ(Join("A", {"B"}), JoinOutcome::kJoined);
+  EXPECT_EQ(net->node(N("B")).state, N("A"));
 }
 
 // ---- messages and log ------------------------------------------------------------------

@@ -11,7 +11,7 @@ namespace {
 // The own-parameter record a line without one gets: a record no other line
 // refers to, else the next one (which may lie beyond the table).
 int NextLineOwn(const Network& net, int line) {
-  return FreeOwnRecord(net.c.n_line_own, kMaxLineOwn, net.c.NVED, line,
+  return FreeOwnRecord(net.c.n_line_own, kMaxTableEntries, net.c.NVED, line,
                        [&](int i) { return int(net.line(i).type); });
 }
 
@@ -23,14 +23,14 @@ void OwnDefaults(LineForm& f) {
 
 }  // namespace
 
-std::string LineLimitMessage() { return LimitText("  PREKROCEN POCET VEDENI :", kMaxLines); }
+std::string LineLimitMessage() { return LimitText("  PREKROCEN POCET VEDENI :", kMaxTableEntries); }
 
 BranchStart LoadLineForm(const Network& net, const Name9& name, LineForm& f) {
   f = LineForm{};
   f.name = name;
   const int k = FindName(net, ElementKind::Line, name.view());
   if (k == 0) {
-    if (net.c.NVED >= kMaxLines) return BranchStart::kFull;
+    if (net.c.NVED >= kMaxTableEntries) return BranchStart::kFull;
     f.is_new = true;
     f.index = net.c.NVED + 1;
     f.ITYP = net.c.n_line_types >= 1 ? 1 : 0;
@@ -58,7 +58,7 @@ BranchStart LoadLineForm(const Network& net, const Name9& name, LineForm& f) {
 void RefreshLine(const Network& net, LineForm& f) {
   if (f.reload) {
     f.reload = false;
-    if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_line_types, kMaxLineTypes)) {
+    if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_line_types, Slots(net.line_types))) {
       const LineType& t = net.line_type(f.ITYP);
       f.R = t.z.re * f.DELKA;
       f.X = t.z.im * f.DELKA;
@@ -68,7 +68,7 @@ void RefreshLine(const Network& net, LineForm& f) {
       f.type_name = t.name;
     } else if (f.ITYP == 0) {
       f.type_name.clear();
-      if (f.own_loaded && f.own >= 1 && f.own <= kMaxLineOwn) {
+      if (f.own_loaded && f.own >= 1 && f.own <= Slots(net.line_own)) {
         const LineOwn& o = net.line_own_rec(f.own);
         f.R = o.z.re, f.X = o.z.im, f.B = o.B;
         f.IMAX = o.IMAX;
@@ -111,12 +111,12 @@ void SetLineEnd(LineForm& f, int end, bool on) {
 
 Verdict CheckLine(Network& net, const LineForm& f) {
   Verdict v;
-  if (f.is_new && net.c.NVED >= kMaxLines) {
+  if (f.is_new && net.c.NVED >= kMaxTableEntries) {
     v.refusal = LineLimitMessage();
     return v;
   }
-  if (f.ITYP == 0 && f.own > kMaxLineOwn) {
-    v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH VEDENI :", kMaxLineOwn);
+  if (f.ITYP == 0 && f.own > kMaxTableEntries) {
+    v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH VEDENI :", kMaxTableEntries);
     return v;
   }
   int32_t nodes[2];
@@ -146,9 +146,11 @@ void StoreLine(Network& net, LineForm& f) {
                         f.code() != f.orig_state;
   RaiseRequests(net, topology, topology, true);
   if (f.is_new) {
+    net.ReserveLines(f.index);
     c.NVED = static_cast<int32_t>(f.index);
     net.line(f.index) = Line{};
   }
+  if (f.ITYP == 0) Network::Reserve(net.line_own, f.own);
   Line& l = net.line(f.index);
   l.name = f.name;
   l.from = f.end_node[0];

@@ -152,27 +152,20 @@ TEST(LineEdit, TypedLineTurnedToOwnKeepsItsValues) {
   EXPECT_EQ(net.c.n_line_own, 2);
 }
 
-TEST(LineEdit, SixteenthOwnParameterLineRefused) {
+TEST(LineEdit, SixteenthOwnParameterLineIsAdded) {
   auto t = Radial();
   Network& net = **t;
   ASSERT_EQ(net.c.n_line_own, 1);
-  for (int i = 2; i <= kMaxLineOwn; ++i) {
+  for (int i = 2; i <= kMaxLineOwn + 1; ++i) {
     LineForm f = Form(net, "L" + std::to_string(i));
     f.end_name[0] = N("BOR22"), f.end_name[1] = N("DUBI22");
     SetLineType(net, f, 0);
     ASSERT_TRUE(ApplyLine(net, f, EditMode::kEntry)) << i;
   }
-  ASSERT_EQ(net.c.n_line_own, kMaxLineOwn);
-  const int lines = net.c.NVED;
-  LineForm f = Form(net, "L16");
-  f.end_name[0] = N("BOR22"), f.end_name[1] = N("DUBI22");
-  SetLineType(net, f, 0);
-  t->sink.Clear();
-  EXPECT_FALSE(ApplyLine(net, f, EditMode::kCorrection));
-  EXPECT_TRUE(t->ScreenHas("PREKROCEN MAXIMALNI POCET NETYPOVYCH VEDENI :   15"));
-  EXPECT_EQ(net.c.n_line_own, kMaxLineOwn);
-  EXPECT_EQ(net.c.NVED, lines);
-  EXPECT_TRUE(t->sink.log.empty());
+  EXPECT_EQ(net.c.n_line_own, kMaxLineOwn + 1);
+  const int k = FindName(net, ElementKind::Line, "L16");
+  ASSERT_NE(k, 0);
+  EXPECT_EQ(net.line(k).type, -(kMaxLineOwn + 1));
 }
 
 struct RefusalCase {
@@ -217,17 +210,17 @@ TEST(LineEdit, UnequalNominalVoltagesOnlyWarn) {
   EXPECT_EQ(v.warnings[0], "  NESTEJNA JMENOVITA NAPETI UZLU VETVE");
 }
 
-TEST(LineEdit, ThirtyFirstLineRefused) {
+TEST(LineEdit, ThirtyFirstLineIsAdded) {
   auto t = Radial();
   Network& net = **t;
-  while (net.c.NVED < kMaxLines) {
+  while (net.c.NVED < kMaxLines + 1) {
     LineForm f = Form(net, "L" + std::to_string(net.c.NVED + 1));
     f.end_name[0] = N("BOR22"), f.end_name[1] = N("DUBI22");
     ASSERT_TRUE(ApplyLine(net, f, EditMode::kEntry));
   }
+  EXPECT_EQ(FindName(net, ElementKind::Line, "L31"), kMaxLines + 1);
   LineForm f;
-  EXPECT_EQ(LoadLineForm(net, N("L31"), f), BranchStart::kFull);
-  EXPECT_EQ(LineLimitMessage(), "  PREKROCEN POCET VEDENI :   30");
+  EXPECT_EQ(LoadLineForm(net, N("L32"), f), BranchStart::kNew);
 }
 
 }  // namespace

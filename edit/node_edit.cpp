@@ -79,7 +79,7 @@ void CompactSideTables(Network& net) {
   ControlBlock& c = net.c;
   const int nodes = c.NUZ;
   const int comp_nodes = std::max<int>(c.NNODES, c.NUZ);
-  CompactTable(net, net.levels, c.n_levels, &Node::level, std::min(comp_nodes, kMaxCompNodes));
+  CompactTable(net, net.levels, c.n_levels, &Node::level, std::min(comp_nodes, net.node_slots()));
   CompactTable(net, net.supplies, c.NAP, &Node::supply, nodes);
   CompactTable(net, net.deliveries, c.n_delivery, &Node::delivery, nodes);
   CompactTable(net, net.load_chars, c.n_load_chars, &Node::load_char, nodes);
@@ -108,34 +108,34 @@ struct Tables {
 Tables MakeTables(Network& net, const NodeForm& f) {
   ControlBlock& c = net.c;
   return Tables{
-      {c.n_levels, kMaxLevels, [](const Node& n) { return int(n.level); },
+      {c.n_levels, kMaxTableEntries, [](const Node& n) { return int(n.level); },
        [&net, &f](int e) { return std::fabs(net.level(e).UJMEN - f.UJMEN) < kLevelTolerance; },
        true, "PREKROCEN POCET NAPETOVYCH HLADIN"},
-      {c.NAP, kMaxSupply, [](const Node& n) { return int(n.supply); },
+      {c.NAP, kMaxTableEntries, [](const Node& n) { return int(n.supply); },
        [&net, &f](int e) {
          const Supply& s = net.supply(e);
          return s.EZAD == f.EZAD && s.QMIN == Int16(f.QMIN) && s.QMAX == Int16(f.QMAX);
        },
        false, "PREKROCEN POCET NAPAJECICH UZLU"},
-      {c.n_delivery, kMaxDelivery, [](const Node& n) { return int(n.delivery); },
+      {c.n_delivery, kMaxTableEntries, [](const Node& n) { return int(n.delivery); },
        [&net, &f](int e) {
          const Delivery& d = net.delivery(e);
          return d.PDOD == f.PDOD && d.QDOD == f.QDOD;
        },
        false, "PREKROCEN POCET DODAVEK UZLOVYCH VYKONU"},
-      {c.n_load_chars, kMaxLoadChars, [](const Node& n) { return int(n.load_char); },
+      {c.n_load_chars, kMaxTableEntries, [](const Node& n) { return int(n.load_char); },
        [&net, &f](int e) {
          const LoadChar& k = net.load_char(e);
          return k.KP == f.KPU && k.KQ == f.KQU;
        },
        true, "PREKROCEN POCET NAPET.ZAVISLOSTI ODBERU"},
-      {c.n_short_imp, kMaxShortImp, [](const Node& n) { return int(n.short_imp); },
+      {c.n_short_imp, kMaxTableEntries, [](const Node& n) { return int(n.short_imp); },
        [&net, &f](int e) {
          const ShortImp& z = net.short_imp(e);
          return z.z1.re == f.RN1 && z.z1.im == f.XN1 && z.z0.re == f.RN0 && z.z0.im == f.XN0;
        },
        false, "PREKROCEN POCET ZKRATOVYCH REAKTANCI"},
-      {c.n_short_rating, kMaxShortRating, [](const Node& n) { return int(n.short_rating); },
+      {c.n_short_rating, kMaxTableEntries, [](const Node& n) { return int(n.short_rating); },
        [&net, &f](int e) {
          const ShortRating& r = net.short_rating(e);
          return r.S3MAX == f.S3MAX && r.S1MAX == f.S1MAX;
@@ -210,7 +210,7 @@ bool HeadEntryFits(const Network& net, const SideTable& t, const NodeForm& f, in
 
 }  // namespace
 
-std::string NodeLimitMessage() { return LimitText("! PREKROCEN POCET UZLU :", kMaxNodes); }
+std::string NodeLimitMessage() { return LimitText("! PREKROCEN POCET UZLU :", kMaxTableEntries); }
 
 NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
   f = NodeForm{};
@@ -228,7 +228,7 @@ NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
     LoadSideValues(net, n, f);
     return NodeStart::kExisting;
   }
-  if (net.c.NUZ >= kMaxNodes) return NodeStart::kFull;
+  if (net.c.NUZ >= kMaxTableEntries) return NodeStart::kFull;
   f.is_new = true;
   f.index = net.c.NUZ + 1;
   f.KPU = net.c.RKP, f.KQU = net.c.RKQ;
@@ -260,7 +260,7 @@ void SetNodeEZAD(NodeForm& f, float ezad) {
 
 Verdict CheckNode(const Network& net, const NodeForm& f) {
   Verdict v;
-  if (f.is_new && net.c.NUZ >= kMaxNodes) {
+  if (f.is_new && net.c.NUZ >= kMaxTableEntries) {
     v.refusal = NodeLimitMessage();
     return v;
   }
@@ -297,7 +297,8 @@ Verdict CheckNode(const Network& net, const NodeForm& f) {
 bool StoreNode(Network& net, const NodeForm& f) {
   ControlBlock& c = net.c;
   if (f.is_new) {
-    if (c.NUZ >= kMaxNodes) return false;
+    if (c.NUZ >= kMaxTableEntries) return false;
+    net.ReserveNodes(f.index);
     Node& n = net.node(f.index);
     n = Node{};
     n.state = kNodeConnected;
@@ -314,6 +315,13 @@ bool StoreNode(Network& net, const NodeForm& f) {
   const Taken load_char = TakeEntry(net, t.load_char, f, NeedsLoadChar(net, f));
   const Taken short_imp = TakeEntry(net, t.short_imp, f, NeedsShortImp(f));
   const Taken rating = TakeEntry(net, t.rating, f, NeedsRating(f));
+  // A new entry of a side table gets its slot.
+  Network::Reserve(net.levels, c.n_levels);
+  Network::Reserve(net.supplies, c.NAP);
+  Network::Reserve(net.deliveries, c.n_delivery);
+  Network::Reserve(net.load_chars, c.n_load_chars);
+  Network::Reserve(net.short_imps, c.n_short_imp);
+  Network::Reserve(net.short_ratings, c.n_short_rating);
 
   if (f.is_new) {
     c.NUZ = static_cast<int32_t>(f.index);

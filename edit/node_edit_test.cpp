@@ -93,7 +93,9 @@ TEST(NodeEdit, LevelNoLongerUsedIsFreed) {
   EXPECT_FLOAT_EQ(net.UJMEN(FindName(net, ElementKind::Node, "TRNOVA")), 110.0f);
 }
 
-TEST(NodeEdit, FullLevelTableRefusesOnlyTheLevel) {
+// Beyond the classic five levels the level table grows: a sixth level is
+// taken like any other.
+TEST(NodeEdit, ASixthLevelGrowsTheLevelTable) {
   auto t = Radial();
   Network& net = **t;
   const std::pair<const char*, float> moves[] = {
@@ -108,18 +110,15 @@ TEST(NodeEdit, FullLevelTableRefusesOnlyTheLevel) {
   f.UJMEN = 0.4f;
   f.PODB = 1.5f;
   Verdict v = CheckNode(net, f);
-  ASSERT_EQ(v.warnings.size(), 1u);
-  EXPECT_EQ(v.warnings[0], "! PREKROCEN POCET NAPETOVYCH HLADIN :    5");
-  t->sink.Clear();
+  EXPECT_TRUE(v.warnings.empty());
   ASSERT_TRUE(ApplyNode(net, f, EditMode::kEntry));
-  EXPECT_TRUE(t->ScreenHas("PREKROCEN POCET NAPETOVYCH HLADIN"));
   const int i = FindName(net, ElementKind::Node, "OLSINY22");
-  EXPECT_FLOAT_EQ(net.UJMEN(i), 22.0f);
+  EXPECT_FLOAT_EQ(net.UJMEN(i), 0.4f);
   EXPECT_FLOAT_EQ(net.node(i).PODB, 1.5f);
-  EXPECT_EQ(net.c.n_levels, 5);
+  EXPECT_EQ(net.c.n_levels, 6);
 }
 
-TEST(NodeEdit, FullLevelTableRefusesANewNodeOfANewLevel) {
+TEST(NodeEdit, ANewNodeOfASixthLevelIsAdded) {
   auto t = Radial();
   Network& net = **t;
   const std::pair<const char*, float> moves[] = {
@@ -131,20 +130,13 @@ TEST(NodeEdit, FullLevelTableRefusesANewNodeOfANewLevel) {
   }
   ASSERT_EQ(net.c.n_levels, 5);
   const int nodes = net.c.NUZ;
-  // A node would have no nominal voltage: it is not added.
   NodeForm f = Form(net, "NOVY");
   ASSERT_TRUE(f.is_new);
   f.UJMEN = 0.4f;
-  t->sink.Clear();
-  EXPECT_FALSE(ApplyNode(net, f, EditMode::kCorrection));
-  EXPECT_TRUE(t->ScreenHas("! PREKROCEN POCET NAPETOVYCH HLADIN :    5"));
-  EXPECT_EQ(net.c.NUZ, nodes);
-  EXPECT_EQ(FindName(net, ElementKind::Node, "NOVY"), 0);
-  EXPECT_TRUE(t->sink.log.empty());
-  // One of the five levels is taken as it is.
-  f.UJMEN = 10.0f;
   ASSERT_TRUE(ApplyNode(net, f, EditMode::kCorrection));
-  EXPECT_FLOAT_EQ(net.UJMEN(FindName(net, ElementKind::Node, "NOVY")), 10.0f);
+  EXPECT_EQ(net.c.NUZ, nodes + 1);
+  EXPECT_FLOAT_EQ(net.UJMEN(FindName(net, ElementKind::Node, "NOVY")), 0.4f);
+  EXPECT_EQ(net.c.n_levels, 6);
 }
 
 TEST(NodeEdit, NewNodeTakesThePreviousNodesSettings) {
@@ -188,19 +180,19 @@ TEST(NodeEdit, FirstNodeOfAnEmptyNetwork) {
   EXPECT_FLOAT_EQ(net->UJMEN(1), 110.0f);
 }
 
-TEST(NodeEdit, FortyFirstNodeRefused) {
+// Nodes beyond the classic forty are added: the tables grow.
+TEST(NodeEdit, FortyFirstNodeAndMoreAreAdded) {
   auto net = std::make_unique<Network>();
   net->Reset();
-  for (int i = 1; i <= kMaxNodes; ++i) {
+  for (int i = 1; i <= kMaxNodes + 20; ++i) {
     NodeForm f;
-    ASSERT_EQ(LoadNodeForm(*net, N("U" + std::to_string(i)), f), NodeStart::kNew);
-    ASSERT_TRUE(ApplyNode(*net, f, EditMode::kEntry));
+    ASSERT_EQ(LoadNodeForm(*net, N("U" + std::to_string(i)), f), NodeStart::kNew) << i;
+    ASSERT_TRUE(ApplyNode(*net, f, EditMode::kEntry)) << i;
   }
+  EXPECT_EQ(net->c.NUZ, kMaxNodes + 20);
+  EXPECT_EQ(FindName(*net, ElementKind::Node, "U60"), 60);
+  EXPECT_EQ(NodeLimitMessage(), "! PREKROCEN POCET UZLU :16777216");
   NodeForm f;
-  EXPECT_EQ(LoadNodeForm(*net, N("U41"), f), NodeStart::kFull);
-  EXPECT_EQ(NodeLimitMessage(), "! PREKROCEN POCET UZLU :   40");
-  EXPECT_EQ(net->c.NUZ, 40);
-  // An existing name is still edited.
   EXPECT_EQ(LoadNodeForm(*net, N("U7"), f), NodeStart::kExisting);
 }
 

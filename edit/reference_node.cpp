@@ -10,14 +10,14 @@ namespace {
 bool QualifiesAsReference(const Network& net, int k) {
   const Node& n = net.node(k);
   if (n.state != kNodeConnected || n.auto_isolated) return false;
-  if (n.supply < 1 || n.supply > kMaxSupply || n.supply > net.c.NAP) return false;
+  if (n.supply < 1 || n.supply > Slots(net.supplies) || n.supply > net.c.NAP) return false;
   return net.supply(n.supply).EZAD > 0.01f;
 }
 
 }  // namespace
 
 bool SetReferenceNode(Network& net, int k) {
-  if (k < 1 || k > net.c.NUZ || k > kMaxNodes) return false;
+  if (k < 1 || k > net.c.NUZ || k > net.network_node_slots()) return false;
   const Name9 name = net.node(k).name;
   ShowMessage(net, 0, kToScreen, "  ZADAN NOVY VZTAZNY UZEL : " + name.str());
   if (!QualifiesAsReference(net, k)) {

@@ -11,7 +11,7 @@ namespace sitcalc::edit {
 namespace {
 
 int NextTrafo2Own(const Network& net, int trafo) {
-  return FreeOwnRecord(net.c.n_trafo2_own, kMaxTrafo2Own, net.c.NT2, trafo,
+  return FreeOwnRecord(net.c.n_trafo2_own, kMaxTableEntries, net.c.NT2, trafo,
                        [&](int i) { return int(net.trafo2(i).type); });
 }
 
@@ -43,14 +43,14 @@ int16_t Trunc16(double v) {
 
 }  // namespace
 
-std::string Trafo2LimitMessage() { return LimitText("PREKROCEN POCET TRAF :", kMaxTrafo2); }
+std::string Trafo2LimitMessage() { return LimitText("PREKROCEN POCET TRAF :", kMaxTableEntries); }
 
 BranchStart LoadTrafo2Form(const Network& net, const Name9& name, Trafo2Form& f) {
   f = Trafo2Form{};
   f.name = name;
   const int k = FindName(net, ElementKind::Trafo2, name.view());
   if (k == 0) {
-    if (net.c.NT2 >= kMaxTrafo2) return BranchStart::kFull;
+    if (net.c.NT2 >= kMaxTableEntries) return BranchStart::kFull;
     f.is_new = true;
     f.index = net.c.NT2 + 1;
     f.kind = f.orig_kind = 'T';
@@ -83,14 +83,14 @@ BranchStart LoadTrafo2Form(const Network& net, const Name9& name, Trafo2Form& f)
 void RefreshTrafo2(const Network& net, Trafo2Form& f) {
   if (f.reload) {
     f.reload = false;
-    if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_trafo2_types, kMaxTrafo2Types)) {
+    if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_trafo2_types, Slots(net.trafo2_types))) {
       const Trafo2Type& t = net.trafo2_type(f.ITYP);
       f.kind = t.letter == 't' ? 't' : 'T';
       NameplateFrom(t, f);
       f.type_name = t.name;
     } else if (f.ITYP == 0) {
       f.type_name.clear();
-      if (f.own_loaded && f.own >= 1 && f.own <= kMaxTrafo2Own)
+      if (f.own_loaded && f.own >= 1 && f.own <= Slots(net.trafo2_own))
         NameplateFrom(net.trafo2_own_rec(f.own), f);
       else if (f.is_new)
         OwnDefaults(f);
@@ -182,12 +182,12 @@ bool SetTrafo2Kind(Trafo2Form& f, char kind, NameplateQuestion ask, void* ctx,
 
 Verdict CheckTrafo2(Network& net, const Trafo2Form& f) {
   Verdict v;
-  if (f.is_new && net.c.NT2 >= kMaxTrafo2) {
+  if (f.is_new && net.c.NT2 >= kMaxTableEntries) {
     v.refusal = Trafo2LimitMessage();
     return v;
   }
-  if (f.ITYP == 0 && f.own > kMaxTrafo2Own) {
-    v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH TRAF :", kMaxTrafo2Own);
+  if (f.ITYP == 0 && f.own > kMaxTableEntries) {
+    v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH TRAF :", kMaxTableEntries);
     return v;
   }
   if (f.kind != 'T' && f.kind != 't') {
@@ -217,9 +217,11 @@ void StoreTrafo2(Network& net, Trafo2Form& f) {
                         f.kind != f.orig_kind || f.code() != f.orig_state;
   RaiseRequests(net, topology, topology, true);
   if (f.is_new) {
+    net.ReserveTrafo2s(f.index);
     c.NT2 = static_cast<int32_t>(f.index);
     net.trafo2(f.index) = Trafo2{};
   }
+  if (f.ITYP == 0) Network::Reserve(net.trafo2_own, f.own);
   Trafo2& t = net.trafo2(f.index);
   t.name = f.name;
   t.from = f.end_node[0];

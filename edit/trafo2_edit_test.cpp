@@ -146,24 +146,19 @@ TEST(Trafo2Edit, TypedTransformerTapStoredAndLogged) {
       << t->sink.log[2];
 }
 
-TEST(Trafo2Edit, SixthOwnParameterTransformerRefused) {
+TEST(Trafo2Edit, SixthOwnParameterTransformerIsAdded) {
   auto t = ReadNet("RADIAL22.DAT");
   Network& net = **t;
-  for (int i = 1; i <= kMaxTrafo2Own; ++i) {
+  for (int i = 1; i <= kMaxTrafo2Own + 1; ++i) {
     Trafo2Form f = Form(net, "TO" + std::to_string(i));
     f.end_name[0] = N("HAJEK110"), f.end_name[1] = N("HAJEK22");
     SetTrafo2Type(net, f, 0);
     RefreshTrafo2(net, f);
     ASSERT_TRUE(ApplyTrafo2(net, f, EditMode::kEntry)) << i;
   }
-  Trafo2Form f = Form(net, "TO6");
-  f.end_name[0] = N("HAJEK110"), f.end_name[1] = N("HAJEK22");
-  SetTrafo2Type(net, f, 0);
-  t->sink.Clear();
-  EXPECT_FALSE(ApplyTrafo2(net, f, EditMode::kCorrection));
-  EXPECT_TRUE(t->ScreenHas("PREKROCEN MAXIMALNI POCET NETYPOVYCH TRAF :    5"));
-  EXPECT_EQ(net.c.n_trafo2_own, kMaxTrafo2Own);
-  EXPECT_EQ(net.c.NT2, 2 + kMaxTrafo2Own);
+  EXPECT_EQ(net.c.n_trafo2_own, kMaxTrafo2Own + 1);
+  EXPECT_EQ(net.c.NT2, 3 + kMaxTrafo2Own);
+  EXPECT_EQ(net.trafo2(FindName(net, ElementKind::Trafo2, "TO6")).type, -(kMaxTrafo2Own + 1));
 }
 
 TEST(Trafo2Edit, RefusalsAndWarnings) {
@@ -209,17 +204,17 @@ TEST(Trafo2Edit, BlankEndNodesAreNamedInTheRefusal) {
   }
 }
 
-TEST(Trafo2Edit, SixteenthTransformerRefused) {
+TEST(Trafo2Edit, SixteenthTransformerIsAdded) {
   auto t = ReadNet("RADIAL22.DAT");
   Network& net = **t;
-  while (net.c.NT2 < kMaxTrafo2) {
+  while (net.c.NT2 < kMaxTrafo2 + 1) {
     Trafo2Form f = Form(net, "TT" + std::to_string(net.c.NT2 + 1));
     f.end_name[0] = N("HAJEK110"), f.end_name[1] = N("HAJEK22");
     ASSERT_TRUE(ApplyTrafo2(net, f, EditMode::kEntry));
   }
+  EXPECT_EQ(FindName(net, ElementKind::Trafo2, "TT16"), kMaxTrafo2 + 1);
   Trafo2Form f;
-  EXPECT_EQ(LoadTrafo2Form(net, N("TT16"), f), BranchStart::kFull);
-  EXPECT_EQ(Trafo2LimitMessage(), "PREKROCEN POCET TRAF :   15");
+  EXPECT_EQ(LoadTrafo2Form(net, N("TT17"), f), BranchStart::kNew);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace sitcalc::edit {
 namespace {
 
 int NextTrafo3Own(const Network& net, int trafo) {
-  return FreeOwnRecord(net.c.n_trafo3_own, kMaxTrafo3Own, net.c.NT3, trafo,
+  return FreeOwnRecord(net.c.n_trafo3_own, kMaxTableEntries, net.c.NT3, trafo,
                        [&](int i) { return int(net.trafo3(i).type); });
 }
 
@@ -29,7 +29,7 @@ void DataFrom(const Source& s, const int16_t (&limits)[3], float eod, Trafo3Form
 
 int Trafo3Form::IMAX() const { return std::max({IM[0], IM[1], IM[2]}); }
 
-std::string Trafo3LimitMessage() { return LimitText("PREKROCEN POCET TRAF :", kMaxTrafo3); }
+std::string Trafo3LimitMessage() { return LimitText("PREKROCEN POCET TRAF :", kMaxTableEntries); }
 
 void Trafo3OwnDefaults(const Network& net, Trafo3Form& f) {
   const bool mw = net.c.JEDV != 'K';
@@ -51,7 +51,7 @@ BranchStart LoadTrafo3Form(const Network& net, const Name9& name, Trafo3Form& f)
   f.name = name;
   const int k = FindName(net, ElementKind::Trafo3, name.view());
   if (k == 0) {
-    if (net.c.NT3 >= kMaxTrafo3) return BranchStart::kFull;
+    if (net.c.NT3 >= kMaxTableEntries) return BranchStart::kFull;
     f.is_new = true;
     f.index = net.c.NT3 + 1;
     f.ITYP = net.c.n_trafo3_types >= 1 ? 1 : 0;
@@ -80,13 +80,13 @@ BranchStart LoadTrafo3Form(const Network& net, const Name9& name, Trafo3Form& f)
 void RefreshTrafo3(const Network& net, Trafo3Form& f) {
   if (!f.reload) return;
   f.reload = false;
-  if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_trafo3_types, kMaxTrafo3Types)) {
+  if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_trafo3_types, Slots(net.trafo3_types))) {
     const Trafo3Type& t = net.trafo3_type(f.ITYP);
     DataFrom(t, t.IN, t.EOD, f);
     f.type_name = t.name;
   } else if (f.ITYP == 0) {
     f.type_name.clear();
-    if (f.own_loaded && f.own >= 1 && f.own <= kMaxTrafo3Own) {
+    if (f.own_loaded && f.own >= 1 && f.own <= Slots(net.trafo3_own)) {
       const Trafo3Own& o = net.trafo3_own_rec(f.own);
       DataFrom(o, o.IM, o.EODB, f);
     } else if (f.is_new) {
@@ -115,12 +115,12 @@ void SetTrafo3End(Trafo3Form& f, int end, bool on) {
 
 Verdict CheckTrafo3(Network& net, const Trafo3Form& f) {
   Verdict v;
-  if (f.is_new && net.c.NT3 >= kMaxTrafo3) {
+  if (f.is_new && net.c.NT3 >= kMaxTableEntries) {
     v.refusal = Trafo3LimitMessage();
     return v;
   }
-  if (f.ITYP == 0 && f.own > kMaxTrafo3Own) {
-    v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH 3V-TRAF :", kMaxTrafo3Own);
+  if (f.ITYP == 0 && f.own > kMaxTableEntries) {
+    v.refusal = LimitText("PREKROCEN MAXIMALNI POCET NETYPOVYCH 3V-TRAF :", kMaxTableEntries);
     return v;
   }
   int32_t nodes[3];
@@ -143,9 +143,11 @@ void StoreTrafo3(Network& net, Trafo3Form& f) {
   for (int e = 0; e < 3; ++e) topology = topology || f.end_node[e] != f.orig_node[e];
   RaiseRequests(net, topology, topology, true);
   if (f.is_new) {
+    net.ReserveTrafo3s(f.index);
     c.NT3 = static_cast<int32_t>(f.index);
     net.trafo3(f.index) = Trafo3{};
   }
+  if (f.ITYP == 0) Network::Reserve(net.trafo3_own, f.own);
   Trafo3& t = net.trafo3(f.index);
   t.name = f.name;
   for (int e = 0; e < 3; ++e) t.node[e] = f.end_node[e];

@@ -74,17 +74,17 @@ TEST(Trafo3Edit, PrimaryAndTertiaryOnStoredAsFive) {
       << t->sink.log[2];
 }
 
-TEST(Trafo3Edit, SixthTransformerRefused) {
+TEST(Trafo3Edit, SixthTransformerIsAdded) {
   auto t = ReadNet("TROJVIN.DAT");
   Network& net = **t;
-  while (net.c.NT3 < kMaxTrafo3) {
+  while (net.c.NT3 < kMaxTrafo3 + 1) {
     Trafo3Form f = Form(net, "T3N" + std::to_string(net.c.NT3));
     Ends(f);
     ASSERT_TRUE(ApplyTrafo3(net, f, EditMode::kEntry));
   }
+  EXPECT_EQ(net.c.NT3, kMaxTrafo3 + 1);
   Trafo3Form f;
-  EXPECT_EQ(LoadTrafo3Form(net, N("T3X"), f), BranchStart::kFull);
-  EXPECT_EQ(Trafo3LimitMessage(), "PREKROCEN POCET TRAF :    5");
+  EXPECT_EQ(LoadTrafo3Form(net, N("T3X"), f), BranchStart::kNew);
 }
 
 TEST(Trafo3Edit, ZeroStarImpedanceRefused) {

@@ -45,7 +45,7 @@ std::string Full(const char* what, int limit) {
 
 void JoinDelivery(Network& net, Node& h, const Node& m, std::string* full) {
   if (m.delivery == 0) return;
-  const Delivery& d = net.delivery(m.delivery);
+  const Delivery d = net.delivery(m.delivery);  // a copy: the table may grow below
   if (h.delivery != 0) {
     net.delivery(h.delivery).PDOD += d.PDOD;
     net.delivery(h.delivery).QDOD += d.QDOD;

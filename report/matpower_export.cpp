@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <vector>
 
 #include "model/branch_record.h"
 #include "report/nodes_csv.h"
@@ -65,7 +66,7 @@ struct BusShunt {
 
 struct Branches {
   std::string rows;
-  BusShunt shunt[kMaxCompNodes + 1];
+  std::vector<BusShunt> shunt;  // per computational node (index 1..)
 };
 
 bool BusInCase(const Network& net, int i) {
@@ -109,6 +110,7 @@ void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
 
 Branches CollectBranches(Network& net) {
   Branches out;
+  out.shunt.resize(static_cast<std::size_t>(net.node_slots()) + 1);
   BranchRecord rec;
   for (int i = 1; i <= SubBranchCount(net); ++i) {
     FillBranch(net, i, kFillValues, rec);

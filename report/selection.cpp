@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace sitcalc {
 
@@ -28,7 +29,7 @@ int Trafo3s(const Network& net) { return ClampCount(net.c.NT3, net.selection.tra
 // A branch end that names a node of the tables (0 and garbage do not).
 bool ValidNode(const Network& net, int i) {
   const int n = std::max<int>(net.c.NUZ, net.c.NNODES);
-  return i >= 1 && i <= std::min(n, kMaxCompNodes);
+  return i >= 1 && i <= std::min(n, net.node_slots());
 }
 
 bool NodeInArea(const Network& net, int i, int area) {
@@ -40,27 +41,27 @@ bool NodeAtLevel(const Network& net, int i, int level_kv) {
          std::fabs(net.UJMEN(i) - static_cast<float>(level_kv)) <= kLevelTolerance;
 }
 
-// The names of a kind gathered into a fixed array for MarkByMask.
-template <int N, typename Get>
-std::span<const Name9> Gather(Name9 (&out)[N], int count, Get get) {
-  for (int i = 1; i <= count; ++i) out[i - 1] = get(i);
-  return {out, static_cast<std::size_t>(count)};
+// The names of a kind gathered for MarkByMask.
+template <typename Get>
+std::span<const Name9> Gather(std::vector<Name9>& out, int count, Get get) {
+  out.resize(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) out[static_cast<std::size_t>(i - 1)] = get(i);
+  return out;
 }
 
 // One kind's mask over its names; for transformers over both tables.
 int MarkNodes(Network& net) {
-  Name9 names[kMaxNodes];
+  std::vector<Name9> names;
   auto v = Gather(names, Nodes(net), [&](int i) { return net.node(i).name; });
   return MarkByMask(v, net.selection.node, net.selection.mask[kSelNodes]);
 }
 int MarkLines(Network& net) {
-  Name9 names[kMaxLines];
+  std::vector<Name9> names;
   auto v = Gather(names, Lines(net), [&](int i) { return net.line(i).name; });
   return MarkByMask(v, net.selection.line, net.selection.mask[kSelLines]);
 }
 int MarkTrafos(Network& net) {
-  Name9 two[kMaxTrafo2];
-  Name9 three[kMaxTrafo3];
+  std::vector<Name9> two, three;
   auto v2 = Gather(two, Trafo2s(net), [&](int i) { return net.trafo2(i).name; });
   auto v3 = Gather(three, Trafo3s(net), [&](int i) { return net.trafo3(i).name; });
   const Mask6& m = net.selection.mask[kSelTrafos];

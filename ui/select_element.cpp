@@ -16,14 +16,14 @@ bool IsNode(char kind) { return kind == 'U'; }
 int Count(const Network& net, char kind) {
   const ControlBlock& c = net.c;
   switch (kind) {
-    case 'U': return std::clamp<int>(c.NUZ, 0, kMaxNodes);
-    case 'V': return std::clamp<int>(c.NVED, 0, kMaxLines);
+    case 'U': return std::clamp<int>(c.NUZ, 0, net.network_node_slots());
+    case 'V': return ClampCount(c.NVED, net.lines);
     case 'T':
-    case 't': return std::clamp<int>(c.NT2, 0, kMaxTrafo2);
-    case '3': return std::clamp<int>(c.NT3, 0, kMaxTrafo3);
-    case 'D': return std::clamp<int>(c.n_line_types, 0, kMaxLineTypes);
-    case 'R': return std::clamp<int>(c.n_trafo2_types, 0, kMaxTrafo2Types);
-    case 'X': return std::clamp<int>(c.n_trafo3_types, 0, kMaxTrafo3Types);
+    case 't': return ClampCount(c.NT2, net.trafo2s);
+    case '3': return ClampCount(c.NT3, net.trafo3s);
+    case 'D': return ClampCount(c.n_line_types, net.line_types);
+    case 'R': return ClampCount(c.n_trafo2_types, net.trafo2_types);
+    case 'X': return ClampCount(c.n_trafo3_types, net.trafo3_types);
     default: return 0;
   }
 }
