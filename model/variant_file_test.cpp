@@ -394,9 +394,10 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
-// A network larger than the file's tables or fields is refused with a
-// message saying what does not fit, and the file already there stays as it
-// was: a file of cut tables would be another network.
+// A network whose counts or indices leave its own tables fits neither
+// version: it is refused with a message saying what does not fit, and the
+// file already there stays as it was (a file of cut tables would be another
+// network).
 TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
   const std::string dir = TempDir();
   const std::string path = dir + "/v.bin";
