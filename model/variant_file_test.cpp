@@ -894,6 +894,21 @@ TEST(WideVariant, DamagedWideFilesAreRefusedAndTheModelStays) {
   }
 }
 
+// A wide file the program wrote (the network DELIV11 of the test data, with
+// eleven deliveries, as a batch run leaves it after computing) loads and
+// writes back unchanged: the format stays readable and the same.
+TEST(WideVariant, TheKeptWideFileLoadsAndWritesBackUnchanged) {
+  const std::vector<unsigned char> kept = ReadBytes(kFixtures + "wide_deliv11.var");
+  ASSERT_GT(kept.size(), 2u);
+  EXPECT_EQ(kept[1], 88);
+  auto net = std::make_unique<Network>();
+  ASSERT_EQ(LoadVariantFile(*net, kFixtures + "wide_deliv11.var"), VariantStatus::kOk);
+  EXPECT_EQ(net->c.NUZ, 11);
+  EXPECT_EQ(net->c.n_delivery, 11);
+  EXPECT_EQ(net->node(1).name.trimmed(), "R");
+  EXPECT_TRUE(EncodeWideVariant(*net) == kept);
+}
+
 // Every way of cutting a sound wide file short is refused.
 TEST(WideVariant, EveryTruncationIsRefused) {
   const std::vector<unsigned char> img = WideImage(*WideRandomNetwork(4, kSmall));
