@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <type_traits>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -578,7 +578,7 @@ std::size_t FrameVariantRecord(const unsigned char* data, std::size_t n, unsigne
     n -= kBlockBytes;
   }
   out[o++] = static_cast<unsigned char>(n);
-  std::memcpy(out + o, data, n);
+  if (n > 0) std::memcpy(out + o, data, n);  // an empty record may have no data at all
   o += n;
   out[o++] = static_cast<unsigned char>(n);
   return o;

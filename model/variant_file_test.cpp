@@ -241,7 +241,8 @@ TEST(VariantFraming, RecordsAreSplitInto128ByteBlocks) {
     std::size_t p = 0, d = 0;
     for (auto [len, bytes] : cs.blocks) {
       EXPECT_EQ(out[p], len) << "n=" << cs.n << " at " << p;
-      EXPECT_EQ(0, std::memcmp(out.data() + p + 1, data.data() + d, static_cast<std::size_t>(bytes)));
+      EXPECT_TRUE(std::equal(data.begin() + static_cast<long>(d), data.begin() + static_cast<long>(d) + bytes,
+                             out.begin() + static_cast<long>(p) + 1));
       EXPECT_EQ(out[p + 1 + static_cast<std::size_t>(bytes)], len) << "n=" << cs.n;
       p += static_cast<std::size_t>(bytes) + 2;
       d += static_cast<std::size_t>(bytes);
