@@ -1010,34 +1010,24 @@ std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L)
   return out;
 }
 
-// The header's magic, version and counts; the counts must lie within what
-// a table may take.
-bool ReadWideHeader(const unsigned char* data, std::size_t size, std::size_t& pos,
-                    RecordLayout& L, std::string& why) {
-  // An unknown version is named before its header is read: its header may be
-  // of another length.
+// A wide file of a version this reader does not know is named as such
+// before its header is read: its header may be of another length.
+bool KnownVersion(const unsigned char* data, std::size_t size, std::string& why) {
   constexpr std::size_t kMagicAt = 2, kVersionAt = kMagicAt + 8;
-  if (size >= kVersionAt + 4 &&
-      std::memcmp(data + kMagicAt, kWideVariantMagic.data(), kWideVariantMagic.size()) == 0) {
-    FieldReader v(data + kVersionAt, 4);
-    int32_t version = 0;
-    v.Field<int32_t>(version);
-    if (version != kWideVariantVersion) {
-      why = RecordText(("NEZNAMA VERZE SOUBORU " + std::to_string(version)).c_str(), kHeaderLabel);
-      return false;
-    }
-  }
-  std::vector<unsigned char> rec;
-  if (!ReadRecord(data, size, pos, WideHeaderBytes(), kHeaderLabel, rec, why)) return false;
-  WideHeader h;
-  FieldReader r(rec.data(), rec.size(), Widths::kWide);
-  HeaderRecord(r, h);
-  if (std::string_view(h.magic.c, 8) != kWideVariantMagic) {
-    why = RecordText("CHYBNY PODPIS SOUBORU", kHeaderLabel);
-    return false;
-  }
+  if (size < kVersionAt + 4 ||
+      std::memcmp(data + kMagicAt, kWideVariantMagic.data(), kWideVariantMagic.size()) != 0)
+    return true;  // no header of any version: the header's reading says why
+  FieldReader v(data + kVersionAt, 4);
+  int32_t version = 0;
+  v.Field<int32_t>(version);
+  if (version == kWideVariantVersion) return true;
+  why = RecordText(("NEZNAMA VERZE SOUBORU " + std::to_string(version)).c_str(), kHeaderLabel);
+  return false;
+}
+
+// The header's counts within what a table may take.
+bool CheckHeaderCounts(const RecordLayout& c, std::string& why) {
   RangeCheck k(why);
-  const RecordLayout& c = h.layout;
   for (auto [name, value] : {std::pair{"UZLU", c.nodes}, {"VYPOCETNICH UZLU", c.comp_nodes},
                              {"POZIC MATICE", c.positions}, {"DODAVEK", c.deliveries},
                              {"NAPAJECU", c.supplies}, {"HLADIN NAPETI", c.levels},
@@ -1049,10 +1039,25 @@ bool ReadWideHeader(const unsigned char* data, std::size_t size, std::size_t& po
                              {"TYPU TRAF", c.trafo2_types}, {"TYPU 3V-TRAF", c.trafo3_types}})
     k.Count(name, value, kMaxTableEntries);
   k.Count("OBLASTI", c.areas, kMaxAreas);
-  if (!k.ok()) {
-    why += " (" + std::string(kHeaderLabel) + ")";
+  if (k.ok()) return true;
+  why += " (" + std::string(kHeaderLabel) + ")";
+  return false;
+}
+
+// The header record at pos: its magic, version and counts.
+bool ReadWideHeader(const unsigned char* data, std::size_t size, std::size_t& pos,
+                    RecordLayout& L, std::string& why) {
+  if (!KnownVersion(data, size, why)) return false;
+  std::vector<unsigned char> rec;
+  if (!ReadRecord(data, size, pos, WideHeaderBytes(), kHeaderLabel, rec, why)) return false;
+  WideHeader h;
+  FieldReader r(rec.data(), rec.size(), Widths::kWide);
+  HeaderRecord(r, h);
+  if (std::string_view(h.magic.c, 8) != kWideVariantMagic) {
+    why = RecordText("CHYBNY PODPIS SOUBORU", kHeaderLabel);
     return false;
   }
+  if (!CheckHeaderCounts(h.layout, why)) return false;
   L = WithDerivedCounts(h.layout);
   return true;
 }
