@@ -23,11 +23,12 @@ ComputeOutcome Built(Network& net, LoadFlowWork& work, int collected) {
   return built && !net.c.error ? ComputeOutcome::Computed : ComputeOutcome::DataError;
 }
 
-// An ordered structure gets its load-flow store and elimination program
-// at once.
-ComputeOutcome Ordered(Network& net, LoadFlowWork& work) {
+// A structure ordered without its load flow gets its load-flow store and
+// elimination program at once (the load flow prepares them itself), so
+// that a later load flow of it allocates nothing.
+ComputeOutcome Ordered(Network& net, LoadFlowWork& work, bool load_flow_follows) {
   if (!OrderElimination(net, work.ordering) || net.c.error) return ComputeOutcome::DataError;
-  PrepareLoadFlow(net, work);
+  if (!load_flow_follows) PrepareLoadFlow(net, work);
   return ComputeOutcome::Computed;
 }
 
@@ -47,7 +48,8 @@ ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   if (in_service.count >= 0) work.branches.count = -1;
   if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage))
     outcome = Built(net, work, in_service.count);
-  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net, work);
+  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage))
+    outcome = Ordered(net, work, (stages & kLoadFlowStage) != 0);
   if (outcome == ComputeOutcome::Computed && (stages & kLoadFlowStage))
     outcome = RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());
   return outcome;
