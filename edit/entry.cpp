@@ -26,7 +26,8 @@ namespace {
 constexpr int kTitleCol = 26;
 constexpr int kNetworkRow = 1, kVersionRow = 2, kReferenceRow = 3, kCountRow = 4;
 constexpr int kNameCol = 15;
-constexpr int kCountWidth = 3;
+constexpr int kCountWidth = 5;
+constexpr int kMaxPlannedCount = 99999;  // what kCountWidth digits hold
 constexpr int kCountGap = 3;       // blanks between a count field and the next label
 constexpr int kWrappedFieldCol = 18;  // a label moved to the next row ends just before it
 
@@ -36,19 +37,19 @@ constexpr std::string_view kCountLabels =
 struct PlannedCountField {
   const char* label;  // for the fields after the fixed label line
   int label_width;    // for the mouse highlighting of the field
-  int16_t PlannedCounts::*value;
-  int16_t lower, upper;
+  int32_t PlannedCounts::*value;
+  int lower, upper;
 };
 
-// The six planned numbers. A new network cannot hold more supply nodes
-// than there are supply records, so that field stops at their capacity.
+// The six planned numbers: the tables grow with the network, so every
+// count but the areas takes what its five digits can say.
 constexpr PlannedCountField kCounts[] = {
-    {nullptr, 5, &PlannedCounts::nodes, kPlannedNodesMin, kMaxNodes},
-    {nullptr, 7, &PlannedCounts::lines, 0, kMaxLines},
-    {nullptr, 5, &PlannedCounts::trafo2, 0, kMaxTrafo2},
+    {nullptr, 5, &PlannedCounts::nodes, kPlannedNodesMin, kMaxPlannedCount},
+    {nullptr, 7, &PlannedCounts::lines, 0, kMaxPlannedCount},
+    {nullptr, 5, &PlannedCounts::trafo2, 0, kMaxPlannedCount},
     {"OBLASTI:", 8, &PlannedCounts::areas, 0, kMaxAreas},
-    {"NAP.UZLU:", 9, &PlannedCounts::supply, 0, kMaxSupply},
-    {"3V.TRAF:", 8, &PlannedCounts::trafo3, 0, kMaxTrafo3},
+    {"NAP.UZLU:", 9, &PlannedCounts::supply, 0, kMaxPlannedCount},
+    {"3V.TRAF:", 8, &PlannedCounts::trafo3, 0, kMaxPlannedCount},
 };
 constexpr int kCountFields = static_cast<int>(std::size(kCounts));
 constexpr int kTextFields = 3;
@@ -108,7 +109,7 @@ class HeaderFormRun {
     return c.ref_name.c;
   }
 
-  int16_t& Count(int i) { return planned_.*kCounts[i - kTextFields].value; }
+  int32_t& Count(int i) { return planned_.*kCounts[i - kTextFields].value; }
 
   void DrawCount(int i) {
     char text[kCountWidth];
@@ -174,7 +175,7 @@ class HeaderFormRun {
   // not checked until edited).
   int FirstOutOfRange() {
     for (int i = 0; i < kCountFields; ++i) {
-      const int16_t v = planned_.*kCounts[i].value;
+      const int32_t v = planned_.*kCounts[i].value;
       if (v < kCounts[i].lower || v > kCounts[i].upper) return kTextFields + i;
     }
     return -1;
@@ -199,7 +200,7 @@ class HeaderFormRun {
 struct KindLoop {
   ElementKind kind;
   int32_t ControlBlock::*count;
-  int16_t PlannedCounts::*planned;
+  int32_t PlannedCounts::*planned;
   const char* progress_word;
   const char* parameter_word;
   const char* exists_question;

@@ -196,8 +196,22 @@ TEST_F(EntryTest, HeaderFormLayout) {
   // The labels after the fixed line follow three columns after each field;
   // the last does not fit and ends just before column 18 of the next row.
   EXPECT_EQ(con.Trimmed(4),
-            "POCET        UZLU:  1   VEDENI:  0   TRAF:  0   OBLASTI:  0   NAP.UZLU:  0");
-  EXPECT_EQ(con.Text(5, 10, 11), "3V.TRAF:  0");
+            "POCET        UZLU:    1 VEDENI:    0 TRAF:    0   OBLASTI:    0   NAP.UZLU:    0");
+  EXPECT_EQ(con.Text(5, 10, 13), "3V.TRAF:    0");
+}
+
+TEST_F(EntryTest, PlannedNumbersTakeFiveDigits) {
+  PlannedCounts planned;
+  con.PushScript(Header(Counts(12345, 20000, 999, 9, 300, 99999)) + "A{Enter}");
+  HeaderForm(*net, screen, planned);
+  EXPECT_EQ(planned.nodes, 12345);
+  EXPECT_EQ(planned.lines, 20000);
+  EXPECT_EQ(planned.trafo2, 999);
+  EXPECT_EQ(planned.areas, 9);
+  EXPECT_EQ(planned.supply, 300);
+  EXPECT_EQ(planned.trafo3, 99999);
+  EXPECT_EQ(con.Trimmed(4),
+            "POCET        UZLU:12345 VEDENI:20000 TRAF:  999   OBLASTI:    9   NAP.UZLU:  300");
 }
 
 TEST_F(EntryTest, NoToTheConfirmationGoesBackToTheFirstFieldWithTheValues) {
@@ -211,14 +225,15 @@ TEST_F(EntryTest, NoToTheConfirmationGoesBackToTheFirstFieldWithTheValues) {
   EXPECT_EQ(net->c.JEDV, 'M');
 }
 
-TEST_F(EntryTest, PlannedNumbersBeyondTheCapacitiesAreRefused) {
+// The tables grow with the network: only the areas keep a limit below
+// what the five digits of a count can say, and a network needs a node.
+TEST_F(EntryTest, PlannedNumbersOutsideTheirLimitsAreRefused) {
   struct Case {
     int field;  // 0..5 in form order
     int value;
     const char* limits;
   } cases[] = {
-      {0, 41, "<     1;    40>"}, {1, 31, "<     0;    30>"}, {2, 16, "<     0;    15>"},
-      {3, 10, "<     0;     9>"}, {4, 6, "<     0;     5>"},  {5, 6, "<     0;     5>"},
+      {0, 0, "<     1; 99999>"}, {1, -1, "<     0; 99999>"}, {3, 10, "<     0;     9>"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.field);
@@ -249,7 +264,7 @@ TEST_F(EntryTest, NodesLeftAtZeroAreAskedForAgain) {
     HeaderForm(*net, screen, planned);
   } catch (const Ended&) {
   }
-  EXPECT_NE(con.Trimmed(24).find("hodnota mimo meze <     1;    40>"), std::string::npos);
+  EXPECT_NE(con.Trimmed(24).find("hodnota mimo meze <     1; 99999>"), std::string::npos);
 }
 
 // ---- element loops ----------------------------------------------------------------

@@ -17,7 +17,7 @@ namespace sitcalc {
 // The numbers of elements a network is expected to have: the count record
 // of a file, or the planned numbers typed in for a new network.
 struct PlannedCounts {
-  int16_t nodes = 0, lines = 0, trafo2 = 0, areas = 0, supply = 0, trafo3 = 0;
+  int32_t nodes = 0, lines = 0, trafo2 = 0, areas = 0, supply = 0, trafo3 = 0;
 };
 
 // Interactive entry of a new network when the base-data file does not exist.

@@ -66,7 +66,7 @@ bool ReadInteger(std::string_view text, long* v) {
   char* end = nullptr;
   errno = 0;
   long n = std::strtol(t.c_str(), &end, 10);
-  if (end != t.c_str() + t.size() || errno == ERANGE || n < INT16_MIN || n > INT16_MAX) return false;
+  if (end != t.c_str() + t.size() || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
   *v = n;
   return true;
 }
@@ -255,6 +255,13 @@ int RealField(Screen& s, int label_width, float& value, float lower, float upper
 }
 
 int IntegerField(Screen& s, int label_width, int16_t& value, int16_t lower, int16_t upper) {
+  int32_t wide = value;
+  const int code = IntegerField(s, label_width, wide, lower, upper);
+  value = static_cast<int16_t>(wide);
+  return code;
+}
+
+int IntegerField(Screen& s, int label_width, int32_t& value, int lower, int upper) {
   long read = 0;
   auto check = [&](const std::string& buf, std::string* limits) {
     if (!ReadInteger(buf, &read)) return 0;
@@ -264,7 +271,7 @@ int IntegerField(Screen& s, int label_width, int16_t& value, int16_t lower, int1
     return 2;
   };
   auto store = [&](std::string& buf) {
-    value = static_cast<int16_t>(read);
+    value = static_cast<int32_t>(read);
     FormatInt(buf.data(), static_cast<int>(buf.size()), value);
   };
   return NumericField(s, label_width, check, store);

@@ -70,6 +70,7 @@ int RealField(Screen& s, int label_width, float& value, float lower, float upper
 
 // A 16-bit integer within [lower, upper], as RealField (limits shown as I6).
 int IntegerField(Screen& s, int label_width, int16_t& value, int16_t lower, int16_t upper);
+int IntegerField(Screen& s, int label_width, int32_t& value, int lower, int upper);
 
 // One letter of `letters` as the answer to `question`, at (field_row,
 // field_col): question, " [", letters, "] :", a blank, the answer.
