@@ -137,9 +137,9 @@ struct Computed {
         }
       return nullptr;
     };
-    if (three) return look(f.trafo3_in, f.trafo3, f.n_trafo3);
-    if (const BranchResult* r = look(f.line_in, f.line, f.n_lines)) return r;
-    return look(f.trafo2_in, f.trafo2, f.n_trafo2);
+    if (three) return look(f.trafo3_in.data(), f.trafo3.data(), f.n_trafo3);
+    if (const BranchResult* r = look(f.line_in.data(), f.line.data(), f.n_lines)) return r;
+    return look(f.trafo2_in.data(), f.trafo2.data(), f.n_trafo2);
   }
 };
 

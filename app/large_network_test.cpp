@@ -26,11 +26,14 @@ namespace fs = std::filesystem;
 constexpr int kNodes = 500;
 constexpr int kRings = 20;  // lines that close a ring between two feeders
 constexpr int kLines = kNodes - 1 + kRings;
+constexpr int kSupplyEvery = 50;  // node 50, 100, ... hold their voltage too
+constexpr int kSupplies = 1 + kNodes / kSupplyEvery;
 
 std::string Name(char letter, int k) { return letter + std::to_string(k); }
 
-// Node 1 is the supply; node k > 1 hangs on node k / 2 by a cable of the
-// type table's first 22 kV cable type; ring k joins nodes 100 + k and 300 + k.
+// Node 1 is the reference supply, every 50th node a supply too; node k > 1
+// hangs on node k / 2 by a cable of the type table's first 22 kV cable
+// type; ring k joins nodes 100 + k and 300 + k.
 void WriteDistrict(const std::string& path) {
   std::ofstream f(path);
   f << "A OKRES 22 KV - " << kNodes << " UZLU\n";
@@ -43,8 +46,8 @@ void WriteDistrict(const std::string& path) {
        "   0.00   0.00\n";
   f << "U N1       ,1,22,1.05,,,,,,,,\n";
   for (int k = 2; k <= kNodes; ++k)
-    f << "U " << Name('N', k) << std::string(9 - Name('N', k).size(), ' ') << ","
-      << 1 + k % 3 << ",22,,,,0.02,0.005,,,,\n";
+    f << "U " << Name('N', k) << std::string(9 - Name('N', k).size(), ' ') << "," << 1 + k % 3
+      << (k % kSupplyEvery == 0 ? ",22,1.01,0.5,,0.02,0.005,,,,\n" : ",22,,,,0.02,0.005,,,,\n");
   int line = 0;
   auto cable = [&](int a, int b) {
     const std::string n = Name('L', ++line), na = Name('N', a), nb = Name('N', b);
@@ -81,7 +84,7 @@ TEST_F(LargeNetwork, ADistrictOfFiveHundredNodesReadsWholeAndWritesBackTheSame) 
   const Network& n = *first.net;
   EXPECT_EQ(n.c.NUZ, kNodes);
   EXPECT_EQ(n.c.NVED, kLines);
-  EXPECT_EQ(n.c.NAP, 1);
+  EXPECT_EQ(n.c.NAP, kSupplies);
   EXPECT_EQ(n.node(kNodes).name.trimmed(), "N500");
   EXPECT_EQ(n.line(kLines).from, 100 + kRings);
   EXPECT_EQ(n.line(kLines).to, 300 + kRings);
@@ -94,6 +97,7 @@ TEST_F(LargeNetwork, ADistrictOfFiveHundredNodesReadsWholeAndWritesBackTheSame) 
   ASSERT_FALSE(again.outcome.error);
   ASSERT_EQ(again.net->c.NUZ, kNodes);
   ASSERT_EQ(again.net->c.NVED, kLines);
+  ASSERT_EQ(again.net->c.NAP, kSupplies);
   for (int i = 1; i <= kNodes; ++i) {
     EXPECT_EQ(again.net->node(i).name, n.node(i).name) << i;
     EXPECT_EQ(again.net->node(i).area, n.node(i).area) << i;

@@ -126,9 +126,12 @@ void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out
 }
 
 void ComputeAllFlows(Network& net, FlowTable& table) {
-  table.n_lines = net.c.NVED;
-  table.n_trafo2 = net.c.NT2;
-  table.n_trafo3 = net.c.NT3;
+  table.n_lines = ClampCount(net.c.NVED, net.lines);
+  table.n_trafo2 = ClampCount(net.c.NT2, net.trafo2s);
+  table.n_trafo3 = ClampCount(net.c.NT3, net.trafo3s);
+  table.line_in.Reserve(table.n_lines), table.line.Reserve(table.n_lines);
+  table.trafo2_in.Reserve(table.n_trafo2), table.trafo2.Reserve(table.n_trafo2);
+  table.trafo3_in.Reserve(table.n_trafo3), table.trafo3.Reserve(table.n_trafo3);
   const NodePhasors phasors(net);
   const auto voltage = [&phasors](int node) { return phasors(node); };
   BranchRecord rec;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "calc/pi_branch.h"
+#include "calc/work_array.h"
 #include "model/branch_record.h"
 #include "model/fixed_text.h"
 #include "model/network.h"
@@ -71,13 +72,15 @@ void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out
 
 // Every branch of the network, filled from the branch working record and
 // evaluated. Switched-off branches keep in_service false and zero flows.
+// (Inline for the classic slots; ComputeAllFlows grows it for a larger
+// network.)
 struct FlowTable {
-  BranchInput line_in[kMaxLines];
-  BranchResult line[kMaxLines];
-  BranchInput trafo2_in[kMaxTrafo2];
-  BranchResult trafo2[kMaxTrafo2];
-  BranchInput trafo3_in[kMaxTrafo3];
-  BranchResult trafo3[kMaxTrafo3];
+  WorkArray<BranchInput, kMaxLines> line_in;
+  WorkArray<BranchResult, kMaxLines> line;
+  WorkArray<BranchInput, kMaxTrafo2> trafo2_in;
+  WorkArray<BranchResult, kMaxTrafo2> trafo2;
+  WorkArray<BranchInput, kMaxTrafo3> trafo3_in;
+  WorkArray<BranchResult, kMaxTrafo3> trafo3;
   int n_lines = 0, n_trafo2 = 0, n_trafo3 = 0;
 };
 

@@ -36,7 +36,7 @@ void BuildOffDiagonalJacobian(const Network& net, LoadFlowWork& work) {
   for (int n = 0; n < pg.n_jacobian; ++n) {
     const JacobianEntry& x = pg.jacobian[n];
     work.off[x.slot] = OffBlock(m.off_g[x.adm], m.off_b[x.adm], work.e[x.i], work.f[x.i],
-                                work.e[x.k], work.f[x.k], work.has_u[x.i], work.has_u[x.k]);
+                                work.e[x.k], work.f[x.k], work.node[x.i].has_u, work.node[x.k].has_u);
   }
 }
 
@@ -69,14 +69,14 @@ void NormaliseFullBlock(Block2F& b, double dh, double dj, double dl) {
 void NormalisePivotRow(LoadFlowWork& w, const EliminationStep& st) {
   const EliminationProgram& pg = w.program;
   const int pi = st.pivot;
-  const bool pu = w.has_u[pi];
+  const bool pu = w.node[pi].has_u;
   if (pu) {
-    w.dn[pi] = w.dn[pi] / w.dh[pi];
-    w.dl[pi] = w.dl[pi] - w.dn[pi] * w.dj[pi];
+    w.node[pi].dn = w.node[pi].dn / w.node[pi].dh;
+    w.node[pi].dl = w.node[pi].dl - w.node[pi].dn * w.node[pi].dj;
   }
-  const double dh = w.dh[pi], dj = w.dj[pi], dl = w.dl[pi];
+  const double dh = w.node[pi].dh, dj = w.node[pi].dj, dl = w.node[pi].dl;
   for (int e = st.first; e < st.last; ++e) {
-    const bool cu = w.has_u[pg.upper_node[e]];
+    const bool cu = w.node[pg.upper_node[e]].has_u;
     Block2F& b = w.off[pg.upper_pos[e]];
     if (pu && cu) {
       NormaliseFullBlock(b, dh, dj, dl);
@@ -109,7 +109,7 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
     const EliminationStep& st = pg.step[s];
     const int pi = st.pivot;
     NormalisePivotRow(w, st);
-    const double dn = w.dn[pi];  // zero without a magnitude variable
+    const double dn = w.node[pi].dn;  // zero without a magnitude variable
     const EliminationTarget* target = pg.target.data() + st.target_first;
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
@@ -122,10 +122,10 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
       for (int em = st.first; em < st.last; ++em, ++target) {
         const Float4 p = Product(m, Components(w.off[pg.upper_pos[em]]));
         if (target->pos == kDiagonalTarget) {
-          w.dh[c] -= p[0];
-          w.dn[c] -= p[1];
-          w.dj[c] -= p[2];
-          w.dl[c] -= p[3];
+          w.node[c].dh -= p[0];
+          w.node[c].dn -= p[1];
+          w.node[c].dj -= p[2];
+          w.node[c].dl -= p[3];
           continue;
         }
         Block2F& tb = w.off[target->pos];
@@ -142,35 +142,35 @@ void SolveCorrections(LoadFlowWork& w) {
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
     const int pi = st.pivot;
-    w.dp[pi] = static_cast<float>(w.dp[pi] / w.dh[pi]);
-    if (w.has_u[pi]) w.dq[pi] = static_cast<float>((w.dq[pi] - w.dp[pi] * w.dj[pi]) / w.dl[pi]);
-    else w.dq[pi] = 0.0f;
+    w.node[pi].dp = static_cast<float>(w.node[pi].dp / w.node[pi].dh);
+    if (w.node[pi].has_u) w.node[pi].dq = static_cast<float>((w.node[pi].dq - w.node[pi].dp * w.node[pi].dj) / w.node[pi].dl);
+    else w.node[pi].dq = 0.0f;
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
       const Block2F& mul = w.lower[e];
       // mul.j and mul.l are zero for a node without a magnitude variable.
-      w.dp[c] -= mul.h * w.dp[pi] + mul.n * w.dq[pi];
-      w.dq[c] -= mul.j * w.dp[pi] + mul.l * w.dq[pi];
+      w.node[c].dp -= mul.h * w.node[pi].dp + mul.n * w.node[pi].dq;
+      w.node[c].dq -= mul.j * w.node[pi].dp + mul.l * w.node[pi].dq;
     }
   }
   for (int s = pg.n_steps - 1; s >= 0; --s) {
     const EliminationStep& st = pg.step[s];
     const int pi = st.pivot;
-    float x1 = w.dp[pi], x2 = w.dq[pi];
+    float x1 = w.node[pi].dp, x2 = w.node[pi].dq;
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
       const Block2F& u = w.off[pg.upper_pos[e]];
       // du of a node without a magnitude variable is zero.
-      x1 -= u.h * w.dtheta[c] + u.n * w.du[c];
-      x2 -= u.j * w.dtheta[c] + u.l * w.du[c];
+      x1 -= u.h * w.node[c].dtheta + u.n * w.node[c].du;
+      x2 -= u.j * w.node[c].dtheta + u.l * w.node[c].du;
     }
-    if (w.has_u[pi]) {
-      w.du[pi] = x2;
-      x1 = static_cast<float>(x1 - w.dn[pi] * x2);
+    if (w.node[pi].has_u) {
+      w.node[pi].du = x2;
+      x1 = static_cast<float>(x1 - w.node[pi].dn * x2);
     } else {
-      w.du[pi] = 0.0f;
+      w.node[pi].du = 0.0f;
     }
-    w.dtheta[pi] = x1;
+    w.node[pi].dtheta = x1;
   }
 }
 

@@ -84,8 +84,8 @@ Delivery* DeliveryOf(Network& net, const LoadFlowNode& nd) {
 void TakeStartAngles(const Network& net, LoadFlowWork& w) {
   for (int i = 0; i < net.c.NNODES; ++i) {
     const double a = net.nodes[i].angle;
-    w.cos_angle[i] = a == 0.0 ? 1.0 : std::cos(a);
-    w.sin_angle[i] = a == 0.0 ? a : std::sin(a);
+    w.node[i].cos_angle = a == 0.0 ? 1.0 : std::cos(a);
+    w.node[i].sin_angle = a == 0.0 ? a : std::sin(a);
   }
 }
 
@@ -109,9 +109,9 @@ void SinCosOfCorrection(double x, double& s, double& c) {
 void TurnAngle(LoadFlowWork& w, int k, double dtheta) {
   double s, c;
   SinCosOfCorrection(dtheta, s, c);
-  const double ca = w.cos_angle[k], sa = w.sin_angle[k];
-  w.cos_angle[k] = ca * c - sa * s;
-  w.sin_angle[k] = sa * c + ca * s;
+  const double ca = w.node[k].cos_angle, sa = w.node[k].sin_angle;
+  w.node[k].cos_angle = ca * c - sa * s;
+  w.node[k].sin_angle = sa * c + ca * s;
 }
 
 // Complex power S = V conj(I) injected at node i when its voltage is
@@ -137,9 +137,9 @@ void RefreshVoltages(Network& net, LoadFlowWork& w) {
     const LoadFlowNode& nd = w.node_data[k];
     const int state = SourceState(net, nd);
     if (state == 0 && nd.held) n.U = nd.ezad;
-    w.e[k] = n.U * w.cos_angle[k];
-    w.f[k] = n.U * w.sin_angle[k];
-    w.has_u[k] = state != 0;
+    w.e[k] = n.U * w.node[k].cos_angle;
+    w.f[k] = n.U * w.node[k].sin_angle;
+    w.node[k].has_u = state != 0;
   }
 }
 
@@ -150,7 +150,7 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   const Node& node = net.node(n);
   const LoadFlowNode& nd = w.node_data[n - 1];
   const double ez = sp.EZAD;
-  const double ca = w.cos_angle[n - 1], sa = w.sin_angle[n - 1];
+  const double ca = w.node[n - 1].cos_angle, sa = w.node[n - 1].sin_angle;
   double p, q;
   NodePower(net, w, n, ez * ca, ez * sa, p, q);
   const double qg = q - node.QKOMP * ez * ez + LoadAt(node.QODB, ez, nd.kq);
@@ -169,7 +169,7 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
     w.e[n - 1] = ez * ca;
     w.f[n - 1] = ez * sa;
   }
-  w.has_u[n - 1] = sp.source_state != 0;
+  w.node[n - 1].has_u = sp.source_state != 0;
   if ((old == 0) != (sp.source_state == 0)) w.new_jacobian = true;
   if (sp.source_state != old) CountSwitch(w, s);
 }
@@ -206,7 +206,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   NodePower(net, w, i, w.e[k], w.f[k], nf.p, nf.q);
   const double qg = nf.q - nf.q_comp + nf.q_load;
   const double gii = net.matrix.diag_g[k], bii = net.matrix.diag_b[k];
-  if (w.new_jacobian) w.dh[k] = -nf.q - bii * u2;
+  if (w.new_jacobian) w.node[k].dh = -nf.q - bii * u2;
   Delivery* d = DeliveryOf(net, nd);
   nf.state = SourceState(net, nd);
   if (nf.state == 0) {
@@ -214,16 +214,16 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     if (nd.supply != 0) w.hold.q_needed[nd.supply - 1] = qg;
     nf.q_spec = qg;
     nf.dq = 0.0f;
-    if (w.new_jacobian) w.dn[k] = w.dj[k] = w.dl[k] = 0.0;
+    if (w.new_jacobian) w.node[k].dn = w.node[k].dj = w.node[k].dl = 0.0;
   } else {
     nf.q_spec = d ? d->QDOD : 0.0;
     nf.dq = static_cast<float>(nf.q_spec - qg);
     if (w.new_jacobian) {
       // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
       // mismatch holds it with the opposite sign of the load.
-      w.dn[k] = nf.p + gii * u2 + dpl;
-      w.dj[k] = nf.p - gii * u2;
-      w.dl[k] = nf.q - bii * u2 + dql - 2.0 * nf.q_comp;
+      w.node[k].dn = nf.p + gii * u2 + dpl;
+      w.node[k].dj = nf.p - gii * u2;
+      w.node[k].dl = nf.q - bii * u2 + dql - 2.0 * nf.q_comp;
     }
   }
   if (i == net.c.ref_node) {
@@ -234,8 +234,8 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     nf.p_spec = d ? d->PDOD : 0.0;
     nf.dp = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
   }
-  w.dp[k] = nf.dp;
-  w.dq[k] = nf.dq;
+  w.node[k].dp = nf.dp;
+  w.node[k].dq = nf.dq;
   w.iterate_u[k] = u;
   w.iterate_dp[k] = nf.dp;
   w.iterate_dq[k] = nf.dq;
@@ -322,16 +322,16 @@ bool OutsideBand(const Network& net, double u) {
 
 void UpdateVoltages(Network& net, LoadFlowWork& w) {
   const int ref = net.c.ref_node;
-  w.dtheta[ref - 1] = 0.0f;
-  w.du[ref - 1] = 0.0f;
+  w.node[ref - 1].dtheta = 0.0f;
+  w.node[ref - 1].du = 0.0f;
   const bool band = w.iter >= net.c.NIMN;
   for (int s = 0; s <= net.c.NEQ; ++s) {
     const int i = net.matrix.order[s];
     Node& n = net.node(i);
-    n.angle += w.dtheta[i - 1];
-    TurnAngle(w, i - 1, w.dtheta[i - 1]);
-    if (!w.has_u[i - 1]) continue;
-    n.U *= 1.0 + w.du[i - 1];
+    n.angle += w.node[i - 1].dtheta;
+    TurnAngle(w, i - 1, w.node[i - 1].dtheta);
+    if (!w.node[i - 1].has_u) continue;
+    n.U *= 1.0 + w.node[i - 1].du;
     if (band && OutsideBand(net, n.U)) ReportOutOfBand(net, i);
   }
 }
@@ -345,7 +345,7 @@ bool ResultInBand(Network& net, const LoadFlowWork& w) {
   bool inside = true;
   for (int s = 0; s <= net.c.NEQ; ++s) {
     const int i = net.matrix.order[s];
-    if (!w.has_u[i - 1] || !OutsideBand(net, net.node(i).U)) continue;
+    if (!w.node[i - 1].has_u || !OutsideBand(net, net.node(i).U)) continue;
     ReportOutOfBand(net, i);
     inside = false;
   }
@@ -497,12 +497,10 @@ void SupplyHold::Restart() {
 
 void LoadFlowWork::Reserve(const Network& net) {
   const int n = net.node_slots();
-  for (WorkArray<double, kMaxCompNodes>* a : {&dh, &dn, &dj, &dl, &e, &f, &cos_angle, &sin_angle,
-                                              &iterate_u, &saved_u, &saved_angle})
+  node.Reserve(n);
+  for (WorkArray<double, kMaxCompNodes>* a : {&e, &f, &iterate_u, &saved_u, &saved_angle})
     a->Reserve(n);
-  for (WorkArray<float, kMaxCompNodes>* a : {&dp, &dq, &dtheta, &du, &iterate_dp, &iterate_dq})
-    a->Reserve(n);
-  has_u.Reserve(n);
+  for (WorkArray<float, kMaxCompNodes>* a : {&iterate_dp, &iterate_dq}) a->Reserve(n);
   in_service.Reserve(n);
   node_data.Reserve(n);
   node_figures.Reserve(n);

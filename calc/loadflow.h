@@ -64,12 +64,22 @@ struct SupplyHold {
   void Restart();
 };
 
+// The working figures of one computational node, kept together: the
+// iteration visits them node by node.
+struct NodeWork {
+  double dh = 0, dn = 0, dj = 0, dl = 0;  // Jacobian diagonal block
+  double cos_angle = 1, sin_angle = 0;    // of the node's angle, turned with each correction
+  float dp = 0, dq = 0;                   // right-hand sides
+  float dtheta = 0, du = 0;               // solution
+  bool has_u = false;                     // a magnitude variable (not voltage-held)
+};
+
 struct LoadFlowWork {
+  // Per computational node (index node - 1): the Jacobian diagonal block,
+  // the right-hand sides and solution, whether it has a magnitude variable,
+  // the cos and sin of its angle.
+  WorkArray<NodeWork, kMaxCompNodes> node;
   // Jacobian diagonal blocks per computational node (index node - 1).
-  WorkArray<double, kMaxCompNodes> dh;
-  WorkArray<double, kMaxCompNodes> dn;
-  WorkArray<double, kMaxCompNodes> dj;
-  WorkArray<double, kMaxCompNodes> dl;
   // Off-diagonal blocks per factor position (index position - 1); after the
   // factorisation the normalised upper rows.
   WorkArray<Block2F, kMaxOffDiag> off;
@@ -85,20 +95,13 @@ struct LoadFlowWork {
   // exchange of the result takes its tie branches from them).
   AssembledBranches branches;
   // Right-hand sides and solution.
-  WorkArray<float, kMaxCompNodes> dp;
-  WorkArray<float, kMaxCompNodes> dq;
-  WorkArray<float, kMaxCompNodes> dtheta;
-  WorkArray<float, kMaxCompNodes> du;
   // True when the node has a magnitude variable (not voltage-held).
-  WorkArray<bool, kMaxCompNodes> has_u;
   // True when the node takes part in the computation (fixed for one run).
   WorkArray<bool, kMaxCompNodes> in_service;
   // Rectangular voltages of the current evaluation.
   WorkArray<double, kMaxCompNodes> e;
   WorkArray<double, kMaxCompNodes> f;
   // cos and sin of each node's angle, turned with each correction.
-  WorkArray<double, kMaxCompNodes> cos_angle;
-  WorkArray<double, kMaxCompNodes> sin_angle;
   // The nodes' data for this run.
   WorkArray<LoadFlowNode, kMaxCompNodes> node_data;
 

@@ -709,11 +709,11 @@ TEST(Protocol, TheIterationFiguresNameTheWorstNodes) {
       const LoadFlowWork& w = *work;
       ASSERT_GE(w.dp_node, 1);
       ASSERT_GE(w.dq_node, 1);
-      EXPECT_EQ(std::fabs(w.dp[w.dp_node - 1]), w.dpmax);
-      EXPECT_EQ(std::fabs(w.dq[w.dq_node - 1]), w.dqmax);
+      EXPECT_EQ(std::fabs(w.node[w.dp_node - 1].dp), w.dpmax);
+      EXPECT_EQ(std::fabs(w.node[w.dq_node - 1].dq), w.dqmax);
       for (int i = 1; i <= net->c.NNODES; ++i) {
-        EXPECT_LE(std::fabs(w.dp[i - 1]), w.dpmax) << i;
-        EXPECT_LE(std::fabs(w.dq[i - 1]), w.dqmax) << i;
+        EXPECT_LE(std::fabs(w.node[i - 1].dp), w.dpmax) << i;
+        EXPECT_LE(std::fabs(w.node[i - 1].dq), w.dqmax) << i;
       }
     }
   };

@@ -4,6 +4,9 @@ namespace sitcalc {
 
 void ListBranchRows(const FlowTable& flows, BranchRows& rows) {
   rows.count = 0;
+  int n = flows.n_lines + flows.n_trafo2;
+  for (int k = 0; k < flows.n_trafo3; ++k) n += flows.trafo3_in[k].n_terminals;
+  rows.row.Reserve(n);
   for (int k = 0; k < flows.n_lines; ++k) rows.row[rows.count++] = {BranchKind::Line, k, 0};
   for (int k = 0; k < flows.n_trafo2; ++k) rows.row[rows.count++] = {BranchKind::Trafo2, k, 0};
   for (int k = 0; k < flows.n_trafo3; ++k)

@@ -26,8 +26,10 @@ struct BranchRow {
 
 // The branch rows of a network in data order: lines, two-winding, then
 // three-winding transformers.
+// (Inline for the classic slots; ListBranchRows grows it for a larger
+// network.)
 struct BranchRows {
-  BranchRow row[kMaxBranchRows];
+  WorkArray<BranchRow, kMaxBranchRows> row;
   int count = 0;
 };
 void ListBranchRows(const FlowTable& flows, BranchRows& rows);

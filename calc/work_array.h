@@ -30,6 +30,10 @@ class WorkArray {
   int size() const { return n_; }
   T* data() { return p_; }
   const T* data() const { return p_; }
+  T* begin() { return p_; }
+  T* end() { return p_ + n_; }
+  const T* begin() const { return p_; }
+  const T* end() const { return p_ + n_; }
   T& operator[](int i) {
     assert(i >= 0 && i < n_);
     return p_[i];

@@ -210,7 +210,7 @@ void BaseDataReader::CountRecord() {
   FieldScanner s(log_, in_.last());
   c_.ref_name = s.Name();
   expected_.nodes = CountAsRead(s.Integer("NUZ", 0, kMaxTableEntries));
-  s.Integer("NUZN", 0, kMaxTableEntries);
+  s.Integer("NUZN", 0, kMaxTableEntries);  // the supply count as the writer puts it
   expected_.lines = CountAsRead(s.Integer("NVED", 0, kMaxTableEntries));
   expected_.trafo2 = CountAsRead(s.Integer("NT2", 0, kMaxTableEntries));
   expected_.trafo3 = CountAsRead(s.Integer("NT3", 0, kMaxTableEntries));

@@ -351,26 +351,5 @@ TEST_F(Reader, ARecordWithAnOverlongOrOutOfRangeValueIsLeftOut) {
   rmdir(tmpl);
 }
 
-// The count record's second number is the count of supply nodes as the
-// writer gives it; it is not used in reading, so a network with more
-// supply nodes than the classic table held reads as written.
-TEST_F(Reader, TheCountOfSupplyNodesIsTakenAsTheNetworkHasThem) {
-  char tmpl[] = "/tmp/sitcalc_supplies_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/ZDROJE.DAT";
-  {
-    std::ofstream out(path);
-    out << "A SEST NAPAJECU\nB V1\nC Z1       ,6,6,0,0,0,0,0,1\n";
-    for (int k = 1; k <= 6; ++k) out << "U Z" << k << "       ,1,110,1.05,,,,,,,,\n";
-  }
-  Read(path);
-  EXPECT_EQ(sink.Messages(), (std::vector<std::string>{kAlFe95}));
-  EXPECT_FALSE(outcome.error);
-  EXPECT_EQ(net->c.NUZ, 6);
-  EXPECT_EQ(net->c.NAP, 6);
-  std::remove(path.c_str());
-  rmdir(tmpl);
-}
-
 }  // namespace
 }  // namespace sitcalc

@@ -111,9 +111,9 @@ class ReportPass {
   bool BranchTables() {
     sums_.ClearBranchSums();
     const char last = flows_.n_trafo3 > 0 ? '3' : flows_.n_trafo2 > 0 ? 'T' : 'V';
-    if (!BranchKindTable(flows_.line_in, flows_.line, flows_.n_lines, 'V', last)) return false;
-    if (!BranchKindTable(flows_.trafo2_in, flows_.trafo2, flows_.n_trafo2, 'T', last)) return false;
-    if (!BranchKindTable(flows_.trafo3_in, flows_.trafo3, flows_.n_trafo3, '3', last)) return false;
+    if (!BranchKindTable(flows_.line_in.data(), flows_.line.data(), flows_.n_lines, 'V', last)) return false;
+    if (!BranchKindTable(flows_.trafo2_in.data(), flows_.trafo2.data(), flows_.n_trafo2, 'T', last)) return false;
+    if (!BranchKindTable(flows_.trafo3_in.data(), flows_.trafo3.data(), flows_.n_trafo3, '3', last)) return false;
     if (!Silent() && !out_.IsScreen()) WriteTotalLosses();
     return true;
   }
@@ -398,9 +398,9 @@ class ReportPass {
     WriteWithMarker(Format(kLayout<"(1X,A9,1X,A1,1X,7X,A4,A8,4F8.1,A3)">,
                  {n.name, Letter(area), net_.c.heading_filler, t.ezad, n.U * net_.UJMEN(i),
                   n.angle * kDegreesPerRadian, v.PDOD - v.PODB, v.QDOD - v.QODB + v.QKOMP, t.marker}));
-    OverviewBranches(i, flows_.line_in, flows_.line, flows_.n_lines);
-    OverviewBranches(i, flows_.trafo2_in, flows_.trafo2, flows_.n_trafo2);
-    OverviewBranches(i, flows_.trafo3_in, flows_.trafo3, flows_.n_trafo3);
+    OverviewBranches(i, flows_.line_in.data(), flows_.line.data(), flows_.n_lines);
+    OverviewBranches(i, flows_.trafo2_in.data(), flows_.trafo2.data(), flows_.n_trafo2);
+    OverviewBranches(i, flows_.trafo3_in.data(), flows_.trafo3.data(), flows_.n_trafo3);
     out_.WriteLine(0, "");
   }
 

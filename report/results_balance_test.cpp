@@ -124,9 +124,9 @@ TEST_F(ConvergedReport, TerminalFlowsCloseEveryNode) {
         q[in[k].terminal_node[t]] += r[k].t[t].q;
       }
   };
-  add(f.line_in, f.line, f.n_lines);
-  add(f.trafo2_in, f.trafo2, f.n_trafo2);
-  add(f.trafo3_in, f.trafo3, f.n_trafo3);
+  add(f.line_in.data(), f.line.data(), f.n_lines);
+  add(f.trafo2_in.data(), f.trafo2.data(), f.n_trafo2);
+  add(f.trafo3_in.data(), f.trafo3.data(), f.n_trafo3);
   for (int i = 1; i <= n.c.NUZ; ++i) {
     const NodeValues v = NodeValuesAt(n, i, n.node(i).U);
     EXPECT_NEAR(p[i], v.PDOD - v.PODB, 0.01) << i;
