@@ -1,17 +1,25 @@
-// A network far beyond the classic slots, generated here: a 22 kV district
+// Networks far beyond the classic slots, generated here: a 22 kV district
 // of 500 nodes (a tree of feeders with a few rings closed), read from its
-// base-data file, written back and read again, and refused by the classic
-// variant file with a message instead of a cut file.
+// base-data file and written back and read again; it and a meshed network
+// of nine copies of the full-capacity network (transformers of both kinds,
+// own-parameter records beyond an 8-bit reference) are saved in the wide
+// variant file and load back to the same computation, bit for bit.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "app/batch_compute.h"
 #include "app/batch_test_support.h"
+#include "calc/loadflow.h"
 #include "calc/params.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
@@ -110,15 +118,170 @@ TEST_F(LargeNetwork, ADistrictOfFiveHundredNodesReadsWholeAndWritesBackTheSame) 
   }
 }
 
-TEST_F(LargeNetwork, TheClassicVariantFileRefusesItAndWritesNothing) {
+// ---- nine copies of the full-capacity network -----------------------------
+
+const fs::path kTestData = SITCALC_TESTDATA;
+constexpr int kCopies = 9;
+
+// A name of the full network with the copy's letter in front.
+std::string CopyName(char copy, std::string_view name9) {
+  std::string name(name9);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  name.insert(name.begin(), copy);
+  name.resize(9, ' ');
+  return name;
+}
+
+// The records of the full network (a record with the lines that go on it),
+// each kind of element in order.
+struct Records {
+  std::vector<std::string> nodes, lines, trafos, trafo3s;
+};
+
+Records ReadFullNetwork() {
+  std::ifstream f(kTestData / "capacity" / "PLNA.DAT");
+  Records r;
+  std::vector<std::string>* last = nullptr;
+  for (std::string line; std::getline(f, line);) {
+    if (line.rfind("  ", 0) == 0 && last != nullptr) {
+      last->back() += "\n" + line;
+      continue;
+    }
+    switch (line[0]) {
+      case 'U': last = &r.nodes; break;
+      case 'V': last = &r.lines; break;
+      case 't':
+      case 'T': last = &r.trafos; break;
+      case 'k': last = &r.trafo3s; break;
+      default: last = nullptr; continue;
+    }
+    last->push_back(line);
+  }
+  return r;
+}
+
+// The record of the copy: the element's and its nodes' names (the 9
+// characters after "X " and after each comma that follows) with the copy's
+// letter.
+std::string CopyRecord(char copy, std::string record, int names) {
+  for (int k = 0, at = 2; k < names; ++k, at += 10) record.replace(at, 9, CopyName(copy, record.substr(at, 9)));
+  return record;
+}
+
+// Nine copies of the full network (copy A holds the reference node), the
+// 110 kV nodes of neighbouring copies and of copies two apart joined by
+// lines: 360 nodes, 420 lines, 135 two- and 45 three-winding transformers,
+// 135 own line records.
+int WriteNineCopies(const std::string& path) {
+  const Records full = ReadFullNetwork();
+  std::vector<std::string> ties;
+  for (int c = 0; c + 1 < kCopies; ++c)
+    for (int step = 1; step <= 2 && c + step < kCopies; ++step)
+      for (int h = 1; h <= 10; ++h) {
+        const std::string n = "X" + std::to_string(ties.size() + 1);
+        const std::string a = std::string(1, static_cast<char>('A' + c)) + "H" + std::to_string(h);
+        const std::string b = std::string(1, static_cast<char>('A' + c + step)) + "H" + std::to_string(h);
+        ties.push_back("V " + CopyName(' ', n).substr(1) + " ," + CopyName(' ', a).substr(1) + " ," +
+                       CopyName(' ', b).substr(1) + " ,1,30");
+      }
+  const int lines = kCopies * static_cast<int>(full.lines.size()) + static_cast<int>(ties.size());
+  std::ofstream f(path);
+  f << "A DEVET KOPII PLNE SITE\nB PROPOJENYCH VEDENIMI 110 KV\n";
+  char counts[160];
+  std::snprintf(counts, sizeof counts, "C AH1      ,%7d%7d%7d%7d%7d%7d%7d%7d%7d%7d%7d\n",
+                kCopies * static_cast<int>(full.nodes.size()), 5, lines,
+                kCopies * 15, kCopies * 5, 0, 0, 9, 0, 0, 0);
+  f << counts;
+  f << "P   0.001  0.001  1.000  0.300      0      3     12     66    132      0      1      0      M"
+       "   0.00   0.00\n";
+  auto copies = [&](const std::vector<std::string>& records, int names) {
+    for (int c = 0; c < kCopies; ++c)
+      for (const std::string& r : records) f << CopyRecord(static_cast<char>('A' + c), r, names) << "\n";
+  };
+  copies(full.nodes, 1);
+  copies(full.lines, 3);
+  for (const std::string& t : ties) f << t << "\n";
+  copies(full.trafos, 3);
+  copies(full.trafo3s, 4);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+struct Computed {
+  std::unique_ptr<LoadFlowWork> work = std::make_unique<LoadFlowWork>();
+  int outcome = -1;
+  void Run(Network& net) { outcome = ComputeBatch(net, *work); }
+};
+
+// The computed state of two networks, bit for bit: every voltage and angle,
+// the computed deliveries and the supplies' states.
+void ExpectSameResults(const Network& a, const Network& b) {
+  ASSERT_EQ(a.c.NNODES, b.c.NNODES);
+  int differing = 0;
+  for (int i = 1; i <= a.c.NNODES; ++i)
+    differing += a.node(i).U != b.node(i).U || a.node(i).angle != b.node(i).angle;
+  EXPECT_EQ(differing, 0);
+  for (int d = 1; d <= a.c.n_delivery; ++d) {
+    EXPECT_EQ(a.deliveries[static_cast<std::size_t>(d - 1)].PDOD, b.deliveries[static_cast<std::size_t>(d - 1)].PDOD);
+    EXPECT_EQ(a.deliveries[static_cast<std::size_t>(d - 1)].QDOD, b.deliveries[static_cast<std::size_t>(d - 1)].QDOD);
+  }
+  for (int s = 1; s <= a.c.NAP; ++s) EXPECT_EQ(a.supply(s).source_state, b.supply(s).source_state);
+}
+
+// Saved as read and after a computation, each file is a wide one that loads
+// into a model of the classic size, saves again to the same bytes and
+// computes as the network it was saved from: the same outcome and, when it
+// converges, the very same results.
+void ExpectWideRoundTrip(Read& original, const std::string& file) {
+  std::string error;
+  for (const char* point : {"as read", "after computing"}) {
+    SCOPED_TRACE(point);
+    ASSERT_EQ(SaveVariantFile(*original.net, file, &error), VariantStatus::kOk) << error;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 10u);
+    EXPECT_EQ(bytes[1], 0x58);  // the wide file's header, not the classic 0x81
+    auto direct = std::make_unique<Network>();
+    ASSERT_EQ(LoadVariantFile(*direct, file), VariantStatus::kOk);
+    EXPECT_TRUE(EncodeWideVariant(*direct) == bytes);
+    Read loaded(file);
+    ASSERT_FALSE(loaded.outcome.error) << Joined(loaded.sink.screen);
+
+    Computed from_original, from_loaded;
+    auto work_copy = std::make_unique<Network>(*original.net);
+    from_original.Run(*work_copy);
+    from_loaded.Run(*loaded.net);
+    ASSERT_EQ(from_loaded.outcome, from_original.outcome);
+    if (from_original.outcome == 0) ExpectSameResults(*work_copy, *loaded.net);
+    *original.net = *work_copy;  // the next save point
+  }
+}
+
+TEST_F(LargeNetwork, TheDistrictIsSavedInTheWideVariantFileAndComputesTheSame) {
   Enter("sitcalc-large-", {"VNTYPY.TAB"});
   WriteDistrict("OKRES.DAT");
   Read r("OKRES.DAT");
   ASSERT_FALSE(r.outcome.error);
-  std::string error;
-  EXPECT_EQ(SaveVariantFile(*r.net, "OKRES.VAR", &error), VariantStatus::kDoesNotFit);
-  EXPECT_EQ(error, "SIT SE NEVEJDE DO VARIANTNIHO SOUBORU: POCET UZLU = 500 MIMO ROZSAH 0..40");
-  EXPECT_FALSE(fs::exists("OKRES.VAR"));
+  ExpectWideRoundTrip(r, "OKRES.VAR");
+}
+
+TEST_F(LargeNetwork, NineCopiesOfTheFullNetworkAreSavedInTheWideVariantFileAndComputeTheSame) {
+  Enter("sitcalc-large-", {"VNTYPY.TAB"});
+  const int lines = WriteNineCopies("DEVET.DAT");
+  Read r("DEVET.DAT");
+  ASSERT_FALSE(r.outcome.error) << Joined(r.sink.screen);
+  const ControlBlock& c = r.net->c;
+  EXPECT_EQ(c.NUZ, 9 * 40);
+  EXPECT_EQ(c.NVED, lines);
+  EXPECT_EQ(c.NT2, 9 * 15);
+  EXPECT_EQ(c.NT3, 9 * 5);
+  EXPECT_GT(c.n_line_own, 127);  // beyond the classic file's 8-bit type reference
+  ExpectWideRoundTrip(r, "DEVET.VAR");
 }
 
 }  // namespace

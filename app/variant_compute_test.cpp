@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,17 +95,11 @@ struct Tried {
 
 // Saves the network before and after its computation, loads each file and
 // computes it again. A network the chain refuses before the load flow (a
-// capacity exceeded) is left out, and so is one larger than the variant
-// file's tables (refused by the save, no file written).
+// capacity exceeded) is left out. A network beyond the classic file's
+// tables is saved in the wide file.
 void TrySavePoints(Computation& original, const std::string& dir, Tried& tried) {
   const std::string before = dir + "/before.var", after = dir + "/after.var";
   std::string error;
-  if (std::string why; !FitsVariantFile(*original.net, why)) {
-    fs::remove(before);
-    EXPECT_EQ(SaveVariantFile(*original.net, before, &error), VariantStatus::kDoesNotFit);
-    EXPECT_FALSE(fs::exists(before));
-    return;
-  }
   ASSERT_EQ(SaveVariantFile(*original.net, before, &error), VariantStatus::kOk) << error;
   original.Compute();
   if (original.computed == 1) return;  // refused before the load flow: nothing to compare
@@ -154,6 +149,68 @@ TEST(VariantCompute, EveryNetworkComputesAgainFromEverySavePoint) {
   EXPECT_GE(tried.converged, 20);
   EXPECT_GE(tried.failed, 1);
   EXPECT_GE(tried.at_limit, 1);
+  fs::remove_all(dir);
+}
+
+// The results of two computations, bit for bit.
+void ExpectSameBits(const Computation& want, const Computation& got) {
+  ASSERT_EQ(got.computed, want.computed);
+  EXPECT_EQ(got.messages, want.messages);
+  const Network& a = *want.net;
+  const Network& b = *got.net;
+  ASSERT_EQ(a.c.NNODES, b.c.NNODES);
+  int differing = 0;
+  for (int i = 1; i <= a.c.NNODES; ++i)
+    differing += a.node(i).U != b.node(i).U || a.node(i).angle != b.node(i).angle;
+  EXPECT_EQ(differing, 0);
+  for (int d = 0; d < a.c.n_delivery; ++d) {
+    EXPECT_EQ(b.deliveries[static_cast<std::size_t>(d)].PDOD, a.deliveries[static_cast<std::size_t>(d)].PDOD);
+    EXPECT_EQ(b.deliveries[static_cast<std::size_t>(d)].QDOD, a.deliveries[static_cast<std::size_t>(d)].QDOD);
+  }
+  for (int s = 1; s <= a.c.NAP; ++s) EXPECT_EQ(b.supply(s).source_state, a.supply(s).source_state);
+}
+
+// The wide file written for the network as it is now, loaded back (as a
+// batch run reads it) and computed, computes as the classic file of the same
+// network does: bit for bit the same results and messages.
+void ExpectWideComputesAsClassic(const Computation& at, const std::string& dir) {
+  const std::string classic = dir + "/classic.var", wide = dir + "/wide.var";
+  std::string error;
+  ASSERT_EQ(SaveVariantFile(*at.net, classic, &error), VariantStatus::kOk) << error;
+  const std::vector<unsigned char> bytes = EncodeWideVariant(*at.net);
+  std::ofstream(wide, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  auto from_classic = Loaded(classic);
+  auto from_wide = Loaded(wide);
+  ASSERT_NE(from_wide->computed, 1) << "the wide file does not read";
+  ASSERT_NE(from_classic->computed, 1) << "the classic file does not read";
+  from_classic->Compute();
+  from_wide->Compute();
+  ExpectSameBits(*from_classic, *from_wide);
+}
+
+// Every network of the test data that fits the classic file, as read and as
+// computed: its wide file computes as its classic file does.
+TEST(VariantCompute, TheWideFileComputesAsTheClassicOneBitForBit) {
+  const std::string dir = TempDir();
+  int compared = 0;
+  for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA)) {
+    if (!e.is_regular_file() || !IsDataFile(e.path())) continue;
+    auto original = Read(e.path().string(), TypeTableFor(e.path()));
+    std::string why;
+    if (original->computed == 1 || !FitsVariantFile(*original->net, why)) continue;
+    SCOPED_TRACE(e.path().string());
+    {
+      SCOPED_TRACE("as read");
+      ExpectWideComputesAsClassic(*original, dir);
+    }
+    original->Compute();
+    if (original->computed == 1) continue;
+    SCOPED_TRACE("as computed");
+    ExpectWideComputesAsClassic(*original, dir);
+    ++compared;
+  }
+  EXPECT_GE(compared, 20);
   fs::remove_all(dir);
 }
 

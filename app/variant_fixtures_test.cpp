@@ -1,7 +1,8 @@
 // Every network of the test data and the examples, saved as a variant file
 // as it is read and as a batch run leaves it after computing, gives the very
 // bytes kept in testdata/variant/v1: the classic variant file does not depend
-// on how the model holds its tables in memory.
+// on how the model holds its tables in memory. A network beyond the classic
+// file is saved in the wide file, which has no kept bytes here.
 //
 // The kept files were written by the program before its tables followed the
 // network's size. SITCALC_WRITE_VARIANT_FIXTURES=DIR writes the files into DIR
@@ -118,6 +119,12 @@ TEST_F(VariantFixtures, EveryNetworkSavesTheKeptBytesAsReadAndAsComputed) {
         continue;
       }
       SCOPED_TRACE(file);
+      if (bytes.size() > 1 && bytes[1] != 0x81) {
+        // A network beyond the classic file is saved in the wide one; the
+        // program of the kept files refused to save it.
+        EXPECT_FALSE(fs::exists(kept / file));
+        continue;
+      }
       ASSERT_TRUE(fs::exists(kept / file));
       EXPECT_TRUE(bytes == Bytes(kept / file));
       ++compared;

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -30,23 +32,35 @@ constexpr int kLargestRecord = 3400;
 // Both coders see the model through the same record descriptions below, so
 // the order written is by construction the order read.
 
+// The integer widths of a file version: the classic file gives each
+// integer field the width its description names; the wide file (version 2)
+// writes every integer as a 32-bit two's complement.
+enum class Widths { kClassic, kWide };
+
 class FieldWriter {
  public:
-  explicit FieldWriter(unsigned char* out, int capacity) : out_(out), cap_(capacity) {}
-  int size() const { return pos_; }
+  FieldWriter(unsigned char* out, std::size_t capacity, Widths widths = Widths::kClassic)
+      : out_(out), cap_(capacity), wide_(widths == Widths::kWide) {}
+  std::size_t size() const { return pos_; }
   bool overflow() const { return overflow_; }
   // True once an integer did not fit the width its field has in the file.
   bool unfit() const { return unfit_; }
 
-  // An integer field written in the file's width W, whatever its type in
-  // memory.
+  // An integer field written in the file's width W (the wide file: 32 bits),
+  // whatever its type in memory.
   template <class W, class T>
   void Field(const T& v) {
     static_assert(std::is_integral_v<W> && std::is_integral_v<T>);
+    if (wide_) {
+      if (!std::in_range<int32_t>(v)) unfit_ = true;
+      U32(static_cast<uint32_t>(static_cast<int32_t>(v)));
+      return;
+    }
     if (!std::in_range<W>(v)) unfit_ = true;
     const W w = static_cast<W>(v);
     if constexpr (sizeof(W) == 1) Byte(static_cast<unsigned char>(w));
-    else U16(static_cast<uint16_t>(w));
+    else if constexpr (sizeof(W) == 2) U16(static_cast<uint16_t>(w));
+    else U32(static_cast<uint32_t>(w));
   }
   void operator()(const char& v) { Byte(static_cast<unsigned char>(v)); }
   void operator()(const float& v) { U32(std::bit_cast<uint32_t>(v)); }
@@ -82,24 +96,36 @@ class FieldWriter {
   }
 
   unsigned char* out_;
-  int cap_;
-  int pos_ = 0;
+  std::size_t cap_;
+  std::size_t pos_ = 0;
+  bool wide_;
   bool overflow_ = false;
   bool unfit_ = false;
 };
 
 class FieldReader {
  public:
-  FieldReader(const unsigned char* in, int size) : in_(in), size_(size) {}
-  int used() const { return pos_; }
+  FieldReader(const unsigned char* in, std::size_t size, Widths widths = Widths::kClassic)
+      : in_(in), size_(size), wide_(widths == Widths::kWide) {}
+  std::size_t used() const { return pos_; }
   bool overflow() const { return overflow_; }
+  // True once a wide integer did not fit the field's type in memory.
+  bool unfit() const { return unfit_; }
 
-  // An integer field read in the file's width W into its type in memory.
+  // An integer field read in the file's width W (the wide file: 32 bits)
+  // into its type in memory.
   template <class W, class T>
   void Field(T& v) {
-    static_assert(std::is_integral_v<W> && std::is_integral_v<T> && sizeof(W) <= 2);
+    static_assert(std::is_integral_v<W> && std::is_integral_v<T> && sizeof(W) <= 4);
+    if (wide_) {
+      const auto x = static_cast<int32_t>(U32());
+      if (!std::in_range<T>(x)) unfit_ = true;
+      v = static_cast<T>(x);
+      return;
+    }
     if constexpr (sizeof(W) == 1) v = static_cast<T>(static_cast<W>(Byte()));
-    else v = static_cast<T>(static_cast<W>(U16()));
+    else if constexpr (sizeof(W) == 2) v = static_cast<T>(static_cast<W>(U16()));
+    else v = static_cast<T>(static_cast<W>(U32()));
   }
   void operator()(char& v) { v = static_cast<char>(Byte()); }
   void operator()(float& v) { v = std::bit_cast<float>(U32()); }
@@ -137,9 +163,45 @@ class FieldReader {
   }
 
   const unsigned char* in_;
-  int size_;
-  int pos_ = 0;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  bool wide_;
   bool overflow_ = false;
+  bool unfit_ = false;
+};
+
+// Counts the data bytes the fields visited take in the file, without
+// touching them: what a record of a given layout must hold.
+class SizeCounter {
+ public:
+  explicit SizeCounter(Widths widths) : wide_(widths == Widths::kWide) {}
+  std::size_t size() const { return size_; }
+
+  template <class W, class T>
+  void Field(const T&) {
+    size_ += wide_ ? 4 : sizeof(W);
+  }
+  void operator()(const char&) { size_ += 1; }
+  void operator()(const float&) { size_ += 4; }
+  void operator()(const double&) { size_ += 8; }
+  void operator()(const PairF&) { size_ += 8; }
+  template <std::size_t N>
+  void operator()(const FixedText<N>&) {
+    size_ += N;
+  }
+  // count fields of type T (an integer in the file's width W).
+  template <class W, class T>
+  void Fields(std::size_t count) {
+    SizeCounter one(wide_ ? Widths::kWide : Widths::kClassic);
+    const T probe{};
+    if constexpr (std::is_void_v<W>) one(probe);
+    else one.template Field<W>(probe);
+    size_ += count * one.size();
+  }
+
+ private:
+  bool wide_;
+  std::size_t size_ = 0;
 };
 
 // One field, in the file's width W for an integer (W void: a real, a letter,
@@ -151,12 +213,16 @@ void Put(Io& io, T& v) {
 }
 
 // One field of the first `count` entries of a table, in index order. The
-// file holds a fixed number of slots of each table (the table in memory has
-// at least as many).
+// layout says how many entries of each table the file holds (the table in
+// memory has at least as many).
 template <class W = void, class Io, class Table, class Field>
 void Column(Io& io, Table& table, int count, Field field) {
-  assert(static_cast<std::size_t>(count) <= std::size(table));
-  for (int i = 0; i < count; ++i) Put<W>(io, field(table[i]));
+  if constexpr (std::is_same_v<Io, SizeCounter>) {
+    io.template Fields<W, std::remove_cvref_t<decltype(field(table[0]))>>(static_cast<std::size_t>(count));
+  } else {
+    assert(count >= 0 && static_cast<std::size_t>(count) <= std::size(table));
+    for (int i = 0; i < count; ++i) Put<W>(io, field(table[static_cast<std::size_t>(i)]));
+  }
 }
 template <class W = void, class Io, class T, std::size_t N>
 void Whole(Io& io, T (&array)[N]) {
@@ -224,76 +290,94 @@ void ControlRecord2(Io& io, C& c) {
   io(c.ref_name);
 }
 
-// The slots of each table the file holds.
-constexpr int kFileNodes = kMaxNodes;
-constexpr int kFileCompNodes = kMaxCompNodes;
+// How many entries of each table the records hold. The classic file holds
+// the classic slots of every table, used or not; the wide file the entries
+// in use (the counts of the control block), which its header names.
+struct RecordLayout {
+  int nodes;           // fields of network nodes; the node selection flags
+  int comp_nodes;      // fields of every computational node; matrix rows
+  int fictitious;      // the most fictitious nodes
+  int row_slots;       // row pointers and elimination order
+  int positions;       // off-diagonal matrix positions
+  int deliveries, supplies, levels, load_chars, short_imps, short_ratings, areas;
+  int lines, line_own, trafo2s, trafo2_own, trafo3s, trafo3_own;
+  int line_types, trafo2_types, trafo3_types;
+
+  bool operator==(const RecordLayout&) const = default;
+};
+
+constexpr RecordLayout kClassicLayout = {
+    kMaxNodes,     kMaxCompNodes, kMaxFictitious, kOrderSlots,  kMaxOffDiag,   kMaxDelivery,
+    kMaxSupply,    kMaxLevels,    kMaxLoadChars,  kMaxShortImp, kMaxShortRating, kMaxAreas,
+    kMaxLines,     kMaxLineOwn,   kMaxTrafo2,     kMaxTrafo2Own, kMaxTrafo3,    kMaxTrafo3Own,
+    kMaxLineTypes, kMaxTrafo2Types, kMaxTrafo3Types};
 
 template <class Io, class Net>
-void NodeRecords(int no, Io& io, Net& n) {
+void NodeRecords(int no, Io& io, Net& n, const RecordLayout& L) {
   switch (no) {
     case 3:
-      Column(io, n.nodes, kFileNodes, FIELD(name));
-      Column(io, n.nodes, kFileNodes, FIELD(PODB));
-      Column(io, n.nodes, kFileNodes, FIELD(QODB));
-      Column(io, n.nodes, kFileCompNodes, FIELD(U));
-      Column(io, n.nodes, kFileCompNodes, FIELD(angle));
-      Column<I16>(io, n.nodes, kFileCompNodes, FIELD(state));
-      Column<I16>(io, n.nodes, kFileNodes, FIELD(QKOMP));
+      Column(io, n.nodes, L.nodes, FIELD(name));
+      Column(io, n.nodes, L.nodes, FIELD(PODB));
+      Column(io, n.nodes, L.nodes, FIELD(QODB));
+      Column(io, n.nodes, L.comp_nodes, FIELD(U));
+      Column(io, n.nodes, L.comp_nodes, FIELD(angle));
+      Column<I16>(io, n.nodes, L.comp_nodes, FIELD(state));
+      Column<I16>(io, n.nodes, L.nodes, FIELD(QKOMP));
       break;
-    case 4: Column<U8>(io, n.nodes, kFileCompNodes, FIELD(auto_isolated)); break;
-    case 5: Column<I8>(io, n.nodes, kFileNodes, FIELD(group)); break;
+    case 4: Column<U8>(io, n.nodes, L.comp_nodes, FIELD(auto_isolated)); break;
+    case 5: Column<I8>(io, n.nodes, L.nodes, FIELD(group)); break;
     case 6:
-      Column<I16>(io, n.nodes, kFileNodes, FIELD(delivery));
-      Column(io, n.deliveries, kMaxDelivery, FIELD(PDOD));
-      Column(io, n.deliveries, kMaxDelivery, FIELD(QDOD));
-      Column<I16>(io, n.nodes, kFileNodes, FIELD(supply));
-      Column(io, n.supplies, kMaxSupply, FIELD(EZAD));
-      Column<I16>(io, n.supplies, kMaxSupply, FIELD(QMIN));
-      Column<I16>(io, n.supplies, kMaxSupply, FIELD(QMAX));
-      Column<I8>(io, n.nodes, kFileCompNodes, FIELD(level));
-      Column(io, n.levels, kMaxLevels, FIELD(UJMEN));
-      Column<I8>(io, n.nodes, kFileNodes, FIELD(load_char));
-      Column(io, n.load_chars, kMaxLoadChars, FIELD(KP));
-      Column(io, n.load_chars, kMaxLoadChars, FIELD(KQ));
-      Column<I8>(io, n.supplies, kMaxSupply, FIELD(source_state));
+      Column<I16>(io, n.nodes, L.nodes, FIELD(delivery));
+      Column(io, n.deliveries, L.deliveries, FIELD(PDOD));
+      Column(io, n.deliveries, L.deliveries, FIELD(QDOD));
+      Column<I16>(io, n.nodes, L.nodes, FIELD(supply));
+      Column(io, n.supplies, L.supplies, FIELD(EZAD));
+      Column<I16>(io, n.supplies, L.supplies, FIELD(QMIN));
+      Column<I16>(io, n.supplies, L.supplies, FIELD(QMAX));
+      Column<I8>(io, n.nodes, L.comp_nodes, FIELD(level));
+      Column(io, n.levels, L.levels, FIELD(UJMEN));
+      Column<I8>(io, n.nodes, L.nodes, FIELD(load_char));
+      Column(io, n.load_chars, L.load_chars, FIELD(KP));
+      Column(io, n.load_chars, L.load_chars, FIELD(KQ));
+      Column<I8>(io, n.supplies, L.supplies, FIELD(source_state));
       break;
     case 7:
-      Column<I16>(io, n.nodes, kFileNodes, FIELD(short_imp));
-      Column(io, n.short_imps, kMaxShortImp, FIELD(z1));
-      Column(io, n.short_imps, kMaxShortImp, FIELD(z0));
-      Column<I8>(io, n.nodes, kFileNodes, FIELD(short_rating));
-      Column<I16>(io, n.short_ratings, kMaxShortRating, FIELD(S3MAX));
-      Column<I16>(io, n.short_ratings, kMaxShortRating, FIELD(S1MAX));
+      Column<I16>(io, n.nodes, L.nodes, FIELD(short_imp));
+      Column(io, n.short_imps, L.short_imps, FIELD(z1));
+      Column(io, n.short_imps, L.short_imps, FIELD(z0));
+      Column<I8>(io, n.nodes, L.nodes, FIELD(short_rating));
+      Column<I16>(io, n.short_ratings, L.short_ratings, FIELD(S3MAX));
+      Column<I16>(io, n.short_ratings, L.short_ratings, FIELD(S1MAX));
       break;
-    case 8: Column<I8>(io, n.nodes, kFileCompNodes, FIELD(area)); break;
+    case 8: Column<I8>(io, n.nodes, L.comp_nodes, FIELD(area)); break;
     case 9:
-      Column(io, n.areas, kMaxAreas, FIELD(exchange_p));
-      Column(io, n.areas, kMaxAreas, FIELD(exchange_q));
+      Column(io, n.areas, L.areas, FIELD(exchange_p));
+      Column(io, n.areas, L.areas, FIELD(exchange_q));
       break;
-    case 10: Column<U8>(io, n.areas, kMaxAreas, FIELD(connected)); break;
+    case 10: Column<U8>(io, n.areas, L.areas, FIELD(connected)); break;
   }
 }
 
 template <class Io, class Net>
-void MatrixRecord(Io& io, Net& n) {
+void MatrixRecord(Io& io, Net& n, const RecordLayout& L) {
   auto& m = n.matrix;
   auto self = [](auto& x) -> auto& { return x; };
-  Column(io, m.diag_g, kFileCompNodes, self);
-  Column(io, m.diag_b, kFileCompNodes, self);
-  Column(io, m.off_g, kMaxOffDiag, self);
-  Column(io, m.off_b, kMaxOffDiag, self);
+  Column(io, m.diag_g, L.comp_nodes, self);
+  Column(io, m.diag_b, L.comp_nodes, self);
+  Column(io, m.off_g, L.positions, self);
+  Column(io, m.off_b, L.positions, self);
   io.template Field<I16>(n.c.NEQ);
   io.template Field<I16>(m.n_factor);
-  Column<I16>(io, m.adm_row, kOrderSlots, self);
-  Column<I16>(io, m.fac_row, kOrderSlots, self);
-  Column<I16>(io, m.adm_col, kMaxOffDiag, self);
-  Column<I16>(io, m.fac_col, kMaxOffDiag, self);
-  Column<I16>(io, m.order, kOrderSlots, self);
+  Column<I16>(io, m.adm_row, L.row_slots, self);
+  Column<I16>(io, m.fac_row, L.row_slots, self);
+  Column<I16>(io, m.adm_col, L.positions, self);
+  Column<I16>(io, m.fac_col, L.positions, self);
+  Column<I16>(io, m.order, L.row_slots, self);
 }
 
 template <class Io, class Net>
-void LineRecords(int no, Io& io, Net& n) {
-  constexpr int kL = kMaxLines, kO = kMaxLineOwn;
+void LineRecords(int no, Io& io, Net& n, const RecordLayout& L) {
+  const int kL = L.lines, kO = L.line_own;
   switch (no) {
     case 12:
       Column(io, n.lines, kL, FIELD(name));
@@ -313,8 +397,8 @@ void LineRecords(int no, Io& io, Net& n) {
 }
 
 template <class Io, class Net>
-void Trafo2Records(int no, Io& io, Net& n) {
-  constexpr int kT = kMaxTrafo2, kO = kMaxTrafo2Own;
+void Trafo2Records(int no, Io& io, Net& n, const RecordLayout& L) {
+  const int kT = L.trafo2s, kO = L.trafo2_own;
   switch (no) {
     case 16:
       Column(io, n.trafo2s, kT, FIELD(name));
@@ -357,8 +441,8 @@ void Trafo2Records(int no, Io& io, Net& n) {
     Column<W>(io, table, count, [w](auto& x) -> auto& { return x.member[w]; })
 
 template <class Io, class Net>
-void Trafo3Records(int no, Io& io, Net& n) {
-  constexpr int kT = kMaxTrafo3, kO = kMaxTrafo3Own;
+void Trafo3Records(int no, Io& io, Net& n, const RecordLayout& L) {
+  const int kT = L.trafo3s, kO = L.trafo3_own;
   switch (no) {
     case 22:
       Column(io, n.trafo3s, kT, FIELD(name));
@@ -386,15 +470,15 @@ void Trafo3Records(int no, Io& io, Net& n) {
 }
 
 template <class Io, class Net>
-void BranchRecords(int no, Io& io, Net& n) {
-  if (no <= 15) LineRecords(no, io, n);
-  else if (no <= 21) Trafo2Records(no, io, n);
-  else Trafo3Records(no, io, n);
+void BranchRecords(int no, Io& io, Net& n, const RecordLayout& L) {
+  if (no <= 15) LineRecords(no, io, n, L);
+  else if (no <= 21) Trafo2Records(no, io, n, L);
+  else Trafo3Records(no, io, n, L);
 }
 
 template <class Io, class Net>
-void TypeRecords(int no, Io& io, Net& n) {
-  constexpr int kL = kMaxLineTypes, kT2 = kMaxTrafo2Types, kT3 = kMaxTrafo3Types;
+void TypeRecords(int no, Io& io, Net& n, const RecordLayout& L) {
+  const int kL = L.line_types, kT2 = L.trafo2_types, kT3 = L.trafo3_types;
   switch (no) {
     case 26:
       Column(io, n.line_types, kL, FIELD(name));
@@ -449,41 +533,41 @@ void TypeRecords(int no, Io& io, Net& n) {
 #undef WINDINGS
 
 template <class Io, class Net>
-void SelectionRecords(int no, Io& io, Net& n) {
+void SelectionRecords(int no, Io& io, Net& n, const RecordLayout& L) {
   auto& s = n.selection;
   auto self = [](auto& x) -> auto& { return x; };
   switch (no) {
     case 32: Whole<I16>(io, s.level_filter); break;
     case 33:
-      Column<U8>(io, s.node, kFileNodes, self);
-      Column<U8>(io, s.line, kMaxLines, self);
-      Column<U8>(io, s.trafo2, kMaxTrafo2, self);
+      Column<U8>(io, s.node, L.nodes, self);
+      Column<U8>(io, s.line, L.lines, self);
+      Column<U8>(io, s.trafo2, L.trafo2s, self);
       Whole<I16>(io, s.band);
       Whole(io, s.mask);
       break;
     case 34: Whole<I16>(io, s.area_filter); break;
-    case 35: Column<U8>(io, s.trafo3, kMaxTrafo3, self); break;
+    case 35: Column<U8>(io, s.trafo3, L.trafo3s, self); break;
   }
 }
 
 #undef FIELD
 
 template <class Io, class Net>
-void VisitRecord(int no, Io& io, Net& n) {
+void VisitRecord(int no, Io& io, Net& n, const RecordLayout& L) {
   if (no == 1) ControlRecord1(io, n.c);
   else if (no == 2) ControlRecord2(io, n.c);
-  else if (no <= 10) NodeRecords(no, io, n);
-  else if (no == 11) MatrixRecord(io, n);
-  else if (no <= 25) BranchRecords(no, io, n);
-  else if (no <= 31) TypeRecords(no, io, n);
-  else SelectionRecords(no, io, n);
+  else if (no <= 10) NodeRecords(no, io, n, L);
+  else if (no == 11) MatrixRecord(io, n, L);
+  else if (no <= 25) BranchRecords(no, io, n, L);
+  else if (no <= 31) TypeRecords(no, io, n, L);
+  else SelectionRecords(no, io, n, L);
 }
 
 // ---- framing ---------------------------------------------------------------------
 
 }  // namespace
 
-std::size_t FrameVariantRecord(const unsigned char* data, int n, unsigned char* out) {
+std::size_t FrameVariantRecord(const unsigned char* data, std::size_t n, unsigned char* out) {
   std::size_t o = 0;
   while (n > kBlockBytes) {
     out[o++] = kBlockContinues;
@@ -494,49 +578,54 @@ std::size_t FrameVariantRecord(const unsigned char* data, int n, unsigned char* 
     n -= kBlockBytes;
   }
   out[o++] = static_cast<unsigned char>(n);
-  std::memcpy(out + o, data, static_cast<std::size_t>(n));
-  o += static_cast<std::size_t>(n);
+  if (n > 0) std::memcpy(out + o, data, n);  // an empty record may have no data at all
+  o += n;
   out[o++] = static_cast<unsigned char>(n);
   return o;
 }
 
 namespace {
 
-std::string RecordText(const char* what, int no) {
-  return std::string(what) + " (ZAZNAM " + std::to_string(no) + ")";
-}
+// Where a message says the fault lies: "(ZAZNAM n)", or the header's name.
+std::string RecordLabel(int no) { return "ZAZNAM " + std::to_string(no); }
+constexpr const char* kHeaderLabel = "ZAHLAVI";
 
-// Collects the data bytes of record no starting at pos into rec. Returns
-// false with the reason in why.
-bool ReadRecord(const unsigned char* data, std::size_t size, std::size_t& pos, int no,
+std::string RecordText(const char* what, const std::string& label) {
+  return std::string(what) + " (" + label + ")";
+}
+std::string RecordText(const char* what, int no) { return RecordText(what, RecordLabel(no)); }
+
+// Collects the data bytes of one record of `expected` bytes starting at pos
+// into rec. Returns false with the reason in why, naming the record by label.
+bool ReadRecord(const unsigned char* data, std::size_t size, std::size_t& pos,
+                std::size_t expected, const std::string& label,
                 std::vector<unsigned char>& rec, std::string& why) {
   rec.clear();
-  const std::size_t expected = static_cast<std::size_t>(kVariantRecordBytes[no]);
   for (;;) {
     if (pos >= size) {
-      why = RecordText("SOUBOR JE ZKRACEN", no);
+      why = RecordText("SOUBOR JE ZKRACEN", label);
       return false;
     }
     const unsigned char len = data[pos];
     if (len == kVariantEnd) {
-      why = RecordText("PREDCASNA ZNACKA KONCE SOUBORU", no);
+      why = RecordText("PREDCASNA ZNACKA KONCE SOUBORU", label);
       return false;
     }
     if (len > kBlockContinues) {
-      why = RecordText("CHYBNY DELKOVY BAJT BLOKU", no);
+      why = RecordText("CHYBNY DELKOVY BAJT BLOKU", label);
       return false;
     }
     const std::size_t n = len == kBlockContinues ? kBlockBytes : len;
     if (size - pos < n + 2) {
-      why = RecordText("SOUBOR JE ZKRACEN", no);
+      why = RecordText("SOUBOR JE ZKRACEN", label);
       return false;
     }
     if (data[pos + 1 + n] != len) {
-      why = RecordText("NESOUHLASI DELKOVE BAJTY BLOKU", no);
+      why = RecordText("NESOUHLASI DELKOVE BAJTY BLOKU", label);
       return false;
     }
     if (rec.size() + n > expected) {
-      why = RecordText("ZAZNAM JE DELSI NEZ MA BYT", no);
+      why = RecordText("ZAZNAM JE DELSI NEZ MA BYT", label);
       return false;
     }
     rec.insert(rec.end(), data + pos + 1, data + pos + 1 + n);
@@ -544,7 +633,20 @@ bool ReadRecord(const unsigned char* data, std::size_t size, std::size_t& pos, i
     if (len != kBlockContinues) break;
   }
   if (rec.size() != expected) {
-    why = RecordText("ZAZNAM JE KRATSI NEZ MA BYT", no);
+    why = RecordText("ZAZNAM JE KRATSI NEZ MA BYT", label);
+    return false;
+  }
+  return true;
+}
+
+// The end mark closes the file and nothing follows it.
+bool CheckEndMark(const unsigned char* data, std::size_t size, std::size_t pos, std::string& why) {
+  if (pos >= size || data[pos] != kVariantEnd) {
+    why = "CHYBI ZNACKA KONCE SOUBORU";
+    return false;
+  }
+  if (pos + 1 != size) {
+    why = "ZA ZNACKOU KONCE SOUBORU JSOU DALSI DATA";
     return false;
   }
   return true;
@@ -578,87 +680,100 @@ class RangeCheck {
   bool ok_ = true;
 };
 
-void CheckCounts(const ControlBlock& c, RangeCheck& k) {
-  k.Count("UZLU", c.NUZ, kMaxNodes);
-  k.Count("VYPOCETNICH UZLU", c.NNODES, kMaxCompNodes);
-  k.Count("NAPAJECU", c.NAP, kMaxSupply);
-  k.Count("DODAVEK", c.n_delivery, kMaxDelivery);
-  k.Count("ELIMINOVANYCH UZLU", c.NEQ, kMaxCompNodes);
-  k.Count("ZKRATOVYCH IMPEDANCI", c.n_short_imp, kMaxShortImp);
-  k.Count("SPOJENYCH UZLU", c.n_joined, kMaxNodes);
-  k.Count("FIKTIVNICH UZLU", c.n_fict, kMaxFictitious);
-  k.Count("FIKTIVNICH UZLU VEDENI", c.n_fict_lines, kMaxFictitious);
-  k.Count("FIKTIVNICH UZLU TRAF", c.n_fict_trafo2, kMaxFictitious);
-  k.Count("FIKTIVNICH UZLU 3V-TRAF", c.n_fict_trafo3, kMaxFictitious);
-  k.Count("HLADIN NAPETI", c.n_levels, kMaxLevels);
-  k.Count("ZKRATOVYCH VYKONU", c.n_short_rating, kMaxShortRating);
-  k.Count("CHARAKTERISTIK", c.n_load_chars, kMaxLoadChars);
-  k.Count("OBLASTI", c.NOBL, kMaxAreas);
-  k.Count("VETVI", c.n_branches, kMaxLines + kMaxTrafo2 + kMaxTrafo3);
-  k.Count("VEDENI", c.NVED, kMaxLines);
-  k.Count("TRAF", c.NT2, kMaxTrafo2);
-  k.Count("3V-TRAF", c.NT3, kMaxTrafo3);
-  k.Count("VLASTNICH VEDENI", c.n_line_own, kMaxLineOwn);
-  k.Count("VLASTNICH TRAF", c.n_trafo2_own, kMaxTrafo2Own);
-  k.Count("VLASTNICH 3V-TRAF", c.n_trafo3_own, kMaxTrafo3Own);
-  k.Count("TYPU VEDENI", c.n_line_types, kMaxLineTypes);
-  k.Count("TYPU TRAF", c.n_trafo2_types, kMaxTrafo2Types);
-  k.Count("TYPU 3V-TRAF", c.n_trafo3_types, kMaxTrafo3Types);
-  k.Index("VZTAZNY UZEL", 0, "CISLO", c.ref_node, 0, kMaxNodes);
-  for (int e = 0; e < 3; ++e) k.Index("KONCE VETVE", e + 1, "UZEL", c.end_nodes[e], 0, kMaxCompNodes);
+void CheckCounts(const ControlBlock& c, const RecordLayout& L, RangeCheck& k) {
+  k.Count("UZLU", c.NUZ, L.nodes);
+  k.Count("VYPOCETNICH UZLU", c.NNODES, L.comp_nodes);
+  k.Count("NAPAJECU", c.NAP, L.supplies);
+  k.Count("DODAVEK", c.n_delivery, L.deliveries);
+  k.Count("ELIMINOVANYCH UZLU", c.NEQ, L.comp_nodes);
+  k.Count("ZKRATOVYCH IMPEDANCI", c.n_short_imp, L.short_imps);
+  k.Count("SPOJENYCH UZLU", c.n_joined, L.nodes);
+  k.Count("FIKTIVNICH UZLU", c.n_fict, L.fictitious);
+  k.Count("FIKTIVNICH UZLU VEDENI", c.n_fict_lines, L.fictitious);
+  k.Count("FIKTIVNICH UZLU TRAF", c.n_fict_trafo2, L.fictitious);
+  k.Count("FIKTIVNICH UZLU 3V-TRAF", c.n_fict_trafo3, L.fictitious);
+  k.Count("HLADIN NAPETI", c.n_levels, L.levels);
+  k.Count("ZKRATOVYCH VYKONU", c.n_short_rating, L.short_ratings);
+  k.Count("CHARAKTERISTIK", c.n_load_chars, L.load_chars);
+  k.Count("OBLASTI", c.NOBL, L.areas);
+  k.Count("VETVI", c.n_branches, L.lines + L.trafo2s + L.trafo3s);
+  k.Count("VEDENI", c.NVED, L.lines);
+  k.Count("TRAF", c.NT2, L.trafo2s);
+  k.Count("3V-TRAF", c.NT3, L.trafo3s);
+  k.Count("VLASTNICH VEDENI", c.n_line_own, L.line_own);
+  k.Count("VLASTNICH TRAF", c.n_trafo2_own, L.trafo2_own);
+  k.Count("VLASTNICH 3V-TRAF", c.n_trafo3_own, L.trafo3_own);
+  k.Count("TYPU VEDENI", c.n_line_types, L.line_types);
+  k.Count("TYPU TRAF", c.n_trafo2_types, L.trafo2_types);
+  k.Count("TYPU 3V-TRAF", c.n_trafo3_types, L.trafo3_types);
+  k.Index("VZTAZNY UZEL", 0, "CISLO", c.ref_node, 0, L.nodes);
+  for (int e = 0; e < 3; ++e) k.Index("KONCE VETVE", e + 1, "UZEL", c.end_nodes[e], 0, L.comp_nodes);
 }
 
-void CheckNodes(const Network& n, RangeCheck& k) {
+void CheckNodes(const Network& n, const RecordLayout& L, RangeCheck& k) {
   for (int i = 1; i <= n.c.NNODES; ++i) {
     const Node& x = n.node(i);
     bool state_ok = x.state == kNodeConnected || x.state == kNodeIsolated ||
-                    (x.state >= 1 && x.state <= kMaxNodes);
-    if (!state_ok) k.Index("UZEL", i, "STAV", x.state, 1, kMaxNodes);
-    k.Index("UZEL", i, "HLADINA NAPETI", x.level, 0, kMaxLevels);
-    k.Index("UZEL", i, "OBLAST", x.area, 0, kMaxAreas);
+                    (x.state >= 1 && x.state <= L.nodes);
+    if (!state_ok) k.Index("UZEL", i, "STAV", x.state, 1, L.nodes);
+    k.Index("UZEL", i, "HLADINA NAPETI", x.level, 0, L.levels);
+    k.Index("UZEL", i, "OBLAST", x.area, 0, L.areas);
   }
   for (int i = 1; i <= n.c.NUZ; ++i) {
     const Node& x = n.node(i);
-    k.Index("UZEL", i, "DODAVKA", x.delivery, 0, kMaxDelivery);
-    k.Index("UZEL", i, "NAPAJENI", x.supply, 0, kMaxSupply);
-    k.Index("UZEL", i, "CHARAKTERISTIKA", x.load_char, 0, kMaxLoadChars);
-    k.Index("UZEL", i, "ZKRATOVA IMPEDANCE", x.short_imp, 0, kMaxShortImp);
-    k.Index("UZEL", i, "ZKRATOVY VYKON", x.short_rating, 0, kMaxShortRating);
+    k.Index("UZEL", i, "DODAVKA", x.delivery, 0, L.deliveries);
+    k.Index("UZEL", i, "NAPAJENI", x.supply, 0, L.supplies);
+    k.Index("UZEL", i, "CHARAKTERISTIKA", x.load_char, 0, L.load_chars);
+    k.Index("UZEL", i, "ZKRATOVA IMPEDANCE", x.short_imp, 0, L.short_imps);
+    k.Index("UZEL", i, "ZKRATOVY VYKON", x.short_rating, 0, L.short_ratings);
   }
 }
 
-void CheckBranches(const Network& n, RangeCheck& k) {
+void CheckBranches(const Network& n, const RecordLayout& L, RangeCheck& k) {
   for (int i = 1; i <= n.c.NVED; ++i) {
     const Line& l = n.line(i);
-    k.Index("VEDENI", i, "POC.UZ", l.from, 0, kMaxCompNodes);
-    k.Index("VEDENI", i, "KON.UZ", l.to, 0, kMaxCompNodes);
-    k.Index("VEDENI", i, "TYP", l.type, -kMaxLineOwn, kMaxLineTypes);
+    k.Index("VEDENI", i, "POC.UZ", l.from, 0, L.comp_nodes);
+    k.Index("VEDENI", i, "KON.UZ", l.to, 0, L.comp_nodes);
+    k.Index("VEDENI", i, "TYP", l.type, -L.line_own, L.line_types);
   }
   for (int i = 1; i <= n.c.NT2; ++i) {
     const Trafo2& t = n.trafo2(i);
-    k.Index("TRAFO", i, "POC.UZ", t.from, 0, kMaxCompNodes);
-    k.Index("TRAFO", i, "KON.UZ", t.to, 0, kMaxCompNodes);
-    k.Index("TRAFO", i, "TYP", t.type, -kMaxTrafo2Own, kMaxTrafo2Types);
+    k.Index("TRAFO", i, "POC.UZ", t.from, 0, L.comp_nodes);
+    k.Index("TRAFO", i, "KON.UZ", t.to, 0, L.comp_nodes);
+    k.Index("TRAFO", i, "TYP", t.type, -L.trafo2_own, L.trafo2_types);
   }
   for (int i = 1; i <= n.c.NT3; ++i) {
     const Trafo3& t = n.trafo3(i);
-    for (int w = 0; w < 3; ++w) k.Index("3V-TRAFO", i, "UZEL", t.node[w], 0, kMaxCompNodes);
-    k.Index("3V-TRAFO", i, "TYP", t.type, -kMaxTrafo3Own, kMaxTrafo3Types);
+    for (int w = 0; w < 3; ++w) k.Index("3V-TRAFO", i, "UZEL", t.node[w], 0, L.comp_nodes);
+    k.Index("3V-TRAFO", i, "TYP", t.type, -L.trafo3_own, L.trafo3_types);
   }
 }
 
-void CheckMatrix(const Network& n, RangeCheck& k) {
+void CheckMatrix(const Network& n, const RecordLayout& L, RangeCheck& k) {
   const MatrixBlock& m = n.matrix;
-  k.Count("POZIC MATICE", m.n_factor, kMaxOffDiag);
-  for (int i = 0; i < kOrderSlots; ++i) {
-    k.Index("MATICE RADEK", i + 1, "UKAZATEL", m.adm_row[i], 0, kMaxOffDiag + 1);
-    k.Index("ROZKLAD RADEK", i + 1, "UKAZATEL", m.fac_row[i], 0, kMaxOffDiag + 1);
-    k.Index("PORADI", i + 1, "UZEL", m.order[i], 0, kMaxCompNodes);
+  k.Count("POZIC MATICE", m.n_factor, L.positions);
+  for (int i = 0; i < L.row_slots; ++i) {
+    const auto r = static_cast<std::size_t>(i);
+    k.Index("MATICE RADEK", i + 1, "UKAZATEL", m.adm_row[r], 0, L.positions + 1);
+    k.Index("ROZKLAD RADEK", i + 1, "UKAZATEL", m.fac_row[r], 0, L.positions + 1);
+    k.Index("PORADI", i + 1, "UZEL", m.order[r], 0, L.comp_nodes);
   }
-  for (int i = 0; i < kMaxOffDiag; ++i) {
-    k.Index("MATICE POZICE", i + 1, "SOUSED", m.adm_col[i], 0, kMaxCompNodes);
-    k.Index("ROZKLAD POZICE", i + 1, "SOUSED", m.fac_col[i], 0, kMaxCompNodes);
+  for (int i = 0; i < L.positions; ++i) {
+    const auto p = static_cast<std::size_t>(i);
+    k.Index("MATICE POZICE", i + 1, "SOUSED", m.adm_col[p], 0, L.comp_nodes);
+    k.Index("ROZKLAD POZICE", i + 1, "SOUSED", m.fac_col[p], 0, L.comp_nodes);
   }
+}
+
+// Counts, indices and matrix pointers within the entries the layout holds.
+bool CheckRanges(const Network& n, const RecordLayout& L, std::string& why) {
+  RangeCheck k(why);
+  CheckCounts(n.c, L, k);
+  if (!k.ok()) return false;  // the per-element checks rely on the counts
+  CheckNodes(n, L, k);
+  CheckBranches(n, L, k);
+  CheckMatrix(n, L, k);
+  return k.ok();
 }
 
 // The floating-point fields of a record, visited as the coders see them:
@@ -682,10 +797,10 @@ class FiniteCheck {
   bool ok_ = true;
 };
 
-bool CheckFinite(const Network& n, std::string& why) {
+bool CheckFinite(const Network& n, const RecordLayout& L, std::string& why) {
   for (int no = 1; no <= kVariantRecords; ++no) {
     FiniteCheck k;
-    VisitRecord(no, k, n);
+    VisitRecord(no, k, n, L);
     if (!k.ok()) {
       why = RecordText("HODNOTA NENI KONECNE CISLO", no);
       return false;
@@ -694,29 +809,24 @@ bool CheckFinite(const Network& n, std::string& why) {
   return true;
 }
 
-bool CheckContents(const Network& n, std::string& why) {
-  RangeCheck k(why);
-  CheckCounts(n.c, k);
-  if (!k.ok()) return false;  // the per-element checks rely on the counts
-  CheckNodes(n, k);
-  CheckBranches(n, k);
-  CheckMatrix(n, k);
-  return k.ok() && CheckFinite(n, why);
+bool CheckContents(const Network& n, const RecordLayout& L, std::string& why) {
+  return CheckRanges(n, L, why) && CheckFinite(n, L, why);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, int& err) {
-  // A sound variant file has a fixed size; anything much larger is refused
-  // without reading it all.
-  constexpr std::size_t kReadLimit = 4 * kVariantFileBytes;
+  // A classic file has a fixed size and a wide one that of its network;
+  // anything beyond what memory can sensibly hold is refused without
+  // reading it all.
+  constexpr std::size_t kReadLimit = std::size_t{1} << 30;
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) {
     err = errno;
     return false;
   }
   bytes.clear();
-  unsigned char buf[4096];
+  std::vector<unsigned char> buf(std::size_t{1} << 16);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -724,7 +834,7 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, i
       return false;
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), buf, buf + n);
+    bytes.insert(bytes.end(), buf.data(), buf.data() + n);
     if (bytes.size() > kReadLimit) break;
   }
   close(fd);
@@ -747,59 +857,302 @@ VariantImage EncodeVariant(const Network& net) {
   unsigned char rec[kLargestRecord];
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldWriter w(rec, kLargestRecord);
-    VisitRecord(no, w, net);
-    assert(!w.overflow() && w.size() == kVariantRecordBytes[no]);
-    o += FrameVariantRecord(rec, kVariantRecordBytes[no], image.data() + o);
+    VisitRecord(no, w, net, kClassicLayout);
+    assert(!w.overflow() && w.size() == static_cast<std::size_t>(kVariantRecordBytes[no]));
+    o += FrameVariantRecord(rec, static_cast<std::size_t>(kVariantRecordBytes[no]), image.data() + o);
   }
   image[o++] = kVariantEnd;
   assert(o == kVariantFileBytes);
   return image;
 }
 
-bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net, std::string& why) {
-  if (size == 0 || data[0] != kVariantMark) {
-    why = "NENI TO VARIANTNI SOUBOR (CHYBI ZNACKA K)";
-    return false;
-  }
+namespace {
+
+bool DecodeClassic(const unsigned char* data, std::size_t size, Network& net, std::string& why) {
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
   std::size_t pos = 1;
   std::vector<unsigned char> rec;
   rec.reserve(kLargestRecord);
   for (int no = 1; no <= kVariantRecords; ++no) {
-    if (!ReadRecord(data, size, pos, no, rec, why)) return false;
-    FieldReader r(rec.data(), static_cast<int>(rec.size()));
-    VisitRecord(no, r, *scratch);
-    if (r.overflow() || r.used() != kVariantRecordBytes[no]) {
+    const auto expected = static_cast<std::size_t>(kVariantRecordBytes[no]);
+    if (!ReadRecord(data, size, pos, expected, RecordLabel(no), rec, why)) return false;
+    FieldReader r(rec.data(), rec.size());
+    VisitRecord(no, r, *scratch, kClassicLayout);
+    if (r.overflow() || r.used() != expected) {
       why = RecordText("CHYBNA DELKA ZAZNAMU", no);
       return false;
     }
   }
-  if (pos >= size || data[pos] != kVariantEnd) {
-    why = "CHYBI ZNACKA KONCE SOUBORU";
-    return false;
-  }
-  if (pos + 1 != size) {
-    why = "ZA ZNACKOU KONCE SOUBORU JSOU DALSI DATA";
-    return false;
-  }
-  if (!CheckContents(*scratch, why)) return false;
+  if (!CheckEndMark(data, size, pos, why)) return false;
+  if (!CheckContents(*scratch, kClassicLayout, why)) return false;
   net = *scratch;
   return true;
 }
 
-bool FitsVariantFile(const Network& net, std::string& why) {
+// ---- the wide file (version 2) ------------------------------------------------
+
+// The header record: the magic, the version and the 19 counts of the
+// layout (those it derives from them, the fictitious nodes and the row
+// slots, are not stored).
+struct WideHeader {
+  FixedText<8> magic;
+  int32_t version = 0;
+  RecordLayout layout{};
+};
+
+template <class Io, class H>
+void HeaderRecord(Io& io, H& h) {
+  auto i32 = [&io](auto& v) { io.template Field<int32_t>(v); };
+  auto& L = h.layout;
+  io(h.magic);
+  i32(h.version);
+  i32(L.nodes), i32(L.comp_nodes), i32(L.positions);
+  i32(L.deliveries), i32(L.supplies), i32(L.levels), i32(L.load_chars);
+  i32(L.short_imps), i32(L.short_ratings), i32(L.areas);
+  i32(L.lines), i32(L.line_own), i32(L.trafo2s), i32(L.trafo2_own), i32(L.trafo3s), i32(L.trafo3_own);
+  i32(L.line_types), i32(L.trafo2_types), i32(L.trafo3_types);
+}
+
+// 88 bytes: one block, so that its length byte is no 0x81.
+std::size_t WideHeaderBytes() {
+  SizeCounter count(Widths::kWide);
+  WideHeader h;
+  HeaderRecord(count, h);
+  assert(count.size() < kBlockBytes);
+  return count.size();
+}
+
+// The layouts's counts the header does not store.
+RecordLayout WithDerivedCounts(RecordLayout L) {
+  L.fictitious = L.comp_nodes;
+  L.row_slots = L.comp_nodes + 1;
+  return L;
+}
+
+int Within(int count, std::size_t slots) {
+  return std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(slots, kMaxTableEntries)));
+}
+
+// The highest matrix position the row pointers or the factor count reach.
+int PositionsInUse(const MatrixBlock& m, int row_slots) {
+  int p = m.n_factor;
+  for (int i = 0; i < row_slots; ++i) {
+    const auto r = static_cast<std::size_t>(i);
+    p = std::max({p, m.adm_row[r] - 1, m.fac_row[r] - 1});
+  }
+  return Within(p, static_cast<std::size_t>(m.positions()));
+}
+
+// The entries of each table a wide file holds: those the counts of the
+// control block use (within the tables, so that writing never runs past one;
+// a count beyond its table is then refused by the range check).
+RecordLayout WideLayout(const Network& n) {
+  const ControlBlock& c = n.c;
+  RecordLayout L{};
+  L.nodes = Within(c.NUZ, std::min(static_cast<std::size_t>(n.network_node_slots()), n.selection.node.size()));
+  L.comp_nodes = Within(std::max(c.NUZ, c.NNODES),
+                        std::min(static_cast<std::size_t>(n.node_slots()), static_cast<std::size_t>(n.matrix.rows())));
+  L = WithDerivedCounts(L);
+  L.positions = PositionsInUse(n.matrix, L.row_slots);
+  L.deliveries = Within(c.n_delivery, n.deliveries.size());
+  L.supplies = Within(c.NAP, n.supplies.size());
+  L.levels = Within(c.n_levels, n.levels.size());
+  L.load_chars = Within(c.n_load_chars, n.load_chars.size());
+  L.short_imps = Within(c.n_short_imp, n.short_imps.size());
+  L.short_ratings = Within(c.n_short_rating, n.short_ratings.size());
+  L.areas = static_cast<int>(std::size(n.areas));
+  L.lines = Within(c.NVED, std::min(n.lines.size(), n.selection.line.size()));
+  L.line_own = Within(c.n_line_own, n.line_own.size());
+  L.trafo2s = Within(c.NT2, std::min(n.trafo2s.size(), n.selection.trafo2.size()));
+  L.trafo2_own = Within(c.n_trafo2_own, n.trafo2_own.size());
+  L.trafo3s = Within(c.NT3, std::min(n.trafo3s.size(), n.selection.trafo3.size()));
+  L.trafo3_own = Within(c.n_trafo3_own, n.trafo3_own.size());
+  L.line_types = Within(c.n_line_types, n.line_types.size());
+  L.trafo2_types = Within(c.n_trafo2_types, n.trafo2_types.size());
+  L.trafo3_types = Within(c.n_trafo3_types, n.trafo3_types.size());
+  return L;
+}
+
+// Appends one record, framed in blocks as the classic file frames them.
+void AppendRecord(const unsigned char* data, std::size_t n, std::vector<unsigned char>& out) {
+  const std::size_t at = out.size();
+  out.resize(at + n + 2 * (n / kBlockBytes + 1));
+  out.resize(at + FrameVariantRecord(data, n, out.data() + at));
+}
+
+std::size_t WideRecordBytes(int no, const Network& n, const RecordLayout& L) {
+  SizeCounter count(Widths::kWide);
+  VisitRecord(no, count, n, L);
+  return count.size();
+}
+
+std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L) {
+  std::vector<unsigned char> out{kVariantMark};
+  WideHeader h;
+  h.magic.set(kWideVariantMagic);
+  h.version = kWideVariantVersion;
+  h.layout = L;
+  std::vector<unsigned char> head(WideHeaderBytes());
+  FieldWriter hw(head.data(), head.size(), Widths::kWide);
+  HeaderRecord(hw, h);
+  assert(!hw.overflow() && hw.size() == head.size());
+  AppendRecord(head.data(), head.size(), out);
+  std::vector<unsigned char> rec;
+  for (int no = 1; no <= kVariantRecords; ++no) {
+    rec.assign(WideRecordBytes(no, net, L), 0);
+    FieldWriter w(rec.data(), rec.size(), Widths::kWide);
+    VisitRecord(no, w, net, L);
+    assert(!w.overflow() && w.size() == rec.size() && !w.unfit());
+    AppendRecord(rec.data(), rec.size(), out);
+  }
+  out.push_back(kVariantEnd);
+  return out;
+}
+
+// A wide file of a version this reader does not know is named as such
+// before its header is read: its header may be of another length.
+bool KnownVersion(const unsigned char* data, std::size_t size, std::string& why) {
+  constexpr std::size_t kMagicAt = 2, kVersionAt = kMagicAt + 8;
+  if (size < kVersionAt + 4 ||
+      std::memcmp(data + kMagicAt, kWideVariantMagic.data(), kWideVariantMagic.size()) != 0)
+    return true;  // no header of any version: the header's reading says why
+  FieldReader v(data + kVersionAt, 4);
+  int32_t version = 0;
+  v.Field<int32_t>(version);
+  if (version == kWideVariantVersion) return true;
+  why = RecordText(("NEZNAMA VERZE SOUBORU " + std::to_string(version)).c_str(), kHeaderLabel);
+  return false;
+}
+
+// The header's counts within what a table may take.
+bool CheckHeaderCounts(const RecordLayout& c, std::string& why) {
   RangeCheck k(why);
-  CheckCounts(net.c, k);
-  if (!k.ok()) return false;
-  CheckNodes(net, k);
-  CheckBranches(net, k);
-  CheckMatrix(net, k);
-  if (!k.ok()) return false;
+  for (auto [name, value] : {std::pair{"UZLU", c.nodes}, {"VYPOCETNICH UZLU", c.comp_nodes},
+                             {"POZIC MATICE", c.positions}, {"DODAVEK", c.deliveries},
+                             {"NAPAJECU", c.supplies}, {"HLADIN NAPETI", c.levels},
+                             {"CHARAKTERISTIK", c.load_chars}, {"ZKRATOVYCH IMPEDANCI", c.short_imps},
+                             {"ZKRATOVYCH VYKONU", c.short_ratings}, {"VEDENI", c.lines},
+                             {"VLASTNICH VEDENI", c.line_own}, {"TRAF", c.trafo2s},
+                             {"VLASTNICH TRAF", c.trafo2_own}, {"3V-TRAF", c.trafo3s},
+                             {"VLASTNICH 3V-TRAF", c.trafo3_own}, {"TYPU VEDENI", c.line_types},
+                             {"TYPU TRAF", c.trafo2_types}, {"TYPU 3V-TRAF", c.trafo3_types}})
+    k.Count(name, value, kMaxTableEntries);
+  k.Count("OBLASTI", c.areas, kMaxAreas);
+  if (k.ok()) return true;
+  why += " (" + std::string(kHeaderLabel) + ")";
+  return false;
+}
+
+// The header record at pos: its magic, version and counts.
+bool ReadWideHeader(const unsigned char* data, std::size_t size, std::size_t& pos,
+                    RecordLayout& L, std::string& why) {
+  if (!KnownVersion(data, size, why)) return false;
+  std::vector<unsigned char> rec;
+  if (!ReadRecord(data, size, pos, WideHeaderBytes(), kHeaderLabel, rec, why)) return false;
+  WideHeader h;
+  FieldReader r(rec.data(), rec.size(), Widths::kWide);
+  HeaderRecord(r, h);
+  if (std::string_view(h.magic.c, 8) != kWideVariantMagic) {
+    why = RecordText("CHYBNY PODPIS SOUBORU", kHeaderLabel);
+    return false;
+  }
+  if (!CheckHeaderCounts(h.layout, why)) return false;
+  L = WithDerivedCounts(h.layout);
+  return true;
+}
+
+// Every table of the scratch model with room for the layout, each entry as
+// a fresh model holds it: what the file does not hold does not depend on the
+// network held before.
+void FreshTablesFor(Network& n, const RecordLayout& L) {
+  n.ReserveNodes(std::max(L.nodes, L.comp_nodes - kMaxFictitious));
+  n.ReserveLines(L.lines);
+  n.ReserveTrafo2s(L.trafo2s);
+  n.ReserveTrafo3s(L.trafo3s);
+  n.matrix.Reserve(L.comp_nodes, L.positions);
+  auto fresh = [](auto& table, int count) {
+    Network::Reserve(table, count);
+    std::fill(table.begin(), table.end(), typename std::remove_cvref_t<decltype(table)>::value_type{});
+  };
+  fresh(n.nodes, 0), fresh(n.lines, 0), fresh(n.trafo2s, 0), fresh(n.trafo3s, 0);
+  fresh(n.deliveries, L.deliveries), fresh(n.supplies, L.supplies), fresh(n.levels, L.levels);
+  fresh(n.load_chars, L.load_chars), fresh(n.short_imps, L.short_imps);
+  fresh(n.short_ratings, L.short_ratings);
+  fresh(n.line_own, L.line_own), fresh(n.trafo2_own, L.trafo2_own), fresh(n.trafo3_own, L.trafo3_own);
+  fresh(n.line_types, L.line_types), fresh(n.trafo2_types, L.trafo2_types);
+  fresh(n.trafo3_types, L.trafo3_types);
+  std::fill(std::begin(n.areas), std::end(n.areas), Area{});
+  MatrixBlock& m = n.matrix;
+  for (auto* v : {&m.diag_g, &m.diag_b, &m.off_g, &m.off_b}) std::fill(v->begin(), v->end(), 0.0);
+  for (auto* v : {&m.adm_row, &m.fac_row, &m.adm_col, &m.fac_col, &m.order}) std::fill(v->begin(), v->end(), 0);
+  m.n_factor = 0;
+  n.selection = ReportSelection();
+  ReportSelection& s = n.selection;
+  s.node.assign(static_cast<std::size_t>(n.network_node_slots()), uint8_t{1});
+  s.line.assign(n.lines.size(), uint8_t{1});
+  s.trafo2.assign(n.trafo2s.size(), uint8_t{1});
+  s.trafo3.assign(n.trafo3s.size(), uint8_t{1});
+}
+
+bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::string& why) {
+  std::size_t pos = 1;
+  RecordLayout L{};
+  if (!ReadWideHeader(data, size, pos, L, why)) return false;
+  // The framing of every record first: the counts of the header are then
+  // borne out by the bytes there, before any table grows for them.
+  std::vector<std::vector<unsigned char>> recs(kVariantRecords + 1);
+  for (int no = 1; no <= kVariantRecords; ++no)
+    if (!ReadRecord(data, size, pos, WideRecordBytes(no, net, L), RecordLabel(no), recs[no], why))
+      return false;
+  if (!CheckEndMark(data, size, pos, why)) return false;
+  // Fields the file does not hold keep their values from the current model.
+  auto scratch = std::make_unique<Network>(net);
+  FreshTablesFor(*scratch, L);
+  for (int no = 1; no <= kVariantRecords; ++no) {
+    FieldReader r(recs[no].data(), recs[no].size(), Widths::kWide);
+    VisitRecord(no, r, *scratch, L);
+    if (r.overflow() || r.used() != recs[no].size()) {
+      why = RecordText("CHYBNA DELKA ZAZNAMU", no);
+      return false;
+    }
+    if (r.unfit()) {
+      why = RecordText("HODNOTA PRESAHUJE SIRKU POLE", no);
+      return false;
+    }
+  }
+  if (!CheckContents(*scratch, L, why)) return false;
+  if (!(WideLayout(*scratch) == L)) {
+    why = RecordText("POCTY NESOUHLASI S RIDICIM BLOKEM", kHeaderLabel);
+    return false;
+  }
+  net = *scratch;
+  return true;
+}
+
+// A wide file is written only when its reader takes it back.
+bool SoundForWideFile(const Network& net, std::string& why) {
+  return CheckContents(net, WideLayout(net), why);
+}
+
+}  // namespace
+
+bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net, std::string& why) {
+  if (size == 0 || data[0] != kVariantMark) {
+    why = "NENI TO VARIANTNI SOUBOR (CHYBI ZNACKA K)";
+    return false;
+  }
+  // The classic file's first record is longer than one block.
+  if (size < 2 || data[1] == kBlockContinues) return DecodeClassic(data, size, net, why);
+  return DecodeWide(data, size, net, why);
+}
+
+bool FitsVariantFile(const Network& net, std::string& why) {
+  if (!CheckRanges(net, kClassicLayout, why)) return false;
   unsigned char rec[kLargestRecord];
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldWriter w(rec, kLargestRecord);
-    VisitRecord(no, w, net);
+    VisitRecord(no, w, net, kClassicLayout);
     if (w.unfit()) {
       why = RecordText("HODNOTA PRESAHUJE SIRKU POLE", no);
       return false;
@@ -808,13 +1161,28 @@ bool FitsVariantFile(const Network& net, std::string& why) {
   return true;
 }
 
+std::vector<unsigned char> EncodeWideVariant(const Network& net) {
+  return EncodeWide(net, WideLayout(net));
+}
+
+bool EncodeVariantFile(const Network& net, std::vector<unsigned char>& bytes, std::string& why) {
+  if (FitsVariantFile(net, why)) {
+    const VariantImage image = EncodeVariant(net);
+    bytes.assign(image.begin(), image.end());
+    return true;
+  }
+  if (!SoundForWideFile(net, why)) return false;
+  bytes = EncodeWideVariant(net);
+  return true;
+}
+
 VariantStatus SaveVariantFile(const Network& net, const std::string& path, std::string* error) {
   std::string why;
-  if (!FitsVariantFile(net, why)) {
+  std::vector<unsigned char> image;
+  if (!EncodeVariantFile(net, image, why)) {
     if (error != nullptr) *error = "SIT SE NEVEJDE DO VARIANTNIHO SOUBORU: " + why;
     return VariantStatus::kDoesNotFit;
   }
-  const VariantImage image = EncodeVariant(net);
   std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (!WriteFileAtomically(path, bytes, why)) {
     if (error != nullptr) *error = why;

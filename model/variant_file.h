@@ -8,11 +8,34 @@
 // with L bytes); one byte 0x82 ends the file. Numbers are little-endian.
 // Every field is written and read one by one in a fixed order, so the file
 // does not depend on how the compiler lays out the structs.
+//
+// Two versions share that framing and the order of the fields:
+// - The classic file holds the classic slots of every table, used or not,
+//   each integer in its own width (I8, I16, ...): 10951 bytes whatever the
+//   network. Its first record is 162 bytes, so the file starts "K" 0x81.
+//   Every network that fits it is written in it.
+// - The wide file (version 2), for a network beyond the classic slots or
+//   field widths, starts with a header record of 88 bytes (one block, so
+//   "K" 0x58): the magic "SITCALCV", the version (I32) and 19 counts (I32):
+//   network nodes, computational nodes, matrix positions, deliveries,
+//   supplies, voltage levels, load characteristics, short-circuit
+//   impedances and ratings, areas, lines, own line records,
+//   two-winding transformers, their own records, three-winding ones, their
+//   own records, line, two- and three-winding types (the counts of the
+//   control block; the matrix positions: as far as the row pointers and the
+//   factor count reach; the areas: all of them). Then the 35 records
+//   with the fields of the classic ones, each table's columns holding the
+//   entries 1..count the header names (row pointers and the elimination
+//   order one more than the computational nodes), and every integer an I32.
+//   A record may then be empty (a block with L = 0). A reader of the
+//   classic file refuses it: its first record is too short.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/network.h"
 
@@ -50,9 +73,13 @@ constexpr std::size_t VariantDataSize() {
 static_assert(VariantDataSize() == kVariantDataBytes);
 static_assert(VariantFramedSize() == kVariantFileBytes);
 
-// Writes one record of n (1..3400) data bytes as its blocks into out and
-// returns the bytes written (n plus two per block).
-std::size_t FrameVariantRecord(const unsigned char* data, int n, unsigned char* out);
+// Writes one record of n data bytes as its blocks into out and returns the
+// bytes written (n plus two per block).
+std::size_t FrameVariantRecord(const unsigned char* data, std::size_t n, unsigned char* out);
+
+// The wide file's header.
+inline constexpr std::string_view kWideVariantMagic = "SITCALCV";
+inline constexpr int32_t kWideVariantVersion = 2;
 
 using VariantImage = std::array<unsigned char, kVariantFileBytes>;
 
@@ -61,32 +88,45 @@ enum class VariantStatus {
   kCannotOpen,   // missing or unreadable file
   kDamaged,      // not a whole, sound variant file
   kCannotWrite,  // the file (or its temporary) could not be written
-  kDoesNotFit,   // the network is larger than the file's tables or fields
+  kDoesNotFit,   // counts or indices beyond the tables: no file holds the model
 };
 
-// The file image of the model as it is now.
+// The classic file image of the model as it is now (the classic slots of
+// each table; see FitsVariantFile).
 VariantImage EncodeVariant(const Network& net);
 
-// Decodes a file image into net. The image is read into a scratch copy first;
-// net is replaced only when the whole image is sound (framing, record
-// lengths, end mark, no trailing bytes, counts within the tables' capacities,
-// indices within range and every floating-point field a finite number). On failure net is untouched and why says what
-// is wrong (Czech capitals, without the file name).
+// The wide file image of the model: the entries its counts use. The counts
+// and indices must lie within the tables (EncodeVariantFile checks them).
+std::vector<unsigned char> EncodeWideVariant(const Network& net);
+
+// The file the model is saved in: the classic file when the network fits it,
+// else the wide file when its reader would take the network back (counts and
+// indices within the tables, every real a finite number). Otherwise false,
+// and why names what is wrong.
+bool EncodeVariantFile(const Network& net, std::vector<unsigned char>& bytes, std::string& why);
+
+// Decodes a file image of either version into net (the second byte tells
+// them apart). The image is read into a scratch copy first; net is replaced
+// only when the whole image is sound (header, framing, record lengths, end
+// mark, no trailing bytes, counts within the tables the file holds, indices
+// within range, integers within their fields and every floating-point field
+// a finite number). On failure net is untouched and why says what is wrong
+// and in which record (Czech capitals, without the file name).
 bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net,
                    std::string& why);
 
-// True when the network fits the file: every count within the slots the
-// file holds, every index within them and every integer within the width of
-// its field. Otherwise why names what does not fit. A network that does not
-// fit is never written (a file of cut tables would be another network).
+// True when the network fits the classic file: every count within the slots
+// the file holds, every index within them and every integer within the width
+// of its field. Otherwise why names what does not fit.
 bool FitsVariantFile(const Network& net, std::string& why);
 
 // Writes the variant file through a temporary file in the same directory
 // that replaces the target only when complete; a failed write leaves an
 // existing file as it was. On failure error (when given) holds a message
 // naming the file. No dialogue: the caller has asked for the name and
-// confirmed any overwrite. A network that does not fit is refused
-// (kDoesNotFit) before any file is touched.
+// confirmed any overwrite. The version is chosen by EncodeVariantFile; a
+// network that fits neither is refused (kDoesNotFit) before any file is
+// touched.
 VariantStatus SaveVariantFile(const Network& net, const std::string& path,
                               std::string* error = nullptr);
 

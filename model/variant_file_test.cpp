@@ -27,10 +27,11 @@ namespace {
 
 // The data bytes of each record, taken apart by this test's own reading of
 // the framing.
-std::vector<std::vector<unsigned char>> Records(const VariantImage& img) {
+template <class Image>
+std::vector<std::vector<unsigned char>> Records(const Image& img, int records = kVariantRecords) {
   std::vector<std::vector<unsigned char>> recs(1);
   std::size_t p = 1;
-  for (int r = 1; r <= kVariantRecords; ++r) {
+  for (int r = 1; r <= records; ++r) {
     std::vector<unsigned char> rec;
     for (;;) {
       unsigned char l = img[p];
@@ -218,6 +219,7 @@ TEST(VariantFraming, RecordsAreSplitInto128ByteBlocks) {
     std::vector<std::pair<unsigned char, int>> blocks;  // (L, data bytes)
   };
   const Case cases[] = {
+      {0, {{0, 0}}},  // the wide file's record of an empty table
       {1, {{1, 1}}},
       {127, {{127, 127}}},
       {128, {{0x80, 128}}},
@@ -234,12 +236,13 @@ TEST(VariantFraming, RecordsAreSplitInto128ByteBlocks) {
     std::vector<unsigned char> data(static_cast<std::size_t>(cs.n));
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7);
     std::vector<unsigned char> out(data.size() + 2 * cs.blocks.size() + 16, 0xEE);
-    std::size_t written = FrameVariantRecord(data.data(), cs.n, out.data());
+    std::size_t written = FrameVariantRecord(data.data(), static_cast<std::size_t>(cs.n), out.data());
     ASSERT_EQ(written, data.size() + 2 * cs.blocks.size()) << "n=" << cs.n;
     std::size_t p = 0, d = 0;
     for (auto [len, bytes] : cs.blocks) {
       EXPECT_EQ(out[p], len) << "n=" << cs.n << " at " << p;
-      EXPECT_EQ(0, std::memcmp(out.data() + p + 1, data.data() + d, static_cast<std::size_t>(bytes)));
+      EXPECT_TRUE(std::equal(data.begin() + static_cast<long>(d), data.begin() + static_cast<long>(d) + bytes,
+                             out.begin() + static_cast<long>(p) + 1));
       EXPECT_EQ(out[p + 1 + static_cast<std::size_t>(bytes)], len) << "n=" << cs.n;
       p += static_cast<std::size_t>(bytes) + 2;
       d += static_cast<std::size_t>(bytes);
@@ -392,9 +395,10 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
 }
 
-// A network larger than the file's tables or fields is refused with a
-// message saying what does not fit, and the file already there stays as it
-// was: a file of cut tables would be another network.
+// A network whose counts or indices leave its own tables fits neither
+// version: it is refused with a message saying what does not fit, and the
+// file already there stays as it was (a file of cut tables would be another
+// network).
 TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
   const std::string dir = TempDir();
   const std::string path = dir + "/v.bin";
@@ -653,6 +657,273 @@ TEST(VariantDecode, EveryTruncationIsRefused) {
     ASSERT_FALSE(why.empty());
   }
   EXPECT_EQ(EncodeVariant(*net), before);
+}
+
+// ---- the wide file ------------------------------------------------------------
+
+struct WideSizes {
+  int nodes, fictitious, lines, line_own, trafo2s, trafo2_own, trafo3s, trafo3_own;
+  int deliveries, supplies, levels, load_chars, short_imps, short_ratings, positions;
+};
+
+// A network beyond the classic slots with every byte random, then every
+// count set to the sizes and every index within the counts: a sound model
+// whose wide file holds something distinctive in every field.
+std::unique_ptr<Network> WideRandomNetwork(unsigned seed, const WideSizes& z) {
+  auto net = RandomNetwork(seed);
+  Network& n = *net;
+  n.ReserveNodes(z.nodes);
+  n.ReserveLines(z.lines), n.ReserveTrafo2s(z.trafo2s), n.ReserveTrafo3s(z.trafo3s);
+  Network::Reserve(n.line_own, z.line_own), Network::Reserve(n.trafo2_own, z.trafo2_own);
+  Network::Reserve(n.trafo3_own, z.trafo3_own), Network::Reserve(n.deliveries, z.deliveries);
+  Network::Reserve(n.supplies, z.supplies), Network::Reserve(n.levels, z.levels);
+  Network::Reserve(n.load_chars, z.load_chars), Network::Reserve(n.short_imps, z.short_imps);
+  Network::Reserve(n.short_ratings, z.short_ratings);
+  n.matrix.Reserve(n.node_slots(), z.positions);
+  std::mt19937 gen(seed);
+  RandomBytes(gen, n.nodes), RandomBytes(gen, n.lines), RandomBytes(gen, n.line_own);
+  RandomBytes(gen, n.trafo2s), RandomBytes(gen, n.trafo2_own), RandomBytes(gen, n.trafo3s);
+  RandomBytes(gen, n.trafo3_own), RandomBytes(gen, n.deliveries), RandomBytes(gen, n.supplies);
+  RandomBytes(gen, n.levels), RandomBytes(gen, n.load_chars), RandomBytes(gen, n.short_imps);
+  RandomBytes(gen, n.short_ratings);
+  RandomBytes(gen, n.selection.node), RandomBytes(gen, n.selection.line);
+  RandomBytes(gen, n.selection.trafo2), RandomBytes(gen, n.selection.trafo3);
+  MatrixBlock& m = n.matrix;
+  RandomBytes(gen, m.diag_g), RandomBytes(gen, m.diag_b), RandomBytes(gen, m.off_g), RandomBytes(gen, m.off_b);
+  auto pick = [&](int lo, int hi) { return lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)); };
+  ControlBlock& c = n.c;
+  const int comp = z.nodes + z.fictitious;
+  c.NUZ = z.nodes, c.NNODES = comp, c.n_fict = z.fictitious;
+  c.n_fict_lines = c.n_fict_trafo2 = c.n_fict_trafo3 = 0;
+  c.NVED = z.lines, c.n_line_own = z.line_own, c.NT2 = z.trafo2s, c.n_trafo2_own = z.trafo2_own;
+  c.NT3 = z.trafo3s, c.n_trafo3_own = z.trafo3_own, c.n_branches = z.lines + z.trafo2s + z.trafo3s;
+  c.n_delivery = z.deliveries, c.NAP = z.supplies, c.n_levels = z.levels;
+  c.n_load_chars = z.load_chars, c.n_short_imp = z.short_imps, c.n_short_rating = z.short_ratings;
+  c.NEQ = pick(0, comp), c.n_joined = pick(0, z.nodes), c.ref_node = pick(0, z.nodes);
+  for (auto& e : c.end_nodes) e = pick(0, comp);
+  for (int i = 1; i <= comp; ++i) {
+    Node& x = n.node(i);
+    x.state = i % 3 == 0 ? pick(1, z.nodes) : i % 3 == 1 ? kNodeConnected : kNodeIsolated;
+    x.auto_isolated = static_cast<uint8_t>(pick(0, 1));
+    x.level = pick(0, z.levels), x.area = static_cast<int8_t>(pick(0, kMaxAreas));
+    x.group = pick(-128, 127), x.QKOMP = static_cast<int16_t>(pick(-30000, 30000));
+    x.delivery = pick(0, z.deliveries), x.supply = pick(0, z.supplies);
+    x.load_char = pick(0, z.load_chars), x.short_imp = pick(0, z.short_imps);
+    x.short_rating = pick(0, z.short_ratings);
+  }
+  for (int k = 1; k <= z.lines; ++k) {
+    Line& l = n.line(k);
+    l.from = pick(0, comp), l.to = pick(0, comp), l.type = pick(-z.line_own, c.n_line_types);
+  }
+  for (int k = 1; k <= z.trafo2s; ++k) {
+    Trafo2& t = n.trafo2(k);
+    t.from = pick(0, comp), t.to = pick(0, comp), t.type = pick(-z.trafo2_own, c.n_trafo2_types);
+  }
+  for (int k = 1; k <= z.trafo3s; ++k) {
+    Trafo3& t = n.trafo3(k);
+    for (auto& x : t.node) x = pick(0, comp);
+    t.type = pick(-z.trafo3_own, c.n_trafo3_types);
+  }
+  m.n_factor = z.positions;
+  for (int r = 0; r <= comp; ++r) {
+    const auto i = static_cast<std::size_t>(r);
+    m.adm_row[i] = pick(0, z.positions + 1), m.fac_row[i] = pick(0, z.positions + 1);
+    m.order[i] = pick(0, comp);
+  }
+  for (int p = 0; p < z.positions; ++p)
+    m.adm_col[static_cast<std::size_t>(p)] = pick(0, comp), m.fac_col[static_cast<std::size_t>(p)] = pick(0, comp);
+  return net;
+}
+
+// 303 computational nodes, 400 lines with 150 own records (beyond an 8-bit
+// reference), 60 + 12 transformers, side tables beyond their slots.
+constexpr WideSizes kLarge = {300, 3, 400, 150, 60, 30, 12, 7, 200, 20, 7, 6, 8, 6, 2000};
+// Just beyond the classic slots, small enough to cut at every byte.
+constexpr WideSizes kSmall = {41, 2, 3, 1, 2, 0, 1, 1, 2, 1, 1, 0, 1, 0, 7};
+
+std::vector<unsigned char> WideImage(const Network& net) {
+  std::vector<unsigned char> bytes;
+  std::string why;
+  EXPECT_TRUE(EncodeVariantFile(net, bytes, why)) << why;
+  return bytes;
+}
+
+// Where data byte `offset` of record `no` (0: the header) lies in the file.
+std::size_t FileOffset(const std::vector<unsigned char>& f, int no, std::size_t offset) {
+  std::size_t p = 1;
+  for (int r = 0; r < no; ++r)
+    for (;;) {
+      const unsigned char l = f[p];
+      p += (l == 0x81 ? 128u : l) + 2u;
+      if (l != 0x81) break;
+    }
+  while (offset >= 128 && f[p] == 0x81) p += 130, offset -= 128;
+  return p + 1 + offset;
+}
+
+void PutI32(std::vector<unsigned char>& f, std::size_t at, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int b = 0; b < 4; ++b) f[at + static_cast<std::size_t>(b)] = static_cast<unsigned char>(u >> (8 * b));
+}
+
+TEST(WideVariant, ANetworkBeyondTheClassicFileIsSavedWideAndLoadsBitForBit) {
+  auto original = WideRandomNetwork(11, kLarge);
+  std::string why;
+  EXPECT_FALSE(FitsVariantFile(*original, why));
+  const std::vector<unsigned char> bytes = WideImage(*original);
+  ASSERT_GT(bytes.size(), 3u);
+  EXPECT_EQ(bytes[0], 'K');
+  EXPECT_EQ(bytes[1], 88);  // the header: one block of 88 bytes
+  EXPECT_EQ(TextAt(bytes, 2, 8), "SITCALCV");
+  EXPECT_EQ(bytes.back(), 0x82);
+  // Into a model of the classic size, which grows for it.
+  auto loaded = std::make_unique<Network>();
+  ASSERT_TRUE(DecodeVariant(bytes.data(), bytes.size(), *loaded, why)) << why;
+  EXPECT_EQ(loaded->c.NUZ, 300);
+  EXPECT_EQ(loaded->c.n_line_own, 150);
+  EXPECT_EQ(loaded->line(400).type, original->line(400).type);
+  EXPECT_EQ(std::bit_cast<uint64_t>(loaded->node(303).U), std::bit_cast<uint64_t>(original->node(303).U));
+  EXPECT_EQ(loaded->matrix.fac_col[1999], original->matrix.fac_col[1999]);
+  EXPECT_TRUE(EncodeWideVariant(*loaded) == bytes);
+  // The file does not depend on what the model held before it, nor on how
+  // large its tables have grown.
+  auto again = WideRandomNetwork(12, {500, 5, 600, 200, 90, 40, 20, 9, 300, 30, 9, 8, 9, 8, 3000});
+  ASSERT_TRUE(DecodeVariant(bytes.data(), bytes.size(), *again, why)) << why;
+  EXPECT_TRUE(EncodeWideVariant(*again) == bytes);
+  EXPECT_EQ(again->node(304).name, Node().name);  // beyond the counts: as a fresh model
+  // The classic file's reader finds its first record too short.
+  const auto first = Records(bytes, 1);
+  EXPECT_LT(first[1].size(), static_cast<std::size_t>(kVariantRecordBytes[1]));
+}
+
+TEST(WideVariant, ANetworkThatFitsTheClassicFileIsSavedClassic) {
+  auto net = RandomNetwork(3);
+  std::vector<unsigned char> bytes;
+  std::string why;
+  ASSERT_TRUE(EncodeVariantFile(*net, bytes, why)) << why;
+  const VariantImage classic = EncodeVariant(*net);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), classic.begin(), classic.end()));
+  // Its wide file loads too, to the same model.
+  const std::vector<unsigned char> wide = EncodeWideVariant(*WideRandomNetwork(3, kSmall));
+  auto loaded = std::make_unique<Network>();
+  ASSERT_TRUE(DecodeVariant(wide.data(), wide.size(), *loaded, why)) << why;
+  EXPECT_TRUE(EncodeWideVariant(*loaded) == wide);
+}
+
+TEST(WideVariant, SaveWritesTheWideFileThroughTheFileSystem) {
+  const std::string dir = TempDir();
+  const std::string path = dir + "/wide.var";
+  auto original = WideRandomNetwork(5, kLarge);
+  std::string error;
+  ASSERT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kOk) << error;
+  EXPECT_TRUE(IsVariantFile(path));
+  EXPECT_TRUE(ReadBytes(path) == EncodeWideVariant(*original));
+  auto loaded = std::make_unique<Network>();
+  ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
+  EXPECT_TRUE(EncodeWideVariant(*loaded) == EncodeWideVariant(*original));
+  // A network whose counts or indices leave its own tables is in no file.
+  original->line(1).to = original->c.NNODES + 1;
+  EXPECT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kDoesNotFit);
+  EXPECT_NE(error.find("VEDENI 1: KON.UZ = 304 MIMO ROZSAH 0..303"), std::string::npos) << error;
+  unlink(path.c_str());
+  rmdir(dir.c_str());
+}
+
+// Every damage of a wide file is refused with a message naming the record,
+// and the model in memory stays as it was (its tables not grown either).
+TEST(WideVariant, DamagedWideFilesAreRefusedAndTheModelStays) {
+  auto source = WideRandomNetwork(21, kLarge);
+  const std::vector<unsigned char> sound = WideImage(*source);
+  const std::size_t kNuzAt = 44;  // in record 1: five reals, a count, two reals, three integers
+  using Damage = void (*)(std::vector<unsigned char>&);
+  struct Case {
+    const char* what;
+    Damage damage;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"bad magic", [](auto& f) { f[2] = 'X'; }, "CHYBNY PODPIS SOUBORU (ZAHLAVI)"},
+      {"unknown version", [](auto& f) { PutI32(f, FileOffset(f, 0, 8), 3); },
+       "NEZNAMA VERZE SOUBORU 3 (ZAHLAVI)"},
+      {"version 1 in a wide header", [](auto& f) { PutI32(f, FileOffset(f, 0, 8), 1); },
+       "NEZNAMA VERZE SOUBORU 1 (ZAHLAVI)"},
+      {"a count beyond any table", [](auto& f) { PutI32(f, FileOffset(f, 0, 12), kMaxTableEntries + 1); },
+       "POCET UZLU = 16777217 MIMO ROZSAH 0..16777216 (ZAHLAVI)"},
+      {"a negative count", [](auto& f) { PutI32(f, FileOffset(f, 0, 12 + 4 * 10), -1); },
+       "POCET VEDENI = -1 MIMO ROZSAH 0..16777216 (ZAHLAVI)"},
+      {"more areas than their codes", [](auto& f) { PutI32(f, FileOffset(f, 0, 12 + 4 * 9), 10); },
+       "POCET OBLASTI = 10 MIMO ROZSAH 0..9 (ZAHLAVI)"},
+      {"a count the records do not bear out", [](auto& f) { PutI32(f, FileOffset(f, 0, 12 + 4 * 10), 401); },
+       "(ZAZNAM 12)"},
+      {"a count of the control block against the header",
+       [](auto& f) { PutI32(f, FileOffset(f, 1, kNuzAt), 299); },
+       "POCTY NESOUHLASI S RIDICIM BLOKEM (ZAHLAVI)"},
+      {"a count beyond its table", [](auto& f) { PutI32(f, FileOffset(f, 1, kNuzAt), 301); },
+       "POCET UZLU = 301 MIMO ROZSAH 0..300"},
+      {"an index beyond its count",
+       [](auto& f) { PutI32(f, FileOffset(f, 12, 400 * 9 + 400 * 4 + 4 * 7), 304); },
+       "VEDENI 8: POC.UZ = 304 MIMO ROZSAH 0..303"},
+      {"an integer beyond its field in memory", [](auto& f) { PutI32(f, FileOffset(f, 8, 0), 300); },
+       "HODNOTA PRESAHUJE SIRKU POLE (ZAZNAM 8)"},
+      {"a NaN", [](auto& f) { PutI32(f, FileOffset(f, 3, 300 * 9), 0x7FC00000); },
+       "HODNOTA NENI KONECNE CISLO (ZAZNAM 3)"},
+      {"a bad length byte", [](auto& f) { f[FileOffset(f, 3, 0) - 1] = 0x90; },
+       "CHYBNY DELKOVY BAJT BLOKU (ZAZNAM 3)"},
+      {"a trailing length byte that differs", [](auto& f) { f[FileOffset(f, 3, 0) + 128] ^= 1; },
+       "NESOUHLASI DELKOVE BAJTY BLOKU (ZAZNAM 3)"},
+      {"truncated in a record", [](auto& f) { f.resize(FileOffset(f, 11, 5000)); },
+       "SOUBOR JE ZKRACEN (ZAZNAM 11)"},
+      {"truncated in the header", [](auto& f) { f.resize(20); }, "SOUBOR JE ZKRACEN (ZAHLAVI)"},
+      {"an end mark inside", [](auto& f) { f[FileOffset(f, 20, 0) - 1] = 0x82; },
+       "PREDCASNA ZNACKA KONCE SOUBORU (ZAZNAM 20)"},
+      {"no end mark", [](auto& f) { f.back() = 0; }, "CHYBI ZNACKA KONCE SOUBORU"},
+      {"trailing data", [](auto& f) { f.push_back(0); }, "ZA ZNACKOU KONCE SOUBORU JSOU DALSI DATA"},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    std::vector<unsigned char> file = sound;
+    cs.damage(file);
+    ASSERT_NE(file, sound);
+    auto net = RandomNetwork(99);
+    auto before = std::make_unique<Network>(*net);
+    std::string why;
+    EXPECT_FALSE(DecodeVariant(file.data(), file.size(), *net, why));
+    EXPECT_NE(why.find(cs.reason), std::string::npos) << why;
+    EXPECT_EQ(EncodeVariant(*net), EncodeVariant(*before));
+    EXPECT_EQ(net->nodes.size(), before->nodes.size());
+    EXPECT_EQ(net->lines.size(), before->lines.size());
+  }
+}
+
+// A wide file the program wrote (the network DELIV11 of the test data, with
+// eleven deliveries, as a batch run leaves it after computing) loads and
+// writes back unchanged: the format stays readable and the same.
+TEST(WideVariant, TheKeptWideFileLoadsAndWritesBackUnchanged) {
+  const std::vector<unsigned char> kept = ReadBytes(kFixtures + "wide_deliv11.var");
+  ASSERT_GT(kept.size(), 2u);
+  EXPECT_EQ(kept[1], 88);
+  auto net = std::make_unique<Network>();
+  ASSERT_EQ(LoadVariantFile(*net, kFixtures + "wide_deliv11.var"), VariantStatus::kOk);
+  EXPECT_EQ(net->c.NUZ, 11);
+  EXPECT_EQ(net->c.n_delivery, 11);
+  EXPECT_EQ(net->node(1).name.trimmed(), "R");
+  EXPECT_TRUE(EncodeWideVariant(*net) == kept);
+}
+
+// Every way of cutting a sound wide file short is refused.
+TEST(WideVariant, EveryTruncationIsRefused) {
+  const std::vector<unsigned char> img = WideImage(*WideRandomNetwork(4, kSmall));
+  auto net = std::make_unique<Network>();
+  net->Reset();
+  const VariantImage before = EncodeVariant(*net);
+  std::string why;
+  ASSERT_TRUE(DecodeVariant(img.data(), img.size(), *std::make_unique<Network>(), why)) << why;
+  for (std::size_t n = 0; n < img.size(); ++n) {
+    ASSERT_FALSE(DecodeVariant(img.data(), n, *net, why)) << n;
+    ASSERT_FALSE(why.empty());
+  }
+  EXPECT_EQ(EncodeVariant(*net), before);
+  EXPECT_EQ(net->node_slots(), kMaxCompNodes);
 }
 
 }  // namespace
