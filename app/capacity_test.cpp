@@ -67,10 +67,16 @@ TEST(FullCapacity, EveryTableFullComputes) {
   }
 }
 
-TEST(FullCapacity, OneFictitiousNodeTooManyIsRefused) {
+// A sixth open branch end: the node table grows for its fictitious node
+// and the network computes.
+TEST(FullCapacity, ASixthFictitiousNodeGrowsTheNodeTable) {
   CapacityRun r("capacity/FICT6.DAT");
-  EXPECT_EQ(r.computed, 1);
-  EXPECT_NE(r.sink.screen.find("!! CHYBA: NELZE DOPLNIT DALSI UZEL"), std::string::npos) << r.sink.screen;
+  ASSERT_EQ(r.computed, 0) << r.sink.screen;
+  EXPECT_EQ(r.net->c.n_fict, kMaxFictitious + 1);
+  EXPECT_EQ(r.net->c.NNODES, kMaxNodes + kMaxFictitious + 1);
+  EXPECT_EQ(r.sink.screen.find("NELZE DOPLNIT DALSI UZEL"), std::string::npos) << r.sink.screen;
+  const Node& f = r.net->node(r.net->c.NNODES);
+  EXPECT_TRUE(std::isfinite(f.U) && f.U > 0.85 && f.U < 1.15) << f.U;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Networks far beyond the classic slots, generated here: a 22 kV district
 // of 500 nodes (a tree of feeders with a few rings closed), read from its
-// base-data file and written back and read again; it and a meshed network
-// of nine copies of the full-capacity network (transformers of both kinds,
-// own-parameter records beyond an 8-bit reference) are saved in the wide
-// variant file and load back to the same computation, bit for bit.
+// base-data file and written back and read again, computed to a solution
+// of its node balances and screened branch by branch; it and a meshed
+// network of nine copies of the full-capacity network (transformers of both
+// kinds, own-parameter records beyond an 8-bit reference) are saved in the
+// wide variant file and load back to the same computation, bit for bit.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 
 #include "app/batch_compute.h"
 #include "app/batch_test_support.h"
+#include "calc/balance_test_support.h"
+#include "calc/compute.h"
 #include "calc/loadflow.h"
 #include "calc/params.h"
 #include "model/base_data.h"
@@ -282,6 +285,53 @@ TEST_F(LargeNetwork, NineCopiesOfTheFullNetworkAreSavedInTheWideVariantFileAndCo
   EXPECT_EQ(c.NT3, 9 * 5);
   EXPECT_GT(c.n_line_own, 127);  // beyond the classic file's 8-bit type reference
   ExpectWideRoundTrip(r, "DEVET.VAR");
+}
+
+// Computed twice (the second a re-solve of the structure kept): a solution
+// of every node's balance, the same both times.
+TEST_F(LargeNetwork, ComputesToASolutionOfItsNodeBalances) {
+  Enter("sitcalc-large-", {"VNTYPY.TAB"});
+  WriteDistrict("OKRES.DAT");
+  Read r("OKRES.DAT");
+  ASSERT_FALSE(r.outcome.error);
+  Network& net = *r.net;
+  auto work = std::make_unique<LoadFlowWork>();
+  ASSERT_EQ(ComputeNetwork(net, *work), ComputeOutcome::Computed) << r.sink.screen.back();
+  EXPECT_EQ(net.c.NNODES, kNodes);
+  EXPECT_EQ(net.c.NEQ, kNodes - 1);
+  double dp = 0, dq = 0;
+  testing_balance::WorstBalance(net, dp, dq);
+  EXPECT_LT(dp, 2 * net.c.EDP);
+  EXPECT_LT(dq, 2 * net.c.EDQ);
+  std::vector<double> u(kNodes);
+  for (int i = 1; i <= kNodes; ++i) {
+    u[i - 1] = net.node(i).U;
+    EXPECT_TRUE(u[i - 1] > 0.9 && u[i - 1] < 1.1) << i << " " << u[i - 1];
+  }
+  ASSERT_EQ(ComputeNetwork(net, *work), ComputeOutcome::Computed);
+  for (int i = 1; i <= kNodes; ++i) EXPECT_NEAR(net.node(i).U, u[i - 1], 1e-4) << i;
+}
+
+// Every line out in turn: the screening computes each outage (a tree line
+// cuts its subtree off) and lists them all.
+TEST_F(LargeNetwork, EveryLineOutageIsScreened) {
+  Enter("sitcalc-large-", {"VNTYPY.TAB"});
+  WriteDistrict("OKRES.DAT");
+  ASSERT_EQ(Run({"--batch", "OKRES.DAT", "--types", "VNTYPY.TAB", "--outages", "all", "--csv", "out",
+                 "--report", "OKRES.TXT"}),
+            0);
+  const std::vector<std::string> rows = Lines("out/outages.csv");
+  ASSERT_EQ(static_cast<int>(rows.size()), 1 + kLines);
+  int islanded = 0, ok = 0;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    islanded += rows[k].find(",islanded,") != std::string::npos;
+    ok += rows[k].find(",ok,") != std::string::npos;
+  }
+  // A ring line, or a tree line whose subtree a ring still feeds, leaves
+  // every node supplied; any other tree line cuts nodes off.
+  EXPECT_GT(ok, kRings);
+  EXPECT_GT(islanded, kLines / 2);
+  EXPECT_EQ(ok + islanded, kLines) << rows[1];
 }
 
 }  // namespace

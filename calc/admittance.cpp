@@ -5,11 +5,12 @@
 
 namespace sitcalc {
 
-int CollectBranches(Network& net, PiBranch (&out)[kMaxSubBranches]) {
+int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   BranchRecord rec;
   int n = 0;
   const int total = SubBranchCount(net);
-  for (int i = 1; i <= total && n < kMaxSubBranches; ++i) {
+  if (static_cast<int>(out.size()) < total) out.resize(total);
+  for (int i = 1; i <= total; ++i) {
     FillBranch(net, i, kFillValues, rec);
     if (!rec.in_service) continue;
     out[n++] = ToPiBranch(rec);
@@ -18,9 +19,9 @@ int CollectBranches(Network& net, PiBranch (&out)[kMaxSubBranches]) {
 }
 
 bool BuildAdmittanceMatrix(Network& net) {
-  PiBranch branches[kMaxSubBranches];
+  std::vector<PiBranch> branches;
   const int n = CollectBranches(net, branches);
-  return AssembleAdmittance(net, branches, n);
+  return AssembleAdmittance(net, branches.data(), n);
 }
 
 namespace {
@@ -60,7 +61,7 @@ bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept) {
 
 bool AssembleCollectedBranches(Network& net, AssembledBranches& kept, int count) {
   kept.count = -1;
-  if (!AssembleAdmittance(net, kept.branch, count)) return false;
+  if (!AssembleAdmittance(net, kept.branch.data(), count, kept.work)) return false;
   kept.count = count;
   KeepMatrix(net.matrix, kept);
   return true;

@@ -11,15 +11,31 @@
 
 namespace sitcalc {
 
-// Builds the matrix from the given in-service branches. Returns false (with
-// the message shown and the error flag set) when the positions exceed the
-// capacity or a branch has no finite admittance.
+// The scratch of an assembly: the branches listed by their lower node,
+// which of them are parallel, the neighbours and the next free position of
+// each node. Sized for the network before an assembly; once grown, an
+// assembly of a network no larger allocates nothing.
+struct AssemblyWork {
+  AssemblyWork();
+  std::vector<int> first, last;  // per node (index node)
+  std::vector<int> next;         // per branch
+  std::vector<char> parallel;    // per branch
+  std::vector<int> neighbours, fill, met;  // per node
+  void Reserve(int nodes, int branches);
+};
+
+// Builds the matrix from the given in-service branches (the matrix block
+// grows for their positions). Returns false (with the message shown and
+// the error flag set) when a branch does not end on nodes of the matrix or
+// has no finite admittance.
 bool AssembleAdmittance(Network& net, const PiBranch* branches, int count);
+bool AssembleAdmittance(Network& net, const PiBranch* branches, int count, AssemblyWork& work);
 
 // Fills out with every in-service branch in the order lines, two-winding
 // transformers, three-winding transformers (sub-branches 1, 2, 3), through
-// the branch working record. Returns the count.
-int CollectBranches(Network& net, PiBranch (&out)[kMaxSubBranches]);
+// the branch working record (out grows to the network's sub-branches).
+// Returns the count.
+int CollectBranches(Network& net, std::vector<PiBranch>& out);
 
 // Walks lines, two-winding and three-winding transformers through the branch
 // working record and assembles the matrix.
@@ -30,7 +46,10 @@ bool BuildAdmittanceMatrix(Network& net);
 // exchange) takes them from here while net.matrix is that matrix.
 struct AssembledBranches {
   int count = -1;  // -1: none kept
-  PiBranch branch[kMaxSubBranches];
+  // At least the network's sub-branches (room for the classic slots from
+  // the start).
+  std::vector<PiBranch> branch = std::vector<PiBranch>(kMaxSubBranches);
+  AssemblyWork work;
   // The matrix they gave.
   // (Sized for the classic slots, so that a network within them is kept
   // without allocating; a larger one sizes them at its first assembly.)

@@ -29,10 +29,7 @@ int FindPosition(const MatrixBlock& m, int row, int node, int filled_end) {
 // The series branches listed by their lower node, each list in branch
 // order: node i's list starts at first[i], branch k is followed by next[k]
 // (-1 ends a list).
-struct BranchesByLowerNode {
-  int first[kOrderSlots], last[kOrderSlots];
-  int next[kMaxSubBranches];
-};
+using BranchesByLowerNode = AssemblyWork;
 
 // Takes the branches in their order: the first that does not end on nodes
 // of the matrix or has no finite parameters is reported (false); the
@@ -66,9 +63,12 @@ bool ListUsableBranches(Network& net, const PiBranch* br, int count, BranchesByL
 // (it adds to that pair's positions) and counts the neighbours of each node.
 // A mark per node, set to the lower node whose list is walked, tells the
 // pairs that list has met.
-void MarkParallel(const PiBranch* br, int nn, const BranchesByLowerNode& lists, bool* parallel,
-                  int* neighbours) {
-  int met[kOrderSlots] = {};
+void MarkParallel(const PiBranch* br, int nn, AssemblyWork& lists) {
+  char* parallel = lists.parallel.data();
+  int* neighbours = lists.neighbours.data();
+  int* met = lists.met.data();
+  std::fill_n(met, nn + 1, 0);
+  std::fill_n(neighbours, nn, 0);
   for (int i = 1; i <= nn; ++i)
     for (int k = lists.first[i]; k >= 0; k = lists.next[k]) {
       const int other = std::max(br[k].a, br[k].b);
@@ -82,32 +82,42 @@ void MarkParallel(const PiBranch* br, int nn, const BranchesByLowerNode& lists, 
 
 }  // namespace
 
+AssemblyWork::AssemblyWork() { Reserve(kMaxCompNodes, kMaxSubBranches); }
+
+void AssemblyWork::Reserve(int nodes, int branches) {
+  const auto n = static_cast<std::size_t>(nodes) + 1;
+  for (std::vector<int>* v : {&first, &last, &neighbours, &fill, &met})
+    if (v->size() < n) v->resize(n);
+  const auto b = static_cast<std::size_t>(branches);
+  if (next.size() < b) next.resize(b);
+  if (parallel.size() < b) parallel.resize(b);
+}
+
 bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
+  AssemblyWork work;
+  return AssembleAdmittance(net, br, count, work);
+}
+
+bool AssembleAdmittance(Network& net, const PiBranch* br, int count, AssemblyWork& lists) {
   MatrixBlock& m = net.matrix;
   const int nn = net.c.NNODES;
-  if (count > kMaxSubBranches) count = kMaxSubBranches;
-  BranchesByLowerNode lists;
+  lists.Reserve(nn, count);
   if (!ListUsableBranches(net, br, count, lists)) return false;
-  bool parallel[kMaxSubBranches] = {};
-  int neighbours[kMaxCompNodes] = {};
-  MarkParallel(br, nn, lists, parallel, neighbours);
+  MarkParallel(br, nn, lists);
   int total = 0;
-  for (int i = 0; i < nn; ++i) total += neighbours[i];
-  if (total > kMaxOffDiag) {
-    ShowFormatted(net, Format("('PREKROCEN  ROZSAH KONFIGURACE ',2I6)", {total, kMaxOffDiag}));
-    return false;
-  }
+  for (int i = 0; i < nn; ++i) total += lists.neighbours[i];
+  m.Reserve(nn, total);
   m.adm_row[0] = 1;
   for (int i = 1; i <= nn; ++i)
-    m.adm_row[i] = m.adm_row[i - 1] + neighbours[i - 1];
-  for (int i = nn + 1; i < kOrderSlots; ++i) m.adm_row[i] = m.adm_row[nn];
-  for (int i = 0; i < kMaxCompNodes; ++i) m.diag_g[i] = m.diag_b[i] = 0.0;
-  for (int p = 0; p < kMaxOffDiag; ++p) {
-    m.adm_col[p] = 0;
-    m.off_g[p] = m.off_b[p] = 0.0;
-  }
+    m.adm_row[i] = m.adm_row[i - 1] + lists.neighbours[i - 1];
+  std::fill(m.adm_row.begin() + nn + 1, m.adm_row.end(), m.adm_row[nn]);
+  std::fill(m.diag_g.begin(), m.diag_g.end(), 0.0);
+  std::fill(m.diag_b.begin(), m.diag_b.end(), 0.0);
+  std::fill(m.adm_col.begin(), m.adm_col.end(), 0);
+  std::fill(m.off_g.begin(), m.off_g.end(), 0.0);
+  std::fill(m.off_b.begin(), m.off_b.end(), 0.0);
 
-  int fill[kMaxCompNodes];  // next free position of each row (0-based)
+  int* fill = lists.fill.data();  // next free position of each row (0-based)
   for (int i = 0; i < nn; ++i) fill[i] = m.adm_row[i] - 1;
   for (int k = 0; k < count; ++k) {
     const PiBranch& x = br[k];
@@ -122,7 +132,7 @@ bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
     m.diag_g[b - 1] += x.g + x.g2;
     m.diag_b[b - 1] += x.b_series + x.b2;
     int pab, pba;
-    if (parallel[k]) {
+    if (lists.parallel[k]) {
       pab = FindPosition(m, a, b, fill[a - 1]);
       pba = FindPosition(m, b, a, fill[b - 1]);
     } else {

@@ -115,7 +115,7 @@ void ComputeAreaExchange(Network& net, AssembledBranches& kept, const double* e,
   // The branches of the matrix the load flow solved; only the tie branches
   // among them carry exchange.
   const AssembledBranches& br = BranchesOfMatrix(net, kept);
-  Accumulate(net, br.branch, br.count, Voltages{e, f});
+  Accumulate(net, br.branch.data(), br.count, Voltages{e, f});
 }
 
 }  // namespace sitcalc

@@ -2,7 +2,6 @@
 
 #include "calc/admittance.h"
 #include "model/branch_record.h"
-#include "model/message.h"
 
 namespace sitcalc {
 
@@ -11,8 +10,10 @@ namespace {
 // The check, the matrix and the ordering report their failures through the
 // error flag: it is read here, once, for them. A check the matrix follows
 // collects the branches in service for it (count -1 when it did not).
-ComputeOutcome Checked(Network& net, ComputeObserver& observer, BranchesInService* in_service) {
-  CheckConnectivity(net, observer.ShowsCheck() ? 1 : 0, observer.CheckQuestions(), in_service);
+ComputeOutcome Checked(Network& net, ComputeObserver& observer, BranchesInService* in_service,
+                       CheckWork& work) {
+  CheckConnectivity(net, observer.ShowsCheck() ? 1 : 0, observer.CheckQuestions(), in_service,
+                    &work);
   return net.c.error ? ComputeOutcome::DataError : ComputeOutcome::Computed;
 }
 
@@ -22,15 +23,13 @@ ComputeOutcome Built(Network& net, LoadFlowWork& work, int collected) {
   return built && !net.c.error ? ComputeOutcome::Computed : ComputeOutcome::DataError;
 }
 
-ComputeOutcome Ordered(Network& net, LoadFlowWork& work) {
-  return OrderElimination(net, work.ordering) && !net.c.error ? ComputeOutcome::Computed
-                                               : ComputeOutcome::DataError;
-}
-
-// Whether the computation's working areas hold the network: its nodes with
-// every fictitious node the check may add, and its sub-branches.
-bool FitsWorkAreas(const Network& net) {
-  return net.c.NUZ + kMaxFictitious <= kMaxCompNodes && SubBranchCount(net) <= kMaxSubBranches;
+// A structure ordered without its load flow gets its load-flow store and
+// elimination program at once (the load flow prepares them itself), so
+// that a later load flow of it allocates nothing.
+ComputeOutcome Ordered(Network& net, LoadFlowWork& work, bool load_flow_follows) {
+  if (!OrderElimination(net, work.ordering) || net.c.error) return ComputeOutcome::DataError;
+  if (!load_flow_follows) PrepareLoadFlow(net, work);
+  return ComputeOutcome::Computed;
 }
 
 }  // namespace
@@ -40,20 +39,17 @@ ComputeOutcome ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   ComputeObserver silent;
   ComputeObserver& watch = observer != nullptr ? *observer : silent;
   if (net.c.error) return ComputeOutcome::DataError;
-  if (!FitsWorkAreas(net)) {
-    ShowMessage(net, 3, kToScreen | kToReport, "SIT PRESAHUJE PRACOVNI OBLASTI VYPOCTU");
-    return ComputeOutcome::DataError;
-  }
   ComputeOutcome outcome = ComputeOutcome::Computed;
   // The branches the check leaves in service go straight to the matrix;
   // once they are collected over the kept ones, those describe no matrix.
   BranchesInService in_service{work.branches.branch};
   const bool collect = (stages & kCheckStage) && (stages & kMatrixStage);
-  if (stages & kCheckStage) outcome = Checked(net, watch, collect ? &in_service : nullptr);
+  if (stages & kCheckStage) outcome = Checked(net, watch, collect ? &in_service : nullptr, work.check);
   if (in_service.count >= 0) work.branches.count = -1;
   if (outcome == ComputeOutcome::Computed && (stages & kMatrixStage))
     outcome = Built(net, work, in_service.count);
-  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage)) outcome = Ordered(net, work);
+  if (outcome == ComputeOutcome::Computed && (stages & kOrderStage))
+    outcome = Ordered(net, work, (stages & kLoadFlowStage) != 0);
   if (outcome == ComputeOutcome::Computed && (stages & kLoadFlowStage))
     outcome = RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());
   return outcome;

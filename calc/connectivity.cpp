@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "calc/pi_branch.h"
 #include "model/branch_record.h"
@@ -71,10 +72,10 @@ bool WithinLimits(Network& net, CheckReport& report) {
     const char* word;
     int count, max;
   };
-  const Limit limits[] = {{"UZLU", net.c.NUZ, kMaxNodes},
-                          {"VEDENI", net.c.NVED, kMaxLines},
-                          {"TRAF", net.c.NT2, kMaxTrafo2},
-                          {"3-V.TRAF", net.c.NT3, kMaxTrafo3}};
+  const Limit limits[] = {{"UZLU", net.c.NUZ, net.network_node_slots()},
+                          {"VEDENI", net.c.NVED, Slots(net.lines)},
+                          {"TRAF", net.c.NT2, Slots(net.trafo2s)},
+                          {"3-V.TRAF", net.c.NT3, Slots(net.trafo3s)}};
   for (const Limit& l : limits) {
     if (l.count <= l.max && l.count >= 0) continue;
     PutMessage(net, Format("('PREKROCEN POCET ',A,' :',I4,'   MAX=',I4)", {l.word, l.count, l.max}));
@@ -87,14 +88,14 @@ bool WithinLimits(Network& net, CheckReport& report) {
 
 bool ReferenceNodeUsable(Network& net, CheckReport& report) {
   const int ref = FindName(net, ElementKind::Node, net.c.ref_name.view());
-  net.c.ref_node = static_cast<int16_t>(ref);
+  net.c.ref_node = ref;
   if (ref == 0 || net.node(ref).state != kNodeConnected) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name}));
     ReportCheck(net, report, 3, kScreenAndReport);
     return false;
   }
   const int s = net.node(ref).supply;
-  if (s < 1 || s > ClampCount(net.c.NAP, kMaxSupply) || net.supply(s).EZAD <= 0.01f) {
+  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || net.supply(s).EZAD <= 0.01f) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
     ReportCheck(net, report, 3, kScreenAndReport);
   }
@@ -109,17 +110,19 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
   ControlBlock& c = net.c;
   c.n_fict = c.n_fict_lines = c.n_fict_trafo2 = c.n_fict_trafo3 = 0;
   c.n_fict_reserved[0] = c.n_fict_reserved[1] = 0;
-  for (int k = 1; k <= ClampCount(c.NVED, kMaxLines); ++k) {
+  const int lines = ClampCount(c.NVED, net.lines), trafos = ClampCount(c.NT2, net.trafo2s),
+            trafo3s = ClampCount(c.NT3, net.trafo3s);
+  for (int k = 1; k <= lines; ++k) {
     const Line& ln = net.line(k);
     if (!OneSided(ln.STAV)) continue;
     if (AddFictitiousNode(net, ElementKind::Line, k, ln.STAV, report) == 0) return false;
   }
-  for (int k = 1; k <= ClampCount(c.NT2, kMaxTrafo2); ++k) {
+  for (int k = 1; k <= trafos; ++k) {
     const Trafo2& tr = net.trafo2(k);
     if (!OneSided(tr.STAV)) continue;
     if (AddFictitiousNode(net, ElementKind::Trafo2, k, tr.STAV, report) == 0) return false;
   }
-  for (int k = 1; k <= ClampCount(c.NT3, kMaxTrafo3); ++k) {
+  for (int k = 1; k <= trafo3s; ++k) {
     const Trafo3& tr = net.trafo3(k);
     const int stav = tr.STAV & kTrafo3On;
     if (stav == 0 || stav == kTrafo3On) continue;
@@ -128,33 +131,28 @@ bool CreateFictitiousNodes(Network& net, CheckReport& report) {
       if (AddFictitiousNode(net, ElementKind::Trafo3, k, w, report) == 0) return false;
     }
   }
-  c.NNODES = static_cast<int16_t>(c.NUZ + c.n_fict);
+  c.NNODES = c.NUZ + c.n_fict;
   return true;
 }
 
 // ---- step 6: reachability -----------------------------------------------------------
 
 // The branches that are on or carry a saved state (mode 'O' sees the saved
-// one) as adjacency lists of the computational nodes: node i's list starts
-// at first[i]; entry e leads to node[e] and is followed by next[e] (-1 ends
-// a list).
-struct Adjacency {
-  int first[kOrderSlots];
-  int node[2 * kMaxSubBranches], next[2 * kMaxSubBranches];
-};
-
-void CollectAdjacency(Network& net, Adjacency& adj) {
+// one) as adjacency lists of the computational nodes (see CheckWork).
+void CollectAdjacency(Network& net, CheckWork& adj) {
   const int nn = net.c.NNODES;
-  for (int i = 0; i <= nn; ++i) adj.first[i] = -1;
+  int* first = adj.first.data();
+  int *node = adj.node.data(), *next = adj.next.data();
+  std::fill_n(first, nn + 1, -1);
   int entries = 0;
   auto link = [&](int from, int to) {
-    adj.node[entries] = to;
-    adj.next[entries] = adj.first[from];
-    adj.first[from] = entries++;
+    node[entries] = to;
+    next[entries] = first[from];
+    first[from] = entries++;
   };
   auto in_matrix = [nn](int node) { return node >= 1 && node <= nn; };
   BranchRecord rec;
-  const int n = std::min(SubBranchCount(net), kMaxSubBranches);
+  const int n = SubBranchCount(net);
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillCheck, rec);
     const int a = rec.end_node[0], b = rec.end_node[1];
@@ -165,27 +163,25 @@ void CollectAdjacency(Network& net, Adjacency& adj) {
 }
 
 // Marks every computational node reached from the reference node through
-// the branches of the adjacency, in one breadth-first walk. With
-// through_isolated the walk also goes on from isolated nodes (so that a
-// node the user isolated is found and asked about); without it only
-// connected nodes pass the walk on.
-void MarkReached(Network& net, bool (&reached)[kMaxCompNodes + 1], bool through_isolated) {
+// the branches of the adjacency, in one breadth-first walk (reached is
+// indexed by node). With through_isolated the walk also goes on from
+// isolated nodes (so that a node the user isolated is found and asked
+// about); without it only connected nodes pass the walk on.
+void MarkReached(Network& net, CheckWork& w, bool through_isolated) {
   const int nn = net.c.NNODES;
-  for (int i = 0; i <= nn; ++i) reached[i] = false;
-  reached[net.c.ref_node] = true;
-  Adjacency adj;
-  CollectAdjacency(net, adj);
-  int queue[kMaxCompNodes + 1];
+  for (int i = 0; i <= nn; ++i) w.reached[i] = false;
+  w.reached[net.c.ref_node] = true;
+  CollectAdjacency(net, w);
   int head = 0, tail = 0;
-  queue[tail++] = net.c.ref_node;
+  w.queue[tail++] = net.c.ref_node;
   while (head < tail) {
-    const int from = queue[head++];
+    const int from = w.queue[head++];
     if (!through_isolated && net.node(from).state != kNodeConnected) continue;
-    for (int e = adj.first[from]; e >= 0; e = adj.next[e]) {
-      const int to = adj.node[e];
-      if (reached[to]) continue;
-      reached[to] = true;
-      queue[tail++] = to;
+    for (int e = w.first[from]; e >= 0; e = w.next[e]) {
+      const int to = w.node[e];
+      if (w.reached[to]) continue;
+      w.reached[to] = true;
+      w.queue[tail++] = to;
     }
   }
 }
@@ -206,16 +202,16 @@ bool AskAboutManualNode(Network& net, int i, CheckReport& report) {
   return false;
 }
 
-void IsolateUnreached(Network& net, const bool (&reached)[kMaxCompNodes + 1],
-                      CheckReport& report) {
+void IsolateUnreached(Network& net, const CheckWork& w, CheckReport& report) {
   for (int i = 1; i <= net.c.NNODES; ++i)
-    if (!reached[i] && net.node(i).state == kNodeConnected)
+    if (!w.reached[i] && net.node(i).state == kNodeConnected)
       SwitchElement(net, "UZ", i, net.node(i).name, 'V', report);
 }
 
-void UpdateNodes(Network& net, CheckReport& report) {
-  bool reached[kMaxCompNodes + 1];
-  MarkReached(net, reached, true);
+void UpdateNodes(Network& net, CheckWork& w, CheckReport& report) {
+  w.Reserve(net.c.NNODES, SubBranchCount(net));
+  const auto& reached = w.reached;
+  MarkReached(net, w, true);
   bool kept_isolated = false;
   for (int i = 1; i <= net.c.NNODES; ++i) {
     const Node& node = net.node(i);
@@ -231,14 +227,14 @@ void UpdateNodes(Network& net, CheckReport& report) {
   if (!kept_isolated) return;
   // Nodes reached only through a node that stays isolated have no supply:
   // they are isolated as well.
-  MarkReached(net, reached, false);
-  IsolateUnreached(net, reached, report);
+  MarkReached(net, w, false);
+  IsolateUnreached(net, w, report);
 }
 
 // ---- step 8: lines and two-winding transformers --------------------------------------------
 
 bool NodeConnected(const Network& net, int node) {
-  return node >= 1 && node <= kMaxCompNodes && net.node(node).state == kNodeConnected;
+  return node >= 1 && node <= net.node_slots() && net.node(node).state == kNodeConnected;
 }
 
 // An end of an element switched on (bit set in stav) whose node is gone.
@@ -274,11 +270,12 @@ void UpdateTwoEnded(Network& net, std::string_view code, const BranchRecord& rec
 
 void UpdateLinesAndTransformers(Network& net, CheckReport& report) {
   BranchRecord rec;
-  for (int k = 1; k <= ClampCount(net.c.NVED, kMaxLines); ++k) {
+  const int lines = ClampCount(net.c.NVED, net.lines), trafos = ClampCount(net.c.NT2, net.trafo2s);
+  for (int k = 1; k <= lines; ++k) {
     FillLineRecord(net, k, kFillTopology, rec);
     UpdateTwoEnded(net, "VD", rec, report);
   }
-  for (int k = 1; k <= ClampCount(net.c.NT2, kMaxTrafo2); ++k) {
+  for (int k = 1; k <= trafos; ++k) {
     FillTransformerRecord(net, k, kFillTopology, rec);
     UpdateTwoEnded(net, "T2", rec, report);
   }
@@ -328,10 +325,13 @@ void UpdateThreeWinding(Network& net, int k, CheckReport& report) {
 void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService* in_service) {
   BranchRecord rec;
   const int n = SubBranchCount(net);
-  if (in_service != nullptr) in_service->count = 0;
+  if (in_service != nullptr) {
+    in_service->count = 0;
+    if (static_cast<int>(in_service->branch.size()) < n) in_service->branch.resize(n);
+  }
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillValues, rec);
-    if (in_service != nullptr && rec.in_service && in_service->count < kMaxSubBranches)
+    if (in_service != nullptr && rec.in_service)
       in_service->branch[in_service->count++] = ToPiBranch(rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
@@ -360,7 +360,7 @@ void ReportCheck(Network& net, CheckReport& report, int severity, int kind) {
 
 int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report) {
   ControlBlock& c = net.c;
-  if (c.n_fict >= kMaxFictitious || c.NUZ + c.n_fict >= kMaxCompNodes) {
+  if (c.NUZ + c.n_fict >= kMaxTableEntries) {
     const Name9& name = kind == ElementKind::Line     ? net.line(k).name
                         : kind == ElementKind::Trafo2 ? net.trafo2(k).name
                                                       : net.trafo3(k).name;
@@ -386,6 +386,7 @@ int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckRepor
       break;
   }
   const int number = c.NUZ + (++c.n_fict);
+  if (number > net.node_slots()) net.ReserveNodes(number - kMaxFictitious);
   Node& f = net.node(number);
   f.name.clear();
   f.PODB = f.QODB = 0;
@@ -393,7 +394,9 @@ int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckRepor
   f.group = 0;
   f.delivery = f.supply = f.short_imp = 0;
   f.load_char = f.short_rating = 0;
-  f.level = open_end_node >= 1 && open_end_node <= kMaxNodes ? net.node(open_end_node).level : 0;
+  f.level = open_end_node >= 1 && open_end_node <= net.network_node_slots()
+                ? net.node(open_end_node).level
+                : 0;
   f.state = kNodeConnected;
   f.auto_isolated = 0;
   f.U = 1.0;
@@ -452,22 +455,33 @@ void SwitchElement(Network& net, std::string_view code, int k, const Name9& name
   if (!quiet) ReportCheck(net, report, severity, kAllChannels);
 }
 
+void CheckWork::Reserve(int nodes, int branches) {
+  first.Reserve(nodes + 1);
+  reached.Reserve(nodes + 1);
+  queue.Reserve(nodes + 1);
+  node.Reserve(2 * branches);
+  next.Reserve(2 * branches);
+}
+
 void CheckConnectivity(Network& net, int show, CheckDialog* dialog,
-                       BranchesInService* in_service) {
+                       BranchesInService* in_service, CheckWork* work) {
+  std::optional<CheckWork> own;  // inline: allocates nothing for the classic slots
+  CheckWork& w = work != nullptr ? *work : own.emplace();
   CheckReport report;
   report.show = show != 0;
   report.dialog = dialog;
   ControlBlock& c = net.c;
-  c.n_branches = static_cast<int16_t>(ClampCount(c.NVED, kMaxLines) + ClampCount(c.NT2, kMaxTrafo2) +
-                                      ClampCount(c.NT3, kMaxTrafo3));
+  c.n_branches = ClampCount(c.NVED, net.lines) + ClampCount(c.NT2, net.trafo2s) +
+                 ClampCount(c.NT3, net.trafo3s);
   if (!WithinLimits(net, report) || !ReferenceNodeUsable(net, report)) {
     Finish(net, report);
     return;
   }
   if (!CreateFictitiousNodes(net, report)) return;
-  UpdateNodes(net, report);
+  UpdateNodes(net, w, report);
   UpdateLinesAndTransformers(net, report);
-  for (int k = 1; k <= ClampCount(c.NT3, kMaxTrafo3); ++k) UpdateThreeWinding(net, k, report);
+  const int trafo3s = ClampCount(c.NT3, net.trafo3s);
+  for (int k = 1; k <= trafo3s; ++k) UpdateThreeWinding(net, k, report);
   if (!CreateFictitiousNodes(net, report)) return;
   ReportUnusableBranches(net, report, in_service);
   Finish(net, report);

@@ -10,15 +10,19 @@
 //
 // Every change is reported (screen, report and change log) under the
 // heading, which is shown before the first message of a run. The check
-// allocates nothing.
+// allocates nothing for a network within the classic slots; a larger one
+// grows the node table for its fictitious nodes once and takes its working
+// lists from a CheckWork that keeps its room between runs.
 //
 // Interaction goes through a CheckDialog. Without one (batch runs, tests)
 // the question about a node the user isolated takes its preset answer N, its
 // text is shown on the screen channel with that answer, and nothing waits.
 
 #include <string_view>
+#include <vector>
 
 #include "calc/pi_branch.h"
+#include "calc/work_array.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -52,8 +56,21 @@ inline constexpr std::string_view kManualNodeQuestion = "PRIPOJIT MANUALNE ISOLO
 // the values CollectBranches gives, so the matrix takes them without
 // filling every branch again.
 struct BranchesInService {
-  PiBranch (&branch)[kMaxSubBranches];
+  std::vector<PiBranch>& branch;  // grows to the network's sub-branches
   int count = -1;  // -1: the check stopped before it came to them
+};
+
+// The working lists of the reachability walk: the branches as adjacency
+// lists of the computational nodes (node i's list starts at first[i];
+// entry e leads to node[e] and is followed by next[e], -1 ends a list),
+// the nodes reached and the queue of the walk. Inline for the classic
+// slots; grown (never shrunk) for a larger network.
+struct CheckWork {
+  WorkArray<int, kOrderSlots> first;
+  WorkArray<int, 2 * kMaxSubBranches> node, next;
+  WorkArray<bool, kOrderSlots> reached;
+  WorkArray<int, kOrderSlots> queue;
+  void Reserve(int nodes, int branches);
 };
 
 // The whole check; show = 1 shows the messages. The error flag is set on a
@@ -61,14 +78,15 @@ struct BranchesInService {
 // too many open branch ends and branches without a usable pi-equivalent.
 // With in_service the branches are collected there too.
 void CheckConnectivity(Network& net, int show, CheckDialog* dialog = nullptr,
-                       BranchesInService* in_service = nullptr);
+                       BranchesInService* in_service = nullptr, CheckWork* work = nullptr);
 
 // A new fictitious node for element k of the kind (Line, Trafo2, Trafo3):
 // for a line or a two-winding transformer `end` is its STAV (1 or 2, the end
 // that is on), for a three-winding transformer the open winding 1..3. It
 // takes the voltage level of the node at the open end, area NOBL, U = 1,
-// angle 0, connected. Returns its number, or 0 (reported, severity 3) when
-// five exist already.
+// angle 0, connected; the node table grows when it has no slot left for
+// it. Returns its number, or 0 (reported, severity 3) when the table can
+// take no more.
 int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report);
 
 // Switching operations of the check, each reported with kind 7:

@@ -211,15 +211,22 @@ TEST(CheckConnectivity, OpenEndsGetFictitiousNodesOnTheirLevel) {
   EXPECT_EQ(rec.end_node[1], 5);
 }
 
-TEST(CheckConnectivity, SixthOpenEndBlocksTheComputation) {
+// More open ends than the classic fictitious slots: the node table grows
+// and each end gets its node, numbered after the network's nodes.
+TEST(CheckConnectivity, EveryOpenEndGetsAFictitiousNode) {
   Grid g;
-  for (int i = 0; i < 6; ++i) g.nb.TypedLine("AB", g.a, g.b, g.type, 10, 1);
+  for (int i = 0; i < 8; ++i) g.nb.TypedLine("AB", g.a, g.b, g.type, 10, 1);
   g.nb.TypedLine("RA", g.ref, g.a, g.type, 10);
   ScriptedDialog dialog('N');
   CheckConnectivity(g.net(), 1, &dialog);
-  EXPECT_EQ(g.net().c.error, 1);
-  EXPECT_EQ(g.sink.report.back(), " !! CHYBA: NELZE DOPLNIT DALSI UZEL: AB");
-  EXPECT_EQ(dialog.pauses, 0);  // ends at once
+  EXPECT_EQ(g.net().c.error, 0);
+  EXPECT_EQ(g.net().c.n_fict, 8);
+  EXPECT_EQ(g.net().c.NNODES, g.net().c.NUZ + 8);
+  ASSERT_GE(g.net().node_slots(), g.net().c.NNODES);
+  for (int i = g.net().c.NUZ + 1; i <= g.net().c.NNODES; ++i)
+    EXPECT_EQ(g.node(i).state, kNodeConnected) << i;
+  for (const std::string& line : g.sink.report)
+    EXPECT_EQ(line.find("NELZE DOPLNIT"), std::string::npos) << line;
 }
 
 TEST(CheckConnectivity, ThreeWindingTransformerLosesItsIsolatedTertiary) {

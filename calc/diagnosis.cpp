@@ -18,35 +18,38 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // How far a node is from balance: its larger mismatch; a figure that is
 // not finite counts as the largest of all.
 double MismatchSize(const LoadFlowWork& w, int i) {
-  const double m = std::max(std::fabs(w.iterate_dp[i - 1]), std::fabs(w.iterate_dq[i - 1]));
+  const double m = std::max(std::fabs(w.iterate[i - 1].dp), std::fabs(w.iterate[i - 1].dq));
   return std::isfinite(m) ? m : kInfinity;
 }
 
 // A voltage that is not finite counts as the lowest of all.
 double VoltageRank(const LoadFlowWork& w, int i) {
-  const double u = w.iterate_u[i - 1];
+  const double u = w.iterate[i - 1].u;
   return std::isfinite(u) ? u : -kInfinity;
 }
 
 IterateNode AtIterate(const LoadFlowWork& w, int i) {
-  return {i, w.iterate_u[i - 1], w.iterate_dp[i - 1], w.iterate_dq[i - 1]};
+  return {i, w.iterate[i - 1].u, w.iterate[i - 1].dp, w.iterate[i - 1].dq};
 }
 
 // The first kDiagnosisListed nodes in service by rank (smallest first);
 // ties keep the node order.
 template <typename Rank>
 int ListNodes(const Network& net, const LoadFlowWork& w, Rank rank, IterateNode* list) {
-  bool taken[kMaxCompNodes] = {};
   int n = 0;
-  const int nodes = std::clamp<int>(net.c.NNODES, 0, kMaxCompNodes);
+  const int nodes = std::clamp<int>(net.c.NNODES, 0, w.in_service.size());
+  auto taken = [&](int i) {
+    for (int k = 0; k < n; ++k)
+      if (list[k].node == i) return true;
+    return false;
+  };
   while (n < kDiagnosisListed) {
     int best = 0;
     for (int i = 1; i <= nodes; ++i) {
-      if (!w.in_service[i - 1] || taken[i - 1]) continue;
+      if (!w.in_service[i - 1] || taken(i)) continue;
       if (best == 0 || rank(i) < rank(best)) best = i;
     }
     if (best == 0) break;
-    taken[best - 1] = true;
     list[n++] = AtIterate(w, best);
   }
   return n;
@@ -55,9 +58,9 @@ int ListNodes(const Network& net, const LoadFlowWork& w, Rank rank, IterateNode*
 void ReadLastIterate(const Network& net, const LoadFlowWork& w, FailureDiagnosis& d) {
   d.iterations = w.iter;
   d.worst_node = WorstMismatchNode(w);
-  if (d.worst_node >= 1 && d.worst_node <= kMaxCompNodes) {
-    d.worst_dp = w.iterate_dp[d.worst_node - 1];
-    d.worst_dq = w.iterate_dq[d.worst_node - 1];
+  if (d.worst_node >= 1 && d.worst_node <= w.iterate.size()) {
+    d.worst_dp = w.iterate[d.worst_node - 1].dp;
+    d.worst_dq = w.iterate[d.worst_node - 1].dq;
   }
   d.n_largest_mismatch =
       ListNodes(net, w, [&](int i) { return -MismatchSize(w, i); }, d.largest_mismatch);
@@ -108,7 +111,8 @@ ComputeOutcome ComputeWarmPastBand(const Network& net, double k, DiagnosisWork& 
   if (!PrepareScaledCopy(net, k, 'P', work)) return ComputeOutcome::DataError;
   Network& t = work.trial;
   t.c.EPSU = kNoBand;
-  for (int i = 0; i < kMaxCompNodes; ++i) {
+  const int n = std::min(work.warm.u.size(), t.node_slots());
+  for (int i = 0; i < n; ++i) {
     t.nodes[i].U = work.warm.u[i];
     t.nodes[i].angle = work.warm.angle[i];
   }
@@ -116,7 +120,8 @@ ComputeOutcome ComputeWarmPastBand(const Network& net, double k, DiagnosisWork& 
 }
 
 void KeepWarmStart(const Network& solved, WarmStart& warm) {
-  for (int i = 0; i < kMaxCompNodes; ++i) {
+  const int n = std::min(warm.u.size(), solved.node_slots());
+  for (int i = 0; i < n; ++i) {
     warm.u[i] = solved.nodes[i].U;
     warm.angle[i] = solved.nodes[i].angle;
   }
@@ -130,7 +135,7 @@ void KeepWeakState(DiagnosisWork& work) {
 // The source state of network node i in a computed copy (3 without a supply).
 int8_t SolvedState(const Network& solved, int i) {
   const int s = solved.node(i).supply;
-  if (s < 1 || s > std::min<int>(solved.c.NAP, kMaxSupply)) return 3;
+  if (s < 1 || s > ClampCount(solved.c.NAP, solved.supplies)) return 3;
   return solved.supply(s).source_state;
 }
 
@@ -142,10 +147,10 @@ void KeepFailure(double k, ComputeOutcome outcome, DiagnosisWork& work) {
   f.k = k;
   f.outcome = outcome;
   f.above_band = false;
-  for (int i = 1; i <= std::clamp<int>(t.c.NUZ, 0, kMaxNodes); ++i) {
+  for (int i = 1; i <= ClampCount(t.c.NUZ, f.state.size()); ++i) {
     const bool ran = w.in_service[i - 1];
-    f.state[i - 1] = ran ? w.iterate_state[i - 1] : 3;
-    f.above_band = f.above_band || (ran && w.iterate_u[i - 1] > 1.0 + t.c.EPSU);
+    f.state[i - 1] = ran ? w.iterate[i - 1].state : 3;
+    f.above_band = f.above_band || (ran && w.iterate[i - 1].u > 1.0 + t.c.EPSU);
   }
 }
 
@@ -211,7 +216,7 @@ LoadLimit LimitOf(ComputeOutcome failure) {
 void FindSwitchedSupplies(const DiagnosisWork& work, FailureDiagnosis& d) {
   const FailedTrial& f = work.lowest_failure;
   d.n_switched = 0;
-  for (int i = 1; i <= std::clamp<int>(work.trial.c.NUZ, 0, kMaxNodes); ++i) {
+  for (int i = 1; i <= ClampCount(work.trial.c.NUZ, f.state.size()); ++i) {
     if (work.trial.node(i).supply == 0 || !NodeInComputation(work.trial, i)) continue;
     const int8_t failed = f.state[i - 1], above = SolvedState(work.trial, i);
     const int8_t below = work.weak_computed ? SolvedState(work.weak, i) : failed;
@@ -286,7 +291,7 @@ void FindLoadability(const Network& net, DiagnosisWork& work, FailureDiagnosis& 
 
 // The network node with the lowest voltage of the computed copy.
 void FindWeakNode(const Network& weak, FailureDiagnosis& d) {
-  for (int i = 1; i <= std::clamp<int>(weak.c.NUZ, 0, kMaxNodes); ++i) {
+  for (int i = 1; i <= ClampCount(weak.c.NUZ, weak.network_node_slots()); ++i) {
     if (!NodeInComputation(weak, i)) continue;
     if (d.weak_node == 0 || weak.node(i).U < d.weak_u) {
       d.weak_node = i;
@@ -307,6 +312,10 @@ void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, ComputeOutc
   out = FailureDiagnosis{};
   out.outcome = outcome;
   work.weak_computed = false;
+  work.lowest_failure.state.Reserve(net.network_node_slots());
+  work.warm.u.Reserve(net.node_slots());
+  work.warm.angle.Reserve(net.node_slots());
+  work.work.Reserve(net);
   ReadLastIterate(net, failed, out);
   CheckFlatStart(net, work, out);
   if (!out.flat_start_computes) FindLoadability(net, work, out);

@@ -33,6 +33,7 @@
 #include <cstdint>
 
 #include "calc/loadflow.h"
+#include "calc/work_array.h"
 #include "calc/outcome.h"
 #include "model/fixed_text.h"
 #include "model/network.h"
@@ -151,12 +152,12 @@ struct FailedTrial {
   double k = 0;
   ComputeOutcome outcome = ComputeOutcome::NotConverged;
   bool above_band = false;  // a voltage of the last iterate above 1 + EPSU
-  int8_t state[kMaxNodes] = {};
+  WorkArray<int8_t, kMaxNodes> state;
 };
 
-// The voltages of a solution, the start of the next step.
+// The voltages of a solution, the start of the next step (per node slot).
 struct WarmStart {
-  double u[kMaxCompNodes] = {}, angle[kMaxCompNodes] = {};
+  WorkArray<double, kMaxCompNodes> u, angle;
 };
 
 struct DiagnosisWork {

@@ -32,8 +32,6 @@ constexpr float kRatioMin = 0.8f, kRatioMax = 1.2f;
 constexpr double kSupplyVoltageSpread = 0.10;
 constexpr float kHeldVoltage = 0.01f;
 
-int Count(int n, int cap) { return std::clamp(n, 0, cap); }
-
 void Add(FailureDiagnosis& d, SuspectKind kind, const Name9& name, double value, double usual,
          double usual_to = 0) {
   if (d.n_suspects >= kMaxSuspects) return;
@@ -76,7 +74,7 @@ void CheckLineLength(const Network& net, int k, FailureDiagnosis& d) {
   const Line& ln = net.line(k);
   double sum = 0;
   int n = 0;
-  for (int j = 1; j <= Count(net.c.NVED, kMaxLines); ++j) {
+  for (int j = 1; j <= ClampCount(net.c.NVED, net.lines); ++j) {
     const Line& other = net.line(j);
     if (j == k || !SharesAnEnd(ln, other) || !(other.DELKA > 0.0f)) continue;
     sum += other.DELKA;
@@ -89,7 +87,7 @@ void CheckLineLength(const Network& net, int k, FailureDiagnosis& d) {
 
 void CheckLines(Network& net, FailureDiagnosis& d) {
   BranchRecord rec;
-  for (int k = 1; k <= Count(net.c.NVED, kMaxLines); ++k) {
+  for (int k = 1; k <= ClampCount(net.c.NVED, net.lines); ++k) {
     FillLineRecord(net, k, kFillValues, rec);
     CheckLineImpedance(rec, d);
     CheckLineLength(net, k, d);
@@ -101,7 +99,7 @@ void CheckLines(Network& net, FailureDiagnosis& d) {
 
 void CheckTransformers(Network& net, FailureDiagnosis& d) {
   BranchRecord rec;
-  for (int k = 1; k <= Count(net.c.NT2, kMaxTrafo2); ++k) {
+  for (int k = 1; k <= ClampCount(net.c.NT2, net.trafo2s); ++k) {
     FillTransformerRecord(net, k, kFillValues, rec);
     const double xr = rec.z.re != 0.0f
                           ? AsPrinted(static_cast<double>(rec.z.im) / rec.z.re, kXRDecimals)
@@ -116,7 +114,7 @@ void CheckTransformers(Network& net, FailureDiagnosis& d) {
     }
     if (rec.IMAX == 0) Add(d, SuspectKind::NoCurrentLimit, rec.name, 0, 0);
   }
-  for (int k = 1; k <= Count(net.c.NT3, kMaxTrafo3); ++k) {
+  for (int k = 1; k <= ClampCount(net.c.NT3, net.trafo3s); ++k) {
     const Trafo3& tr = net.trafo3(k);
     if (std::abs(tr.NODB) >= kTrafo3LastStep) Add(d, SuspectKind::TapAtLimit, tr.name, tr.NODB, 0);
     rec.winding = 1;
@@ -131,12 +129,12 @@ void CheckTransformers(Network& net, FailureDiagnosis& d) {
 
 const Supply* HeldSupply(const Network& net, int i) {
   const int s = net.node(i).supply;
-  if (s < 1 || s > Count(net.c.NAP, kMaxSupply)) return nullptr;
+  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies)) return nullptr;
   return net.supply(s).EZAD > kHeldVoltage ? &net.supply(s) : nullptr;
 }
 
 void CheckSupplyVoltages(const Network& net, FailureDiagnosis& d) {
-  const int nodes = Count(net.c.NUZ, kMaxNodes);
+  const int nodes = ClampCount(net.c.NUZ, net.network_node_slots());
   for (int i = 1; i <= nodes; ++i) {
     const Supply* s = HeldSupply(net, i);
     if (s == nullptr || !NodeInComputation(net, i)) continue;
@@ -159,10 +157,10 @@ void CheckSupplyVoltages(const Network& net, FailureDiagnosis& d) {
 
 // Supply nodes that the last iterate held at a reactive limit (-1 lower, 1 upper).
 void CheckReactiveLimits(const Network& net, const LoadFlowWork& w, FailureDiagnosis& d) {
-  for (int i = 1; i <= Count(net.c.NUZ, kMaxNodes); ++i) {
+  for (int i = 1; i <= ClampCount(net.c.NUZ, net.network_node_slots()); ++i) {
     const int s = net.node(i).supply;
-    if (s < 1 || s > Count(net.c.NAP, kMaxSupply) || !w.in_service[i - 1]) continue;
-    const int state = w.iterate_state[i - 1];
+    if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || !w.in_service[i - 1]) continue;
+    const int state = w.iterate[i - 1].state;
     if (state != -1 && state != 1) continue;
     Add(d, SuspectKind::ReactiveLimit, net.node(i).name, state,
         state < 0 ? net.supply(s).QMIN : net.supply(s).QMAX);

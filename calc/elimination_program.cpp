@@ -11,7 +11,7 @@ namespace {
 // (0 free), rows as the matrix block gives them.
 struct FactorPattern {
   const MatrixBlock& m;
-  int32_t col[kMaxOffDiag];  // as the matrix block holds its factor structure
+  std::vector<int32_t>& col;  // as the matrix block holds its factor structure
 
   int First(int node) const { return m.fac_row[node - 1] - 1; }
   int Last(int node) const { return m.fac_row[node] - 1; }
@@ -27,22 +27,61 @@ struct FactorPattern {
   }
 };
 
+// The admittance positions the rows of nn nodes take.
+int AdmittancePositions(const MatrixBlock& m, int nn) { return m.adm_row[nn] - 1; }
+
+template <class T, class U>
+bool SameRange(const std::vector<T>& kept, const U* now, int n) {
+  return static_cast<int>(kept.size()) >= n && std::equal(kept.begin(), kept.begin() + n, now);
+}
+
+// Whether the inputs in use are those of the network now: the row pointers
+// of its nodes, the admittance positions of their rows, the order and the
+// nodes in service.
+bool SameInputs(const Network& net, const bool* in_service, const EliminationInputs& in) {
+  const MatrixBlock& m = net.matrix;
+  const int nn = net.c.NNODES;
+  return in.nnodes == nn && in.neq == net.c.NEQ && in.ref == net.c.ref_node &&
+         in.n_factor == m.n_factor && SameRange(in.adm_row, m.adm_row.data(), nn + 1) &&
+         SameRange(in.adm_col, m.adm_col.data(), AdmittancePositions(m, nn)) &&
+         SameRange(in.fac_row, m.fac_row.data(), nn + 1) &&
+         SameRange(in.order, m.order.data(), in.neq + 1) && SameRange(in.in_service, in_service, nn);
+}
+
+// Takes the inputs: the tables as far as the matrix block holds them (a
+// structure that points beyond its nodes reads there, and its program is
+// not kept), the nodes in service of every node slot (in_service holds
+// one per slot).
 void TakeInputs(const Network& net, const bool* in_service, EliminationInputs& in) {
-  std::memset(static_cast<void*>(&in), 0, sizeof in);
   const MatrixBlock& m = net.matrix;
   in.nnodes = net.c.NNODES;
   in.neq = net.c.NEQ;
   in.ref = net.c.ref_node;
   in.n_factor = m.n_factor;
-  std::memcpy(in.adm_row, m.adm_row.data(), sizeof in.adm_row);
-  std::memcpy(in.adm_col, m.adm_col.data(), sizeof in.adm_col);
-  std::memcpy(in.fac_row, m.fac_row.data(), sizeof in.fac_row);
-  std::memcpy(in.order, m.order.data(), sizeof in.order);
-  for (int i = 0; i < kMaxCompNodes; ++i) in.in_service[i] = in_service[i];
+  in.adm_row.assign(m.adm_row.begin(), m.adm_row.end());
+  in.adm_col.assign(m.adm_col.begin(), m.adm_col.end());
+  in.fac_row.assign(m.fac_row.begin(), m.fac_row.end());
+  in.order.assign(m.order.begin(), m.order.end());
+  in.in_service.assign(in_service, in_service + net.node_slots());
 }
 
 bool InComputation(const EliminationInputs& in, int node) {
-  return node >= 1 && node <= kMaxCompNodes && node != in.ref && in.in_service[node - 1];
+  return node >= 1 && node <= static_cast<int>(in.in_service.size()) && node != in.ref &&
+         in.in_service[node - 1];
+}
+
+// Whether every node the structure in use names is one of its nodes: only
+// then does the program depend on nothing but the inputs compared.
+bool WithinItsNodes(const EliminationInputs& in) {
+  const int nn = in.nnodes;
+  if (nn < 0 || nn >= static_cast<int>(in.adm_row.size()) || in.neq > nn) return false;
+  const int positions = in.adm_row[nn] - 1;
+  if (positions < 0 || positions > static_cast<int>(in.adm_col.size())) return false;
+  for (int p = 0; p < positions; ++p)
+    if (in.adm_col[p] < 1 || in.adm_col[p] > nn) return false;
+  for (int s = 0; s < in.neq; ++s)
+    if (in.order[s] < 1 || in.order[s] > nn) return false;
+  return true;
 }
 
 // The Jacobian's off-diagonal blocks fill each row from its first factor
@@ -70,9 +109,9 @@ void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, Elimination
 // free position or a store is full.
 bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_lower,
                 int& next_target) {
-  const int lower_room = std::min(static_cast<int>(pg.upper_pos.size()), kMaxFactorEntries);
+  const int lower_room = static_cast<int>(pg.upper_pos.size());
   const int target_room = static_cast<int>(pg.target.size());
-  if (p < 1 || p > kMaxCompNodes) return false;
+  if (p < 1 || p >= static_cast<int>(pat.m.fac_row.size())) return false;
   EliminationStep& st = pg.step[pg.n_steps++];
   st.pivot = p - 1;
   st.first = next_lower;
@@ -130,20 +169,21 @@ void SizeStores(const EliminationInputs& in, EliminationProgram& pg) {
 void Record(const Network& net, EliminationProgram& pg) {
   const EliminationInputs& in = pg.from;
   const MatrixBlock& m = net.matrix;
-  FactorPattern pat{m, {}};
-  std::memcpy(pat.col, m.fac_col.data(), sizeof pat.col);
-  for (int k = 0; k < m.n_factor && k < kMaxOffDiag; ++k) pat.col[k] = 0;
   // Positions beyond n_factor keep what the matrix block holds there: a
   // program read from them is not kept for another run.
-  pg.reusable = in.nnodes >= 0 && in.nnodes < kOrderSlots && m.fac_row[in.nnodes] - 1 <= m.n_factor;
+  pg.final_fac_col.assign(m.fac_col.begin(), m.fac_col.end());
+  FactorPattern pat{m, pg.final_fac_col};
+  std::fill_n(pat.col.begin(), std::clamp(m.n_factor, 0, m.positions()), 0);
+  pg.reusable = WithinItsNodes(in) && m.fac_row[in.nnodes] - 1 <= m.n_factor;
+  pg.jacobian.resize(std::max(pg.jacobian.size(), pat.col.size()));
   RecordJacobian(in, pat, pg);
   SizeStores(in, pg);
   pg.n_steps = 0;
-  pg.feasible = in.neq <= kMaxCompNodes;
+  pg.feasible = in.neq <= m.rows();
+  pg.step.resize(std::max<std::size_t>(pg.step.size(), std::max(in.neq, 0)));
   int next_lower = 0, next_target = 0;
   for (int s = 0; s < in.neq && pg.feasible; ++s)
     pg.feasible = RecordStep(pat, m.order[s], pg, next_lower, next_target);
-  std::memcpy(pg.final_fac_col, pat.col, sizeof pg.final_fac_col);
   pg.valid = true;
 }
 
@@ -152,18 +192,22 @@ void Record(const Network& net, EliminationProgram& pg) {
 EliminationProgram::EliminationProgram()
     // Any network the fixed tables hold: at most kMaxOffDiag positions, in
     // rows of at most kMaxCompNodes - 1 blocks.
-    : upper_pos(kMaxOffDiag),
+    : jacobian(kMaxOffDiag),
+      step(kMaxCompNodes),
+      upper_pos(kMaxOffDiag),
       upper_node(kMaxOffDiag),
       lower_pos(kMaxOffDiag),
-      target(kMaxOffDiag * (kMaxCompNodes - 1)) {}
+      target(kMaxOffDiag * (kMaxCompNodes - 1)),
+      final_fac_col(kMaxOffDiag) {
+  for (std::vector<int32_t>* v : {&from.adm_row, &from.fac_row, &from.order}) v->reserve(kOrderSlots);
+  from.adm_col.reserve(kMaxOffDiag);
+  from.in_service.reserve(kMaxCompNodes);
+}
 
 void PrepareEliminationProgram(const Network& net, const bool* in_service,
                                EliminationProgram& program) {
-  EliminationInputs now;
-  TakeInputs(net, in_service, now);
-  if (program.valid && program.reusable && std::memcmp(&now, &program.from, sizeof now) == 0)
-    return;
-  program.from = now;
+  if (program.valid && program.reusable && SameInputs(net, in_service, program.from)) return;
+  TakeInputs(net, in_service, program.from);
   Record(net, program);
 }
 

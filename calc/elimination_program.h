@@ -20,8 +20,6 @@
 
 namespace sitcalc {
 
-inline constexpr int kMaxFactorEntries = 92;  // lower-factor store
-
 // One off-diagonal block of the Jacobian: rows of node i towards node k
 // (0-based), from admittance position adm into factor position slot.
 struct JacobianEntry {
@@ -45,14 +43,13 @@ struct EliminationTarget {
   bool fresh;
 };
 
-// What a program is derived from.
+// What a program is derived from: the counts, the structure in use (row
+// pointers of the nodes, admittance positions of their rows, the order of
+// the eliminated nodes with the reference node) and the nodes in service.
 struct EliminationInputs {
-  int32_t nnodes, neq, ref, n_factor;
-  int32_t adm_row[kOrderSlots];
-  int32_t adm_col[kMaxOffDiag];
-  int32_t fac_row[kOrderSlots];
-  int32_t order[kOrderSlots];
-  bool in_service[kMaxCompNodes];
+  int32_t nnodes = 0, neq = 0, ref = 0, n_factor = 0;
+  std::vector<int32_t> adm_row, adm_col, fac_row, order;
+  std::vector<char> in_service;
 };
 
 struct EliminationProgram {
@@ -62,9 +59,9 @@ struct EliminationProgram {
   bool feasible = false;   // the elimination fits the factor and lower-factor stores
   EliminationInputs from;
   int n_jacobian = 0;
-  JacobianEntry jacobian[kMaxOffDiag];
+  std::vector<JacobianEntry> jacobian;
   int n_steps = 0;
-  EliminationStep step[kMaxCompNodes];
+  std::vector<EliminationStep> step;
   // Per block of a pivot row, in elimination order (one lower factor each):
   // its factor position, its node (0-based), and the position of the block
   // of that node's row towards the pivot (the multiplier). Each multiplier
@@ -76,12 +73,14 @@ struct EliminationProgram {
   std::vector<int> upper_pos, upper_node, lower_pos;
   std::vector<EliminationTarget> target;
   // The neighbour of each factor position after the elimination (the
-  // matrix block keeps it as the factor structure of the last run).
-  int32_t final_fac_col[kMaxOffDiag];
+  // matrix block keeps it as the factor structure of the last run), as
+  // many as the matrix block has positions.
+  std::vector<int32_t> final_fac_col;
 };
 
 // Brings program up to date with net.matrix, the reference node and
-// in_service (index node - 1): derived again only when one of them changed.
+// in_service (index node - 1, one per node slot of the network): derived
+// again only when one of them changed.
 void PrepareEliminationProgram(const Network& net, const bool* in_service,
                                EliminationProgram& program);
 

@@ -1,5 +1,6 @@
 #include "calc/jacobian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -103,7 +104,7 @@ Float4 Product(Float4 mul, Float4 u) {
 
 bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
-  std::memcpy(net.matrix.fac_col.data(), pg.final_fac_col, sizeof pg.final_fac_col);
+  std::copy(pg.final_fac_col.begin(), pg.final_fac_col.end(), net.matrix.fac_col.begin());
   if (!pg.feasible) return false;
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
@@ -139,38 +140,43 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
 
 void SolveCorrections(LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
+  NodeWork* node = w.node.data();
+  const Block2F* lower = w.lower.data();
+  const Block2F* off = w.off.data();
+  const int* upper_node = pg.upper_node.data();
+  const int* upper_pos = pg.upper_pos.data();
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
-    const int pi = st.pivot;
-    w.node[pi].dp = static_cast<float>(w.node[pi].dp / w.node[pi].dh);
-    if (w.node[pi].has_u) w.node[pi].dq = static_cast<float>((w.node[pi].dq - w.node[pi].dp * w.node[pi].dj) / w.node[pi].dl);
-    else w.node[pi].dq = 0.0f;
+    NodeWork& p = node[st.pivot];
+    p.dp = static_cast<float>(p.dp / p.dh);
+    p.dq = p.has_u ? static_cast<float>((p.dq - p.dp * p.dj) / p.dl) : 0.0f;
+    const float dp = p.dp, dq = p.dq;
     for (int e = st.first; e < st.last; ++e) {
-      const int c = pg.upper_node[e];
-      const Block2F& mul = w.lower[e];
+      NodeWork& c = node[upper_node[e]];
+      const Block2F& mul = lower[e];
       // mul.j and mul.l are zero for a node without a magnitude variable.
-      w.node[c].dp -= mul.h * w.node[pi].dp + mul.n * w.node[pi].dq;
-      w.node[c].dq -= mul.j * w.node[pi].dp + mul.l * w.node[pi].dq;
+      c.dp -= mul.h * dp + mul.n * dq;
+      c.dq -= mul.j * dp + mul.l * dq;
     }
   }
   for (int s = pg.n_steps - 1; s >= 0; --s) {
     const EliminationStep& st = pg.step[s];
-    const int pi = st.pivot;
-    float x1 = w.node[pi].dp, x2 = w.node[pi].dq;
+    NodeWork& p = node[st.pivot];
+    float x1 = p.dp, x2 = p.dq;
     for (int e = st.first; e < st.last; ++e) {
-      const int c = pg.upper_node[e];
-      const Block2F& u = w.off[pg.upper_pos[e]];
+      const NodeWork& c = node[upper_node[e]];
+      const Block2F& u = off[upper_pos[e]];
       // du of a node without a magnitude variable is zero.
-      x1 -= u.h * w.node[c].dtheta + u.n * w.node[c].du;
-      x2 -= u.j * w.node[c].dtheta + u.l * w.node[c].du;
+      x1 -= u.h * c.dtheta + u.n * c.du;
+      x2 -= u.j * c.dtheta + u.l * c.du;
     }
-    if (w.node[pi].has_u) {
-      w.node[pi].du = x2;
-      x1 = static_cast<float>(x1 - w.node[pi].dn * x2);
+    if (p.has_u) {
+      p.du = x2;
+      x1 = static_cast<float>(x1 - p.dn * x2);
     } else {
-      w.node[pi].du = 0.0f;
+      p.du = 0.0f;
     }
-    w.node[pi].dtheta = x1;
+    p.dtheta = x1;
   }
 }
 

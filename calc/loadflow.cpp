@@ -121,11 +121,14 @@ void NodePower(const Network& net, const LoadFlowWork& w, int i, double ei, doub
   const MatrixBlock& m = net.matrix;
   double ire = m.diag_g[i - 1] * ei - m.diag_b[i - 1] * fi;
   double iim = m.diag_g[i - 1] * fi + m.diag_b[i - 1] * ei;
-  for (int k = m.adm_row[i - 1] - 1; k < m.adm_row[i] - 1; ++k) {
-    const int n = m.adm_col[k] - 1;
-    const double g = m.off_g[k], b = m.off_b[k];
-    ire -= g * w.e[n] - b * w.f[n];
-    iim -= g * w.f[n] + b * w.e[n];
+  const int32_t* col = m.adm_col.data();
+  const double *off_g = m.off_g.data(), *off_b = m.off_b.data();
+  const double *e = w.e.data(), *f = w.f.data();
+  for (int k = m.adm_row[i - 1] - 1, end = m.adm_row[i] - 1; k < end; ++k) {
+    const int n = col[k] - 1;
+    const double g = off_g[k], b = off_b[k];
+    ire -= g * e[n] - b * f[n];
+    iim -= g * f[n] + b * e[n];
   }
   p = ei * ire + fi * iim;
   q = fi * ire - ei * iim;
@@ -236,10 +239,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   }
   w.node[k].dp = nf.dp;
   w.node[k].dq = nf.dq;
-  w.iterate_u[k] = u;
-  w.iterate_dp[k] = nf.dp;
-  w.iterate_dq[k] = nf.dq;
-  w.iterate_state[k] = nf.state;
+  w.iterate[k] = {u, nf.dp, nf.dq, nf.state};
   return nf;
 }
 
@@ -369,7 +369,7 @@ void SaveState(const Network& net, LoadFlowWork& w) {
 // left the band, if one did), before the start's are put back.
 void KeepLastVoltages(const Network& net, LoadFlowWork& w) {
   for (int i = 0; i < net.node_slots(); ++i)
-    if (w.in_service[i]) w.iterate_u[i] = net.nodes[static_cast<std::size_t>(i)].U;
+    if (w.in_service[i]) w.iterate[i].u = net.nodes[static_cast<std::size_t>(i)].U;
 }
 
 void RestoreState(Network& net, const LoadFlowWork& w) {
@@ -465,8 +465,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                                     {net.matrix.n_factor, kMaxOffDiag, kMaxFactorEntries,
-                                      kMaxFactorEntries})));
+                                     {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
+                                      w.lower.size()})));
         return ComputeOutcome::DataError;
       }
     }
@@ -498,13 +498,12 @@ void SupplyHold::Restart() {
 void LoadFlowWork::Reserve(const Network& net) {
   const int n = net.node_slots();
   node.Reserve(n);
-  for (WorkArray<double, kMaxCompNodes>* a : {&e, &f, &iterate_u, &saved_u, &saved_angle})
+  for (WorkArray<double, kMaxCompNodes>* a : {&e, &f, &saved_u, &saved_angle})
     a->Reserve(n);
-  for (WorkArray<float, kMaxCompNodes>* a : {&iterate_dp, &iterate_dq}) a->Reserve(n);
   in_service.Reserve(n);
   node_data.Reserve(n);
   node_figures.Reserve(n);
-  iterate_state.Reserve(n);
+  iterate.Reserve(n);
   off.Reserve(net.matrix.positions());
   saved_delivery.Reserve(Slots(net.deliveries));
   saved_source_state.Reserve(Slots(net.supplies));
@@ -512,13 +511,18 @@ void LoadFlowWork::Reserve(const Network& net) {
   hold.q_needed.Reserve(Slots(net.supplies));
 }
 
+void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
+  w.Reserve(net);
+  for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
+  PrepareEliminationProgram(net, w.in_service.data(), w.program);
+  w.lower.Reserve(static_cast<int>(w.program.upper_pos.size()));
+}
+
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
   net.c.results_valid = 0;  // the reports wait for a converged state
   if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
-  w.Reserve(net);
+  PrepareLoadFlow(net, w);
   SaveState(net, w);
-  for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
-  PrepareEliminationProgram(net, w.in_service.data(), w.program);
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
   SetStartVoltages(net);

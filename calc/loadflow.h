@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "calc/admittance.h"
+#include "calc/connectivity.h"
 #include "calc/work_array.h"
 #include "calc/elimination_program.h"
 #include "calc/ordering.h"
@@ -74,6 +75,13 @@ struct NodeWork {
   bool has_u = false;                     // a magnitude variable (not voltage-held)
 };
 
+// The last iterate at one node: its voltage, mismatches and source state.
+struct IterateFigures {
+  double u = 0;
+  float dp = 0, dq = 0;
+  int32_t state = 0;
+};
+
 struct LoadFlowWork {
   // Per computational node (index node - 1): the Jacobian diagonal block,
   // the right-hand sides and solution, whether it has a magnitude variable,
@@ -84,8 +92,8 @@ struct LoadFlowWork {
   // factorisation the normalised upper rows.
   WorkArray<Block2F, kMaxOffDiag> off;
   // Lower factors (multipliers), one per block of a pivot row of the
-  // elimination program, in its order.
-  WorkArray<Block2F, kMaxFactorEntries> lower;
+  // elimination program, in its order (as many as the program has room for).
+  WorkArray<Block2F, kMaxOffDiag> lower;
   // The last ordering with its structure (a re-solve of the same structure
   // takes it as it is).
   KeptOrdering ordering;
@@ -94,6 +102,8 @@ struct LoadFlowWork {
   // The branches the admittance matrix was assembled from (the area
   // exchange of the result takes its tie branches from them).
   AssembledBranches branches;
+  // The working lists of the connectivity check.
+  CheckWork check;
   // Right-hand sides and solution.
   // True when the node has a magnitude variable (not voltage-held).
   // True when the node takes part in the computation (fixed for one run).
@@ -126,10 +136,7 @@ struct LoadFlowWork {
   // after a failed computation, where it stopped. A failed computation puts
   // the network's own figures back; these stay, so the failure can be
   // looked into.
-  WorkArray<double, kMaxCompNodes> iterate_u;
-  WorkArray<float, kMaxCompNodes> iterate_dp;
-  WorkArray<float, kMaxCompNodes> iterate_dq;
-  WorkArray<int32_t, kMaxCompNodes> iterate_state;
+  WorkArray<IterateFigures, kMaxCompNodes> iterate;
 
   // What the computation found at its start, put back when it fails.
   WorkArray<double, kMaxCompNodes> saved_u;
@@ -179,6 +186,13 @@ class LoadFlowConsole {
   // One line of the intermediate results, for the report.
   virtual void IntermediateLine(std::string_view line) { ProtocolLine(line, false); }
 };
+
+// Sizes the working store for the network and brings its elimination
+// program up to date with the matrix block and the nodes in service: what a
+// load flow needs before it iterates. Done by every run; done after the
+// ordering as well, so that the first load flow of a structure allocates
+// nothing either.
+void PrepareLoadFlow(const Network& net, LoadFlowWork& work);
 
 // Runs the load flow on the admittance matrix and elimination order already
 // built in net.matrix. On success (Computed) the node voltages, the

@@ -1,11 +1,8 @@
 #include "calc/ordering.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "calc/elimination_program.h"
-#include "model/format.h"
-#include "model/message.h"
 
 namespace sitcalc {
 
@@ -152,9 +149,9 @@ void UpdateNeighbourRow(OrderingWork& w, int j, int p, int stamp) {
   }
 }
 
-// Eliminates pivot p from the pattern; returns the factor entries it needs
-// (its row is left as it is: the factor row of the pivot).
-int EliminateSymbolically(OrderingWork& w, int p, DegreeQueue& queue, int& stamp) {
+// Eliminates pivot p from the pattern (its row is left as it is: the factor
+// row of the pivot).
+void EliminateSymbolically(OrderingWork& w, int p, DegreeQueue& queue, int& stamp) {
   w.pivot_row.clear();
   const int* row = RowBegin(w, p);
   for (int t = 0; t < w.length[p - 1]; ++t)
@@ -163,38 +160,44 @@ int EliminateSymbolically(OrderingWork& w, int p, DegreeQueue& queue, int& stamp
     UpdateNeighbourRow(w, j, p, ++stamp);
     queue.Changed(j);
   }
-  return static_cast<int>(w.pivot_row.size());
-}
-
-void ReportOverflow(Network& net, int positions, int entries) {
-  char text[80];
-  FormattedLines f = Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                            {positions, kMaxOffDiag, entries, kMaxFactorEntries});
-  std::string_view line = f.count() > 0 ? f.line(0) : std::string_view();
-  std::size_t n = line.size() < sizeof text ? line.size() : sizeof text;
-  for (std::size_t i = 0; i < n; ++i) text[i] = line[i];
-  ShowMessage(net, 3, kToScreen | kToReport, std::string_view(text, n));
 }
 
 // The nodes an ordering eliminates: every node in the computation but the
-// reference node.
-void EligibleNodes(const Network& net, bool (&eligible)[kMaxCompNodes]) {
-  for (int i = 1; i <= kMaxCompNodes; ++i)
-    eligible[i - 1] = i <= net.c.NNODES && i != net.c.ref_node && NodeInComputation(net, i);
+// reference node (index node - 1).
+void EligibleNodes(const Network& net, std::vector<char>& eligible) {
+  const int nn = net.c.NNODES;
+  eligible.resize(nn);
+  for (int i = 1; i <= nn; ++i) eligible[i - 1] = i != net.c.ref_node && NodeInComputation(net, i);
 }
 
-bool SameStructure(const Network& net, const KeptOrdering& k, const bool (&eligible)[kMaxCompNodes]) {
+// The admittance positions the rows of nn nodes take.
+int AdmittancePositions(const MatrixBlock& m, int nn) { return m.adm_row[nn] - 1; }
+
+template <class T>
+bool SameRange(const std::vector<T>& kept, const std::vector<T>& now, int n) {
+  return static_cast<int>(kept.size()) == n && std::equal(kept.begin(), kept.end(), now.begin());
+}
+
+// Copies the first n entries (within the room the table has, without
+// allocating once it has grown).
+template <class T>
+void KeepRange(const std::vector<T>& from, int n, std::vector<T>& to) {
+  to.assign(from.begin(), from.begin() + n);
+}
+
+bool SameStructure(const Network& net, const KeptOrdering& k, const std::vector<char>& eligible) {
   const MatrixBlock& m = net.matrix;
-  return k.valid && k.nnodes == net.c.NNODES && k.ref == net.c.ref_node &&
-         std::memcmp(k.adm_row, m.adm_row.data(), sizeof k.adm_row) == 0 &&
-         std::memcmp(k.adm_col, m.adm_col.data(), sizeof k.adm_col) == 0 &&
-         std::memcmp(k.eligible, eligible, sizeof k.eligible) == 0;
+  const int nn = net.c.NNODES;
+  return k.valid && k.nnodes == nn && k.ref == net.c.ref_node &&
+         SameRange(k.adm_row, m.adm_row, nn + 1) &&
+         SameRange(k.adm_col, m.adm_col, AdmittancePositions(m, nn)) &&
+         SameRange(k.eligible, eligible, nn);
 }
 
 }  // namespace
 
 OrderingWork::OrderingWork() {
-  // Room for every network the fixed tables hold: the pool holds the rows
+  // Room for every network the classic slots hold: the pool holds the rows
   // with the rooms they are moved to (at most five times the positions).
   pool.reserve(5 * kMaxOffDiag);
   free_slots.reserve(kMaxOffDiag);
@@ -205,31 +208,39 @@ OrderingWork::OrderingWork() {
   seen.reserve(kOrderSlots);
 }
 
+KeptOrdering::KeptOrdering() {
+  for (std::vector<int32_t>* v : {&adm_row, &order, &fac_row}) v->reserve(kOrderSlots);
+  adm_col.reserve(kMaxOffDiag);
+  fac_col.reserve(kMaxOffDiag);
+  eligible.reserve(kMaxCompNodes);
+}
+
 bool OrderElimination(Network& net, KeptOrdering& kept) {
   MatrixBlock& m = net.matrix;
-  bool eligible[kMaxCompNodes];
+  std::vector<char>& eligible = kept.work.eligible;
   EligibleNodes(net, eligible);
   if (SameStructure(net, kept, eligible)) {
     // What the ordering writes, and only that.
     net.c.NEQ = kept.neq;
     m.n_factor = kept.n_factor;
-    std::memcpy(m.order.data(), kept.order, (kept.neq + 1) * sizeof m.order[0]);
-    std::memcpy(m.fac_row.data(), kept.fac_row, (kept.nnodes + 1) * sizeof m.fac_row[0]);
-    std::memcpy(m.fac_col.data(), kept.fac_col, kept.n_factor * sizeof m.fac_col[0]);
+    std::copy(kept.order.begin(), kept.order.end(), m.order.begin());
+    std::copy(kept.fac_row.begin(), kept.fac_row.end(), m.fac_row.begin());
+    std::copy(kept.fac_col.begin(), kept.fac_col.end(), m.fac_col.begin());
     return true;
   }
   kept.valid = false;
+  const int nn = net.c.NNODES;
+  KeepRange(m.adm_row, nn + 1, kept.adm_row);
+  KeepRange(m.adm_col, AdmittancePositions(m, nn), kept.adm_col);
+  kept.eligible = eligible;
   if (!OrderElimination(net, kept.work)) return false;
-  kept.nnodes = net.c.NNODES;
+  kept.nnodes = nn;
   kept.ref = net.c.ref_node;
-  std::memcpy(kept.adm_row, m.adm_row.data(), sizeof kept.adm_row);
-  std::memcpy(kept.adm_col, m.adm_col.data(), sizeof kept.adm_col);
-  std::memcpy(kept.eligible, eligible, sizeof kept.eligible);
   kept.neq = net.c.NEQ;
   kept.n_factor = m.n_factor;
-  std::memcpy(kept.order, m.order.data(), sizeof kept.order);
-  std::memcpy(kept.fac_row, m.fac_row.data(), sizeof kept.fac_row);
-  std::memcpy(kept.fac_col, m.fac_col.data(), sizeof kept.fac_col);
+  KeepRange(m.order, kept.neq + 1, kept.order);
+  KeepRange(m.fac_row, nn + 1, kept.fac_row);
+  KeepRange(m.fac_col, m.n_factor, kept.fac_col);
   kept.valid = true;
   return true;
 }
@@ -252,19 +263,16 @@ bool OrderElimination(Network& net, OrderingWork& w) {
   CopyAdmittanceRows(net, w);
   DegreeQueue queue(w);
   queue.Fill(nn);
-  int entries = 0, stamp = 0;
+  int stamp = 0;
   for (int s = 0; s < neq; ++s) {
     const int p = queue.TakeFirst();
     w.eligible[p - 1] = 0;
     m.order[s] = p;
-    entries += EliminateSymbolically(w, p, queue, stamp);
+    EliminateSymbolically(w, p, queue, stamp);
   }
   int positions = 0;
   for (int i = 0; i < nn; ++i) positions += w.length[i];
-  if (positions > kMaxOffDiag || entries > kMaxFactorEntries) {
-    ReportOverflow(net, positions, entries);
-    return false;
-  }
+  m.Reserve(nn, positions);
   net.c.NEQ = neq;
   m.order[neq] = ref;
   m.fac_row[0] = 1;

@@ -27,24 +27,25 @@ struct OrderingWork {
   std::vector<int> pivot_row, free_slots;
 };
 
-// Returns false (message shown, error flag set) when the factor structure
-// or the lower-factor store would exceed its capacity.
+// The matrix block grows to hold the factor structure the ordering finds;
+// returns true.
 bool OrderElimination(Network& net);
 bool OrderElimination(Network& net, OrderingWork& work);
 
-// An ordering with the structure it was made for: the admittance structure,
-// the reference node and the nodes in the computation.
+// An ordering with the structure it was made for: the admittance structure
+// in use (row pointers of its nodes, positions of its rows), the reference
+// node and the nodes in the computation. The tables hold what is in use and
+// keep their room, so that keeping the next ordering of a structure no
+// larger allocates nothing.
 struct KeptOrdering {
+  KeptOrdering();
   bool valid = false;
   int32_t nnodes = 0, ref = 0;
-  int32_t adm_row[kOrderSlots];
-  int32_t adm_col[kMaxOffDiag];
-  bool eligible[kMaxCompNodes];
+  std::vector<int32_t> adm_row, adm_col;
+  std::vector<char> eligible;
   // What the ordering wrote.
   int32_t neq = 0, n_factor = 0;
-  int32_t order[kOrderSlots];
-  int32_t fac_row[kOrderSlots];
-  int32_t fac_col[kMaxOffDiag];
+  std::vector<int32_t> order, fac_row, fac_col;
   // Where the ordering is worked out (not part of what is kept).
   OrderingWork work;
 };

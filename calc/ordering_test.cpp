@@ -62,9 +62,10 @@ TEST(Ordering, IsolatedNodesAreLeftOut) {
   EXPECT_EQ(t.net->matrix.order[2], 1);
 }
 
-// A 6 x 6 grid: 36 nodes, 60 lines. The matrix fits (120 positions) but
-// the fill-in of its elimination does not.
-TEST(Ordering, FactorOverflowIsReported) {
+// A 6 x 6 grid: 36 nodes, 60 lines. The matrix takes the 120 classic
+// positions; the fill-in of its elimination needs more, and more lower
+// factors than the classic 92: the stores grow and the load flow solves it.
+TEST(Ordering, FillInBeyondTheClassicStoresSolves) {
   SmallNetwork t;
   for (int i = 1; i <= 36; ++i) t.AddNode(("G" + std::to_string(i)).c_str(), 1, 0);
   t.MakeSupply(1, 1.0, -9999, 9999, 0, 0);
@@ -76,13 +77,14 @@ TEST(Ordering, FactorOverflowIsReported) {
       if (r < 5) t.AddLine(n, n + 6, 1, 4);
     }
   ASSERT_EQ(t.branches.size(), 60u);
-  EXPECT_FALSE(t.Prepare());
-  EXPECT_EQ(t.net->c.error, 1);
-  ASSERT_FALSE(t.sink.screen.empty());
-  const std::string& msg = t.sink.screen.back();
-  EXPECT_EQ(msg.substr(0, 35), "!! CHYBA: PREKROCEN ROZSAH V OPTEL ");
-  EXPECT_EQ(msg.substr(43, 8), "     120");
-  EXPECT_EQ(msg.substr(59, 8), "      92");
+  ASSERT_TRUE(t.Prepare());
+  EXPECT_EQ(t.net->c.error, 0);
+  EXPECT_GT(t.net->matrix.n_factor, kMaxOffDiag);
+  EXPECT_TRUE(t.sink.screen.empty());
+  auto work = std::make_unique<LoadFlowWork>();
+  ScriptedConsole con;
+  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
+  EXPECT_LT(t.WorstMismatch(), 0.002);
 }
 
 // A meshed network large enough for slot openings and reuse in the

@@ -103,14 +103,20 @@ OutageOutcome FailureOutcome(ComputeOutcome o) {
 
 }  // namespace
 
+OutageList::OutageList() : element(kMaxOutages) {}
+
 bool OutageList::Add(OutageElement e) {
-  if (count >= kMaxOutages) return false;
+  if (count >= kMaxTableEntries) return false;
+  if (count == static_cast<int>(element.size())) element.resize(2 * element.size() + 1);
   element[count++] = e;
   return true;
 }
 
 void ListBranchesInService(const Network& net, OutageList& list) {
   list.count = 0;
+  int branches = 0;
+  for (ElementKind kind : kBranchKinds) branches += ElementCount(net, kind);
+  if (static_cast<int>(list.element.size()) < branches) list.element.resize(branches);
   for (ElementKind kind : kBranchKinds) {
     const int n = ElementCount(net, kind);
     for (int i = 1; i <= n; ++i)
@@ -190,6 +196,7 @@ ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, Volt
                                OutageWork& work, OutageProgress* progress) {
   ScreeningOutcome out;
   work.count = 0;
+  if (static_cast<int>(work.result.size()) < list.count) work.result.resize(list.count);
   PrepareCopy(base, work.net);
   out.base = ComputeNetwork(work.net, work.lf, kAllStages);
   if (out.base != ComputeOutcome::Computed) {

@@ -9,11 +9,14 @@
 // computation does. The network handed in is never written to: its data,
 // results and change log stay as they are.
 //
-// Everything lives in OutageWork, which the caller creates once: the
-// screening allocates nothing, however many outages it computes.
+// Everything lives in OutageWork, which the caller creates once: it is
+// sized for the list and the network at the start of a screening, and
+// allocates nothing more however many outages it computes (an outage whose
+// structure needs more room than any before grows a store once).
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "calc/flows.h"
 #include "calc/loadflow.h"
@@ -23,7 +26,7 @@
 
 namespace sitcalc {
 
-// Every branch the tables can hold.
+// Every branch the classic slots hold: the room the lists start with.
 inline constexpr int kMaxOutages = kMaxLines + kMaxTrafo2 + kMaxTrafo3;
 
 struct OutageElement {
@@ -32,7 +35,8 @@ struct OutageElement {
 };
 
 struct OutageList {
-  OutageElement element[kMaxOutages];
+  OutageList();
+  std::vector<OutageElement> element;  // the first count entries
   int count = 0;
   bool Add(OutageElement e);  // false when the list is full
 };
@@ -94,7 +98,7 @@ struct OutageWork {
   Network net;                   // the outage being computed
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
-  OutageResult result[kMaxOutages];
+  std::vector<OutageResult> result = std::vector<OutageResult>(kMaxOutages);
   int count = 0;                 // results held, in the order of the list
 };
 

@@ -1,5 +1,7 @@
 #include "calc/profile.h"
 
+#include <algorithm>
+
 #include "calc/compute.h"
 #include "model/relative_changes.h"
 
@@ -10,7 +12,8 @@ namespace {
 int AreaCount(const Network& net) { return net.c.NOBL < kMaxAreas ? net.c.NOBL : kMaxAreas; }
 
 void KeepStart(const Network& net, ProfileWork& w) {
-  for (int i = 0; i < kMaxCompNodes; ++i) {
+  const int n = std::min(w.start_u.size(), net.node_slots());
+  for (int i = 0; i < n; ++i) {
     w.start_u[i] = net.nodes[i].U;
     w.start_angle[i] = net.nodes[i].angle;
   }
@@ -18,7 +21,8 @@ void KeepStart(const Network& net, ProfileWork& w) {
 }
 
 void TakeStart(const ProfileWork& w, Network& net) {
-  for (int i = 0; i < kMaxCompNodes; ++i) {
+  const int n = std::min(w.start_u.size(), net.node_slots());
+  for (int i = 0; i < n; ++i) {
     net.nodes[i].U = w.start_u[i];
     net.nodes[i].angle = w.start_angle[i];
   }
@@ -49,6 +53,9 @@ bool ApplyStepFactors(Network& net, const StepFactors& f) {
 
 void StartProfile(const Network& base, ProfileWork& work) {
   work.has_start = false;
+  work.start_u.Reserve(base.node_slots());
+  work.start_angle.Reserve(base.node_slots());
+  work.lf.Reserve(base);
   if (base.c.results_valid) KeepStart(base, work);
 }
 

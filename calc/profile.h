@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calc/loadflow.h"
+#include "calc/work_array.h"
 #include "calc/outcome.h"
 #include "model/network.h"
 
@@ -62,9 +63,9 @@ bool ApplyStepFactors(Network& net, const StepFactors& f);
 struct ProfileWork {
   Network net;  // the step being computed
   LoadFlowWork lf;
-  // The voltages the next step starts from, when one computed.
-  double start_u[kMaxCompNodes] = {};
-  double start_angle[kMaxCompNodes] = {};
+  // The voltages the next step starts from, when one computed (per node
+  // slot of the base network, sized by StartProfile).
+  WorkArray<double, kMaxCompNodes> start_u, start_angle;
   bool has_start = false;
 };
 

@@ -6,7 +6,7 @@ namespace sitcalc {
 
 namespace {
 
-int NodeCount(const Network& net) { return net.c.NUZ < kMaxNodes ? net.c.NUZ : kMaxNodes; }
+int NodeCount(const Network& net) { return ClampCount(net.c.NUZ, net.network_node_slots()); }
 
 void MeasureLosses(const FlowTable& flows, StepSummary& s) {
   auto add_losses = [&](const BranchResult& r, const BranchInput& in) {
@@ -23,7 +23,7 @@ void MeasureSlack(Network& net, StepSummary& s) {
   const int ref = net.c.ref_node;
   if (ref < 1 || ref > NodeCount(net)) return;
   const int d = net.node(ref).delivery;
-  if (d < 1 || d > kMaxDelivery) return;
+  if (d < 1 || d > Slots(net.deliveries)) return;
   s.slack_p = net.delivery(d).PDOD;
   s.slack_q = net.delivery(d).QDOD;
 }
@@ -63,13 +63,22 @@ void EvaluateFlows(const Network& net, FlowTable& flows) {
 
 }  // namespace
 
+void ProfileTotals::Reserve(int rows, int nodes) {
+  max_loading.Reserve(rows);
+  max_loading_step.Reserve(rows);
+  steps_over.Reserve(rows);
+  min_u.Reserve(nodes);
+  min_u_step.Reserve(nodes);
+  Clear();
+}
+
 void ProfileTotals::Clear() {
-  for (int k = 0; k < kMaxBranchRows; ++k) {
+  for (int k = 0; k < max_loading.size(); ++k) {
     max_loading[k] = 0;
     max_loading_step[k] = -1;
     steps_over[k] = 0;
   }
-  for (int i = 0; i < kMaxNodes; ++i) {
+  for (int i = 0; i < min_u.size(); ++i) {
     min_u[i] = 0;
     min_u_step[i] = -1;
   }

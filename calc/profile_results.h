@@ -10,6 +10,7 @@
 #include "calc/outages.h"
 #include "calc/outcome.h"
 #include "calc/profile.h"
+#include "calc/work_array.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -30,16 +31,20 @@ struct StepSummary {
   int out_of_band = 0;
 };
 
-// The extremes over the steps.
+// The extremes over the steps: per branch row and per network node
+// (index node - 1), for the classic slots from the start and for a larger
+// network after Reserve.
 struct ProfileTotals {
-  double max_loading[kMaxBranchRows];
-  int max_loading_step[kMaxBranchRows];  // -1: never computed
-  int steps_over[kMaxBranchRows];        // steps above 100 %
-  double min_u[kMaxNodes];
-  int min_u_step[kMaxNodes];             // -1: never computed
+  WorkArray<double, kMaxBranchRows> max_loading;
+  WorkArray<int, kMaxBranchRows> max_loading_step;  // -1: never computed
+  WorkArray<int, kMaxBranchRows> steps_over;        // steps above 100 %
+  WorkArray<double, kMaxNodes> min_u;
+  WorkArray<int, kMaxNodes> min_u_step;             // -1: never computed
   int computed_steps = 0, failed_steps = 0;
 
   ProfileTotals() { Clear(); }
+  // Room for the rows and nodes of a run (cleared as Clear leaves them).
+  void Reserve(int rows, int nodes);
   void Clear();
 };
 

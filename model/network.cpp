@@ -213,12 +213,6 @@ int JoinedNode(const Network& net, int node_index) {
   return s > 0 ? s : node_index;
 }
 
-bool NodeInComputation(const Network& net, int node_index) {
-  if (node_index < 1 || node_index > net.c.NNODES) return false;
-  const Node& n = net.node(node_index);
-  return n.state == kNodeConnected && !n.auto_isolated;
-}
-
 char AreaChar(int area) {
   if (area >= 0 && area <= 9) return static_cast<char>('0' + area);
   if (area >= 10 && area <= 35) return static_cast<char>('A' + area - 10);

@@ -490,7 +490,12 @@ int FindTypeName(const Network& net, ElementKind kind, const Name9& name);
 int JoinedNode(const Network& net, int node_index);
 
 // True while a computational node takes part in the computation.
-bool NodeInComputation(const Network& net, int node_index);
+// (Inline: the load flow and the check ask it of every node on every run.)
+inline bool NodeInComputation(const Network& net, int node_index) {
+  if (node_index < 1 || node_index > net.c.NNODES) return false;
+  const Node& n = net.node(node_index);
+  return n.state == kNodeConnected && !n.auto_isolated;
+}
 
 // Area number -> "0".."9", "A".."Z"; anything else "*".
 char AreaChar(int area);

@@ -129,7 +129,7 @@ void SummaryLines(const OutageWork& w, VoltageBand band, ScreeningOutcome how, i
 }
 
 // The table; false when the pager asks to start again at a named outage.
-bool Table(Network& net, const OutageWork& w, const int (&order)[kMaxOutages], bool& searching,
+bool Table(Network& net, const OutageWork& w, const std::vector<int>& order, bool& searching,
            VoltageBand band, ScreeningOutcome how, int listed, ReportTarget& out) {
   int width = 1;
   bool& paging = out.Paging();
@@ -189,7 +189,8 @@ void CsvName(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]) {
+void WorstFirst(const OutageWork& work, std::vector<int>& order) {
+  order.resize(work.count);
   // Insertion sort: stable, and a few dozen rows need nothing faster.
   for (int k = 0; k < work.count; ++k) {
     int j = k;
@@ -203,7 +204,7 @@ void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]) {
 
 void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
                   int listed, ReportTarget& out) {
-  int order[kMaxOutages];
+  std::vector<int> order;
   WorstFirst(work, order);
   out.Paging() = true;
   bool searching = false;

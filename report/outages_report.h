@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/outages.h"
 #include "model/network.h"
@@ -28,7 +29,7 @@ namespace sitcalc {
 // by outcome (islanded before ok), then by highest loading, then by lowest
 // voltage; data order among equals. Fills order[0..work.count-1] with
 // result indices.
-void WorstFirst(const OutageWork& work, int (&order)[kMaxOutages]);
+void WorstFirst(const OutageWork& work, std::vector<int>& order);
 
 // The report section of a screening of net (names are taken from it).
 void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,

@@ -30,7 +30,7 @@ void ExpectOrder(const std::vector<Row>& rows, const std::vector<int>& expected)
     x.overloaded = r.overloaded;
     x.out_of_band = r.out_of_band;
   }
-  int order[kMaxOutages];
+  std::vector<int> order;
   WorstFirst(*work, order);
   ASSERT_EQ(static_cast<int>(expected.size()), work->count);
   for (int k = 0; k < work->count; ++k) EXPECT_EQ(order[k], expected[k]) << k;

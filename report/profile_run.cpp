@@ -19,6 +19,7 @@ ProfileRun::ProfileRun(const Network& base, const LoadProfile& profile)
   work_->net.sink = nullptr;
   ComputeAllFlows(work_->net, *flows_);
   ListBranchRows(*flows_, *rows_);
+  totals_->Reserve(rows_->count, base.network_node_slots());
 }
 
 bool ProfileRun::WriteCsv(const ProfileCsvFiles& files, std::string& error) {
