@@ -54,11 +54,6 @@ void LoadFlowFromStart(benchmark::State& state, Network& net) {
     state.SkipWithError("check, matrix or ordering failed");
     return;
   }
-  // The first load flow of a structure sizes the work areas it needs.
-  if (ComputeNetwork(net, *work, kLoadFlowStage) != ComputeOutcome::Computed) {
-    state.SkipWithError("the load flow failed");
-    return;
-  }
   int iterations = 0;
   for (auto _ : state) {
     const bool ok = WithoutAllocation(state, "load flow", [&] {
