@@ -6,7 +6,8 @@
 // With SITCALC_BENCH_NETWORK=NET.DAT in the environment (a base-data or
 // variant file; SITCALC_BENCH_TYPES=TABLE, by default VNTYPY.TAB beside it)
 // the same two measurements run on that network too: BM_LoadFlowNetwork and
-// BM_RecomputeNetwork.
+// BM_RecomputeNetwork (a network that names no type reads without a table
+// when there is none beside it: testdata/large/*.DAT).
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +166,52 @@ void BM_ReadCheckAndComputeLargestExample(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCheckAndComputeLargestExample);
 
+// ---- the large MATPOWER cases of testdata/large ------------------------------------------
+
+// Reads testdata/large/CASE.DAT into net (the cases refer to no type);
+// false when it does not read.
+bool ReadLargeCase(Network& net, const std::string& name) {
+  BaseDataSources src;
+  src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
+  src.without_types = true;
+  net.Reset();
+  net.c.error = 0;
+  return !ReadBaseData(net, src).error;
+}
+
+// The load flow of a large case from a flat start (every node at the
+// reference node's set voltage), to the case's tolerances.
+void BM_LoadFlowLarge(benchmark::State& state, const char* name) {
+  auto net = std::make_unique<Network>();
+  if (!ReadLargeCase(*net, name)) {
+    state.SkipWithError("the case did not read");
+    return;
+  }
+  net->c.start_mode = 'N';
+  LoadFlowFromStart(state, *net);
+}
+BENCHMARK_CAPTURE(BM_LoadFlowLarge, case118, "case118");
+BENCHMARK_CAPTURE(BM_LoadFlowLarge, case1354pegase, "case1354pegase");
+BENCHMARK_CAPTURE(BM_LoadFlowLarge, case2869pegase, "case2869pegase");
+BENCHMARK_CAPTURE(BM_LoadFlowLarge, case9241pegase, "case9241pegase");
+
+// Reading the largest case's file, its check, matrix and ordering: what
+// comes before its first load flow.
+void BM_ReadCheckOrderLarge(benchmark::State& state, const char* name) {
+  auto net = std::make_unique<Network>();
+  auto work = std::make_unique<LoadFlowWork>();
+  for (auto _ : state) {
+    if (!ReadLargeCase(*net, name) ||
+        ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage) !=
+            ComputeOutcome::Computed) {
+      state.SkipWithError("the case did not read, check or order");
+      break;
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_ReadCheckOrderLarge, case9241pegase, "case9241pegase")
+    ->Unit(benchmark::kMillisecond);
+
 // ---- a network of one's own ------------------------------------------------------------
 
 // The network named by SITCALC_BENCH_NETWORK, read once; nullptr (with the
@@ -180,6 +227,7 @@ const Network* NetworkFromEnvironment() {
     src.type_path = types != nullptr && *types != '\0'
                         ? std::string(types)
                         : (std::filesystem::path(path).parent_path() / "VNTYPY.TAB").string();
+    src.without_types = (types == nullptr || *types == '\0') && !std::filesystem::exists(src.type_path);
     n = std::make_unique<Network>();
     n->Reset();
     n->c.error = 0;
