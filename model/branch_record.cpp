@@ -23,30 +23,42 @@ constexpr int kSubBranchWindings[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 bool IsParameterMode(char mode) { return mode != kFillTopology && mode != kFillCheck; }
 
-// A stored node as the computation sees it: its head when it is joined into
-// another node; 0 for anything outside the node table.
-int32_t ComputationalNode(const Network& net, int stored) {
-  if (stored < 1 || stored > net.network_node_slots()) return 0;
-  int n = JoinedNode(net, stored);
-  return n >= 1 && n <= net.node_slots() ? n : 0;
-}
+// The node table as one filling reads it: its size is taken once, as the
+// records written in between might otherwise make the compiler read it anew
+// for every end.
+struct NodeTable {
+  explicit NodeTable(const Network& n)
+      : net(n), slots(n.node_slots()), network_slots(n.network_node_slots()) {}
 
-// A fictitious node number is only handed out while that node exists.
-int32_t ExistingFictitious(const Network& net, int number) {
-  const int last = std::min<int>(net.c.NNODES, net.node_slots());
-  return number > net.c.NUZ && number <= last ? number : 0;
-}
+  // A stored node as the computation sees it: its head when it is joined
+  // into another node; 0 for anything outside the node table.
+  int32_t Computational(int stored) const {
+    if (stored < 1 || stored > network_slots) return 0;
+    const int n = JoinedNode(net, stored);
+    return n >= 1 && n <= slots ? n : 0;
+  }
 
-const Name9& NodeName(const Network& net, int stored) {
-  static const Name9 kBlank;
-  if (stored < 1 || stored > net.network_node_slots()) return kBlank;
-  return net.node(stored).name;
-}
+  // A fictitious node number is only handed out while that node exists.
+  int32_t ExistingFictitious(int number) const {
+    const int last = std::min<int>(net.c.NNODES, slots);
+    return number > net.c.NUZ && number <= last ? number : 0;
+  }
 
-int8_t NodeArea(const Network& net, int stored) {
-  if (stored < 1 || stored > net.network_node_slots()) return 0;
-  return net.node(stored).area;
-}
+  const Name9& Name(int stored) const {
+    static const Name9 kBlank;
+    if (stored < 1 || stored > network_slots) return kBlank;
+    return net.node(stored).name;
+  }
+
+  int8_t Area(int stored) const {
+    if (stored < 1 || stored > network_slots) return 0;
+    return net.node(stored).area;
+  }
+
+  const Network& net;
+  const int slots;
+  const int network_slots;
+};
 
 // "-" and the first 8 characters of the name for an open end.
 Name9 PrintedEndName(const Name9& name, bool connected) {
@@ -67,6 +79,7 @@ int UsedState(char mode, int stav, int saved, bool& own) {
 // Common part of lines and two-winding transformers.
 void FillTwoEnded(const Network& net, char mode, int stav, int saved, int from, int to, int fict,
                   BranchRecord& rec) {
+  const NodeTable nodes(net);
   bool own = true;
   const int used = UsedState(mode, stav, saved, own);
   rec.n_windings = rec.n_subbranches = 1;
@@ -82,14 +95,14 @@ void FillTwoEnded(const Network& net, char mode, int stav, int saved, int from, 
   const bool partial = rec.in_service && !rec.fully_connected;
   for (int e = 0; e < 2; ++e) {
     rec.fict_node[e] = 0;
-    rec.end_node[e] = ComputationalNode(net, rec.stored_node[e]);
+    rec.end_node[e] = nodes.Computational(rec.stored_node[e]);
     if (partial && !rec.end_connected[e]) {
-      rec.fict_node[e] = own ? ExistingFictitious(net, fict) : 0;
+      rec.fict_node[e] = own ? nodes.ExistingFictitious(fict) : 0;
       rec.end_node[e] = rec.fict_node[e];
     }
   }
-  rec.end_name[0] = NodeName(net, from);
-  rec.end_name[1] = NodeName(net, to);
+  rec.end_name[0] = nodes.Name(from);
+  rec.end_name[1] = nodes.Name(to);
 }
 
 void SetTypeName(BranchRecord& rec, int type_ref, const Name9* type_name) {
@@ -101,14 +114,15 @@ void SetTypeName(BranchRecord& rec, int type_ref, const Name9* type_name) {
 
 // Printed texts of a line or a two-winding transformer (mode S).
 void FillPrintedTwoEnded(const Network& net, BranchRecord& rec) {
+  const NodeTable nodes(net);
   rec.state_mark = rec.STAV == 0 ? '-' : ' ';
   for (int e = 0; e < 2; ++e) {
-    rec.printed_end_name[e] = PrintedEndName(NodeName(net, rec.stored_node[e]), rec.end_connected[e]);
+    rec.printed_end_name[e] = PrintedEndName(nodes.Name(rec.stored_node[e]), rec.end_connected[e]);
   }
   for (int e = 0; e < 2; ++e) {
     const int other = 1 - e;
     const int node = rec.fict_node[e] != 0 ? rec.stored_node[other] : rec.stored_node[e];
-    rec.end_area[e] = NodeArea(net, node);
+    rec.end_area[e] = nodes.Area(node);
   }
 }
 
@@ -177,19 +191,20 @@ namespace {
 
 // Area of winding w for the reports: its node's, or for an open winding
 // that of the first other winding that is connected (else the last other).
-int8_t WindingArea(const Network& net, const Trafo3& tr, int used, bool has_fict, int w) {
-  if (!has_fict) return NodeArea(net, tr.node[w]);
+int8_t WindingArea(const NodeTable& nodes, const Trafo3& tr, int used, bool has_fict, int w) {
+  if (!has_fict) return nodes.Area(tr.node[w]);
   int others[2], n = 0;
   for (int v = 0; v < 3; ++v)
     if (v != w) others[n++] = v;
   const int pick = (used & kWindingBit[others[0]]) != 0 ? others[0] : others[1];
-  return NodeArea(net, tr.node[pick]);
+  return nodes.Area(tr.node[pick]);
 }
 
 // The windings of the transformer: everything that does not depend on the
 // selected sub-branch and winding.
 void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
                               BranchRecord& rec) {
+  const NodeTable nodes(net);
   bool own = true;
   const int used = UsedState(mode, tr.STAV, tr.saved_state, own) & kTrafo3On;
   rec.n_windings = rec.n_subbranches = 3;
@@ -201,17 +216,17 @@ void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
   rec.fully_connected = used != 0 && open <= 1;
   bool has_fict[3];
   for (int w = 0; w < 3; ++w) {
-    rec.winding_nodes[w] = ComputationalNode(net, tr.node[w]);
+    rec.winding_nodes[w] = nodes.Computational(tr.node[w]);
     has_fict[w] = open > 0 && (used & kWindingBit[w]) == 0;
     if (has_fict[w])
       rec.winding_nodes[w] =
-          own ? ExistingFictitious(net, ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
+          own ? nodes.ExistingFictitious(ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
     // The variant file keeps the winding nodes of the last three-winding
     // transformer walked with the branch ends last resolved.
     net.c.end_nodes[w] = rec.winding_nodes[w];
-    rec.end_name[w] = NodeName(net, tr.node[w]);
+    rec.end_name[w] = nodes.Name(tr.node[w]);
   }
-  for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(net, tr, used, has_fict[w], w);
+  for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(nodes, tr, used, has_fict[w], w);
 }
 
 // The ends of the selected sub-branch and the selected winding, from the
@@ -239,13 +254,14 @@ void FillThreeWindingSelection(Network& net, const Trafo3& tr, int k, char mode,
   if (!IsParameterMode(mode)) return;
   ThreeWindingParameters(net, k, rec.subbranch, rec);
   if (mode != kFillShow) return;
+  const NodeTable nodes(net);
   rec.state_mark = rec.STAV == 0 ? '-' : ' ';
   for (int w = 0; w < 3; ++w) {
     rec.printed_end_name[w] =
-        PrintedEndName(NodeName(net, tr.node[w]), (rec.STAV & kWindingBit[w]) != 0);
+        PrintedEndName(nodes.Name(tr.node[w]), (rec.STAV & kWindingBit[w]) != 0);
   }
   // The selected winding's name, area and limit come first.
-  rec.printed_end_name[0] = PrintedEndName(NodeName(net, tr.node[rec.winding - 1]),
+  rec.printed_end_name[0] = PrintedEndName(nodes.Name(tr.node[rec.winding - 1]),
                                            rec.winding_connected);
   rec.end_area[0] = rec.winding_area[rec.winding - 1];
   rec.end_area[1] = 0;

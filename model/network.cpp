@@ -207,12 +207,6 @@ int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {
   return 0;
 }
 
-int JoinedNode(const Network& net, int node_index) {
-  if (node_index < 1 || node_index > net.node_slots()) return node_index;
-  int s = net.node(node_index).state;
-  return s > 0 ? s : node_index;
-}
-
 char AreaChar(int area) {
   if (area >= 0 && area <= 9) return static_cast<char>('0' + area);
   if (area >= 10 && area <= 35) return static_cast<char>('A' + area - 10);

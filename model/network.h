@@ -487,7 +487,12 @@ int FindName(const Network& net, ElementKind kind, std::string_view name);
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name);
 
 // Joined-node mapping: the node a branch end really sits at.
-int JoinedNode(const Network& net, int node_index);
+// (Inline: every branch filling asks it for each of its ends.)
+inline int JoinedNode(const Network& net, int node_index) {
+  if (node_index < 1 || node_index > net.node_slots()) return node_index;
+  const int s = net.node(node_index).state;
+  return s > 0 ? s : node_index;
+}
 
 // True while a computational node takes part in the computation.
 // (Inline: the load flow and the check ask it of every node on every run.)
