@@ -98,7 +98,7 @@ void TakeTypeRef(Form& f, int type) {
     f.ITYP = static_cast<int16_t>(type);
   } else {
     f.ITYP = 0;
-    f.own = static_cast<int16_t>(-type);
+    f.own = static_cast<int32_t>(-type);
     f.own_loaded = true;
   }
 }
@@ -140,7 +140,7 @@ void SetBranchType(Form& f, int ityp, FreeOwn free_own, Defaults defaults) {
   }
   f.type_name.clear();
   if (f.own == 0) {
-    f.own = static_cast<int16_t>(free_own(f.is_new ? 0 : f.index));
+    f.own = static_cast<int32_t>(free_own(f.is_new ? 0 : f.index));
     if (f.is_new) defaults(f);
   } else {
     f.reload = f.own_loaded;

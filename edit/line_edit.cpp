@@ -34,7 +34,7 @@ BranchStart LoadLineForm(const Network& net, const Name9& name, LineForm& f) {
     f.is_new = true;
     f.index = net.c.NVED + 1;
     f.ITYP = net.c.n_line_types >= 1 ? 1 : 0;
-    if (f.ITYP == 0) f.own = static_cast<int16_t>(NextLineOwn(net, 0));
+    if (f.ITYP == 0) f.own = static_cast<int32_t>(NextLineOwn(net, 0));
     f.DELKA = f.prev_DELKA = 10.0f;
     f.state = 4;
     f.reload = true;

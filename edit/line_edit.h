@@ -26,7 +26,7 @@ struct LineForm {
   bool is_new = false;
   bool reload = false;       // rebuild the parameters at the next refresh
   int16_t ITYP = 1;          // type number, 0 = own parameters
-  int16_t own = 0;           // own-parameter record number, 0 = none yet
+  int32_t own = 0;           // own-parameter record number, 0 = none yet
   bool own_loaded = false;   // the own record holds this line's values
   int16_t state = 4;         // position 1..4 in the state list
   float DELKA = 10.0f, prev_DELKA = 10.0f;
@@ -37,7 +37,7 @@ struct LineForm {
   Name9 end_name[2];
   int32_t end_node[2] = {0, 0};
   // As loaded, to tell which request flags the store raises.
-  int16_t orig_node[2] = {0, 0};
+  int32_t orig_node[2] = {0, 0};
   int orig_type = 0;
   int orig_state = 0;
 

@@ -39,7 +39,7 @@ struct NodeForm {
   bool is_new = false;
   float UJMEN = 0, EZAD = 0;
   int16_t state = kNodeConnectedChoice;  // choice while not joined
-  int16_t joined_into = 0;               // node it is joined into, or 0
+  int32_t joined_into = 0;               // node it is joined into, or 0
   float PODB = 0, QODB = 0, QKOMP = 0;
   float KPU = 0, KQU = 0;
   float PDOD = 0, QDOD = 0;

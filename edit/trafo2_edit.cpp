@@ -56,7 +56,7 @@ BranchStart LoadTrafo2Form(const Network& net, const Name9& name, Trafo2Form& f)
     f.kind = f.orig_kind = 'T';
     f.ITYP = net.c.n_trafo2_types >= 1 ? 1 : 0;
     if (f.ITYP == 0) {
-      f.own = static_cast<int16_t>(NextTrafo2Own(net, 0));
+      f.own = static_cast<int32_t>(NextTrafo2Own(net, 0));
       OwnDefaults(f);
     }
     f.PREVOD = 1.0f;

@@ -24,7 +24,7 @@ struct Trafo2Form {
   bool is_new = false;
   bool reload = false;
   int16_t ITYP = 1;
-  int16_t own = 0;
+  int32_t own = 0;
   bool own_loaded = false;
   char kind = 'T';           // data kind "KODT"
   float PREVOD = 1.0f;
@@ -33,7 +33,7 @@ struct Trafo2Form {
   Name9 type_name;
   Name9 end_name[2];
   int32_t end_node[2] = {0, 0};
-  int16_t orig_node[2] = {0, 0};
+  int32_t orig_node[2] = {0, 0};
   int orig_type = 0;
   int orig_state = -1;
   char orig_kind = 'T';

@@ -56,7 +56,7 @@ BranchStart LoadTrafo3Form(const Network& net, const Name9& name, Trafo3Form& f)
     f.index = net.c.NT3 + 1;
     f.ITYP = net.c.n_trafo3_types >= 1 ? 1 : 0;
     if (f.ITYP == 0) {
-      f.own = static_cast<int16_t>(NextTrafo3Own(net, 0));
+      f.own = static_cast<int32_t>(NextTrafo3Own(net, 0));
       Trafo3OwnDefaults(net, f);
     }
     f.state = 8;

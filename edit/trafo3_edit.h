@@ -25,14 +25,14 @@ struct Trafo3Form {
   bool is_new = false;
   bool reload = false;
   int16_t ITYP = 1;
-  int16_t own = 0;
+  int32_t own = 0;
   bool own_loaded = false;
   int16_t NODB = 0;
   int16_t state = 8;         // position 1..8, code = position - 1
   Name9 type_name;
   Name9 end_name[3];
   int32_t end_node[3] = {0, 0, 0};
-  int16_t orig_node[3] = {0, 0, 0};
+  int32_t orig_node[3] = {0, 0, 0};
   int orig_type = 0;
   int orig_state = -1;
   float SN[3] = {0, 0, 0}, UN[3] = {0, 0, 0};
