@@ -21,6 +21,16 @@ bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
+// An area's fields one by one: the record has padding after its flag,
+// which a copy need not carry over.
+inline bool SameBits(const Area (&a)[kMaxAreas], const Area (&b)[kMaxAreas]) {
+  for (int i = 0; i < kMaxAreas; ++i)
+    if (!SameBits(a[i].exchange_p, b[i].exchange_p) || !SameBits(a[i].exchange_q, b[i].exchange_q) ||
+        a[i].connected != b[i].connected)
+      return false;
+  return true;
+}
+
 inline bool SameNetworkBits(const Network& a, const Network& b) {
   const ReportSelection &s = a.selection, &t = b.selection;
   const MatrixBlock &m = a.matrix, &n = b.matrix;
