@@ -30,7 +30,6 @@ constexpr int kTrafo3LastStep = 10;
 constexpr float kRatioMin = 0.8f, kRatioMax = 1.2f;
 // A supply voltage this far (relative) from the other supply nodes' of its level.
 constexpr double kSupplyVoltageSpread = 0.10;
-constexpr float kHeldVoltage = 0.01f;
 
 void Add(FailureDiagnosis& d, SuspectKind kind, const Name9& name, double value, double usual,
          double usual_to = 0) {

@@ -22,9 +22,6 @@
 
 namespace sitcalc {
 
-// EZAD above this holds the voltage.
-inline constexpr float kHeldVoltage = 0.01f;
-
 // The reactive limits apply at all: two supplies or more and PNAP not Z.
 bool ReactiveLimitsApply(const Network& net);
 

@@ -197,6 +197,9 @@ struct Supply {
   int16_t QMAX = 9999;         // upper limit: QDOD rounded
   int8_t source_state = 0;     // set by the load flow
 };
+// A supply record whose EZAD is above this holds its node's voltage; at or
+// below it the node only delivers.
+inline constexpr float kHeldVoltage = 0.01f;
 struct Level { float UJMEN = 0; };
 struct LoadChar { float KP = 0, KQ = 0; };
 struct ShortImp { PairF z1, z0; };        // (RN1,XN1), (RN0,XN0) ohms
