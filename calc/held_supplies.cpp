@@ -48,8 +48,8 @@ void TakeBeyondLimit(const Network& net, const LoadFlowWork& w, int n, int s, Wr
   if (sp.source_state != 0) return;
   const double q = w.hold.q_needed[s - 1], tolerance = net.c.EDQ;
   const char mode = net.c.qlimit_mode;
-  if (ReactiveLimitEnabled(mode, false)) limit.Take(n, q - sp.QMAX - tolerance, 1);
-  if (ReactiveLimitEnabled(mode, true)) limit.Take(n, sp.QMIN - q - tolerance, -1);
+  if (SupplyLimitApplies(sp, mode, false)) limit.Take(n, q - sp.QMAX - tolerance, 1);
+  if (SupplyLimitApplies(sp, mode, true)) limit.Take(n, sp.QMIN - q - tolerance, -1);
 }
 
 void PutAtLimit(Network& net, int n, Supply& sp, int8_t state) {
@@ -78,6 +78,10 @@ bool ReactiveLimitsApply(const Network& net) { return net.c.NAP >= 2 && net.c.ql
 bool ReactiveLimitEnabled(char mode, bool lower) {
   if (mode == 'O') return true;
   return lower ? mode == 'D' : mode == 'H';
+}
+
+bool SupplyLimitApplies(const Supply& s, char mode, bool lower) {
+  return ReactiveLimitEnabled(mode, lower) && (lower ? HasLowerLimit(s) : HasUpperLimit(s));
 }
 
 int CheckedSupply(const Network& net, const LoadFlowWork& w, int n) {

@@ -160,10 +160,10 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
   const char mode = net.c.qlimit_mode;
   Delivery* d = DeliveryOf(net, nd);
-  if (lo > qg && ReactiveLimitEnabled(mode, true)) {
+  if (lo > qg && SupplyLimitApplies(sp, mode, true)) {
     sp.source_state = -1;
     if (d) d->QDOD = static_cast<float>(old == 1 ? (lo + hi) / 2 : lo);
-  } else if (hi < qg && ReactiveLimitEnabled(mode, false)) {
+  } else if (hi < qg && SupplyLimitApplies(sp, mode, false)) {
     sp.source_state = 1;
     if (d) d->QDOD = static_cast<float>(old == -1 ? (lo + hi) / 2 : hi);
   } else {

@@ -191,12 +191,18 @@ struct Node {
 };
 
 struct Delivery { float PDOD = 0, QDOD = 0; };
+// A reactive limit of this size (in the network's power unit, MW or kW
+// alike) is no limit: the value a blank limit field reads as.
+inline constexpr int kNoReactiveLimit = 9999;
 struct Supply {
   float EZAD = 0;
-  int16_t QMIN = -9999;        // lower reactive limit
-  int16_t QMAX = 9999;         // upper limit: QDOD rounded
+  int16_t QMIN = -kNoReactiveLimit;  // lower reactive limit
+  int16_t QMAX = kNoReactiveLimit;   // upper limit: QDOD rounded
   int8_t source_state = 0;     // set by the load flow
 };
+// Whether a supply has a lower (upper) reactive limit at all.
+inline bool HasLowerLimit(const Supply& s) { return s.QMIN != -kNoReactiveLimit; }
+inline bool HasUpperLimit(const Supply& s) { return s.QMAX != kNoReactiveLimit; }
 // A supply record whose EZAD is above this holds its node's voltage; at or
 // below it the node only delivers.
 inline constexpr float kHeldVoltage = 0.01f;
