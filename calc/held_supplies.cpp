@@ -1,5 +1,6 @@
 #include "calc/held_supplies.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "model/format.h"
@@ -66,9 +67,14 @@ void ReportChange(Network& net, int n, const Supply& sp) {
     return;
   }
   const bool upper = sp.source_state == 1;
+  const float limit = upper ? sp.QMAX : sp.QMIN;
+  // A whole limit as the integer it always was, a fractional one with its decimals.
+  const bool whole = limit == std::trunc(limit);
   ShowMessage(net, 0, kToScreen | kToReport,
-              FirstLine(Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
-                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN})));
+              FirstLine(Format(whole ? "(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)"
+                                     : "(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',F8.2)",
+                               {name, upper ? "HORNI" : "DOLNI",
+                                whole ? FmtArg(std::llround(limit)) : FmtArg(limit)})));
 }
 
 }  // namespace

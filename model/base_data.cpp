@@ -407,9 +407,9 @@ void BaseDataReader::NodeRecord() {
   const bool qdod_given = s.given();
   const float podb = s.Real("PODB", -10000, 10000);
   const float qodb = s.Real("QODB", -10000, 10000);
-  const int qmin = s.Integer("IQMIN", -10000, 10000);
+  const float qmin = s.IntegerOrReal("IQMIN", -10000, 10000);
   const bool qmin_given = s.given();
-  const int qkomp = s.Integer("IQKOMP", -10000, 10000);
+  const float qkomp = s.IntegerOrReal("IQKOMP", -10000, 10000);
   const float kp = s.Real("RKPU", -12.7, 12.7);
   const float kq = s.Real("RKQU", -12.7, 12.7);
   const float rn1 = s.Real("ZR1UZL", 0, 500);
@@ -419,9 +419,12 @@ void BaseDataReader::NodeRecord() {
   const int s3 = s.Integer("S3MAX", 0, 10000);
   const int s1 = s.Integer("S1MAX", 0, 10000);
   s.Integer("ICZO", 0, c_.load_char_limit);
-  // A supply node keeps its QDOD rounded as the upper reactive limit, a
-  // 16-bit integer.
-  if (ezad > 0.001f && qdod_given)
+  // An upper reactive limit of its own (optional, for a limit that is not
+  // whole); without it a supply node keeps its QDOD rounded as the upper
+  // limit, a 16-bit integer.
+  const float qmax = s.Real("QMAX", -10000, 10000);
+  const bool qmax_given = s.given();
+  if (ezad > 0.001f && qdod_given && !qmax_given)
     s.BeyondStorage("QDOD", std::round(qdod), std::numeric_limits<int16_t>::min(),
                     std::numeric_limits<int16_t>::max());
 
@@ -480,7 +483,7 @@ void BaseDataReader::NodeRecord() {
   node.auto_isolated = 0;
   node.PODB = podb;
   node.QODB = qodb;
-  node.QKOMP = static_cast<int16_t>(qkomp);
+  node.QKOMP = qkomp;
   // Areas beyond the table are reported at the end of the file; the stored
   // number stays an index of the table.
   highest_area_ = std::max(highest_area_, area);
@@ -495,8 +498,9 @@ void BaseDataReader::NodeRecord() {
     Supply& sp = net_.supply(supply);
     sp = Supply{};
     sp.EZAD = ezad;
-    sp.QMIN = static_cast<int16_t>(qmin_given ? qmin : -9999);
-    sp.QMAX = static_cast<int16_t>(qdod_given ? std::lround(qdod) : 9999);
+    sp.QMIN = qmin_given ? qmin : -kNoReactiveLimit;
+    if (qmax_given) sp.QMAX = qmax;
+    else sp.QMAX = qdod_given ? static_cast<float>(std::lround(qdod)) : kNoReactiveLimit;
     node.U = ezad;
   } else {
     node.U = 1.0;

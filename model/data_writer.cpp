@@ -232,6 +232,17 @@ class RecordLine {
   std::string element_;
 };
 
+}  // namespace
+
+float AsWrittenInField(double v) {
+  RecordLine l;
+  l.Fixed(v, 1, "");
+  double back = 0.0;
+  return FieldValue(l.text().c_str(), back) ? static_cast<float>(back) : static_cast<float>(v);
+}
+
+namespace {
+
 std::string Element(const char* kind, const Name9& name) {
   return std::string(kind) + " " + std::string(name.trimmed());
 }
@@ -415,6 +426,24 @@ void SupplyQdodField(RecordLine& l, const NodeValues& v) {
   }
 }
 
+bool Whole(double v) { return v == std::trunc(v); }
+
+// QMIN and QKOMP: a whole value as the integer it always was, a fractional
+// one with the decimals that give it back.
+RecordLine& WholeOrFixed(RecordLine& l, double v, const char* field) {
+  return Whole(v) ? l.Int(std::llround(v)) : l.Fixed(v, 1, field);
+}
+
+// A supply's upper limit that is not whole has a field of its own after
+// CZODB; the QDOD column then holds the delivery alone.
+bool OwnUpperLimit(const NodeValues& v) { return std::isfinite(v.QMAX) && !Whole(v.QMAX); }
+
+void UpperLimitField(RecordLine& l, const NodeValues& v) {
+  constexpr int kQmaxColumn = 13 + 18 * kField;  // field 19: after the name, its comma, 18 fields
+  while (l.column() < kQmaxColumn) l.Blank(1);
+  l.Fixed(v.QMAX, 1, "QMAX");
+}
+
 void WriteNode(const Network& net, int i, Output& out) {
   const Node& n = net.node(i);
   NodeValues v = OwnValues(net, i);
@@ -425,12 +454,13 @@ void WriteNode(const Network& net, int i, Output& out) {
   l.Int(n.area).Number(net.UJMEN(i), 1, "UJMEN").Number(v.EZAD, 3, "EZAD");
   l.Number(v.PDOD, 1, "PDOD");
   // The upper reactive limit stands in the QDOD column of a supply node.
-  if (supply && v.EZAD > 0.001) SupplyQdodField(l, v); else l.Number(v.QDOD, 1, "QDOD");
+  const bool own_upper = supply && v.EZAD > 0.001 && OwnUpperLimit(v);
+  if (supply && v.EZAD > 0.001 && !own_upper) SupplyQdodField(l, v); else l.Number(v.QDOD, 1, "QDOD");
   l.Number(v.PODB, 1, "PODB").Number(v.QODB, 1, "QODB");
   // A lower limit of 0 is a real limit (no absorption): it is written as 0
   // so that it does not come back as "no limit" (-9999, a blank field).
-  if (supply && v.QMIN != -9999) l.Int(std::llround(v.QMIN)); else l.Blank(kField);
-  l.IntIfNotZero(std::llround(v.QKOMP));
+  if (supply && v.QMIN != -kNoReactiveLimit) WholeOrFixed(l, v.QMIN, "QMIN"); else l.Blank(kField);
+  if (v.QKOMP != 0.0) WholeOrFixed(l, v.QKOMP, "QKOMP"); else l.Blank(kField);
   if (n.load_char > 0) {
     const LoadChar& k = net.load_chars[n.load_char - 1];
     l.Number(k.KP, 1, "KP").Number(k.KQ, 1, "KQ");
@@ -443,6 +473,7 @@ void WriteNode(const Network& net, int i, Output& out) {
     const ShortRating& r = net.short_ratings[n.short_rating - 1];
     l.IntIfNotZero(r.S3MAX).IntIfNotZero(r.S1MAX);
   }
+  if (own_upper) UpperLimitField(l, v);
   out.Add(l);
 }
 

@@ -1,5 +1,7 @@
 #include "model/matpower_import.h"
 
+#include "model/data_writer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,8 +45,6 @@ std::string GenText(const MatpowerCase& mpc, std::size_t k) {
   const MatpowerRow& r = mpc.gen[k];
   return "generator " + std::to_string(k + 1) + " (bus " + Num(r.v[G::kBus]) + ")" + At(r.line);
 }
-
-bool Whole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
 // Bus and area numbers are whole numbers of at most this size: MATPOWER
 // indexes its buses by them.
@@ -226,11 +226,10 @@ class Converter {
       return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
                     " MW has no place in a node (only a reactive compensation)");
     const double q = r.v[kBs] * f_;
-    if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
+    if (!(std::fabs(q) <= 10000))
       return Refuse(BusText(r) + ": shunt Bs = " + Num(r.v[kBs]) +
-                    " Mvar; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
-                    " up to 10000");
-    n.QKOMP = static_cast<int16_t>(std::lround(q));
+                    " Mvar; the compensation QKOMP holds up to 10000 " + (kw_ ? "kvar" : "Mvar"));
+    n.QKOMP = AsWrittenInField(q);
     n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);  // checked whole
     if (n.area > net_.c.NOBL) net_.c.NOBL = n.area;
     if (n.state == kNodeConnected) net_.area(n.area).connected = 1;
@@ -319,17 +318,19 @@ class Converter {
       return Refuse(GenText(mpc_, k) + ": the voltage set point Vg = " + Num(vg) + " p.u.");
     if (!Real(GenText(mpc_, k), "Vg", vg, "p.u.", vg, sup.EZAD)) return false;
     n.U = sup.EZAD;
-    sup.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
-    sup.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
+    sup.QMIN = ReactiveLimit(r.v[G::kQmin], -kNoReactiveLimit);
+    sup.QMAX = ReactiveLimit(r.v[G::kQmax], kNoReactiveLimit);
     // The reader keeps the upper limit as the delivery's QDOD as well.
-    net_.delivery(d).QDOD = sup.QMAX == 9999 ? 0.0f : static_cast<float>(sup.QMAX);
+    net_.delivery(d).QDOD = HasUpperLimit(sup) ? sup.QMAX : 0.0f;
     return true;
   }
 
-  int16_t ReactiveLimit(double mvar, int16_t none) const {
+  // A limit in the power unit, to the resolution of its field; none stays
+  // none in either unit (the tables' value for none, whatever the unit).
+  float ReactiveLimit(double mvar, float none) const {
     if (!(std::fabs(mvar) < kNoLimitMvar)) return none;
-    const long v = std::lround(mvar * f_);
-    return static_cast<int16_t>(std::clamp(v, -9999L, 9999L));
+    const double kept = kNoReactiveLimit;
+    return AsWrittenInField(std::clamp(mvar * f_, -kept, kept));
   }
 
   // ---- branches -------------------------------------------------------------------------

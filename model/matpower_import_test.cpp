@@ -311,15 +311,15 @@ TEST(MatpowerImport, AReactiveLimitIsNeverWrittenAsNone) {
   struct Row {
     const char* qmax;
     char unit;
-    int16_t written;
-  } rows[] = {{"9.998", 'K', 9998}, {"9.9995", 'M', 10}, {"10", 'M', 10}, {"12", 'M', 12}};
+    float written;
+  } rows[] = {{"9.998", 'K', 9998}, {"9.9995", 'M', 9.9995f}, {"10", 'M', 10}, {"12", 'M', 12}};
   for (const Row& row : rows) {
     std::string text = Chain(2, "", std::string("2 1 0 ") + row.qmax + " -1 1.0 100 1 2 0;\n");
     text.replace(text.find("\n2 1 "), 5, "\n2 2 ");  // bus 2 a PV bus
     Converted c = Convert(text);
     ASSERT_TRUE(c.ok) << row.qmax << ": " << c.message;
     EXPECT_EQ(c.net->c.JEDV, row.unit) << row.qmax;
-    EXPECT_EQ(c.net->supply(c.net->node(2).supply).QMAX, row.written) << row.qmax;
+    EXPECT_FLOAT_EQ(c.net->supply(c.net->node(2).supply).QMAX, row.written) << row.qmax;
   }
 }
 

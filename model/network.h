@@ -178,7 +178,7 @@ struct Node {
   double U = 1.0;              // per unit of the level's UJMEN
   double angle = 0.0;          // radians
   int32_t state = kNodeIsolated;  // -126 connected, -127 isolated, k>0 joined
-  int16_t QKOMP = 0;           // node: compensation at 1 p.u.
+  float QKOMP = 0;             // node: compensation at 1 p.u. (Mvar or kvar)
   uint8_t auto_isolated = 0;   // isolated by the connectivity check itself
   int32_t group = 0;           // node: joined group this node heads
   int32_t delivery = 0;        // node: delivery record index
@@ -196,8 +196,8 @@ struct Delivery { float PDOD = 0, QDOD = 0; };
 inline constexpr int kNoReactiveLimit = 9999;
 struct Supply {
   float EZAD = 0;
-  int16_t QMIN = -kNoReactiveLimit;  // lower reactive limit
-  int16_t QMAX = kNoReactiveLimit;   // upper limit: QDOD rounded
+  float QMIN = -kNoReactiveLimit;  // lower reactive limit
+  float QMAX = kNoReactiveLimit;   // upper limit: QDOD rounded, or its own field
   int8_t source_state = 0;     // set by the load flow
 };
 // Whether a supply has a lower (upper) reactive limit at all.

@@ -29,6 +29,13 @@ namespace {
 constexpr int kLargestRecord = 3400;
 
 // ---- field coders ------------------------------------------------------------
+
+// A real's integer part as the wide file's integer fields hold it: rounded,
+// within 32 bits (0 for no number).
+int32_t WholeWithin32Bits(float v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX));
+}
 // Both coders see the model through the same record descriptions below, so
 // the order written is by construction the order read.
 
@@ -45,6 +52,25 @@ class FieldWriter {
   bool overflow() const { return overflow_; }
   // True once an integer did not fit the width its field has in the file.
   bool unfit() const { return unfit_; }
+
+  // A real that the records keep in an integer field of width W (QKOMP and
+  // the reactive limits): the classic file holds it only when it is whole
+  // and fits the width; the wide file holds it rounded (within 32 bits),
+  // and its exact value in the record of reals after the 35 when that
+  // differs (see RealsRecord).
+  template <class W>
+  void Field(const float& v) {
+    if (wide_) {
+      Field<W>(WholeWithin32Bits(v));
+      return;
+    }
+    if (!(std::isfinite(v) && v == std::trunc(v) && std::in_range<W>(static_cast<long long>(v)))) {
+      unfit_ = true;
+      Field<W>(0);
+      return;
+    }
+    Field<W>(static_cast<long long>(v));
+  }
 
   // An integer field written in the file's width W (the wide file: 32 bits),
   // whatever its type in memory.
@@ -111,6 +137,14 @@ class FieldReader {
   bool overflow() const { return overflow_; }
   // True once a wide integer did not fit the field's type in memory.
   bool unfit() const { return unfit_; }
+
+  // A real kept in an integer field (see FieldWriter).
+  template <class W>
+  void Field(float& v) {
+    int32_t whole = 0;
+    Field<W>(whole);
+    v = static_cast<float>(whole);
+  }
 
   // An integer field read in the file's width W (the wide file: 32 bits)
   // into its type in memory.
@@ -784,6 +818,10 @@ class FiniteCheck {
 
   template <class W, class T>
   void Field(const T&) {}  // integers
+  template <class W>
+  void Field(const float& v) {  // reals kept in integer fields
+    (*this)(v);
+  }
   template <class T>
   void operator()(const T&) {}  // letters and names
   void operator()(const float& v) { ok_ = ok_ && std::isfinite(v); }
@@ -987,6 +1025,73 @@ std::size_t WideRecordBytes(int no, const Network& n, const RecordLayout& L) {
   return count.size();
 }
 
+// ---- the record of reals of the wide file ---------------------------------------
+// QKOMP and the reactive limits are reals that the 35 records keep in
+// integer fields, whole. A network with any value that is not whole there
+// has their exact values in one record after the 35 (so every other wide
+// file stays as it was): QKOMP of each network node, then the lower and the
+// upper limit of each supply, R32 each.
+constexpr int kRealsRecord = kVariantRecords + 1;
+
+template <class Io, class Net>
+void RealsRecord(Io& io, Net& n, const RecordLayout& L) {
+  Column(io, n.nodes, L.nodes, [](auto& x) -> auto& { return x.QKOMP; });
+  Column(io, n.supplies, L.supplies, [](auto& x) -> auto& { return x.QMIN; });
+  Column(io, n.supplies, L.supplies, [](auto& x) -> auto& { return x.QMAX; });
+}
+
+std::size_t RealsRecordBytes(const Network& n, const RecordLayout& L) {
+  SizeCounter count(Widths::kWide);
+  RealsRecord(count, n, L);
+  return count.size();
+}
+
+// True when an integer field of the 35 records would not give a value back.
+bool NeedsRealsRecord(const Network& n, const RecordLayout& L) {
+  const auto lost = [](float v) { return static_cast<float>(WholeWithin32Bits(v)) != v; };
+  for (int i = 0; i < L.nodes; ++i)
+    if (lost(n.nodes[static_cast<std::size_t>(i)].QKOMP)) return true;
+  for (int i = 0; i < L.supplies; ++i) {
+    const Supply& s = n.supplies[static_cast<std::size_t>(i)];
+    if (lost(s.QMIN) || lost(s.QMAX)) return true;
+  }
+  return false;
+}
+
+void AppendRealsRecord(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
+  if (!NeedsRealsRecord(net, L)) return;
+  std::vector<unsigned char> rec(RealsRecordBytes(net, L), 0);
+  FieldWriter w(rec.data(), rec.size(), Widths::kWide);
+  RealsRecord(w, net, L);
+  assert(!w.overflow() && w.size() == rec.size());
+  AppendRecord(rec.data(), rec.size(), out);
+}
+
+// The record of reals when the file has one (anything but the end mark
+// after the 35 records); rec stays empty otherwise.
+bool ReadRealsRecord(const unsigned char* data, std::size_t size, std::size_t& pos,
+                     const Network& net, const RecordLayout& L, std::vector<unsigned char>& rec,
+                     std::string& why) {
+  rec.clear();
+  if (pos < size && data[pos] == kVariantEnd) return true;
+  return ReadRecord(data, size, pos, RealsRecordBytes(net, L), RecordLabel(kRealsRecord), rec, why);
+}
+
+// Puts the exact values over those the integer fields gave.
+bool DecodeRealsRecord(const std::vector<unsigned char>& rec, Network& scratch,
+                       const RecordLayout& L, std::string& why) {
+  if (rec.empty()) return true;
+  FieldReader r(rec.data(), rec.size(), Widths::kWide);
+  RealsRecord(r, scratch, L);
+  FiniteCheck k;
+  RealsRecord(k, scratch, L);
+  if (!k.ok()) {
+    why = RecordText("HODNOTA NENI KONECNE CISLO", kRealsRecord);
+    return false;
+  }
+  return true;
+}
+
 std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L) {
   std::vector<unsigned char> out{kVariantMark};
   WideHeader h;
@@ -1006,6 +1111,7 @@ std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L)
     assert(!w.overflow() && w.size() == rec.size() && !w.unfit());
     AppendRecord(rec.data(), rec.size(), out);
   }
+  AppendRealsRecord(net, L, out);
   out.push_back(kVariantEnd);
   return out;
 }
@@ -1105,6 +1211,8 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
   for (int no = 1; no <= kVariantRecords; ++no)
     if (!ReadRecord(data, size, pos, WideRecordBytes(no, net, L), RecordLabel(no), recs[no], why))
       return false;
+  std::vector<unsigned char> reals;
+  if (!ReadRealsRecord(data, size, pos, net, L, reals, why)) return false;
   if (!CheckEndMark(data, size, pos, why)) return false;
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
@@ -1121,6 +1229,7 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
       return false;
     }
   }
+  if (!DecodeRealsRecord(reals, *scratch, L, why)) return false;
   if (!CheckContents(*scratch, L, why)) return false;
   if (!(WideLayout(*scratch) == L)) {
     why = RecordText("POCTY NESOUHLASI S RIDICIM BLOKEM", kHeaderLabel);

@@ -29,6 +29,11 @@
 //   order one more than the computational nodes), and every integer an I32.
 //   A record may then be empty (a block with L = 0). A reader of the
 //   classic file refuses it: its first record is too short.
+//   QKOMP and the reactive limits, reals kept in integer fields, are whole
+//   there; a network with a value that is not whole (which only the wide
+//   file takes) has one more record after the 35, their exact values
+//   (QKOMP of each node, the lower and upper limit of each supply, R32).
+//   A wide file without it holds them all whole.
 
 #include <array>
 #include <cstddef>
