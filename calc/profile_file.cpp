@@ -244,7 +244,7 @@ bool ParseProfile(std::string_view text, LoadProfile& profile, ProfileFault& fau
 }
 
 bool CheckProfileAreas(const LoadProfile& profile, int areas, ProfileFault& fault) {
-  for (int a = 1; a <= kMaxAreas; ++a) {
+  for (int a = 1; a <= kMaxAreaNumber; ++a) {
     if (profile.area_line[a - 1] == 0 || a <= areas) continue;
     fault = {profile.area_line[a - 1], profile.area_column[a - 1],
              "area " + std::to_string(a) + ": the network has " +

@@ -335,7 +335,7 @@ bool StoreNode(Network& net, const NodeForm& f) {
   n.name = f.name;
   n.PODB = f.PODB, n.QODB = f.QODB;
   n.QKOMP = Kept(f.QKOMP);
-  n.area = static_cast<int8_t>(std::clamp<int>(f.OBL, 1, kMaxAreas));
+  n.area = static_cast<int8_t>(std::clamp<int>(f.OBL, 1, kMaxAreaNumber));
   if (n.area > c.NOBL) c.NOBL = n.area;
   if (n.state <= 0 && f.joined_into == 0) {
     const int16_t state = f.state == kNodeIsolatedChoice ? kNodeIsolated : kNodeConnected;

@@ -52,7 +52,7 @@ struct NodeScreen {
         RealAt(kOther, row(2), 10, 7, 1, &f.PDOD, -10000, 10000, false),
         f.supply() ? RealAt(kOther, row(4), 11, 7, Decimals(f.QMIN), &f.QMIN, -9999, 10000, false)
                    : RealAt(kOther, row(4), 11, 7, 1, &f.QDOD, -10000, 10000, false),
-        IntAt(kOther, row(5), 5, 2, &f.OBL, 1, kMaxAreas, false),
+        IntAt(kOther, row(5), 5, 2, &f.OBL, 1, kMaxAreaNumber, false),
         RealAt(kOther, row(6), 10, 7, 1, &f.RN1, 0, 500, false),
         RealAt(kOther, row(6), 28, 7, 1, &f.RN0, 0, 500, false),
     };

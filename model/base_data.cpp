@@ -19,7 +19,7 @@ namespace sitcalc {
 
 namespace {
 
-constexpr int kAreaLimit = kMaxAreas;
+constexpr int kAreaLimit = kMaxAreaNumber;
 
 // Expected counts of the count record ('C').
 using ExpectedCounts = PlannedCounts;
@@ -399,7 +399,7 @@ void BaseDataReader::NodeRecord() {
   FieldScanner s(log_, line);
   const Name9 name = s.Name();
   line.BlankComment(s.column());
-  const int area = s.Integer("IOBL", 0, 9);
+  const int area = s.Integer("IOBL", 0, kAreaLimit);
   const float ujmen = s.Real("UJMEN", 0.1, 1000);
   const float ezad = s.Real("EZAD", 0, 1.2);
   const float pdod = s.Real("PDOD", -10000, 10000);

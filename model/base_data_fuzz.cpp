@@ -50,7 +50,7 @@ void CheckModel(const sitcalc::Network& net) {
   const ControlBlock& c = net.c;
   Require(InRange(c.NUZ, 0, kMaxNodes) && c.NNODES == c.NUZ);
   Require(InRange(c.NVED, 0, kMaxLines) && InRange(c.NT2, 0, kMaxTrafo2));
-  Require(InRange(c.NT3, 0, kMaxTrafo3) && InRange(c.NOBL, 0, kMaxAreas));
+  Require(InRange(c.NT3, 0, kMaxTrafo3) && InRange(c.NOBL, 0, kMaxAreaNumber));
   Require(InRange(c.n_levels, 0, kMaxLevels) && InRange(c.NAP, 0, kMaxSupply));
   Require(InRange(c.n_delivery, 0, kMaxDelivery) && InRange(c.n_load_chars, 0, kMaxLoadChars));
   Require(InRange(c.n_short_imp, 0, kMaxShortImp) && InRange(c.n_short_rating, 0, kMaxShortRating));
@@ -60,7 +60,7 @@ void CheckModel(const sitcalc::Network& net) {
   Require(InRange(c.n_trafo3_types, 0, kMaxTrafo3Types));
   for (int i = 1; i <= c.NUZ; ++i) {
     const Node& n = net.node(i);
-    Require(InRange(n.area, 0, kMaxAreas) && InRange(n.level, 1, c.n_levels));
+    Require(InRange(n.area, 0, kMaxAreaNumber) && InRange(n.level, 1, c.n_levels));
     Require(net.level(n.level).UJMEN > 0.0f);
     Require(InRange(n.supply, 0, c.NAP) && InRange(n.delivery, 0, c.n_delivery));
     Require(InRange(n.load_char, 0, c.n_load_chars) && InRange(n.short_imp, 0, c.n_short_imp));

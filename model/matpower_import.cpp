@@ -179,9 +179,9 @@ class Converter {
     int next = 0;
     for (long a : seen) {
       ++next;
-      if (next > kMaxAreas)
-        return Refuse("area " + std::to_string(a) + ": more than " + std::to_string(kMaxAreas) +
-                      " areas; the network holds " + std::to_string(kMaxAreas));
+      if (next > kMaxAreaNumber)
+        return Refuse("area " + std::to_string(a) + ": more than " + std::to_string(kMaxAreaNumber) +
+                      " areas; the network holds " + std::to_string(kMaxAreaNumber));
       area_[a] = as_given ? static_cast<int>(a) : next;
     }
     return true;

@@ -4,7 +4,7 @@
 //
 // Buses become nodes (nominal voltage = baseKV, or 110 kV where the case
 // gives 0; areas kept when they are 1..9, else renumbered in ascending
-// order), loads constant-power loads (RKP = RKQ = 0), the shunt Bs the
+// order, up to 35 areas), loads constant-power loads (RKP = RKQ = 0), the shunt Bs the
 // compensation QKOMP, a generator on a PV or the reference bus a supply node
 // (EZAD = Vg, reactive limits Qmin/Qmax, |Q| >= 9999 Mvar meaning none in
 // MW and kW networks alike; compensation and limits to the resolution of

@@ -244,6 +244,31 @@ TEST(MatpowerImport, AreasBeyondTheIntegersDoNotMerge) {
   EXPECT_NE(r.message.find("area number 1e+20"), std::string::npos) << r.message;
 }
 
+// Areas beyond the nine of the classic tables are taken up to the 35 that
+// the one-character area code of the reports shows (renumbered in
+// ascending order, as any case with an area number above 9 is).
+TEST(MatpowerImport, TakesAsManyAreasAsTheAreaCodeShows) {
+  for (int n : {10, 35, 36}) {
+    std::string text = Chain(n);
+    for (int i = 1; i <= n; ++i) {
+      const std::string row = "\n" + std::to_string(i) + (i == 1 ? " 3" : " 1") + " 1 0.5 0 0 1 ";
+      const std::size_t at = text.find(row);
+      ASSERT_NE(at, std::string::npos) << row;
+      text.replace(at, row.size(), row.substr(0, row.size() - 2) + std::to_string(100 + i) + " ");
+    }
+    Converted c = Convert(text);
+    if (n > kMaxAreaNumber) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_NE(c.message.find("more than 35 areas"), std::string::npos) << c.message;
+      continue;
+    }
+    ASSERT_TRUE(c.ok) << n << ": " << c.message;
+    EXPECT_EQ(c.net->c.NOBL, n);
+    EXPECT_EQ(c.net->node(n).area, n);
+    EXPECT_EQ(c.net->area(n).connected, 1);
+  }
+}
+
 // MATPOWER puts tap:1 at the from bus and the impedance at the to bus; our
 // impedance data have the impedance at the primary (the higher voltage) and
 // PREVOD at the secondary.

@@ -38,6 +38,10 @@ inline constexpr int kMaxLoadChars = 5;       // load characteristics
 inline constexpr int kMaxShortImp = 5;        // short-circuit impedance records
 inline constexpr int kMaxShortRating = 5;     // short-circuit rating records
 inline constexpr int kMaxAreas = 9;           // areas (OBLAST)
+// The most areas a network takes: as many as the one-character area code
+// of the reports shows (1..9, then A..Z for 10..35). The area table always
+// has them all; the classic variant file holds the first kMaxAreas.
+inline constexpr int kMaxAreaNumber = 35;
 inline constexpr int kMaxLines = 30;          // lines (VEDENI)
 inline constexpr int kMaxLineOwn = 15;        // lines with own parameters
 inline constexpr int kMaxTrafo2 = 15;         // two-winding transformers
@@ -187,7 +191,7 @@ struct Node {
   int32_t load_char = 0;       // node: load characteristic index
   int32_t short_imp = 0;      // node: short-circuit impedance index
   int32_t short_rating = 0;    // node: short-circuit rating index
-  int8_t area = 1;             // OBLAST 1..9
+  int8_t area = 1;             // OBLAST 1..kMaxAreaNumber
 };
 
 struct Delivery { float PDOD = 0, QDOD = 0; };
@@ -371,7 +375,7 @@ struct Network {
   Table<LoadChar> load_chars = Table<LoadChar>(kMaxLoadChars);
   Table<ShortImp> short_imps = Table<ShortImp>(kMaxShortImp);
   Table<ShortRating> short_ratings = Table<ShortRating>(kMaxShortRating);
-  Area areas[kMaxAreas];
+  Area areas[kMaxAreaNumber];
 
   Table<Line> lines = Table<Line>(kMaxLines);
   Table<LineOwn> line_own = Table<LineOwn>(kMaxLineOwn);

@@ -999,7 +999,8 @@ RecordLayout WideLayout(const Network& n) {
   L.load_chars = Within(c.n_load_chars, n.load_chars.size());
   L.short_imps = Within(c.n_short_imp, n.short_imps.size());
   L.short_ratings = Within(c.n_short_rating, n.short_ratings.size());
-  L.areas = static_cast<int>(std::size(n.areas));
+  // The classic areas, and those beyond them a network uses.
+  L.areas = std::max(kMaxAreas, Within(c.NOBL, std::size(n.areas)));
   L.lines = Within(c.NVED, std::min(n.lines.size(), n.selection.line.size()));
   L.line_own = Within(c.n_line_own, n.line_own.size());
   L.trafo2s = Within(c.NT2, std::min(n.trafo2s.size(), n.selection.trafo2.size()));
@@ -1144,7 +1145,7 @@ bool CheckHeaderCounts(const RecordLayout& c, std::string& why) {
                              {"VLASTNICH 3V-TRAF", c.trafo3_own}, {"TYPU VEDENI", c.line_types},
                              {"TYPU TRAF", c.trafo2_types}, {"TYPU 3V-TRAF", c.trafo3_types}})
     k.Count(name, value, kMaxTableEntries);
-  k.Count("OBLASTI", c.areas, kMaxAreas);
+  k.Count("OBLASTI", c.areas, kMaxAreaNumber);
   if (k.ok()) return true;
   why += " (" + std::string(kHeaderLabel) + ")";
   return false;
