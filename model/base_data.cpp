@@ -870,7 +870,7 @@ void NamesFromBaseData(Network& net, const InputSource& base) {
 }
 
 // The input named by path, or the text that stands for it.
-InputSource HoldInput(const std::string& path, const std::optional<std::string_view>& text) {
+InputSource HoldInput(const std::string& path, const std::optional<std::string>& text) {
   return text ? InputFromText(*text, path) : InputFromFile(path);
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "model/field_scanner.h"
 #include "model/input_file.h"
@@ -37,8 +36,8 @@ struct BaseDataSources {
   // stay empty.
   std::string type_path;
   // Contents already in memory: read from here instead of the files named
-  // above (the texts are copied; they need not outlive the call).
-  std::optional<std::string_view> base_text, type_text;
+  // above.
+  std::optional<std::string> base_text, type_text;
   NewNetworkEntry enter_new_network = nullptr;
   // Data that refer to no type (every branch with own parameters) read
   // without a type table: type_path is not read and the type tables stay

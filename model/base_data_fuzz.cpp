@@ -1,11 +1,8 @@
 // libFuzzer target: any text read as a base-data file (with a fixed type
 // table) leaves a model whose counts fit the tables and whose indices all
 // point into them, whatever was reported.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,17 +20,6 @@ constexpr const char* kTypes =
     "t t1       ,40,115,23,11,180,25,0.6,201,1004,1.5,   SY/D\n  1.0,1.0\n"
     "k k1       ,40,40,25,115,38.5,23,201,600,628\n"
     "  10.5,17.5,6.5,200,160,130,30,0.5,1.78,   S Y/y/D\n  1.0,1.0\n";
-
-std::string TempPath(const char* what) {
-  return std::string("/tmp/sitcalc_fuzz_") + what + "_" + std::to_string(getpid());
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
 
 void Require(bool ok) {
   if (!ok) std::abort();
@@ -91,19 +77,14 @@ void CheckModel(const sitcalc::Network& net) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string types = [] {
-    std::string p = TempPath("types");
-    WriteFile(p, reinterpret_cast<const uint8_t*>(kTypes), std::char_traits<char>::length(kTypes));
-    return p;
-  }();
-  static const std::string base = TempPath("base");
   // Variant files have their own target.
   if (size > 0 && data[0] == 'K') return 0;
-  WriteFile(base, data, size);
   static auto net = std::make_unique<sitcalc::Network>();
   sitcalc::BaseDataSources src;
-  src.base_path = base;
-  src.type_path = types;
+  src.base_path = "FUZZ.DAT";
+  src.type_path = "VNTYPY.TAB";
+  src.base_text.emplace(reinterpret_cast<const char*>(data), size);
+  src.type_text = kTypes;
   sitcalc::ReadBaseData(*net, src);
   CheckModel(*net);
   return 0;
