@@ -1,6 +1,7 @@
 // libFuzzer target: any text read as a base-data file (with a fixed type
 // table) leaves a model whose counts fit the tables and whose indices all
 // point into them, whatever was reported.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,16 +35,23 @@ void CheckNodeIndex(const sitcalc::Network& net, int node, bool allow_zero) {
 void CheckModel(const sitcalc::Network& net) {
   using namespace sitcalc;
   const ControlBlock& c = net.c;
-  Require(InRange(c.NUZ, 0, kMaxNodes) && c.NNODES == c.NUZ);
-  Require(InRange(c.NVED, 0, kMaxLines) && InRange(c.NT2, 0, kMaxTrafo2));
-  Require(InRange(c.NT3, 0, kMaxTrafo3) && InRange(c.NOBL, 0, kMaxAreas));
-  Require(InRange(c.n_levels, 0, kMaxLevels) && InRange(c.NAP, 0, kMaxSupply));
-  Require(InRange(c.n_delivery, 0, kMaxDelivery) && InRange(c.n_load_chars, 0, kMaxLoadChars));
-  Require(InRange(c.n_short_imp, 0, kMaxShortImp) && InRange(c.n_short_rating, 0, kMaxShortRating));
-  Require(InRange(c.n_line_own, 0, kMaxLineOwn) && InRange(c.n_trafo2_own, 0, kMaxTrafo2Own));
-  Require(InRange(c.n_trafo3_own, 0, kMaxTrafo3Own));
-  Require(InRange(c.n_line_types, 0, kMaxLineTypes) && InRange(c.n_trafo2_types, 0, kMaxTrafo2Types));
-  Require(InRange(c.n_trafo3_types, 0, kMaxTrafo3Types));
+  // Every count within the table it counts (the tables grow with the
+  // network, up to kMaxTableEntries).
+  auto fits = [](int count, std::size_t slots) {
+    return InRange(count, 0, static_cast<int>(std::min<std::size_t>(slots, kMaxTableEntries)));
+  };
+  Require(fits(c.NUZ, static_cast<std::size_t>(net.network_node_slots())) && c.NNODES == c.NUZ);
+  Require(fits(c.NVED, net.lines.size()) && fits(c.NT2, net.trafo2s.size()));
+  Require(fits(c.NT3, net.trafo3s.size()) && InRange(c.NOBL, 0, kMaxAreas));
+  Require(fits(c.n_levels, net.levels.size()) && fits(c.NAP, net.supplies.size()));
+  Require(fits(c.n_delivery, net.deliveries.size()) && fits(c.n_load_chars, net.load_chars.size()));
+  Require(fits(c.n_short_imp, net.short_imps.size()) &&
+          fits(c.n_short_rating, net.short_ratings.size()));
+  Require(fits(c.n_line_own, net.line_own.size()) && fits(c.n_trafo2_own, net.trafo2_own.size()));
+  Require(fits(c.n_trafo3_own, net.trafo3_own.size()));
+  Require(fits(c.n_line_types, net.line_types.size()) &&
+          fits(c.n_trafo2_types, net.trafo2_types.size()));
+  Require(fits(c.n_trafo3_types, net.trafo3_types.size()));
   for (int i = 1; i <= c.NUZ; ++i) {
     const Node& n = net.node(i);
     Require(InRange(n.area, 0, kMaxAreas) && InRange(n.level, 1, c.n_levels));

@@ -16,9 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   sitcalc::ReadLog log(*net);
   sitcalc::ReadTypeTable(*net, log, table);
   const sitcalc::ControlBlock& c = net->c;
-  if (c.n_line_types < 0 || c.n_line_types > sitcalc::kMaxLineTypes) std::abort();
-  if (c.n_trafo2_types < 0 || c.n_trafo2_types > sitcalc::kMaxTrafo2Types) std::abort();
-  if (c.n_trafo3_types < 0 || c.n_trafo3_types > sitcalc::kMaxTrafo3Types) std::abort();
+  // Each count within the table it counts (the tables grow with the file).
+  auto fits = [](int count, std::size_t slots) {
+    return count >= 0 && static_cast<std::size_t>(count) <= slots && count <= sitcalc::kMaxTableEntries;
+  };
+  if (!fits(c.n_line_types, net->line_types.size())) std::abort();
+  if (!fits(c.n_trafo2_types, net->trafo2_types.size())) std::abort();
+  if (!fits(c.n_trafo3_types, net->trafo3_types.size())) std::abort();
   if (log.worst() >= 3 && c.error == 0) std::abort();
   sitcalc::TypeTableTitle(table);
   return 0;
