@@ -23,7 +23,8 @@
 //   two-winding transformers, their own records, three-winding ones, their
 //   own records, line, two- and three-winding types (the counts of the
 //   control block; the matrix positions: as far as the row pointers and the
-//   factor count reach; the areas: all of them). Then the 35 records
+//   factor count reach; the areas: the classic nine, or NOBL when more).
+//   Then the 35 records
 //   with the fields of the classic ones, each table's columns holding the
 //   entries 1..count the header names (row pointers and the elimination
 //   order one more than the computational nodes), and every integer an I32.
