@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -62,7 +63,9 @@ class FieldWriter {
       Field<W>(WholeWithin32Bits(v));
       return;
     }
-    if (!(std::isfinite(v) && v == std::trunc(v) && std::in_range<W>(static_cast<long long>(v)))) {
+    const bool fits = v == std::trunc(v) && v >= static_cast<float>(std::numeric_limits<W>::min()) &&
+                      v <= static_cast<float>(std::numeric_limits<W>::max());
+    if (!fits) {  // NaN and the infinities too
       unfit_ = true;
       Field<W>(0);
       return;
