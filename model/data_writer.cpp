@@ -436,7 +436,9 @@ RecordLine& WholeOrFixed(RecordLine& l, double v, const char* field) {
 
 // A supply's upper limit that is not whole has a field of its own after
 // CZODB; the QDOD column then holds the delivery alone.
-bool OwnUpperLimit(const NodeValues& v) { return std::isfinite(v.QMAX) && !Whole(v.QMAX); }
+bool OwnUpperLimit(const Node& n, const NodeValues& v) {
+  return n.supply > 0 && v.EZAD > 0.001 && std::isfinite(v.QMAX) && !Whole(v.QMAX);
+}
 
 void UpperLimitField(RecordLine& l, const NodeValues& v) {
   constexpr int kQmaxColumn = 13 + 18 * kField;  // field 19: after the name, its comma, 18 fields
@@ -454,7 +456,7 @@ void WriteNode(const Network& net, int i, Output& out) {
   l.Int(n.area).Number(net.UJMEN(i), 1, "UJMEN").Number(v.EZAD, 3, "EZAD");
   l.Number(v.PDOD, 1, "PDOD");
   // The upper reactive limit stands in the QDOD column of a supply node.
-  const bool own_upper = supply && v.EZAD > 0.001 && OwnUpperLimit(v);
+  const bool own_upper = OwnUpperLimit(n, v);
   if (supply && v.EZAD > 0.001 && !own_upper) SupplyQdodField(l, v); else l.Number(v.QDOD, 1, "QDOD");
   l.Number(v.PODB, 1, "PODB").Number(v.QODB, 1, "QODB");
   // A lower limit of 0 is a real limit (no absorption): it is written as 0
@@ -477,12 +479,25 @@ void WriteNode(const Network& net, int i, Output& out) {
   out.Add(l);
 }
 
+// Whether a supply node's record has the field of an upper limit of its own.
+bool AnyOwnUpperLimit(const Network& net) {
+  for (int i = 1; i <= net.c.NUZ; ++i) {
+    const Node& n = net.node(i);
+    if (n.supply <= 0) continue;
+    NodeValues v = OwnValues(net, i);
+    if (n.group != 0) SeparateMembers(net, i, v);
+    if (OwnUpperLimit(n, v)) return true;
+  }
+  return false;
+}
+
 void WriteNodes(const Network& net, Output& out) {
   out.Add("");
   out.Add("* UDAJE PRO UZLY");
+  const std::string_view qmax_heading = AnyOwnUpperLimit(net) ? "   QMAX" : "";
   out.Add(Format("('* UZEL',A,'   OBLAST  UJMEN   EZAD   PDOD   QDOD   PODB','   QODB   QMIN  QKOMP"
-                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',/)",
-                 {net.c.heading_filler}));
+                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,/)",
+                 {net.c.heading_filler, qmax_heading}));
   for (int i = 1; i <= net.c.NUZ; ++i) WriteNode(net, i, out);
 }
 
