@@ -69,7 +69,7 @@ class Converter {
 
   bool Run() {
     net_.Reset();
-    return Case() && Buses() && Generators() && Branches() && Finish();
+    return Case() && Buses() && Generators() && Branches() && Shunts() && Finish();
   }
 
  private:
@@ -144,6 +144,7 @@ class Converter {
     const int buses = static_cast<int>(std::min<std::size_t>(mpc_.bus.size(), kMaxTableEntries));
     net_.ReserveNodes(buses);
     type_.assign(static_cast<std::size_t>(buses) + 1, 0);
+    shunt_b_.assign(static_cast<std::size_t>(buses) + 1, 0.0);
     for (std::size_t k = 0; k < mpc_.bus.size(); ++k) {
       const MatpowerRow& r = mpc_.bus[k];
       if (k >= static_cast<std::size_t>(kMaxTableEntries))
@@ -225,12 +226,7 @@ class Converter {
     if (r.v[kGs] != 0)
       return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
                     " MW has no place in a node (only a reactive compensation)");
-    const double q = r.v[kBs] * f_;
-    if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
-      return Refuse(BusText(r) + ": shunt Bs = " + Num(r.v[kBs]) +
-                    " Mvar; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
-                    " up to 10000");
-    n.QKOMP = static_cast<int16_t>(std::lround(q));
+    shunt_b_[i] = r.v[kBs];
     n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);  // checked whole
     if (n.area > net_.c.NOBL) net_.c.NOBL = n.area;
     if (n.state == kNodeConnected) net_.area(n.area).connected = 1;
@@ -407,9 +403,6 @@ class Converter {
   // primary it is PREVOD = tap and Z = z.
   bool Transformer(std::size_t k, int a, int b, int8_t stav) {
     const MatpowerRow& r = mpc_.branch[k];
-    if (r.v[Br::kB] != 0)
-      return Refuse(BranchText(mpc_, k) + ": charging B = " + Num(r.v[Br::kB]) +
-                    " p.u. on a transformer; transformer data have no charging");
     if (net_.c.n_trafo2_own >= kMaxTableEntries)
       return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxTableEntries) +
                     " transformers; the network holds " + std::to_string(kMaxTableEntries) +
@@ -444,6 +437,34 @@ class Converter {
     tr.saved_state = 0;
     tr.type = static_cast<int32_t>(-o);
     ++net_.c.n_branches;
+    if (stav != 0) AddTransformerCharging(r, a, b, tap);
+    return true;
+  }
+
+  // Transformer data have no charging: the charging b of a transformer
+  // branch becomes shunt susceptance at its buses, as MATPOWER's admittance
+  // matrix has it: b/2 at the to bus, b/(2 tap^2) at the from bus (Mvar at
+  // 1 p.u.).
+  void AddTransformerCharging(const MatpowerRow& r, int from, int to, double tap) {
+    const double half = r.v[Br::kB] * mpc_.baseMVA / 2;
+    shunt_b_[from] += half / (tap * tap);
+    shunt_b_[to] += half;
+  }
+
+  // ---- shunts ---------------------------------------------------------------------------
+
+  // The shunt susceptance of each bus (Bs and the charging of its
+  // transformers) is its compensation QKOMP.
+  bool Shunts() {
+    for (int i = 1; i <= net_.c.NUZ; ++i) {
+      const double q = shunt_b_[i] * f_;
+      if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
+        return Refuse(BusText(mpc_.bus[i - 1]) + ": shunt Bs = " + Num(shunt_b_[i]) +
+                      " Mvar" + (shunt_b_[i] != mpc_.bus[i - 1].v[kBs] ? " with transformer charging" : "") +
+                      "; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
+                      " up to 10000");
+      net_.node(i).QKOMP = static_cast<int16_t>(std::lround(q));
+    }
     return true;
   }
 
@@ -477,6 +498,7 @@ class Converter {
   double f_ = 1.0;
   int ref_ = 0;
   std::vector<int> type_;  // node -> its bus type
+  std::vector<double> shunt_b_;  // node -> shunt susceptance, Mvar at 1 p.u.
   std::map<long, int> index_;  // bus number -> node
   std::map<long, int> area_;   // area number -> our area
 };

@@ -10,14 +10,16 @@
 // generator on a PQ bus a delivery. Branches become lines with own
 // parameters (length 1 km), or two-winding transformers with own impedance
 // data ("T" records, primary = the end of the higher nominal voltage) when
-// they have an off-nominal tap or join buses of different baseKV. Powers are
+// they have an off-nominal tap or join buses of different baseKV; the
+// charging of a transformer branch becomes compensation at its two buses
+// (b/2 at the to bus, b/(2 tap^2) at the from bus). Powers are
 // written in kW when every power of the case is within 10 MW, else in MW.
 //
 // What the tables cannot hold is refused with the element and the limit
 // named: more nodes, lines, transformers, supply nodes, deliveries, voltage
 // levels or areas than they hold, phase shifters, several reference buses,
 // a second generator on a bus, a shunt conductance Gs, a shunt Bs that is
-// not a whole number of the power unit, charging on a transformer branch.
+// not a whole number of the power unit.
 // So is every number out of its range: bus types other than 1..4, bus and
 // area numbers that are not whole or too large, values that are no number
 // or beyond the single-precision fields of the tables.

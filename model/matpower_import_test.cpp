@@ -323,5 +323,33 @@ TEST(MatpowerImport, AReactiveLimitIsNeverWrittenAsNone) {
   }
 }
 
+// A transformer branch with charging b keeps MATPOWER's admittance matrix:
+// the transformer plus b/2 at the to bus and b/(2 tap^2) at the from bus,
+// as compensation of the two nodes (baseMVA 100: b = 0.04 is 4 Mvar).
+TEST(MatpowerImport, TransformerChargingBecomesShuntsAtItsEnds) {
+  const std::string head =
+      "mpc.baseMVA = 100;\nmpc.bus = [\n1 3 0 0 0 3 1 1 0 110 1 1.1 0.9;\n"
+      "2 1 5 2 0 0 1 1 0 22 1 1.1 0.9;\n];\nmpc.gen = [ 1 0 0 100 -100 1.02 100 1 100 0 ];\n";
+  struct Row {
+    const char* branch;
+    int qkomp1, qkomp2;
+  };
+  const Row rows[] = {
+      {"1 2 0.01 0.2 0.04 0 0 0 0 0 1 -360 360", 5, 2},      // Bs 3 at bus 1 and 2 Mvar
+      {"2 1 0.01 0.2 0.04 0 0 0 0.5 0 1 -360 360", 5, 8},    // from bus 2: 2 / 0.25
+      {"1 2 0.01 0.2 0.04 0 0 0 0 0 0 -360 360", 3, 0},      // out of service: no shunt
+  };
+  for (const Row& row : rows) {
+    Converted c = Convert(head + "mpc.branch = [ " + row.branch + " ];\n");
+    ASSERT_TRUE(c.ok) << row.branch << ": " << c.message;
+    ASSERT_EQ(c.net->c.NT2, 1);
+    EXPECT_EQ(c.net->node(1).QKOMP, row.qkomp1) << row.branch;
+    EXPECT_EQ(c.net->node(2).QKOMP, row.qkomp2) << row.branch;
+  }
+  Converted odd = Convert(head + "mpc.branch = [ 1 2 0.01 0.2 0.03 0 0 0 0 0 1 -360 360 ];\n");
+  EXPECT_FALSE(odd.ok);
+  EXPECT_NE(odd.message.find("with transformer charging"), std::string::npos) << odd.message;
+}
+
 }  // namespace
 }  // namespace sitcalc
