@@ -419,6 +419,7 @@ void BaseDataReader::NodeRecord() {
   const int s3 = s.Integer("S3MAX", 0, 10000);
   const int s1 = s.Integer("S1MAX", 0, 10000);
   s.Integer("ICZO", 0, c_.load_char_limit);
+  const float gkomp = s.Real("GKOMP", -10000, 10000);
   // A supply node keeps its QDOD rounded as the upper reactive limit, a
   // 16-bit integer.
   if (ezad > 0.001f && qdod_given)
@@ -481,6 +482,7 @@ void BaseDataReader::NodeRecord() {
   node.PODB = podb;
   node.QODB = qodb;
   node.QKOMP = static_cast<int16_t>(qkomp);
+  node.GKOMP = gkomp;
   // Areas beyond the table are reported at the end of the file; the stored
   // number stays an index of the table.
   highest_area_ = std::max(highest_area_, area);

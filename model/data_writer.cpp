@@ -335,6 +335,7 @@ void WriteParametersAfterNodes(const Network& net, const ExponentPlan& plan, Out
 struct NodeValues {
   double PODB = 0, QODB = 0, QKOMP = 0, PDOD = 0, QDOD = 0;
   double EZAD = 0, QMIN = 0, QMAX = 0;
+  double GKOMP = 0;
   std::complex<double> z1, z0;
 };
 
@@ -348,6 +349,7 @@ NodeValues OwnValues(const Network& net, int i) {
   v.PODB = n.PODB;
   v.QODB = n.QODB;
   v.QKOMP = n.QKOMP;
+  v.GKOMP = n.GKOMP;
   if (n.delivery > 0) {
     v.PDOD = net.deliveries[n.delivery - 1].PDOD;
     v.QDOD = net.deliveries[n.delivery - 1].QDOD;
@@ -379,6 +381,7 @@ void SeparateMembers(const Network& net, int head, NodeValues& v) {
     v.PODB -= mv.PODB;
     v.QODB -= mv.QODB;
     v.QKOMP -= mv.QKOMP;
+    v.GKOMP -= mv.GKOMP;
     if (m.delivery > 0) {
       v.PDOD -= mv.PDOD;
       v.QDOD -= mv.QDOD;
@@ -415,6 +418,16 @@ void SupplyQdodField(RecordLine& l, const NodeValues& v) {
   }
 }
 
+// The shunt conductance follows the CZODB column, only where a node has one
+// (so the node records of other networks stay as they are).
+void ShuntConductanceField(RecordLine& l, double gkomp) {
+  if (gkomp == 0.0) return;
+  // Field 19: the fields start after the name (columns 3..11) and its comma.
+  constexpr int kGkompColumn = 13 + 18 * kField;
+  while (l.column() < kGkompColumn) l.Blank(1);
+  l.Number(gkomp, 3, "GKOMP");
+}
+
 void WriteNode(const Network& net, int i, Output& out) {
   const Node& n = net.node(i);
   NodeValues v = OwnValues(net, i);
@@ -443,15 +456,17 @@ void WriteNode(const Network& net, int i, Output& out) {
     const ShortRating& r = net.short_ratings[n.short_rating - 1];
     l.IntIfNotZero(r.S3MAX).IntIfNotZero(r.S1MAX);
   }
+  ShuntConductanceField(l, v.GKOMP);
   out.Add(l);
 }
 
 void WriteNodes(const Network& net, Output& out) {
   out.Add("");
   out.Add("* UDAJE PRO UZLY");
+  const std::string_view shunt_heading = AnyShuntConductance(net) ? "  GKOMP" : "";
   out.Add(Format("('* UZEL',A,'   OBLAST  UJMEN   EZAD   PDOD   QDOD   PODB','   QODB   QMIN  QKOMP"
-                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',/)",
-                 {net.c.heading_filler}));
+                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,/)",
+                 {net.c.heading_filler, shunt_heading}));
   for (int i = 1; i <= net.c.NUZ; ++i) WriteNode(net, i, out);
 }
 

@@ -120,7 +120,8 @@ class Converter {
     double most = 0;
     std::set<double> pv_buses;
     for (const MatpowerRow& r : mpc_.bus) {
-      most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs])});
+      most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs]),
+                       std::fabs(r.v[kGs])});
       if (r.v[kType] == 2) pv_buses.insert(r.v[kNumber]);
     }
     for (const MatpowerRow& r : mpc_.gen) {
@@ -223,14 +224,23 @@ class Converter {
     n.state = type == kIsolated ? kNodeIsolated : kNodeConnected;
     if (!Power(BusText(r), "Pd", "MW", r.v[kPd], n.PODB) || !Power(BusText(r), "Qd", "Mvar", r.v[kQd], n.QODB))
       return false;
-    if (r.v[kGs] != 0)
-      return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
-                    " MW has no place in a node (only a reactive compensation)");
+    if (!ShuntConductance(r, n)) return false;
     shunt_b_[i] = r.v[kBs];
     n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);  // checked whole
     if (n.area > net_.c.NOBL) net_.c.NOBL = n.area;
     if (n.state == kNodeConnected) net_.area(n.area).connected = 1;
     return Level(r, n);
+  }
+
+  // The shunt conductance Gs (MW at 1 p.u.) is the node's GKOMP, within the
+  // data file's field.
+  bool ShuntConductance(const MatpowerRow& r, Node& n) {
+    const double g = r.v[kGs] * f_;
+    if (!(std::fabs(g) <= 10000))
+      return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
+                    " MW; the shunt conductance GKOMP holds up to 10000 " + (kw_ ? "kW" : "MW"));
+    n.GKOMP = static_cast<float>(g);
+    return true;
   }
 
   bool Level(const MatpowerRow& r, Node& n) {

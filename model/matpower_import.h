@@ -5,7 +5,7 @@
 // Buses become nodes (nominal voltage = baseKV, or 110 kV where the case
 // gives 0; areas kept when they are 1..9, else renumbered in ascending
 // order), loads constant-power loads (RKP = RKQ = 0), the shunt Bs the
-// compensation QKOMP, a generator on a PV or the reference bus a supply node
+// compensation QKOMP, the shunt Gs the shunt conductance GKOMP, a generator on a PV or the reference bus a supply node
 // (EZAD = Vg, reactive limits Qmin/Qmax, |Q| >= 9999 Mvar meaning none), a
 // generator on a PQ bus a delivery. Branches become lines with own
 // parameters (length 1 km), or two-winding transformers with own impedance
@@ -18,7 +18,7 @@
 // What the tables cannot hold is refused with the element and the limit
 // named: more nodes, lines, transformers, supply nodes, deliveries, voltage
 // levels or areas than they hold, phase shifters, several reference buses,
-// a second generator on a bus, a shunt conductance Gs, a shunt Bs that is
+// a second generator on a bus, a shunt Bs that is
 // not a whole number of the power unit.
 // So is every number out of its range: bus types other than 1..4, bus and
 // area numbers that are not whole or too large, values that are no number

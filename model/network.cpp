@@ -213,4 +213,11 @@ char AreaChar(int area) {
   return '*';
 }
 
+bool AnyShuntConductance(const Network& net) {
+  const int nodes = ClampCount(net.c.NUZ, net.network_node_slots());
+  for (int i = 1; i <= nodes; ++i)
+    if (net.node(i).GKOMP != 0.0f) return true;
+  return false;
+}
+
 }  // namespace sitcalc

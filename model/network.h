@@ -188,6 +188,7 @@ struct Node {
   int32_t short_imp = 0;      // node: short-circuit impedance index
   int32_t short_rating = 0;    // node: short-circuit rating index
   int8_t area = 1;             // OBLAST 1..9
+  float GKOMP = 0;             // node: shunt conductance, active power at 1 p.u.
 };
 
 struct Delivery { float PDOD = 0, QDOD = 0; };
@@ -524,5 +525,9 @@ int Slots(const std::vector<T>& table) {
 
 // How many elements of the kind the network holds (within the capacity).
 int ElementCount(const Network& net, ElementKind kind);
+
+// True when a node of the network has a shunt conductance GKOMP (which the
+// classic variant file and the classic node layouts do not hold).
+bool AnyShuntConductance(const Network& net);
 
 }  // namespace sitcalc

@@ -987,6 +987,58 @@ std::size_t WideRecordBytes(int no, const Network& n, const RecordLayout& L) {
   return count.size();
 }
 
+// ---- the node extension record of the wide file ---------------------------------
+// Fields the 35 records have no place for, in one record after them that
+// only a network using them has (so every other wide file stays as it was,
+// and a wide file without it reads with those fields 0): the shunt
+// conductance GKOMP of each network node, R32.
+constexpr int kNodeExtensionRecord = kVariantRecords + 1;
+
+template <class Io, class Net>
+void NodeExtensionRecord(Io& io, Net& n, const RecordLayout& L) {
+  Column(io, n.nodes, L.nodes, [](auto& x) -> auto& { return x.GKOMP; });
+}
+
+std::size_t NodeExtensionBytes(const Network& n, const RecordLayout& L) {
+  SizeCounter count(Widths::kWide);
+  NodeExtensionRecord(count, n, L);
+  return count.size();
+}
+
+void AppendNodeExtension(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
+  if (!AnyShuntConductance(net)) return;
+  std::vector<unsigned char> rec(NodeExtensionBytes(net, L), 0);
+  FieldWriter w(rec.data(), rec.size(), Widths::kWide);
+  NodeExtensionRecord(w, net, L);
+  assert(!w.overflow() && w.size() == rec.size());
+  AppendRecord(rec.data(), rec.size(), out);
+}
+
+// The extension record's bytes when the file has one (anything but the end
+// mark after the 35 records); rec stays empty otherwise.
+bool ReadNodeExtension(const unsigned char* data, std::size_t size, std::size_t& pos,
+                       const Network& net, const RecordLayout& L, std::vector<unsigned char>& rec,
+                       std::string& why) {
+  rec.clear();
+  if (pos < size && data[pos] == kVariantEnd) return true;
+  return ReadRecord(data, size, pos, NodeExtensionBytes(net, L), RecordLabel(kNodeExtensionRecord),
+                    rec, why);
+}
+
+bool DecodeNodeExtension(const std::vector<unsigned char>& rec, Network& scratch,
+                         const RecordLayout& L, std::string& why) {
+  if (rec.empty()) return true;
+  FieldReader r(rec.data(), rec.size(), Widths::kWide);
+  NodeExtensionRecord(r, scratch, L);
+  for (int i = 0; i < L.nodes; ++i) {
+    if (!std::isfinite(scratch.nodes[static_cast<std::size_t>(i)].GKOMP)) {
+      why = RecordText("HODNOTA NENI KONECNE CISLO", kNodeExtensionRecord);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L) {
   std::vector<unsigned char> out{kVariantMark};
   WideHeader h;
@@ -1006,6 +1058,7 @@ std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L)
     assert(!w.overflow() && w.size() == rec.size() && !w.unfit());
     AppendRecord(rec.data(), rec.size(), out);
   }
+  AppendNodeExtension(net, L, out);
   out.push_back(kVariantEnd);
   return out;
 }
@@ -1105,10 +1158,13 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
   for (int no = 1; no <= kVariantRecords; ++no)
     if (!ReadRecord(data, size, pos, WideRecordBytes(no, net, L), RecordLabel(no), recs[no], why))
       return false;
+  std::vector<unsigned char> extension;
+  if (!ReadNodeExtension(data, size, pos, net, L, extension, why)) return false;
   if (!CheckEndMark(data, size, pos, why)) return false;
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
   FreshTablesFor(*scratch, L);
+  if (!DecodeNodeExtension(extension, *scratch, L, why)) return false;
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldReader r(recs[no].data(), recs[no].size(), Widths::kWide);
     VisitRecord(no, r, *scratch, L);
@@ -1149,6 +1205,10 @@ bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net, st
 
 bool FitsVariantFile(const Network& net, std::string& why) {
   if (!CheckRanges(net, kClassicLayout, why)) return false;
+  if (AnyShuntConductance(net)) {
+    why = "PRICNA VODIVOST UZLU (GKOMP)";
+    return false;
+  }
   unsigned char rec[kLargestRecord];
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldWriter w(rec, kLargestRecord);

@@ -34,6 +34,7 @@ struct NodeValues {
   float ezad = 0;
   int qkomp = 0, qmin = 0, qmax = 0;
   bool supply = false;
+  float gkomp = 0;
 };
 
 NodeValues ValuesOf(const Network& net, int i) {
@@ -55,6 +56,7 @@ NodeValues ValuesOf(const Network& net, int i) {
   v.podb = n.PODB;
   v.qodb = n.QODB;
   v.qkomp = n.QKOMP;
+  v.gkomp = n.GKOMP;
   if (n.supply > 0 && n.supply <= Slots(net.supplies)) {
     const Supply& s = net.supplies[n.supply - 1];
     v.supply = true;
@@ -66,8 +68,9 @@ NodeValues ValuesOf(const Network& net, int i) {
 }
 
 // The node columns after the name and area: UJMEN, EZAD, PDOD, QDOD, PODB,
-// QODB, QKOMP, QMIN, KP, KQ; a supply node shows its reactive limits.
-FormattedLines NodeColumns(std::string_view lead, const NodeValues& v) {
+// QODB, QKOMP, QMIN, KP, KQ; a supply node shows its reactive limits. A
+// shunt conductance follows as "G=" and its value.
+FormattedLines NodeColumnsOnly(std::string_view lead, const NodeValues& v) {
   if (v.supply) {
     return Format("(A,F6.1,F6.3,4F7.1,2I6,2F4.1)",
                   {lead, v.ujmen, v.ezad, v.pdod, static_cast<float>(v.qmax), v.podb, v.qodb,
@@ -75,6 +78,14 @@ FormattedLines NodeColumns(std::string_view lead, const NodeValues& v) {
   }
   return Format("(A,F6.1,6X,4F7.1,I6,6X,2F4.1)",
                 {lead, v.ujmen, v.pdod, v.qdod, v.podb, v.qodb, v.qkomp, v.kp, v.kq});
+}
+
+FormattedLines NodeColumns(std::string_view lead, const NodeValues& v) {
+  if (v.gkomp != 0.0f) {
+    FormattedLines g = Format("(A,' G=',F8.3)", {NodeColumnsOnly(lead, v).line(0), v.gkomp});
+    return g;
+  }
+  return NodeColumnsOnly(lead, v);
 }
 
 class InputPass {
