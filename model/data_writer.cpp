@@ -15,6 +15,7 @@
 #include "model/base_data.h"
 #include "model/field_scanner.h"
 #include "model/format.h"
+#include "model/node_sources.h"
 #include "model/node_join.h"
 
 namespace sitcalc {
@@ -432,6 +433,7 @@ void WriteNode(const Network& net, int i, Output& out) {
   const Node& n = net.node(i);
   NodeValues v = OwnValues(net, i);
   if (n.group != 0) SeparateMembers(net, i, v);
+  TakeOutFurtherSources(net, i, v.PDOD, v.QDOD, v.QMIN, v.QMAX);
   const bool supply = n.supply > 0;
   RecordLine l(out.refusal(), Element("UZEL", n.name));
   l.Put('U').Put(n.state == kNodeIsolated && !n.auto_isolated ? '-' : ' ').Name(n.name).Put(',');
@@ -468,6 +470,35 @@ void WriteNodes(const Network& net, Output& out) {
                  "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,/)",
                  {net.c.heading_filler, shunt_heading}));
   for (int i = 1; i <= net.c.NUZ; ++i) WriteNode(net, i, out);
+}
+
+// The further sources of nodes, each after the nodes as an "N" record with
+// its EZAD (the node's, for a source that holds it), PDOD, QDOD (the upper
+// limit of a holding source, as in a node record) and QMIN.
+void WriteSource(const Network& net, const Source& s, Output& out) {
+  const Node& n = net.node(s.node);
+  const bool holds = s.holds && n.supply > 0 && net.supply(n.supply).EZAD > kHeldVoltage;
+  RecordLine l(out.refusal(), Element("UZEL", n.name));
+  l.Put('N').Put(' ').Name(n.name).Put(',');
+  if (holds) l.Number(net.supply(n.supply).EZAD, 3, "EZAD"); else l.Blank(kField);
+  l.Number(s.PDOD, 1, "PDOD");
+  if (!holds) {
+    l.Number(s.QDOD, 1, "QDOD");
+  } else {
+    if (s.QMAX < kNoUpperLimit) l.Fixed(s.QMAX, 1, "QDOD"); else l.Blank(kField);
+    if (s.QMIN > kNoLowerLimit) l.Int(std::llround(s.QMIN)); else l.Blank(kField);
+  }
+  out.Add(l);
+}
+
+void WriteSources(const Network& net, Output& out) {
+  const int count = ClampCount(net.c.n_sources, net.sources);
+  if (count == 0) return;
+  out.Add("");
+  out.Add("* DALSI ZDROJE UZLU");
+  out.Add("* UZEL        EZAD   PDOD   QDOD   QMIN");
+  out.Add("");
+  for (int k = 0; k < count; ++k) WriteSource(net, net.sources[static_cast<std::size_t>(k)], out);
 }
 
 // ---- branch heads -------------------------------------------------------------------
@@ -706,6 +737,7 @@ bool FormatBaseDataChecked(const Network& net, std::string& text, std::string& w
   const ExponentPlan plan = PlanExponents(net, out.refusal());
   WriteHeader(net, plan, out);
   WriteNodes(net, out);
+  WriteSources(net, out);
   WriteParametersAfterNodes(net, plan, out);
   WriteLines(net, out);
   WriteTrafo2s(net, out);

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "model/node_sources.h"
+
 namespace sitcalc {
 
 namespace {
@@ -277,15 +279,18 @@ class Converter {
 
   bool Generators() {
     std::vector<bool> has_gen(static_cast<std::size_t>(net_.c.NUZ) + 1, false);
+    first_gen_.assign(has_gen.size(), 0);
     for (std::size_t k = 0; k < mpc_.gen.size(); ++k) {
       const MatpowerRow& r = mpc_.gen[k];
       if (!(r.v[G::kStatus] > 0)) continue;
       const int i = NodeOf(r.v[G::kBus]);
       if (i == 0) return Refuse(GenText(mpc_, k) + ": no such bus");
-      if (has_gen[i])
-        return Refuse(GenText(mpc_, k) +
-                      ": a second generator on the bus; a node holds one supply or delivery");
+      if (has_gen[i]) {
+        if (!FurtherGenerator(k, i)) return false;
+        continue;
+      }
       has_gen[i] = true;
+      first_gen_[i] = k;
       if (!Generator(k, i)) return false;
     }
     if (ref_ == 0) return Refuse("the case has no reference bus (bus type 3)");
@@ -329,6 +334,38 @@ class Converter {
     sup.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
     // The reader keeps the upper limit as the delivery's QDOD as well.
     net_.delivery(d).QDOD = sup.QMAX == 9999 ? 0.0f : static_cast<float>(sup.QMAX);
+    return true;
+  }
+
+  // A further generator of a bus is a further source of its node: its
+  // powers and limits add to the node's, its set point must be the node's.
+  bool FurtherGenerator(std::size_t k, int i) {
+    const MatpowerRow& r = mpc_.gen[k];
+    const int type = type_[i];
+    if (type == kIsolated) return true;
+    Source s;
+    s.node = static_cast<int32_t>(i);
+    if (!Power(GenText(mpc_, k), "Pg", "MW", r.v[G::kPg], s.PDOD) ||
+        !Power(GenText(mpc_, k), "Qg", "Mvar", r.v[G::kQg], s.QDOD))
+      return false;
+    float ezad = 0;
+    s.holds = type == kPV || type == kRef;
+    if (s.holds) {
+      const double vg = r.v[G::kVg];
+      if (!Real(GenText(mpc_, k), "Vg", vg, "p.u.", vg, ezad)) return false;
+      const Node& n = net_.node(i);
+      const float held = n.supply > 0 ? net_.supply(n.supply).EZAD : 0.0f;
+      if (n.supply > 0 && std::fabs(held - ezad) > 0.0005f)
+        return Refuse(GenText(mpc_, k) + ": the voltage set point Vg = " + Num(vg) +
+                      " p.u. differs from Vg = " + Num(mpc_.gen[first_gen_[i]].v[G::kVg]) +
+                      " p.u. of " + GenText(mpc_, first_gen_[i]) +
+                      "; a node holds one voltage set point");
+      s.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
+      s.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
+      s.QDOD = s.QMAX == 9999 ? 0.0f : s.QMAX;
+    }
+    std::string conflict;
+    if (!AddNodeSource(net_, s, ezad, conflict)) return Refuse(GenText(mpc_, k) + ": " + conflict);
     return true;
   }
 
@@ -508,6 +545,7 @@ class Converter {
   double f_ = 1.0;
   int ref_ = 0;
   std::vector<int> type_;  // node -> its bus type
+  std::vector<std::size_t> first_gen_;  // node -> its first generator
   std::vector<double> shunt_b_;  // node -> shunt susceptance, Mvar at 1 p.u.
   std::map<long, int> index_;  // bus number -> node
   std::map<long, int> area_;   // area number -> our area

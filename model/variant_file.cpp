@@ -868,9 +868,18 @@ VariantImage EncodeVariant(const Network& net) {
 
 namespace {
 
+// The fields of the wide file's extension records: none in a network read
+// from a file without them.
+void ClearNodeExtension(Network& n) {
+  for (Node& node : n.nodes) node.GKOMP = 0;
+  n.c.n_sources = 0;
+  std::fill(n.sources.begin(), n.sources.end(), Source{});
+}
+
 bool DecodeClassic(const unsigned char* data, std::size_t size, Network& net, std::string& why) {
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
+  ClearNodeExtension(*scratch);
   std::size_t pos = 1;
   std::vector<unsigned char> rec;
   rec.reserve(kLargestRecord);
@@ -987,52 +996,99 @@ std::size_t WideRecordBytes(int no, const Network& n, const RecordLayout& L) {
   return count.size();
 }
 
-// ---- the node extension record of the wide file ---------------------------------
-// Fields the 35 records have no place for, in one record after them that
+// ---- the node extension records of the wide file ---------------------------------
+// Fields the 35 records have no place for, in two records after them that
 // only a network using them has (so every other wide file stays as it was,
-// and a wide file without it reads with those fields 0): the shunt
-// conductance GKOMP of each network node, R32.
+// and a wide file without them reads with those fields 0):
+// 36: the shunt conductance GKOMP of each network node (R32), then the
+//     number of further sources of nodes (I32);
+// 37: each further source: its node (I32), PDOD, QDOD, QMIN, QMAX (R32),
+//     whether it holds the node's voltage (I32).
 constexpr int kNodeExtensionRecord = kVariantRecords + 1;
+constexpr int kSourceRecord = kVariantRecords + 2;
+
+bool HasNodeExtension(const Network& net) { return AnyShuntConductance(net) || net.c.n_sources > 0; }
 
 template <class Io, class Net>
 void NodeExtensionRecord(Io& io, Net& n, const RecordLayout& L) {
   Column(io, n.nodes, L.nodes, [](auto& x) -> auto& { return x.GKOMP; });
+  io.template Field<int32_t>(n.c.n_sources);
 }
 
-std::size_t NodeExtensionBytes(const Network& n, const RecordLayout& L) {
+template <class Io, class Net>
+void SourceRecord(Io& io, Net& n, int count) {
+  auto i32 = [&io](auto& v) { io.template Field<int32_t>(v); };
+  for (int k = 0; k < count; ++k) {
+    auto& s = n.sources[static_cast<std::size_t>(k)];
+    i32(s.node);
+    io(s.PDOD), io(s.QDOD), io(s.QMIN), io(s.QMAX);
+    i32(s.holds);
+  }
+}
+
+template <class Visit>
+std::size_t BytesOf(Visit visit) {
   SizeCounter count(Widths::kWide);
-  NodeExtensionRecord(count, n, L);
+  visit(count);
   return count.size();
 }
 
-void AppendNodeExtension(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
-  if (!AnyShuntConductance(net)) return;
-  std::vector<unsigned char> rec(NodeExtensionBytes(net, L), 0);
+std::size_t NodeExtensionBytes(const Network& n, const RecordLayout& L) {
+  return BytesOf([&](SizeCounter& c) { NodeExtensionRecord(c, n, L); });
+}
+std::size_t SourceBytes(const Network& n, int count) {
+  return BytesOf([&](SizeCounter& c) { SourceRecord(c, n, count); });
+}
+
+template <class Visit>
+void AppendVisited(std::size_t bytes, Visit visit, std::vector<unsigned char>& out) {
+  std::vector<unsigned char> rec(bytes, 0);
   FieldWriter w(rec.data(), rec.size(), Widths::kWide);
-  NodeExtensionRecord(w, net, L);
+  visit(w);
   assert(!w.overflow() && w.size() == rec.size());
   AppendRecord(rec.data(), rec.size(), out);
 }
 
-// The extension record's bytes when the file has one (anything but the end
-// mark after the 35 records); rec stays empty otherwise.
-bool ReadNodeExtension(const unsigned char* data, std::size_t size, std::size_t& pos,
-                       const Network& net, const RecordLayout& L, std::vector<unsigned char>& rec,
-                       std::string& why) {
-  rec.clear();
-  if (pos < size && data[pos] == kVariantEnd) return true;
-  return ReadRecord(data, size, pos, NodeExtensionBytes(net, L), RecordLabel(kNodeExtensionRecord),
-                    rec, why);
+void AppendNodeExtension(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
+  if (!HasNodeExtension(net)) return;
+  AppendVisited(NodeExtensionBytes(net, L), [&](FieldWriter& w) { NodeExtensionRecord(w, net, L); }, out);
+  const int count = net.c.n_sources;
+  AppendVisited(SourceBytes(net, count), [&](FieldWriter& w) { SourceRecord(w, net, count); }, out);
 }
 
-bool DecodeNodeExtension(const std::vector<unsigned char>& rec, Network& scratch,
-                         const RecordLayout& L, std::string& why) {
-  if (rec.empty()) return true;
+// The extension records, when the file has them (anything but the end mark
+// after the 35 records), decoded into scratch (its tables fresh).
+bool ReadNodeExtension(const unsigned char* data, std::size_t size, std::size_t& pos,
+                       Network& scratch, const RecordLayout& L, std::string& why) {
+  if (pos < size && data[pos] == kVariantEnd) return true;
+  std::vector<unsigned char> rec;
+  if (!ReadRecord(data, size, pos, NodeExtensionBytes(scratch, L), RecordLabel(kNodeExtensionRecord),
+                  rec, why))
+    return false;
   FieldReader r(rec.data(), rec.size(), Widths::kWide);
   NodeExtensionRecord(r, scratch, L);
+  const int count = scratch.c.n_sources;
+  if (r.unfit() || count < 0 || count > kMaxTableEntries) {
+    why = RecordText("HODNOTA PRESAHUJE SIRKU POLE", kNodeExtensionRecord);
+    return false;
+  }
   for (int i = 0; i < L.nodes; ++i) {
     if (!std::isfinite(scratch.nodes[static_cast<std::size_t>(i)].GKOMP)) {
       why = RecordText("HODNOTA NENI KONECNE CISLO", kNodeExtensionRecord);
+      return false;
+    }
+  }
+  // The framing first: the count is borne out by the bytes before the table grows.
+  const std::size_t bytes = SourceBytes(scratch, count);
+  if (!ReadRecord(data, size, pos, bytes, RecordLabel(kSourceRecord), rec, why)) return false;
+  Network::Reserve(scratch.sources, count);
+  FieldReader s(rec.data(), rec.size(), Widths::kWide);
+  SourceRecord(s, scratch, count);
+  for (int k = 0; k < count; ++k) {
+    const Source& src = scratch.sources[static_cast<std::size_t>(k)];
+    if (src.node < 1 || src.node > L.nodes || !std::isfinite(src.PDOD) || !std::isfinite(src.QDOD) ||
+        !std::isfinite(src.QMIN) || !std::isfinite(src.QMAX) || s.unfit()) {
+      why = RecordText("NEPLATNY ZDROJ UZLU", kSourceRecord);
       return false;
     }
   }
@@ -1158,13 +1214,12 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
   for (int no = 1; no <= kVariantRecords; ++no)
     if (!ReadRecord(data, size, pos, WideRecordBytes(no, net, L), RecordLabel(no), recs[no], why))
       return false;
-  std::vector<unsigned char> extension;
-  if (!ReadNodeExtension(data, size, pos, net, L, extension, why)) return false;
-  if (!CheckEndMark(data, size, pos, why)) return false;
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
   FreshTablesFor(*scratch, L);
-  if (!DecodeNodeExtension(extension, *scratch, L, why)) return false;
+  ClearNodeExtension(*scratch);
+  if (!ReadNodeExtension(data, size, pos, *scratch, L, why)) return false;
+  if (!CheckEndMark(data, size, pos, why)) return false;
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldReader r(recs[no].data(), recs[no].size(), Widths::kWide);
     VisitRecord(no, r, *scratch, L);
@@ -1207,6 +1262,10 @@ bool FitsVariantFile(const Network& net, std::string& why) {
   if (!CheckRanges(net, kClassicLayout, why)) return false;
   if (AnyShuntConductance(net)) {
     why = "PRICNA VODIVOST UZLU (GKOMP)";
+    return false;
+  }
+  if (net.c.n_sources > 0) {
+    why = "VICE ZDROJU V UZLU";
     return false;
   }
   unsigned char rec[kLargestRecord];

@@ -190,6 +190,25 @@ class InputPass {
     lead[11] = AreaChar(node.area);
     lead[12] = ' ';
     Write(NodeColumns({lead, 13}, v));
+    PrintFurtherSources(i);
+  }
+
+  // Each further source of the node below it (the node's row shows the
+  // sums): its EZAD, PDOD, QDOD (a holding source's upper limit) and QMIN
+  // in the node's columns.
+  void PrintFurtherSources(int i) {
+    const Node& node = net_.node(i);
+    const bool node_holds = node.supply > 0 && net_.supply(node.supply).EZAD > kHeldVoltage;
+    constexpr std::string_view lead = "   + ZDROJ   ";
+    for (int k = 0; k < ClampCount(net_.c.n_sources, net_.sources); ++k) {
+      const Source& s = net_.sources[static_cast<std::size_t>(k)];
+      if (s.node != i) continue;
+      if (s.holds && node_holds)
+        Write(Format("(A,6X,F6.3,2F7.1,20X,I6)", {lead, net_.supply(node.supply).EZAD, s.PDOD,
+                                                 s.QMAX, static_cast<int>(s.QMIN)}));
+      else
+        Write(Format("(A,12X,2F7.1)", {lead, s.PDOD, s.QDOD}));
+    }
   }
 
   // A node joined into the one above: indented, without marker and area, its
