@@ -86,6 +86,7 @@ bool AddNodeSource(Network& net, const Source& s, float ezad, std::string& confl
 void TakeOutFurtherSources(const Network& net, int node, double& pdod, double& qdod,
                            double& qmin, double& qmax) {
   const bool min_none = NoLimit(qmin, kNoLowerLimit), max_none = NoLimit(qmax, kNoUpperLimit);
+  bool further_max_none = false;
   for (int k = 0; k < ClampCount(net.c.n_sources, net.sources); ++k) {
     const Source& s = net.sources[static_cast<std::size_t>(k)];
     if (s.node != node) continue;
@@ -94,7 +95,11 @@ void TakeOutFurtherSources(const Network& net, int node, double& pdod, double& q
     if (!s.holds) continue;
     if (!min_none) qmin -= s.QMIN;
     if (!max_none) qmax -= s.QMAX;
+    further_max_none = further_max_none || NoLimit(s.QMAX, kNoUpperLimit);
   }
+  // No limit in all because a further source has none: the node's own
+  // upper limit is its QDOD, as its record gave both.
+  if (further_max_none && qdod != 0.0) qmax = std::round(qdod);
 }
 
 bool HasFurtherSources(const Network& net, int node) {
