@@ -2,6 +2,7 @@
 
 #include "edit/element_form.h"
 #include "edit/node_edit.h"
+#include "model/node_sources.h"
 #include "ui/screen.h"
 
 namespace sitcalc::edit {
@@ -63,6 +64,9 @@ struct NodeScreen {
     s.WriteAt(row(1), 52, "KPU=");
     s.WriteAt(row(1), 70, "KQU=");
     s.WriteAt(row(2), 0, " PDOD(" + u + "W)=");
+    // A node of several sources: the form holds their sums.
+    if (const int further = f.is_new ? 0 : FurtherSourceCount(net, f.index); further > 0)
+      s.WriteAt(row(2), 20, "POCET ZDROJU=" + std::to_string(further + 1));
     s.WriteAt(row(3), 20, "QKOM(" + u + "VA)=");
     s.WriteAt(row(3), 41, "GKOM(" + u + "W)=");
     if (f.supply()) {

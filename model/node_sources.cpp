@@ -102,10 +102,11 @@ void TakeOutFurtherSources(const Network& net, int node, double& pdod, double& q
   if (further_max_none && qdod != 0.0) qmax = std::round(qdod);
 }
 
-bool HasFurtherSources(const Network& net, int node) {
+int FurtherSourceCount(const Network& net, int node) {
+  int n = 0;
   for (int k = 0; k < ClampCount(net.c.n_sources, net.sources); ++k)
-    if (net.sources[static_cast<std::size_t>(k)].node == node) return true;
-  return false;
+    if (net.sources[static_cast<std::size_t>(k)].node == node) ++n;
+  return n;
 }
 
 }  // namespace sitcalc

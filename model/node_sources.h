@@ -30,7 +30,7 @@ bool AddNodeSource(Network& net, const Source& s, float ezad, std::string& confl
 void TakeOutFurtherSources(const Network& net, int node, double& pdod, double& qdod,
                            double& qmin, double& qmax);
 
-// True when the node has further sources.
-bool HasFurtherSources(const Network& net, int node);
+// How many further sources the node has.
+int FurtherSourceCount(const Network& net, int node);
 
 }  // namespace sitcalc

@@ -68,9 +68,8 @@ NodeValues ValuesOf(const Network& net, int i) {
 }
 
 // The node columns after the name and area: UJMEN, EZAD, PDOD, QDOD, PODB,
-// QODB, QKOMP, QMIN, KP, KQ; a supply node shows its reactive limits. A
-// shunt conductance follows as "G=" and its value.
-FormattedLines NodeColumnsOnly(std::string_view lead, const NodeValues& v) {
+// QODB, QKOMP, QMIN, KP, KQ; a supply node shows its reactive limits.
+FormattedLines NodeColumns(std::string_view lead, const NodeValues& v) {
   if (v.supply) {
     return Format("(A,F6.1,F6.3,4F7.1,2I6,2F4.1)",
                   {lead, v.ujmen, v.ezad, v.pdod, static_cast<float>(v.qmax), v.podb, v.qodb,
@@ -78,14 +77,6 @@ FormattedLines NodeColumnsOnly(std::string_view lead, const NodeValues& v) {
   }
   return Format("(A,F6.1,6X,4F7.1,I6,6X,2F4.1)",
                 {lead, v.ujmen, v.pdod, v.qdod, v.podb, v.qodb, v.qkomp, v.kp, v.kq});
-}
-
-FormattedLines NodeColumns(std::string_view lead, const NodeValues& v) {
-  if (v.gkomp != 0.0f) {
-    FormattedLines g = Format("(A,' G=',F8.3)", {NodeColumnsOnly(lead, v).line(0), v.gkomp});
-    return g;
-  }
-  return NodeColumnsOnly(lead, v);
 }
 
 class InputPass {
@@ -190,7 +181,15 @@ class InputPass {
     lead[11] = AreaChar(node.area);
     lead[12] = ' ';
     Write(NodeColumns({lead, 13}, v));
+    PrintShuntConductance(v);
     PrintFurtherSources(i);
+  }
+
+  // A shunt conductance on a line of its own below the node.
+  void PrintShuntConductance(const NodeValues& v) {
+    if (v.gkomp == 0.0f) return;
+    const std::string_view unit(&net_.c.JEDV, 1);
+    Write(Format("(A,'GKOMP =',F10.3,1X,A,'W')", {"   +         ", v.gkomp, unit}));
   }
 
   // Each further source of the node below it (the node's row shows the
@@ -217,7 +216,10 @@ class InputPass {
     char lead[14];
     std::memset(lead, ' ', 13);
     std::memcpy(lead + 2, net_.node(j).name.c, 9);
-    Write(NodeColumns({lead, 13}, ValuesOf(net_, j)));
+    const NodeValues v = ValuesOf(net_, j);
+    Write(NodeColumns({lead, 13}, v));
+    PrintShuntConductance(v);
+    PrintFurtherSources(j);
   }
 
   void AddToTotals(const NodeValues& v) {
