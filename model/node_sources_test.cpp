@@ -17,6 +17,7 @@
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/read_test_support.h"
+#include "model/relative_changes.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
@@ -162,6 +163,17 @@ TEST_F(NodeSourceFiles, TheWideVariantFileKeepsSourcesAndShuntConductance) {
   ASSERT_EQ(LoadVariantFile(*loaded, dir + "/net.var"), VariantStatus::kOk);
   EXPECT_EQ(loaded->c.n_sources, 0);
   for (int i = 1; i <= loaded->c.NUZ; ++i) EXPECT_EQ(loaded->node(i).GKOMP, 0.0f) << i;
+}
+
+// Scaling the deliveries scales each source, so the file keeps the split.
+TEST_F(NodeSourceFiles, ScalingDeliveriesScalesEverySource) {
+  auto net = ReadText(std::string(kHead) + "N G        ,,4,2\n");
+  ASSERT_EQ(net->c.error, 0);
+  ASSERT_TRUE(ScaleNodePowers(*net, 0, 2.0f, 2.0f));
+  EXPECT_FLOAT_EQ(TotalsOf(*net, "G").pdod, 28.0f);
+  EXPECT_FLOAT_EQ(net->sources[0].PDOD, 8.0f);
+  const std::string text = FormatBaseData(*net);
+  EXPECT_NE(text.find("N G        ,           8.0    4.0"), std::string::npos) << text;
 }
 
 }  // namespace
