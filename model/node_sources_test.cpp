@@ -176,5 +176,22 @@ TEST_F(NodeSourceFiles, ScalingDeliveriesScalesEverySource) {
   EXPECT_NE(text.find("N G        ,           8.0    4.0"), std::string::npos) << text;
 }
 
+// A further source of a node the file does not hold is a damaged file:
+// refused, the model in memory as it was.
+TEST_F(NodeSourceFiles, ASourceOfNoNodeIsADamagedFile) {
+  auto net = ReadText(std::string(kHead) + "N G        ,1.01,5,8,-3\n");
+  std::vector<unsigned char> bytes;
+  std::string why;
+  ASSERT_TRUE(EncodeVariantFile(*net, bytes, why)) << why;
+  // The last record (one source of 24 bytes) ends before its length byte
+  // and the end mark; its node comes first.
+  ASSERT_EQ(bytes[bytes.size() - 2], 24);
+  bytes[bytes.size() - 26] = 99;
+  auto other = ReadText(kHead);
+  EXPECT_FALSE(DecodeVariant(bytes.data(), bytes.size(), *other, why));
+  EXPECT_EQ(why, "NEPLATNY ZDROJ NEBO VODIVOST UZLU (ZAZNAM 37)") << why;
+  EXPECT_EQ(other->c.n_sources, 0);
+}
+
 }  // namespace
 }  // namespace sitcalc

@@ -1015,15 +1015,16 @@ void NodeExtensionRecord(Io& io, Net& n, const RecordLayout& L) {
   io.template Field<int32_t>(n.c.n_sources);
 }
 
+template <class Io, class S>
+void SourceFields(Io& io, S& s) {
+  io.template Field<int32_t>(s.node);
+  io(s.PDOD), io(s.QDOD), io(s.QMIN), io(s.QMAX);
+  io.template Field<int32_t>(s.holds);
+}
+
 template <class Io, class Net>
 void SourceRecord(Io& io, Net& n, int count) {
-  auto i32 = [&io](auto& v) { io.template Field<int32_t>(v); };
-  for (int k = 0; k < count; ++k) {
-    auto& s = n.sources[static_cast<std::size_t>(k)];
-    i32(s.node);
-    io(s.PDOD), io(s.QDOD), io(s.QMIN), io(s.QMAX);
-    i32(s.holds);
-  }
+  for (int k = 0; k < count; ++k) SourceFields(io, n.sources[static_cast<std::size_t>(k)]);
 }
 
 template <class Visit>
@@ -1036,8 +1037,10 @@ std::size_t BytesOf(Visit visit) {
 std::size_t NodeExtensionBytes(const Network& n, const RecordLayout& L) {
   return BytesOf([&](SizeCounter& c) { NodeExtensionRecord(c, n, L); });
 }
-std::size_t SourceBytes(const Network& n, int count) {
-  return BytesOf([&](SizeCounter& c) { SourceRecord(c, n, count); });
+// Counted on a record of its own: the table may not hold count entries yet.
+std::size_t SourceBytes(int count) {
+  Source one;
+  return static_cast<std::size_t>(count) * BytesOf([&](SizeCounter& c) { SourceFields(c, one); });
 }
 
 template <class Visit>
@@ -1053,7 +1056,22 @@ void AppendNodeExtension(const Network& net, const RecordLayout& L, std::vector<
   if (!HasNodeExtension(net)) return;
   AppendVisited(NodeExtensionBytes(net, L), [&](FieldWriter& w) { NodeExtensionRecord(w, net, L); }, out);
   const int count = net.c.n_sources;
-  AppendVisited(SourceBytes(net, count), [&](FieldWriter& w) { SourceRecord(w, net, count); }, out);
+  AppendVisited(SourceBytes(count), [&](FieldWriter& w) { SourceRecord(w, net, count); }, out);
+}
+
+// What the reader of the extension records takes back: sources of network
+// nodes with finite figures, finite shunt conductances.
+bool SoundNodeExtension(const Network& n, const RecordLayout& L) {
+  for (int i = 0; i < L.nodes; ++i)
+    if (!std::isfinite(n.nodes[static_cast<std::size_t>(i)].GKOMP)) return false;
+  if (n.c.n_sources < 0 || n.c.n_sources > Slots(n.sources)) return false;
+  for (int k = 0; k < n.c.n_sources; ++k) {
+    const Source& s = n.sources[static_cast<std::size_t>(k)];
+    if (s.node < 1 || s.node > L.nodes || !std::isfinite(s.PDOD) || !std::isfinite(s.QDOD) ||
+        !std::isfinite(s.QMIN) || !std::isfinite(s.QMAX))
+      return false;
+  }
+  return true;
 }
 
 // The extension records, when the file has them (anything but the end mark
@@ -1072,25 +1090,15 @@ bool ReadNodeExtension(const unsigned char* data, std::size_t size, std::size_t&
     why = RecordText("HODNOTA PRESAHUJE SIRKU POLE", kNodeExtensionRecord);
     return false;
   }
-  for (int i = 0; i < L.nodes; ++i) {
-    if (!std::isfinite(scratch.nodes[static_cast<std::size_t>(i)].GKOMP)) {
-      why = RecordText("HODNOTA NENI KONECNE CISLO", kNodeExtensionRecord);
-      return false;
-    }
-  }
   // The framing first: the count is borne out by the bytes before the table grows.
-  const std::size_t bytes = SourceBytes(scratch, count);
+  const std::size_t bytes = SourceBytes(count);
   if (!ReadRecord(data, size, pos, bytes, RecordLabel(kSourceRecord), rec, why)) return false;
   Network::Reserve(scratch.sources, count);
   FieldReader s(rec.data(), rec.size(), Widths::kWide);
   SourceRecord(s, scratch, count);
-  for (int k = 0; k < count; ++k) {
-    const Source& src = scratch.sources[static_cast<std::size_t>(k)];
-    if (src.node < 1 || src.node > L.nodes || !std::isfinite(src.PDOD) || !std::isfinite(src.QDOD) ||
-        !std::isfinite(src.QMIN) || !std::isfinite(src.QMAX) || s.unfit()) {
-      why = RecordText("NEPLATNY ZDROJ UZLU", kSourceRecord);
-      return false;
-    }
+  if (s.unfit() || !SoundNodeExtension(scratch, L)) {
+    why = RecordText("NEPLATNY ZDROJ NEBO VODIVOST UZLU", kSourceRecord);
+    return false;
   }
   return true;
 }
@@ -1243,7 +1251,13 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
 
 // A wide file is written only when its reader takes it back.
 bool SoundForWideFile(const Network& net, std::string& why) {
-  return CheckContents(net, WideLayout(net), why);
+  const RecordLayout L = WideLayout(net);
+  if (!CheckContents(net, L, why)) return false;
+  if (!SoundNodeExtension(net, L)) {
+    why = RecordText("NEPLATNY ZDROJ NEBO VODIVOST UZLU", kSourceRecord);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
