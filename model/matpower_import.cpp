@@ -136,7 +136,21 @@ class Converter {
         if (applied && !LimitFitsKilowatts(r.v[c])) return false;
       }
     }
-    return most <= kKilowattRange;
+    return most <= kKilowattRange && ChargingFitsKilowatts();
+  }
+
+  // The compensation a transformer branch's charging gives its buses
+  // (b/2, b/(2 tap^2)) is a power of the file as well. A branch is taken as
+  // a transformer here by its ratio alone: one between levels at ratio 1
+  // gives b/2 at both ends, which the Bs check of its bus then sees.
+  bool ChargingFitsKilowatts() const {
+    for (const MatpowerRow& r : mpc_.branch) {
+      const double tap = r.v[Br::kTap];
+      if (!(r.v[Br::kStatus] > 0) || tap == 0 || tap == 1 || !std::isfinite(tap)) continue;
+      const double half = std::fabs(r.v[Br::kB]) * mpc_.baseMVA / 2;
+      if (std::max(half, half / (tap * tap)) > kKilowattRange) return false;
+    }
+    return true;
   }
 
   // ---- buses --------------------------------------------------------------------------

@@ -347,6 +347,19 @@ TEST(MatpowerImport, TransformerChargingBecomesShuntsAtItsEnds) {
     EXPECT_EQ(c.net->node(1).QKOMP, row.qkomp1) << row.branch;
     EXPECT_EQ(c.net->node(2).QKOMP, row.qkomp2) << row.branch;
   }
+  // Small powers but a charging beyond 10 Mvar: the file takes MW.
+  const std::string small =
+      "mpc.baseMVA = 10;\nmpc.bus = [\n1 3 0 0 0 0 1 1 0 110 1 1.1 0.9;\n"
+      "2 1 0.5 0.2 0 0 1 1 0 22 1 1.1 0.9;\n];\nmpc.gen = [ 1 0 0 5 -5 1.02 10 1 5 0 ];\n";
+  Converted mw = Convert(small + "mpc.branch = [ 1 2 0.01 0.2 2.4 0 0 0 0.5 0 1 -360 360 ];\n");
+  ASSERT_TRUE(mw.ok) << mw.message;
+  EXPECT_EQ(mw.net->c.JEDV, 'M');
+  EXPECT_EQ(mw.net->node(1).QKOMP, 48);
+  EXPECT_EQ(mw.net->node(2).QKOMP, 12);
+  Converted kw = Convert(small + "mpc.branch = [ 1 2 0.01 0.2 0.0024 0 0 0 0.5 0 1 -360 360 ];\n");
+  ASSERT_TRUE(kw.ok) << kw.message;
+  EXPECT_EQ(kw.net->c.JEDV, 'K');
+  EXPECT_EQ(kw.net->node(1).QKOMP, 48);
   Converted odd = Convert(head + "mpc.branch = [ 1 2 0.01 0.2 0.03 0 0 0 0 0 1 -360 360 ];\n");
   EXPECT_FALSE(odd.ok);
   EXPECT_NE(odd.message.find("with transformer charging"), std::string::npos) << odd.message;
