@@ -189,7 +189,7 @@ TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
     for (const auto& [name, v] : ours) {
       ASSERT_EQ(theirs.count(name), 1u) << name;
       EXPECT_NEAR(theirs.at(name).u, v.u, kSame) << name;
-      EXPECT_NEAR(theirs.at(name).deg, v.deg, 1e-4) << name;
+      EXPECT_NEAR(theirs.at(name).deg, v.deg, kSame * 180.0 / std::numbers::pi) << name;
     }
     ++compared;
   }
