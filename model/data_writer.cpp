@@ -15,6 +15,7 @@
 #include "model/base_data.h"
 #include "model/field_scanner.h"
 #include "model/format.h"
+#include "model/node_sources.h"
 #include "model/node_join.h"
 
 namespace sitcalc {
@@ -346,6 +347,7 @@ void WriteParametersAfterNodes(const Network& net, const ExponentPlan& plan, Out
 struct NodeValues {
   double PODB = 0, QODB = 0, QKOMP = 0, PDOD = 0, QDOD = 0;
   double EZAD = 0, QMIN = 0, QMAX = 0;
+  double GKOMP = 0;
   std::complex<double> z1, z0;
 };
 
@@ -359,6 +361,7 @@ NodeValues OwnValues(const Network& net, int i) {
   v.PODB = n.PODB;
   v.QODB = n.QODB;
   v.QKOMP = n.QKOMP;
+  v.GKOMP = n.GKOMP;
   if (n.delivery > 0) {
     v.PDOD = net.deliveries[n.delivery - 1].PDOD;
     v.QDOD = net.deliveries[n.delivery - 1].QDOD;
@@ -390,6 +393,7 @@ void SeparateMembers(const Network& net, int head, NodeValues& v) {
     v.PODB -= mv.PODB;
     v.QODB -= mv.QODB;
     v.QKOMP -= mv.QKOMP;
+    v.GKOMP -= mv.GKOMP;
     if (m.delivery > 0) {
       v.PDOD -= mv.PDOD;
       v.QDOD -= mv.QDOD;
@@ -434,22 +438,41 @@ RecordLine& WholeOrFixed(RecordLine& l, double v, const char* field) {
   return Whole(v) ? l.Int(std::llround(v)) : l.Fixed(v, 1, field);
 }
 
-// A supply's upper limit that is not whole has a field of its own after
-// CZODB; the QDOD column then holds the delivery alone.
+// The fields after CZODB, each only where a node has it (so the node
+// records of other networks stay as they are); the fields start after the
+// name (columns 3..11) and its comma.
+constexpr int FieldColumn(int field) { return 13 + (field - 1) * kField; }
+
+// Field 19: the shunt conductance.
+void ShuntConductanceField(RecordLine& l, double gkomp) {
+  if (gkomp == 0.0) return;
+  while (l.column() < FieldColumn(19)) l.Blank(1);
+  l.Number(gkomp, 3, "GKOMP");
+}
+
+// Field 20: a supply's upper limit that is not whole; the QDOD column then
+// holds the delivery alone.
 bool OwnUpperLimit(const Node& n, const NodeValues& v) {
   return n.supply > 0 && v.EZAD > 0.001 && std::isfinite(v.QMAX) && !Whole(v.QMAX);
 }
 
 void UpperLimitField(RecordLine& l, const NodeValues& v) {
-  constexpr int kQmaxColumn = 13 + 18 * kField;  // field 19: after the name, its comma, 18 fields
-  while (l.column() < kQmaxColumn) l.Blank(1);
+  while (l.column() < FieldColumn(20)) l.Blank(1);
   l.Fixed(v.QMAX, 1, "QMAX");
+}
+
+// What a node's record holds: its own part, without the members of its
+// group and without its further sources.
+NodeValues RecordValues(const Network& net, int i) {
+  NodeValues v = OwnValues(net, i);
+  if (net.node(i).group != 0) SeparateMembers(net, i, v);
+  TakeOutFurtherSources(net, i, v.PDOD, v.QDOD, v.QMIN, v.QMAX);
+  return v;
 }
 
 void WriteNode(const Network& net, int i, Output& out) {
   const Node& n = net.node(i);
-  NodeValues v = OwnValues(net, i);
-  if (n.group != 0) SeparateMembers(net, i, v);
+  const NodeValues v = RecordValues(net, i);
   const bool supply = n.supply > 0;
   RecordLine l(out.refusal(), Element("UZEL", n.name));
   l.Put('U').Put(n.state == kNodeIsolated && !n.auto_isolated ? '-' : ' ').Name(n.name).Put(',');
@@ -475,6 +498,7 @@ void WriteNode(const Network& net, int i, Output& out) {
     const ShortRating& r = net.short_ratings[n.short_rating - 1];
     l.IntIfNotZero(r.S3MAX).IntIfNotZero(r.S1MAX);
   }
+  ShuntConductanceField(l, v.GKOMP);
   if (own_upper) UpperLimitField(l, v);
   out.Add(l);
 }
@@ -483,10 +507,7 @@ void WriteNode(const Network& net, int i, Output& out) {
 bool AnyOwnUpperLimit(const Network& net) {
   for (int i = 1; i <= net.c.NUZ; ++i) {
     const Node& n = net.node(i);
-    if (n.supply <= 0) continue;
-    NodeValues v = OwnValues(net, i);
-    if (n.group != 0) SeparateMembers(net, i, v);
-    if (OwnUpperLimit(n, v)) return true;
+    if (n.supply > 0 && OwnUpperLimit(n, RecordValues(net, i))) return true;
   }
   return false;
 }
@@ -494,11 +515,44 @@ bool AnyOwnUpperLimit(const Network& net) {
 void WriteNodes(const Network& net, Output& out) {
   out.Add("");
   out.Add("* UDAJE PRO UZLY");
-  const std::string_view qmax_heading = AnyOwnUpperLimit(net) ? "   QMAX" : "";
+  // The headings of the fields after CZODB that some node has.
+  const bool own_upper = AnyOwnUpperLimit(net);
+  const std::string_view shunt_heading =
+      AnyShuntConductance(net) ? "  GKOMP" : own_upper ? "       " : "";
+  const std::string_view qmax_heading = own_upper ? "   QMAX" : "";
   out.Add(Format("('* UZEL',A,'   OBLAST  UJMEN   EZAD   PDOD   QDOD   PODB','   QODB   QMIN  QKOMP"
-                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,/)",
-                 {net.c.heading_filler, qmax_heading}));
+                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,A,/)",
+                 {net.c.heading_filler, shunt_heading, qmax_heading}));
   for (int i = 1; i <= net.c.NUZ; ++i) WriteNode(net, i, out);
+}
+
+// The further sources of nodes, each after the nodes as an "N" record with
+// its EZAD (the node's, for a source that holds it), PDOD, QDOD (the upper
+// limit of a holding source, kept as written, whole or not) and QMIN.
+void WriteSource(const Network& net, const Source& s, Output& out) {
+  const Node& n = net.node(s.node);
+  const bool holds = s.holds && n.supply > 0 && net.supply(n.supply).EZAD > kHeldVoltage;
+  RecordLine l(out.refusal(), Element("UZEL", n.name));
+  l.Put('N').Put(' ').Name(n.name).Put(',');
+  if (holds) l.Number(net.supply(n.supply).EZAD, 3, "EZAD"); else l.Blank(kField);
+  l.Number(s.PDOD, 1, "PDOD");
+  if (!holds) {
+    l.Number(s.QDOD, 1, "QDOD");
+  } else {
+    if (s.QMAX < kNoUpperLimit) l.Fixed(s.QMAX, 1, "QDOD"); else l.Blank(kField);
+    if (s.QMIN > kNoLowerLimit) WholeOrFixed(l, s.QMIN, "QMIN"); else l.Blank(kField);
+  }
+  out.Add(l);
+}
+
+void WriteSources(const Network& net, Output& out) {
+  const int count = ClampCount(net.c.n_sources, net.sources);
+  if (count == 0) return;
+  out.Add("");
+  out.Add("* DALSI ZDROJE UZLU");
+  out.Add("* UZEL        EZAD   PDOD   QDOD   QMIN");
+  out.Add("");
+  for (int k = 0; k < count; ++k) WriteSource(net, net.sources[static_cast<std::size_t>(k)], out);
 }
 
 // ---- branch heads -------------------------------------------------------------------
@@ -737,6 +791,7 @@ bool FormatBaseDataChecked(const Network& net, std::string& text, std::string& w
   const ExponentPlan plan = PlanExponents(net, out.refusal());
   WriteHeader(net, plan, out);
   WriteNodes(net, out);
+  WriteSources(net, out);
   WriteParametersAfterNodes(net, plan, out);
   WriteLines(net, out);
   WriteTrafo2s(net, out);
