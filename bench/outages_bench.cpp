@@ -17,7 +17,7 @@ namespace {
 void BM_OutageScreeningFullCapacity(benchmark::State& state) {
   auto net = testing::FullCapacityNetwork();
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ComputeNetwork(*net, *lf) != ComputeOutcome::Computed) {
+  if (ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the base case does not compute");
     return;
   }

@@ -65,7 +65,7 @@ TEST(ComputeNetwork, EachWayOfEndingHasItsOutcome) {
     auto work = std::make_unique<LoadFlowWork>();
     Watching observer;
     observer.console.esc_at = c.esc_at;
-    EXPECT_EQ(ComputeNetwork(*net, *work, kAllStages, &observer), c.outcome);
+    EXPECT_EQ(ComputeNetwork(*net, *work, kAllStages, &observer).outcome, c.outcome);
     const bool computed = c.outcome == ComputeOutcome::Computed;
     EXPECT_EQ(net->c.results_valid != 0, computed);
     EXPECT_EQ(net->c.error == 0, computed);
@@ -80,7 +80,7 @@ TEST(ComputeNetwork, ASetErrorFlagRunsNoStage) {
   net->c.error = 1;
   auto work = std::make_unique<LoadFlowWork>();
   Watching observer;
-  EXPECT_EQ(ComputeNetwork(*net, *work, kAllStages, &observer), ComputeOutcome::DataError);
+  EXPECT_EQ(ComputeNetwork(*net, *work, kAllStages, &observer).outcome, ComputeOutcome::DataError);
   EXPECT_TRUE(sink.screen.empty());
   EXPECT_TRUE(observer.console.title.empty());
   EXPECT_EQ(net->c.NEQ, 0);
@@ -94,14 +94,14 @@ TEST(ComputeNetwork, RunsOnlyTheStagesAskedFor) {
   auto split = Read("OKRUH110.DAT", &sink);
   auto whole = std::make_unique<Network>(*split);
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(*split, *work, kCheckStage), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*split, *work, kCheckStage).outcome, ComputeOutcome::Computed);
   EXPECT_GT(split->c.NNODES, 0);
   EXPECT_EQ(split->c.NEQ, 0) << "no ordering yet";
-  ASSERT_EQ(ComputeNetwork(*split, *work, kMatrixStage | kOrderStage), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*split, *work, kMatrixStage | kOrderStage).outcome, ComputeOutcome::Computed);
   EXPECT_GT(split->c.NEQ, 0);
   EXPECT_FALSE(split->c.results_valid);
-  ASSERT_EQ(ComputeNetwork(*split, *work, kLoadFlowStage), ComputeOutcome::Computed);
-  ASSERT_EQ(ComputeNetwork(*whole, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*split, *work, kLoadFlowStage).outcome, ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*whole, *work).outcome, ComputeOutcome::Computed);
   EXPECT_TRUE(split->c.results_valid);
   for (int i = 1; i <= whole->c.NNODES; ++i) {
     EXPECT_EQ(split->node(i).U, whole->node(i).U) << i;
@@ -124,7 +124,7 @@ TEST(ComputeNetwork, TheSilentObserverShowsNothing) {
     auto work = std::make_unique<LoadFlowWork>();
     Watching watching;
     ComputeObserver* observer = c.shown ? &watching : nullptr;
-    ASSERT_EQ(ComputeNetwork(*net, *work, kAllStages, observer), ComputeOutcome::Computed);
+    ASSERT_EQ(ComputeNetwork(*net, *work, kAllStages, observer).outcome, ComputeOutcome::Computed);
     EXPECT_EQ(sink.ScreenHas(kCheckHeading), c.shown);
     EXPECT_EQ(sink.screen.empty(), !c.shown);
     EXPECT_EQ(watching.console.lines.empty(), !c.shown);
@@ -140,11 +140,11 @@ TEST(ComputeNetwork, ComputesThousandsOfCopiesOfOneNetworkAlike) {
   const auto pristine = std::make_unique<Network>(*original);
   auto first = std::make_unique<Network>(*original);
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(*first, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*first, *work).outcome, ComputeOutcome::Computed);
   auto copy = std::make_unique<Network>();
   for (int run = 0; run < 2000; ++run) {
     *copy = *original;
-    ASSERT_EQ(ComputeNetwork(*copy, *work), ComputeOutcome::Computed) << run;
+    ASSERT_EQ(ComputeNetwork(*copy, *work).outcome, ComputeOutcome::Computed) << run;
     for (int i = 1; i <= first->c.NNODES; ++i) {
       ASSERT_EQ(copy->node(i).U, first->node(i).U) << run << " " << i;
       ASSERT_EQ(copy->node(i).angle, first->node(i).angle) << run << " " << i;

@@ -336,7 +336,8 @@ void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
     PutUnusableBranchMessage(net, rec);
-    ReportCheck(net, report, 3, kScreenAndReport);
+    ReportCheck(net, report, 3, kScreenAndReport,
+                {MessageCode::UnusableBranch, ElementKindOf(rec.kind), rec.element});
   }
 }
 
@@ -348,14 +349,14 @@ void Finish(Network& net, CheckReport& report) {
 
 // ---- public operations ------------------------------------------------------------------------------
 
-void ReportCheck(Network& net, CheckReport& report, int severity, int kind) {
+void ReportCheck(Network& net, CheckReport& report, int severity, int kind,
+                 MessageSubject subject) {
   if (report.show) {
     ShowHeading(net, report);
-    ShowMessage(net, severity, kind);
+    ShowMessage(net, severity, kind, subject);
     return;
   }
-  if (severity >= 2) net.c.warning_mark = 'A';
-  if (severity >= 3) net.c.error = 1;
+  NoteMessage(net, severity, subject);
 }
 
 int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report) {

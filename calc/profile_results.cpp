@@ -85,13 +85,13 @@ void ProfileTotals::Clear() {
   computed_steps = failed_steps = 0;
 }
 
-void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
+void MeasureStep(Network& net, const ComputeResult& result, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals) {
   s = StepSummary{};
-  s.outcome = outcome;
-  s.iterations = iterations;
-  s.computed = outcome == ComputeOutcome::Computed;
+  s.outcome = result.outcome;
+  s.iterations = result.iterations;
+  s.computed = result.computed();
   if (!s.computed) {
     ++totals.failed_steps;
     return;

@@ -41,6 +41,13 @@ inline constexpr char kFillValues = 'V';    // everything but the printed texts
 // Kind codes of the branch (the results report prints them).
 enum class BranchKind : int8_t { Line = 1, Trafo2 = 2, Trafo3 = 5 };
 
+// The element table a branch kind lives in.
+inline ElementKind ElementKindOf(BranchKind k) {
+  return k == BranchKind::Line     ? ElementKind::Line
+         : k == BranchKind::Trafo2 ? ElementKind::Trafo2
+                                   : ElementKind::Trafo3;
+}
+
 // Nameplate and zero-sequence data of the element, copied unchanged for the
 // writer, the corrections and the reports. Index 0..2 = winding or end 1..3.
 // Two-winding: SN[0], UN[0..1], Ek[0], Pk[0], IN[0..1], zap[0..1],

@@ -350,6 +350,7 @@ struct BranchParamMemo {
 };
 
 class MessageSink;
+class MessageRecorder;
 
 // ---- the model --------------------------------------------------------------------
 struct Network {
@@ -384,6 +385,9 @@ struct Network {
 
   // Where ShowMessage sends its lines; not part of the stored model.
   MessageSink* sink = nullptr;
+  // Who keeps the messages as records while a computation runs (nullptr:
+  // nobody); not part of the stored model.
+  MessageRecorder* recorder = nullptr;
 
   // 1-based accessors; index 0 is "none" and must not be dereferenced.
   Node& node(int i) { return at(nodes, i); }

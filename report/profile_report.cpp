@@ -65,7 +65,7 @@ void StepLines(const Network& net, const LoadProfile& profile, const std::vector
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const StepSummary& s = steps[k];
     Line line;
-    line.Blank(1).Text(kLabelWidth, profile.labels[k]).Blank(1).Text(13, StepOutcomeCode(s.outcome));
+    line.Blank(1).Text(kLabelWidth, profile.labels[k]).Blank(1).Text(13, OutcomeWord(s.outcome));
     if (s.computed) {
       line.Fixed(7, 3, s.min_u).Blank(1).Text(9, NodeName(net, s.min_u_node));
       if (s.max_loading_row >= 0)
