@@ -1,5 +1,6 @@
 #include "report/outages_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,7 +79,11 @@ constexpr std::string_view kMark = "!";
 Row OutageLine(const Network& net, const OutageResult& r, bool wide) {
   Row row;
   row.Text(1, OutageMarked(r) ? kMark : "").Text(9, BranchText(net, r.element)).Blank(1);
-  row.Text(6, OutageKindCode(r.element.kind)).Blank(1).Text(13, OutageOutcomeWord(r));
+  // The outcome's word whole, should it be longer than its column
+  // ("arithmetic_failure").
+  const std::string_view outcome = OutageOutcomeWord(r);
+  row.Text(6, OutageKindCode(r.element.kind)).Blank(1);
+  row.Text(std::max(13, static_cast<int>(outcome.size())), outcome);
   if (wide)
     row.Int(3, r.iterations).Int(5, r.isolated_nodes).Fixed(9, 1, r.lost_p).Fixed(11, 1, r.lost_q)
         .Fixed(9, 1, r.lost_gen_p);
