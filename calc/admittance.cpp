@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "model/element_params.h"
+
 namespace sitcalc {
 
 int CollectBranches(Network& net, std::vector<PiBranch>& out) {
@@ -10,8 +12,10 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   int n = 0;
   const int total = SubBranchCount(net);
   if (static_cast<int>(out.size()) < total) out.resize(total);
+  KeepBranchParameters(net);
   for (int i = 1; i <= total; ++i) {
     FillBranch(net, i, kFillValues, rec);
+    NoteWindingNodes(net.c, rec);
     if (!rec.in_service) continue;
     out[n++] = ToPiBranch(rec);
   }

@@ -155,6 +155,7 @@ void CollectAdjacency(Network& net, CheckWork& adj) {
   const int n = SubBranchCount(net);
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillCheck, rec);
+    NoteWindingNodes(net.c, rec);
     const int a = rec.end_node[0], b = rec.end_node[1];
     if (!rec.in_service || !in_matrix(a) || !in_matrix(b)) continue;
     link(a, b);
@@ -288,6 +289,7 @@ void UpdateThreeWinding(Network& net, int k, CheckReport& report) {
   rec.winding = 1;
   rec.subbranch = 1;
   FillThreeWindingRecord(net, k, kFillCheck, rec);
+  NoteWindingNodes(net.c, rec);
   int mask = 0, count = 0;
   for (int w = 0; w < 3; ++w) {
     if ((rec.STAV & kWindingBit[w]) == 0) continue;
@@ -331,6 +333,7 @@ void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService
   }
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillValues, rec);
+    NoteWindingNodes(net.c, rec);
     if (in_service != nullptr && rec.in_service)
       in_service->branch[in_service->count++] = ToPiBranch(rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
@@ -484,6 +487,7 @@ void CheckConnectivity(Network& net, int show, CheckDialog* dialog,
   const int trafo3s = ClampCount(c.NT3, net.trafo3s);
   for (int k = 1; k <= trafo3s; ++k) UpdateThreeWinding(net, k, report);
   if (!CreateFictitiousNodes(net, report)) return;
+  KeepBranchParameters(net);  // with the fictitious nodes, for everything after the check
   ReportUnusableBranches(net, report, in_service);
   Finish(net, report);
 }

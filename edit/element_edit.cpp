@@ -91,6 +91,7 @@ bool BranchUsable(Network& net, ElementKind kind, int k, std::string* why) {
   const int n = kind == ElementKind::Trafo3 ? 3 : 1;
   for (int i = 0; i < n; ++i) {
     FillBranch(net, first + i, kFillValues, rec);
+    NoteWindingNodes(net.c, rec);
     if (rec.params_ok) continue;
     if (why != nullptr) {
       PutUnusableBranchMessage(net, rec);

@@ -157,7 +157,7 @@ int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
 
 // ---- fill operations ------------------------------------------------------------
 
-void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
+void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec) {
   const Line& ln = net.line(k);
   rec.kind = BranchKind::Line;
   rec.element = static_cast<int32_t>(k);
@@ -172,7 +172,7 @@ void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
 
-void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
+void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec) {
   const Trafo2& tr = net.trafo2(k);
   rec.kind = BranchKind::Trafo2;
   rec.element = static_cast<int32_t>(k);
@@ -202,7 +202,7 @@ int8_t WindingArea(const NodeTable& nodes, const Trafo3& tr, int used, bool has_
 
 // The windings of the transformer: everything that does not depend on the
 // selected sub-branch and winding.
-void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
+void FillThreeWindingTopology(const Network& net, const Trafo3& tr, int k, char mode,
                               BranchRecord& rec) {
   const NodeTable nodes(net);
   bool own = true;
@@ -221,9 +221,6 @@ void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
     if (has_fict[w])
       rec.winding_nodes[w] =
           own ? nodes.ExistingFictitious(ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
-    // The variant file keeps the winding nodes of the last three-winding
-    // transformer walked with the branch ends last resolved.
-    net.c.end_nodes[w] = rec.winding_nodes[w];
     rec.end_name[w] = nodes.Name(tr.node[w]);
   }
   for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(nodes, tr, used, has_fict[w], w);
@@ -248,7 +245,7 @@ void SelectThreeWindingEnds(const Trafo3& tr, BranchRecord& rec) {
 
 // Everything of the selected sub-branch and winding: their ends and, in the
 // parameter modes, the sub-branch's parameters and the printed texts.
-void FillThreeWindingSelection(Network& net, const Trafo3& tr, int k, char mode,
+void FillThreeWindingSelection(const Network& net, const Trafo3& tr, int k, char mode,
                                BranchRecord& rec) {
   SelectThreeWindingEnds(tr, rec);
   if (!IsParameterMode(mode)) return;
@@ -271,7 +268,7 @@ int16_t ValidSelection(int n) { return static_cast<int16_t>(n >= 1 && n <= 3 ? n
 
 }  // namespace
 
-void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
+void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec) {
   const Trafo3& tr = net.trafo3(k);
   rec.winding = ValidSelection(rec.winding);
   rec.subbranch = ValidSelection(rec.subbranch);
@@ -288,7 +285,7 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
   FillThreeWindingSelection(net, tr, k, mode, rec);
 }
 
-void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
+void SelectThreeWindingSubBranch(const Network& net, int k, int m, int w, char mode,
                                  BranchRecord& rec) {
   rec.subbranch = ValidSelection(m);
   rec.winding = ValidSelection(w);
@@ -300,6 +297,11 @@ void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
 }
 
 // ---- all branches in one sequence -----------------------------------------------
+
+void NoteWindingNodes(ControlBlock& c, const BranchRecord& rec) {
+  if (rec.kind != BranchKind::Trafo3) return;
+  for (int w = 0; w < 3; ++w) c.end_nodes[w] = rec.winding_nodes[w];
+}
 
 int SubBranchCount(const Network& net) {
   return ClampCount(net.c.NVED, Slots(net.lines)) + ClampCount(net.c.NT2, Slots(net.trafo2s)) +
@@ -329,7 +331,7 @@ BranchPosition PositionOf(const Network& net, int index) {
 
 }  // namespace
 
-void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
+void FillBranch(const Network& net, int index, char mode, BranchRecord& rec) {
   const BranchPosition at = PositionOf(net, index);
   switch (at.kind) {
     case BranchKind::Line:
@@ -346,7 +348,7 @@ void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
   }
 }
 
-void FillNextBranch(Network& net, int index, char mode, BranchRecord& rec) {
+void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec) {
   const BranchPosition at = PositionOf(net, index);
   const bool same_transformer = at.kind == BranchKind::Trafo3 && at.subbranch > 1 &&
                                 rec.kind == BranchKind::Trafo3 && rec.element == at.element &&
