@@ -321,9 +321,7 @@ void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, const Compu
   CheckFlatStart(net, work, out);
   if (!out.flat_start_computes) FindLoadability(net, work, out);
   if (work.weak_computed) FindWeakNode(work.weak, out);
-  work.trial = net;
-  work.trial.sink = nullptr;
-  FindSuspectData(work.trial, &failed, out);
+  FindSuspectData(net, &failed, out);
 }
 
 }  // namespace sitcalc

@@ -183,6 +183,6 @@ void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, const Compu
 // outside the range real equipment has, and, with the last iterate in
 // failed (may be null), the supply nodes held at a reactive limit there.
 // net is changed only in the fields the branch working record fills.
-void FindSuspectData(Network& net, const LoadFlowWork* failed, FailureDiagnosis& out);
+void FindSuspectData(const Network& net, const LoadFlowWork* failed, FailureDiagnosis& out);
 
 }  // namespace sitcalc

@@ -52,7 +52,7 @@ struct ProfileTotals {
 // evaluating the branches of flows (filled by ComputeAllFlows for the run's
 // network) at its voltages, and adds the step (number step, from 0) to
 // totals.
-void MeasureStep(Network& net, const ComputeResult& result, const BranchRows& rows,
+void MeasureStep(const Network& net, const ComputeResult& result, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals);
 

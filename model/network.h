@@ -393,6 +393,7 @@ struct Network {
   Node& node(int i) { return at(nodes, i); }
   const Node& node(int i) const { return at(nodes, i); }
   Delivery& delivery(int i) { return at(deliveries, i); }
+  const Delivery& delivery(int i) const { return at(deliveries, i); }
   Supply& supply(int i) { return at(supplies, i); }
   const Supply& supply(int i) const { return at(supplies, i); }
   Level& level(int i) { return at(levels, i); }
