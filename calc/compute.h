@@ -10,12 +10,12 @@
 // LoadFlowWork: it allocates nothing, and may run any number of times, on
 // one network or on copies of one.
 
+#include <span>
+
 #include "calc/connectivity.h"
 #include "calc/loadflow.h"
 #include "calc/outcome.h"
 #include "model/network.h"
-
-#include <span>
 
 namespace sitcalc {
 
@@ -36,7 +36,8 @@ class ComputeObserver {
  public:
   virtual ~ComputeObserver() = default;
   // True to show the check's messages (through the message sink); false
-  // has the check only raise the warning mark and the error flag.
+  // has the check only note them (in the result's messages) and raise the
+  // warning mark and the error flag.
   virtual bool ShowsCheck() const { return false; }
   // The check's heading, question and pause; nullptr shows the heading and
   // the question, with its preset answer taken, on the sink's screen

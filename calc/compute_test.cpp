@@ -251,3 +251,34 @@ TEST(ComputeNetwork, TheResultNamesTheStageThatEndedIt) {
 
 }  // namespace
 }  // namespace sitcalc
+
+namespace sitcalc {
+namespace {
+
+// The result keeps the first messages of a computation in its working
+// store and counts those that came after them.
+TEST(ComputeNetwork, TheResultKeepsTheFirstMessagesAndCountsTheRest) {
+  auto net = std::make_unique<Network>();
+  BaseDataSources src;
+  src.base_path = testing_support::TestData("large/case118.DAT");
+  src.without_types = true;
+  ReadBaseData(*net, src);
+  ASSERT_EQ(net->c.error, 0);
+  const int lines = net->c.NVED;
+  ASSERT_GT(lines, kMessagesKept);
+  for (int k = 1; k <= lines; ++k) net->line(k).type = 1 << 20;  // no such record
+  auto work = std::make_unique<LoadFlowWork>();
+  const ComputeResult r = ComputeNetwork(*net, *work);
+  EXPECT_EQ(r.outcome, ComputeOutcome::DataError);
+  EXPECT_EQ(r.stage, ComputeStage::Check);
+  ASSERT_EQ(static_cast<int>(r.messages.size()), kMessagesKept);
+  EXPECT_EQ(r.messages_left_out, lines - kMessagesKept);
+  for (int k = 0; k < kMessagesKept; ++k) {
+    EXPECT_EQ(r.messages[k].code, MessageCode::UnusableBranch);
+    EXPECT_EQ(r.messages[k].element_kind, ElementKind::Line);
+    EXPECT_EQ(r.messages[k].element, k + 1);
+  }
+}
+
+}  // namespace
+}  // namespace sitcalc
