@@ -3,8 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "model/element_params.h"
-
 namespace sitcalc {
 
 int CollectBranches(Network& net, std::vector<PiBranch>& out) {
@@ -12,9 +10,8 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   int n = 0;
   const int total = SubBranchCount(net);
   if (static_cast<int>(out.size()) < total) out.resize(total);
-  KeepBranchParameters(net);
   for (int i = 1; i <= total; ++i) {
-    FillBranch(net, i, kFillValues, rec);
+    FillBranch(net, i, kFillValues, rec, &net.branch_params);
     NoteWindingNodes(net.c, rec);
     if (!rec.in_service) continue;
     out[n++] = ToPiBranch(rec);

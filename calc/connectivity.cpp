@@ -332,7 +332,7 @@ void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService
     if (static_cast<int>(in_service->branch.size()) < n) in_service->branch.resize(n);
   }
   for (int i = 1; i <= n; ++i) {
-    FillNextBranch(net, i, kFillValues, rec);
+    FillNextBranch(net, i, kFillValues, rec, &net.branch_params);
     NoteWindingNodes(net.c, rec);
     if (in_service != nullptr && rec.in_service)
       in_service->branch[in_service->count++] = ToPiBranch(rec);
@@ -487,7 +487,6 @@ void CheckConnectivity(Network& net, int show, CheckDialog* dialog,
   const int trafo3s = ClampCount(c.NT3, net.trafo3s);
   for (int k = 1; k <= trafo3s; ++k) UpdateThreeWinding(net, k, report);
   if (!CreateFictitiousNodes(net, report)) return;
-  KeepBranchParameters(net);  // with the fictitious nodes, for everything after the check
   ReportUnusableBranches(net, report, in_service);
   Finish(net, report);
 }

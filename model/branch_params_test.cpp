@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "model/branch_record.h"
-#include "model/element_params.h"
 #include "model/test_network_builder.h"
 
 namespace sitcalc {
@@ -121,7 +120,10 @@ TEST(BranchParams, UnchangedDataTakeTheKeptResult) {
   EXPECT_TRUE(Same(first, again, n));
   // The check and the matrix keep the results; a mark in them shows that
   // the next filling takes them.
-  KeepBranchParameters(*net);
+  for (int i = 1; i <= n; ++i) {
+    BranchRecord kept;
+    FillBranch(*net, i, kFillValues, kept, &net->branch_params);
+  }
   net->branch_params.line[0].result.g = 1234.5;
   net->branch_params.trafo3[0].sub[2].b2 = -77.0;
   BranchRecord rec;
@@ -136,8 +138,9 @@ TEST(BranchParams, UnchangedDataTakeTheKeptResult) {
   FillLineRecord(*net, 1, kFillValues, rec);
   EXPECT_NE(rec.g, 1234.5);
   EXPECT_EQ(net->branch_params.line[0].result.g, 1234.5);
-  KeepBranchParameters(*net);
-  EXPECT_EQ(net->branch_params.line[0].result.g, rec.g);
+  const double computed = rec.g;
+  FillLineRecord(*net, 1, kFillValues, rec, &net->branch_params);
+  EXPECT_EQ(net->branch_params.line[0].result.g, computed);
 }
 
 TEST(BranchParams, ThreeWindingSubBranchesInAnyOrderAsComputedAlone) {

@@ -142,18 +142,23 @@ struct BranchRecord {
   Name9 printed_end_name[3];
 };
 
-// Fill operations; they only read the network.
-void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec);
-void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec);
+// Fill operations; they only read the network. The parameters of a mode
+// that has them are those of model/element_params.h, kept in keep when it
+// is given.
+void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep = nullptr);
+void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                           BranchParamMemo* keep = nullptr);
 // rec.winding and rec.subbranch select the winding and the sub-branch.
-void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec);
+void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                            BranchParamMemo* keep = nullptr);
 // Selects sub-branch m and winding w in a record that FillThreeWindingRecord
 // filled for transformer k in the same mode, with nothing in the network
 // changed since: the record is then the same as a filling with these
 // selections, without resolving the windings again. A record of another
 // element is filled anew.
 void SelectThreeWindingSubBranch(const Network& net, int k, int m, int w, char mode,
-                                 BranchRecord& rec);
+                                 BranchRecord& rec, BranchParamMemo* keep = nullptr);
 
 // The variant file keeps, in the control block's end_nodes, the winding
 // nodes of the last three-winding transformer that the check, the matrix
@@ -166,12 +171,14 @@ void NoteWindingNodes(ControlBlock& c, const BranchRecord& rec);
 // transformers 1..NT2, then each three-winding transformer as sub-branches
 // 1, 2, 3 (selected winding: the first winding of the sub-branch).
 int SubBranchCount(const Network& net);
-void FillBranch(const Network& net, int index, char mode, BranchRecord& rec);
+void FillBranch(const Network& net, int index, char mode, BranchRecord& rec,
+                BranchParamMemo* keep = nullptr);
 // The same filling for a walk over the sequence in order: when rec holds
 // the sub-branch before index of the same three-winding transformer, filled
 // in this mode with nothing in the network changed since, only the
 // sub-branch is selected anew.
-void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec);
+void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep = nullptr);
 
 // Number of the fictitious node a branch end gets; the connectivity check
 // creates them in this same order. 0 when the element is fully on or off.

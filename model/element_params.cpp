@@ -215,10 +215,13 @@ const Entry& KeptEntry(Entry& e, const Data& d, Compute compute) {
   return e;
 }
 
-// The same for a reader: the kept result when its data are unchanged, else
-// one computed into fresh (the same figures KeptEntry would keep).
+// The result for data d: with keep, KeptEntry's in keep; else the kept
+// one when its data are unchanged, or one computed into fresh (the same
+// figures KeptEntry would keep).
 template <typename Entry, typename Data, typename Compute>
-const Entry& EntryFor(const Entry& kept, const Data& d, Entry& fresh, Compute compute) {
+const Entry& EntryFor(const Entry& kept, Entry* keep, const Data& d, Entry& fresh,
+                      Compute compute) {
+  if (keep != nullptr) return KeptEntry(*keep, d, compute);
   if (kept.kept && SameData(kept.data, d)) return kept;
   std::memcpy(static_cast<void*>(&fresh.data), &d, sizeof d);
   compute(fresh);
@@ -244,11 +247,13 @@ void ApplyResult(const BranchParamResult& r, BranchRecord& rec) {
 
 }  // namespace
 
-void LineParameters(const Network& net, int k, BranchRecord& rec) {
+void LineParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   LineParamData d;
   GatherLine(net, k, d);
   LineParamEntry fresh;
-  const LineParamEntry& e = EntryFor(net.branch_params.line[k - 1], d, fresh, ComputeLineEntry);
+  const LineParamEntry& e = EntryFor(net.branch_params.line[k - 1],
+                                     keep != nullptr ? &keep->line[k - 1] : nullptr, d, fresh,
+                                     ComputeLineEntry);
   ApplyResult(e.result, rec);
   SplitTypeRef(d.type, rec);
   rec.DELKA = d.DELKA;
@@ -349,11 +354,13 @@ void ComputeTrafo2Entry(Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); 
 
 }  // namespace
 
-void TwoWindingParameters(const Network& net, int k, BranchRecord& rec) {
+void TwoWindingParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   Trafo2ParamData d;
   GatherTrafo2(net, k, d);
   Trafo2ParamEntry fresh;
-  const Trafo2ParamEntry& e = EntryFor(net.branch_params.trafo2[k - 1], d, fresh, ComputeTrafo2Entry);
+  const Trafo2ParamEntry& e = EntryFor(net.branch_params.trafo2[k - 1],
+                                       keep != nullptr ? &keep->trafo2[k - 1] : nullptr, d, fresh,
+                                       ComputeTrafo2Entry);
   const BranchParamResult& r = e.result;
   ApplyResult(r, rec);
   SplitTypeRef(d.type, rec);
@@ -502,12 +509,15 @@ void ComputeTrafo3Entry(Trafo3ParamEntry& x) { ComputeTrafo3(x.data, x.sub); }
 
 }  // namespace
 
-void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec) {
+void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec,
+                            BranchParamMemo* keep) {
   if (m < 1 || m > 3) m = 1;
   Trafo3ParamData d;
   GatherTrafo3(net, k, d);
   Trafo3ParamEntry fresh;
-  const Trafo3ParamEntry& e = EntryFor(net.branch_params.trafo3[k - 1], d, fresh, ComputeTrafo3Entry);
+  const Trafo3ParamEntry& e = EntryFor(net.branch_params.trafo3[k - 1],
+                                       keep != nullptr ? &keep->trafo3[k - 1] : nullptr, d, fresh,
+                                       ComputeTrafo3Entry);
   const BranchParamResult& r = e.sub[m - 1];
   ApplyResult(r, rec);
   SplitTypeRef(d.type, rec);
@@ -528,25 +538,6 @@ void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec)
 
 // ---- reporting unusable elements ---------------------------------------------
 
-void KeepBranchParameters(Network& net) {
-  BranchParamMemo& memo = net.branch_params;
-  for (int k = 1; k <= ClampCount(net.c.NVED, Slots(net.lines)); ++k) {
-    LineParamData d;
-    GatherLine(net, k, d);
-    KeptEntry(memo.line[k - 1], d, ComputeLineEntry);
-  }
-  for (int k = 1; k <= ClampCount(net.c.NT2, Slots(net.trafo2s)); ++k) {
-    Trafo2ParamData d;
-    GatherTrafo2(net, k, d);
-    KeptEntry(memo.trafo2[k - 1], d, ComputeTrafo2Entry);
-  }
-  for (int k = 1; k <= ClampCount(net.c.NT3, Slots(net.trafo3s)); ++k) {
-    Trafo3ParamData d;
-    GatherTrafo3(net, k, d);
-    KeptEntry(memo.trafo3[k - 1], d, ComputeTrafo3Entry);
-  }
-}
-
 void PutUnusableBranchMessage(Network& net, const BranchRecord& rec) {
   static constexpr std::string_view kText[3] = {"NEPRIPUSTNE PARAMETRY VEDENI ",
                                                 "NEPRIPUSTNE PARAMETRY TRAFA ",
@@ -563,7 +554,7 @@ int CheckBranchParameters(Network& net, int kind) {
   int bad = 0;
   const int n = SubBranchCount(net);
   for (int index = 1; index <= n; ++index) {
-    FillBranch(net, index, kFillValues, rec);
+    FillBranch(net, index, kFillValues, rec, &net.branch_params);
     NoteWindingNodes(net.c, rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
