@@ -133,7 +133,7 @@ void SummaryLines(const OutageWork& w, VoltageBand band, ScreeningOutcome how, i
 }
 
 // The table; false when the pager asks to start again at a named outage.
-bool Table(Network& net, const OutageWork& w, const std::vector<int>& order, bool& searching,
+bool Table(const Network& net, const OutageWork& w, const std::vector<int>& order, bool& searching,
            VoltageBand band, ScreeningOutcome how, int listed, ReportTarget& out) {
   int width = 1;
   bool& paging = out.Paging();
@@ -206,7 +206,7 @@ void WorstFirst(const OutageWork& work, std::vector<int>& order) {
   }
 }
 
-void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
+void OutageReport(const Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
                   int listed, ReportTarget& out) {
   std::vector<int> order;
   WorstFirst(work, order);
