@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "app/batch.h"
-#include "calc/profile_file.h"
+#include "model/profile_file.h"
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "report/channel_target.h"
-#include "report/profile_run.h"
+#include "calc/profile_run.h"
 
 namespace sitcalc {
 

@@ -19,7 +19,7 @@
 #include "model/base_data.h"
 #include "report/input_printout.h"
 #include "report/results.h"
-#include "report/selection_form.h"
+#include "edit/selection_form.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"

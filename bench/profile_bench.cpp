@@ -18,7 +18,7 @@
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/profile.h"
-#include "report/profile_run.h"
+#include "calc/profile_run.h"
 
 namespace sitcalc {
 namespace {

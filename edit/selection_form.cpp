@@ -1,4 +1,4 @@
-#include "report/selection_form.h"
+#include "edit/selection_form.h"
 
 #include <algorithm>
 #include <span>

@@ -1,4 +1,4 @@
-#include "report/profile_run.h"
+#include "calc/profile_run.h"
 
 #include "report/profile_report.h"
 

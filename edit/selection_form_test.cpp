@@ -1,6 +1,6 @@
 // The preselection form on the headless console: scripted keys in, the
 // selection block and the screen out.
-#include "report/selection_form.h"
+#include "edit/selection_form.h"
 
 #include <gtest/gtest.h>
 
