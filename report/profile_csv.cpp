@@ -235,8 +235,12 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   return true;
 }
 
-void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
-                      std::string_view label, const StepSummary& s) {
+void ProfileCsv::Step(const ProfileRun& run, std::size_t k) {
+  const Network& net = run.network();
+  const FlowTable& flows = run.flows();
+  const BranchRows& rows = run.rows();
+  const std::string_view label = run.label(k);
+  const StepSummary& s = run.summary(k);
   SummaryRow(steps_, net, flows, rows, label, s);
   NodeRows(nodes_, net, label, s.computed);
   BranchRowsOfStep(branches_, flows, rows, label, s.computed);

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "calc/flows.h"
+#include "calc/profile_run.h"
 #include "calc/profile_results.h"
 #include "model/network.h"
 
@@ -72,10 +73,9 @@ class ProfileCsv {
  public:
   // Opens the three files (their folders created when missing).
   bool Open(const ProfileCsvFiles& files, std::string& error);
-  // The rows of one step: its summary, then its nodes and branch rows from
-  // net and flows (results when s.computed).
-  void Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
-            std::string_view label, const StepSummary& s);
+  // The rows of step k of run, just computed: its summary, then its nodes
+  // and branch rows (results when the step computed).
+  void Step(const ProfileRun& run, std::size_t k);
   bool Commit(std::string& error);
 
  private:
