@@ -353,7 +353,7 @@ void Session::OutputDevice() {
   }
   int16_t unit = c.output_unit;
   FixedText<60> name = c.report_file;
-  channel_.SelectOutput();
+  output_dialog_.Select(*net_, channel_, screen_);
   channel_.SetPageControl();
   if (unit != c.output_unit || !(name == c.report_file)) {
     c.header_pending = 1;

@@ -14,6 +14,7 @@
 
 #include "app/change_log.h"
 #include "calc/outcome.h"
+#include "edit/report_output.h"
 #include "ui/menu.h"
 #include "ui/menu_file.h"
 #include "model/message.h"
@@ -155,6 +156,7 @@ class Session {
   Phases phases_;
   std::unique_ptr<Network> net_;
   ReportChannel channel_;
+  edit::ReportOutputDialog output_dialog_;
   ChannelTarget target_;
   ChangeLog log_;
   std::unique_ptr<Sink> sink_;
