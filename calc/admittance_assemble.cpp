@@ -16,8 +16,7 @@ bool Finite(const PiBranch& br) {
 }
 
 void ShowFormatted(Network& net, const FormattedLines& f) {
-  std::string_view line = f.count() > 0 ? f.line(0) : std::string_view();
-  ShowMessage(net, 3, kToScreen | kToReport, line);
+  ShowMessage(net, 3, kToScreen | kToReport, f.first_line());
 }
 
 int FindPosition(const MatrixBlock& m, int row, int node, int filled_end) {

@@ -20,7 +20,7 @@ constexpr int kWindingBit[3] = {kEnd1, kEnd2, kEnd3};
 
 // Puts a formatted line into the message line.
 void PutMessage(Network& net, const FormattedLines& lines) {
-  net.c.message.set(lines.count() > 0 ? lines.line(0) : std::string_view{});
+  net.c.message.set(lines.first_line());
 }
 
 // Text followed by a 9-character name in the message line.

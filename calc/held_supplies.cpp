@@ -9,10 +9,6 @@ namespace sitcalc {
 
 namespace {
 
-std::string_view FirstLine(const FormattedLines& f) {
-  return f.count() > 0 ? f.line(0) : std::string_view();
-}
-
 Delivery* DeliveryOfNode(Network& net, int n) {
   const int d = net.node(n).delivery;
   return d >= 1 && d <= Slots(net.deliveries) ? &net.delivery(d) : nullptr;
@@ -61,14 +57,14 @@ void ReportChange(Network& net, int n, const Supply& sp) {
   const Name9& name = net.node(n).name;
   if (sp.source_state == 0) {
     ShowMessage(net, 0, kToScreen | kToReport,
-                FirstLine(Format("(' NAPAJEC ',A,' UVOLNEN Z MEZE, DRZI NAPETI',F7.3)",
-                                 {name, sp.EZAD})));
+                Format("(' NAPAJEC ',A,' UVOLNEN Z MEZE, DRZI NAPETI',F7.3)",
+                                 {name, sp.EZAD}).first_line());
     return;
   }
   const bool upper = sp.source_state == 1;
   ShowMessage(net, 0, kToScreen | kToReport,
-              FirstLine(Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
-                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN})));
+              Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
+                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN}).first_line());
 }
 
 }  // namespace
@@ -102,8 +98,8 @@ void HoldSupplyStates(Network& net, LoadFlowWork& w) {
   w.hold.held = true;
   w.hold.changed = true;
   ShowMessage(net, 0, kToScreen | kToReport,
-              FirstLine(Format("(' NAPAJECE PREPINAJI NA MEZICH JALOVINY, STAVY PODRZENY OD ITERACE',I3)",
-                               {w.iter})));
+              Format("(' NAPAJECE PREPINAJI NA MEZICH JALOVINY, STAVY PODRZENY OD ITERACE',I3)",
+                               {w.iter}).first_line());
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = CheckedSupply(net, w, n);
     if (s == 0) continue;

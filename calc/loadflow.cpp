@@ -15,10 +15,6 @@ namespace sitcalc {
 
 namespace {
 
-std::string_view FirstLine(const FormattedLines& f) {
-  return f.count() > 0 ? f.line(0) : std::string_view();
-}
-
 int SourceState(const Network& net, int i) {
   if (i > net.c.NUZ || net.node(i).supply == 0) return 3;
   return net.supply(net.node(i).supply).source_state;
@@ -313,7 +309,7 @@ void ReportOutOfBand(Network& net, int i) {
   Name9 name;
   if (i <= net.c.NUZ) name = net.node(i).name;
   ShowMessage(net, 3, kToScreen | kToReport,
-              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})));
+              Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U}).first_line());
 }
 
 bool OutsideBand(const Network& net, double u) {
@@ -387,12 +383,12 @@ bool ReferenceUsable(Network& net) {
   const int ref = net.c.ref_node;
   if (ref < 1 || ref > net.c.NUZ || !NodeInComputation(net, ref)) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})));
+                Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name}).first_line());
     return false;
   }
   if (HeldSupply(net, ref) == nullptr) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})));
+                Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}).first_line());
     return false;
   }
   return true;
@@ -464,9 +460,9 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       BuildOffDiagonalJacobian(net, w);
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
-                    FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
+                    Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
                                      {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
-                                      w.lower.size()})));
+                                      w.lower.size()}).first_line());
         return ComputeOutcome::DataError;
       }
     }

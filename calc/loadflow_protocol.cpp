@@ -21,10 +21,6 @@ bool ReportIsFile(const Network& net) {
   return net.sink != nullptr && !net.sink->ReportIsScreen();
 }
 
-std::string_view FirstLine(const FormattedLines& f) {
-  return f.count() > 0 ? f.line(0) : std::string_view();
-}
-
 Name9 NodeName(const Network& net, int i) {
   Name9 name;
   if (i <= net.c.NUZ) name = net.node(i).name;
@@ -60,7 +56,7 @@ void PrintNodeRecord(Network& net, const LoadFlowWork& w, LoadFlowConsole& con, 
 }
 
 void PrintIsolatedNode(Network& net, LoadFlowConsole& con, int i) {
-  con.IntermediateLine(FirstLine(Format("(I5,1X,2A,' ISOLOVAN')", {i, NodeName(net, i), "   "})));
+  con.IntermediateLine(Format("(I5,1X,2A,' ISOLOVAN')", {i, NodeName(net, i), "   "}).first_line());
 }
 
 bool WantRecord(const Network& net, const LoadFlowWork& w, int i) {
@@ -141,7 +137,7 @@ void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole* con
   FormattedLines f = Format("(' ITER.',I2,' DPMAX=',F10.3,' DQMAX=',F10.3,:,' DOMAX=',F10.3)",
                             {w.iter, w.dpmax, w.dqmax});
   char text[96];
-  const std::string_view line = WithWorstNode(net, w, FirstLine(f), text);
+  const std::string_view line = WithWorstNode(net, w, f.first_line(), text);
   // 4 + n is the full trace with matrix print: placed as with 3, so the
   // line stays clear of the node pages on the screen.
   if (on_console) con->ProtocolLine(line, ntm >= 3 && !to_file);
