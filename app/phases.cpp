@@ -12,6 +12,7 @@
 #include "calc/connectivity.h"
 #include "edit/check_dialog.h"
 #include "calc/params.h"
+#include "report/parameter_printout.h"
 #include "edit/params_form.h"
 #include "edit/corrections.h"
 #include "edit/save_dialogs.h"

@@ -4,6 +4,7 @@
 
 #include "calc/compute.h"
 #include "calc/params.h"
+#include "report/parameter_printout.h"
 #include "model/format.h"
 #include "ui/fields.h"
 
