@@ -95,7 +95,7 @@ bool ReferenceNodeUsable(Network& net, CheckReport& report) {
     return false;
   }
   const int s = net.node(ref).supply;
-  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || net.supply(s).EZAD <= kHeldVoltage) {
+  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || !HoldsVoltage(net.supply(s))) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
     ReportCheck(net, report, 3, kScreenAndReport);
   }

@@ -78,7 +78,7 @@ bool ReactiveLimitEnabled(char mode, bool lower) {
 
 int CheckedSupply(const Network& net, const LoadFlowWork& w, int n) {
   const int s = net.node(n).supply;
-  if (s < 1 || s > w.hold.switches.size() || net.supply(s).EZAD <= kHeldVoltage) return 0;
+  if (s < 1 || s > w.hold.switches.size() || !HoldsVoltage(net.supply(s))) return 0;
   if (n == net.c.ref_node || !w.in_service[n - 1]) return 0;
   return s;
 }

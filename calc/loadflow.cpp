@@ -23,20 +23,8 @@ int SourceState(const Network& net, int i) {
 const Supply* HeldSupply(const Network& net, int i) {
   if (i > net.c.NUZ || net.node(i).supply == 0) return nullptr;
   const Supply& s = net.supply(net.node(i).supply);
-  return s.EZAD > kHeldVoltage ? &s : nullptr;
+  return HoldsVoltage(s) ? &s : nullptr;
 }
-
-struct Exponents {
-  double kp, kq;
-};
-Exponents LoadExponents(const Network& net, int i) {
-  const int lc = net.node(i).load_char;
-  if (lc >= 1 && lc <= Slots(net.load_chars)) return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
-  return {net.c.RKP, net.c.RKQ};
-}
-
-// Load at voltage u; an exponent of exactly 0 keeps it constant.
-double LoadAt(double base, double u, double k) { return k == 0.0 ? base : base * std::pow(u, k); }
 
 int DeliveryIndex(const Network& net, int i) {
   if (i > net.c.NUZ) return 0;
@@ -52,7 +40,7 @@ void TakeNodeData(const Network& net, LoadFlowWork& w) {
     nd = LoadFlowNode{};
     nd.load_node = i <= net.c.NUZ;
     if (nd.load_node) {
-      const Exponents ex = LoadExponents(net, i);
+      const LoadExponents ex = NodeLoadExponents(net, i);
       nd.p_load = n.PODB;
       nd.q_load = n.QODB;
       nd.kp = ex.kp;
@@ -152,7 +140,7 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   const double ca = w.node[n - 1].cos_angle, sa = w.node[n - 1].sin_angle;
   double p, q;
   NodePower(net, w, n, ez * ca, ez * sa, p, q);
-  const double qg = q - node.QKOMP * ez * ez + LoadAt(node.QODB, ez, nd.kq);
+  const double qg = q - node.QKOMP * ez * ez + LoadAtVoltage(node.QODB, ez, nd.kq);
   const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
   const char mode = net.c.qlimit_mode;
   Delivery* d = DeliveryOf(net, nd);
@@ -179,7 +167,7 @@ void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = net.node(n).supply;
     if (s < 1 || s > Slots(net.supplies)) continue;
-    if (net.supply(s).EZAD <= kHeldVoltage) {
+    if (!HoldsVoltage(net.supply(s))) {
       net.supply(s).source_state = 3;
       continue;
     }
@@ -196,8 +184,8 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   const double u = net.nodes[k].U, u2 = u * u;
   double dpl = 0, dql = 0;
   if (nd.load_node) {
-    nf.p_load = LoadAt(nd.p_load, u, nd.kp);
-    nf.q_load = LoadAt(nd.q_load, u, nd.kq);
+    nf.p_load = LoadAtVoltage(nd.p_load, u, nd.kp);
+    nf.q_load = LoadAtVoltage(nd.q_load, u, nd.kq);
     dpl = nd.kp == 0.0 ? 0.0 : nd.kp * nf.p_load;
     dql = nd.kq == 0.0 ? 0.0 : nd.kq * nf.q_load;
     nf.q_comp = nd.q_komp * u2;

@@ -46,7 +46,7 @@ struct LoadFlowNode {
   int32_t supply = 0;             // supply record, 0 none
   int32_t delivery = 0;           // delivery record, 0 none
   bool load_node = false;         // a network node (not fictitious)
-  bool held = false;              // its supply holds the voltage (EZAD > 0.01)
+  bool held = false;              // its supply holds the voltage (HoldsVoltage)
 };
 
 // Supplies that keep switching between holding their voltage and a

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -200,6 +201,7 @@ struct Supply {
 // A supply record whose EZAD is above this holds its node's voltage; at or
 // below it the node only delivers.
 inline constexpr float kHeldVoltage = 0.01f;
+inline bool HoldsVoltage(const Supply& s) { return s.EZAD > kHeldVoltage; }
 struct Level { float UJMEN = 0; };
 struct LoadChar { float KP = 0, KQ = 0; };
 struct ShortImp { PairF z1, z0; };        // (RN1,XN1), (RN0,XN0) ohms
@@ -503,6 +505,25 @@ inline bool NodeInComputation(const Network& net, int node_index) {
   if (node_index < 1 || node_index > net.c.NNODES) return false;
   const Node& n = net.node(node_index);
   return n.state == kNodeConnected && !n.auto_isolated;
+}
+
+// The voltage exponents of network node i's loads: those of its load
+// characteristic, else the network's RKP and RKQ.
+struct LoadExponents {
+  double kp, kq;
+};
+inline LoadExponents NodeLoadExponents(const Network& net, int i) {
+  const int lc = net.node(i).load_char;
+  if (lc >= 1 && lc <= static_cast<int>(net.load_chars.size()))
+    return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
+  return {net.c.RKP, net.c.RKQ};
+}
+
+// A load of base at voltage u (p.u.): base * u^k; an exponent of exactly 0
+// keeps it constant. (Inline: the load flow asks it of every node on every
+// evaluation.)
+inline double LoadAtVoltage(double base, double u, double k) {
+  return k == 0.0 ? base : base * std::pow(u, k);
 }
 
 // Area number -> "0".."9", "A".."Z"; anything else "*".

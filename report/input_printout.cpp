@@ -40,14 +40,9 @@ NodeValues ValuesOf(const Network& net, int i) {
   const Node& n = net.node(i);
   NodeValues v;
   v.ujmen = net.UJMEN(i);
-  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
-    const LoadChar& lc = net.load_chars[n.load_char - 1];
-    v.kp = lc.KP;
-    v.kq = lc.KQ;
-  } else {
-    v.kp = net.c.RKP;
-    v.kq = net.c.RKQ;
-  }
+  const LoadExponents ex = NodeLoadExponents(net, i);
+  v.kp = static_cast<float>(ex.kp);
+  v.kq = static_cast<float>(ex.kq);
   if (n.delivery > 0 && n.delivery <= Slots(net.deliveries)) {
     v.pdod = net.deliveries[n.delivery - 1].PDOD;
     v.qdod = net.deliveries[n.delivery - 1].QDOD;
