@@ -21,17 +21,6 @@
 
 namespace sitcalc {
 
-// A line, two-winding or three-winding transformer by its table number.
-struct BranchRef {
-  ElementKind kind = ElementKind::Line;
-  int index = 0;  // 0: none
-  explicit operator bool() const { return index > 0; }
-};
-
-// The branch of that name: lines first, then two-winding, then
-// three-winding transformers (the first kind that has it wins).
-BranchRef FindBranch(const Network& net, std::string_view name);
-
 const Name9& BranchName(const Network& net, BranchRef b);
 int8_t& BranchStav(Network& net, BranchRef b);
 int8_t& BranchSaved(Network& net, BranchRef b);

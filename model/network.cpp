@@ -178,6 +178,12 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
   return 0;
 }
 
+BranchRef FindBranch(const Network& net, std::string_view name) {
+  for (ElementKind kind : kBranchKinds)
+    if (const int i = FindName(net, kind, name); i > 0) return {kind, i};
+  return {};
+}
+
 int ElementCount(const Network& net, ElementKind kind) {
   switch (kind) {
     case ElementKind::Node: return ClampCount(net.c.NUZ, net.network_node_slots());

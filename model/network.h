@@ -487,6 +487,23 @@ enum class ElementKind { Node, Line, Trafo2, Trafo3 };
 // (blank-padded), or 0.
 int FindName(const Network& net, ElementKind kind, std::string_view name);
 
+// The branch kinds in their order: lines, two-winding, three-winding
+// transformers.
+inline constexpr ElementKind kBranchKinds[] = {ElementKind::Line, ElementKind::Trafo2,
+                                               ElementKind::Trafo3};
+
+// A line, two-winding or three-winding transformer by its table number.
+struct BranchRef {
+  ElementKind kind = ElementKind::Line;
+  int index = 0;  // within its kind; 0: none
+  explicit operator bool() const { return index > 0; }
+};
+
+// The branch of that name (blank-padded to 9 characters): lines first, then
+// two-winding, then three-winding transformers (the first kind that has it
+// wins). None when no branch has it.
+BranchRef FindBranch(const Network& net, std::string_view name);
+
 // First type of the branch kind's type table (line, two- or three-winding
 // transformer types) whose whole name equals name, or 0.
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name);
