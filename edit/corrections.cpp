@@ -44,7 +44,7 @@ constexpr ElementKind kKindOrder[] = {ElementKind::Node, ElementKind::Line, Elem
 using NodeFilter = bool (*)(const Network&, int node);
 
 bool HeadsGroup(const Network& net, int k) {
-  const int n = std::clamp<int>(net.c.NUZ, 0, net.network_node_slots());
+  const int n = ElementCount(net, ElementKind::Node);
   for (int i = 1; i <= n; ++i)
     if (net.node(i).state == k) return true;
   return false;
@@ -215,7 +215,7 @@ bool NodeShownOn(const Node& n, bool manual) {
 }
 
 void AddNodes(const Network& net, PickList& l, bool manual, NodeFilter keep) {
-  const int n = std::clamp<int>(net.c.NUZ, 0, net.network_node_slots());
+  const int n = ElementCount(net, ElementKind::Node);
   for (int i = 1; i <= n; ++i) {
     if (keep != nullptr && !keep(net, i)) continue;
     l.names.push_back(net.node(i).name.str());

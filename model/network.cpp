@@ -184,16 +184,6 @@ BranchRef FindBranch(const Network& net, std::string_view name) {
   return {};
 }
 
-int ElementCount(const Network& net, ElementKind kind) {
-  switch (kind) {
-    case ElementKind::Node: return ClampCount(net.c.NUZ, net.network_node_slots());
-    case ElementKind::Line: return ClampCount(net.c.NVED, Slots(net.lines));
-    case ElementKind::Trafo2: return ClampCount(net.c.NT2, Slots(net.trafo2s));
-    case ElementKind::Trafo3: return ClampCount(net.c.NT3, Slots(net.trafo3s));
-  }
-  return 0;
-}
-
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {
   switch (kind) {
     case ElementKind::Line:

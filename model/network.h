@@ -561,6 +561,15 @@ int Slots(const std::vector<T>& table) {
 }
 
 // How many elements of the kind the network holds (within the capacity).
-int ElementCount(const Network& net, ElementKind kind);
+// (Inline: loops over the nodes ask it on every pass.)
+inline int ElementCount(const Network& net, ElementKind kind) {
+  switch (kind) {
+    case ElementKind::Node: return ClampCount(net.c.NUZ, net.network_node_slots());
+    case ElementKind::Line: return ClampCount(net.c.NVED, net.lines);
+    case ElementKind::Trafo2: return ClampCount(net.c.NT2, net.trafo2s);
+    case ElementKind::Trafo3: return ClampCount(net.c.NT3, net.trafo3s);
+  }
+  return 0;
+}
 
 }  // namespace sitcalc
