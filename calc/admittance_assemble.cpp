@@ -92,11 +92,6 @@ void AssemblyWork::Reserve(int nodes, int branches) {
   if (parallel.size() < b) parallel.resize(b);
 }
 
-bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
-  AssemblyWork work;
-  return AssembleAdmittance(net, br, count, work);
-}
-
 bool AssembleAdmittance(Network& net, const PiBranch* br, int count, AssemblyWork& lists) {
   MatrixBlock& m = net.matrix;
   const int nn = net.c.NNODES;

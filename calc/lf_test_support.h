@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/admittance.h"
+#include "calc/matrix_test_support.h"
 #include "calc/compute.h"
 #include "calc/loadflow.h"
 #include "calc/params.h"

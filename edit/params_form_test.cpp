@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calc/admittance.h"
+#include "calc/matrix_test_support.h"
 #include "calc/ordering.h"
 #include "calc/params.h"
 #include "model/test_network_builder.h"
