@@ -8,6 +8,7 @@
 
 #include "calc/compute.h"
 #include "model/network.h"
+#include "report/check_lines.h"
 
 namespace sitcalc {
 
@@ -35,9 +36,11 @@ class BatchObserver : public ComputeObserver {
  public:
   explicit BatchObserver(Network& net) : console_(net) {}
   bool ShowsCheck() const override { return true; }
+  CheckDialog* CheckQuestions() override { return &check_; }
   LoadFlowConsole* Protocol() override { return &console_; }
 
  private:
+  CheckLines check_;
   BatchLoadFlowConsole console_;
 };
 

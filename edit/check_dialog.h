@@ -14,7 +14,7 @@ class Screen;
 class ScreenCheckDialog : public CheckDialog {
  public:
   explicit ScreenCheckDialog(ui::Screen& screen) : screen_(screen) {}
-  int ShowHeading(Network& net, std::string_view heading) override;
+  int ShowHeading(Network& net) override;
   char Ask(Network& net, std::string_view question, std::string_view answers) override;
   void Pause(Network& net) override;
 

@@ -54,7 +54,7 @@ class QuietCheck : public CheckDialog {
  public:
   std::vector<std::string> asked;
   int runs = 0;
-  int ShowHeading(Network&, std::string_view) override { return 1; }
+  int ShowHeading(Network&) override { return 1; }
   char Ask(Network&, std::string_view q, std::string_view answers) override {
     asked.emplace_back(q);
     return answers[0];

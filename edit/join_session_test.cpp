@@ -28,7 +28,7 @@ struct Ended {
 // The check's questions take their preset answers without keys.
 class PresetCheck : public CheckDialog {
  public:
-  int ShowHeading(Network&, std::string_view) override { return 1; }
+  int ShowHeading(Network&) override { return 1; }
   char Ask(Network&, std::string_view, std::string_view answers) override { return answers[0]; }
   void Pause(Network&) override {}
 };
