@@ -88,7 +88,7 @@ Phases DefaultPhases() {
     if (!ResultsReport(s.net(), selector, s.target(), *results, kNoResultsText))
       s.screen().MessageBox();
   };
-  p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
+  p.preselection = [](Session& s) { edit::PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);

@@ -12,7 +12,7 @@
 #include "ui/fields.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using term::HeadlessConsole;
@@ -256,4 +256,4 @@ TEST_F(PreselectionTest, KeysGoToTheFieldsWithAMousePresent) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit
