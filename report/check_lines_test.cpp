@@ -12,46 +12,44 @@
 namespace sitcalc {
 namespace {
 
-// A node the user isolated that the check reaches again: the heading, then
-// the question with its preset answer taken, on the screen channel.
-TEST(CheckLines, TheHeadingThenTheQuestionWithItsPresetAnswer) {
+// REF - A - B, A isolated by the user: the check reaches it again and asks
+// about it.
+struct IsolatedByHand {
   testing::NetworkBuilder nb;
   testing::RecordingSink sink;
-  const int ref = nb.Node("REF", 110), a = nb.Node("A", 110), b = nb.Node("B", 110);
-  nb.Supply(ref, 1.02f);
-  nb.Reference("REF");
-  const int type = nb.LineType("AlFe240", 0.12f, 0.4f, 2.85f, 605);
-  nb.TypedLine("RA", ref, a, type, 10);
-  nb.TypedLine("AB", a, b, type, 10);
-  Network& net = nb.net();
-  net.sink = &sink;
-  net.node(a).state = kNodeIsolated;
-  net.node(a).auto_isolated = 0;
-  CheckLines lines;
-  CheckConnectivity(net, 1, &lines);
-  EXPECT_EQ(net.node(a).state, kNodeIsolated);
-  ASSERT_GE(sink.screen.size(), 2u);
-  EXPECT_EQ(sink.screen[0], "                 ----- KONTROLA ZAPOJENI SITE -----");
-  EXPECT_EQ(sink.screen[1], "PRIPOJIT MANUALNE ISOLOVANY UZEL A ? [NA] : N");
-}
+  int a = 0;
+  IsolatedByHand() {
+    const int ref = nb.Node("REF", 110), b = nb.Node("B", 110);
+    a = nb.Node("A", 110);
+    nb.Supply(ref, 1.02f);
+    nb.Reference("REF");
+    const int type = nb.LineType("AlFe240", 0.12f, 0.4f, 2.85f, 605);
+    nb.TypedLine("RA", ref, a, type, 10);
+    nb.TypedLine("AB", a, b, type, 10);
+    nb.net().sink = &sink;
+    nb.net().node(a).state = kNodeIsolated;
+    nb.net().node(a).auto_isolated = 0;
+  }
+};
 
-// Not shown, the check draws no heading and asks nothing; the question
-// takes its preset answer all the same.
-TEST(CheckLines, NothingWhenTheCheckIsNotShown) {
-  testing::NetworkBuilder nb;
-  testing::RecordingSink sink;
-  const int ref = nb.Node("REF", 110), a = nb.Node("A", 110);
-  nb.Supply(ref, 1.02f);
-  nb.Reference("REF");
-  nb.TypedLine("RA", ref, a, nb.LineType("AlFe240", 0.12f, 0.4f, 2.85f, 605), 10);
-  Network& net = nb.net();
-  net.sink = &sink;
-  net.node(a).state = kNodeIsolated;
-  net.node(a).auto_isolated = 0;
-  CheckLines lines;
-  CheckConnectivity(net, 0, &lines);
-  EXPECT_EQ(net.node(a).state, kNodeIsolated);
-  EXPECT_TRUE(sink.screen.empty());
+// Shown: the heading, then the question with its preset answer taken, on
+// the screen channel. Not shown: no heading and no question; the preset
+// answer is taken all the same.
+TEST(CheckLines, TheHeadingThenTheQuestionWithItsPresetAnswer) {
+  for (const int show : {1, 0}) {
+    SCOPED_TRACE(show);
+    IsolatedByHand g;
+    CheckLines lines;
+    CheckConnectivity(g.nb.net(), show, &lines);
+    EXPECT_EQ(g.nb.net().node(g.a).state, kNodeIsolated);
+    if (show == 0) {
+      EXPECT_TRUE(g.sink.screen.empty());
+      continue;
+    }
+    ASSERT_GE(g.sink.screen.size(), 2u);
+    EXPECT_EQ(g.sink.screen[0], "                 ----- KONTROLA ZAPOJENI SITE -----");
+    EXPECT_EQ(g.sink.screen[1], "PRIPOJIT MANUALNE ISOLOVANY UZEL A ? [NA] : N");
+  }
 }
 
 TEST(CheckLines, OdpojShowsTheHeadingThenChangesAndTheQuestionInNodeOrder) {
