@@ -435,7 +435,7 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
     w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed;
     w.hold.changed = false;
     Evaluate(net, w);
-    if (con != nullptr && net.c.NTM >= 2) ShowIntermediateResults(net, w, *con);
+    if (con != nullptr && net.c.NTM >= 2) con->Evaluated(net, w);
     ShowIterationLine(net, w, con);
     if (CheckNumericFailure(net, w.dpmax + w.dqmax)) return ComputeOutcome::ArithmeticFailure;
     const bool esc = con != nullptr && con->EscPressed();
