@@ -70,17 +70,18 @@ Phases DefaultPhases() {
     s.channel().SetPageControl();
   };
   AddComputationPhases(p);
-  p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };
+  p.parameters_dialog = [](Session& s) { edit::ParameterForm(s.screen(), s.net(), s.channel()); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
   p.corrections = [](Session& s) {
-    ScreenCheckDialog check(s.screen());
-    return CorrectionsDialogue(s.screen(), s.net(), s.menus(), StandardCorrectionOps(), &check);
+    edit::ScreenCheckDialog check(s.screen());
+    return edit::CorrectionsDialogue(s.screen(), s.net(), s.menus(), edit::StandardCorrectionOps(),
+                                     &check);
   };
   p.save_variant = [](Session& s) {
-    return SaveVariant(s.net(), s.screen(), s.saves().variant_name);
+    return edit::SaveVariant(s.net(), s.screen(), s.saves().variant_name);
   };
   p.write_data_file = [](Session& s) {
-    return WriteFormattedData(s.net(), s.screen(), s.saves().data_name);
+    return edit::WriteFormattedData(s.net(), s.screen(), s.saves().data_name);
   };
   auto results = std::make_shared<ResultsWork>();
   // Without results the message stands in the working window until the

@@ -100,7 +100,7 @@ class ScreenCompute : public ComputeObserver {
 
  private:
   Session& s_;
-  ScreenCheckDialog dialog_;
+  edit::ScreenCheckDialog dialog_;
   ScreenLoadFlow protocol_;
 };
 

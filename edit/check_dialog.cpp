@@ -4,7 +4,7 @@
 #include "report/check_lines.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 int ScreenCheckDialog::ShowHeading(Network&) {
   screen_.ClearWindow(1);
@@ -25,4 +25,4 @@ void ScreenCheckDialog::Pause(Network&) {
   screen_.ClearWindow(1);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

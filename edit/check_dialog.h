@@ -10,6 +10,10 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 // The dialogue on the program's screen.
 class ScreenCheckDialog : public CheckDialog {
  public:
@@ -22,4 +26,4 @@ class ScreenCheckDialog : public CheckDialog {
   ui::Screen& screen_;
 };
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

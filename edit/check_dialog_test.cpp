@@ -6,7 +6,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::NetworkBuilder;
@@ -37,4 +37,4 @@ TEST(ScreenCheckDialog, HeadingQuestionAndPauseOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

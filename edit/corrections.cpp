@@ -21,7 +21,7 @@
 #include "ui/list_picker.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -512,4 +512,4 @@ PickList BuildPickList(const Network& net, char code, bool manual) {
   return c != nullptr && c->picks ? ListOf(net, *c, manual) : PickList{};
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -28,6 +28,10 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 // One correction on the element of that name (blank for the codes that
 // name no element; for code I an "OBL#k" entry names area k).
 using CorrectionOp = std::function<void(ui::Screen&, Network&, const Name9& name)>;
@@ -75,4 +79,4 @@ struct PickList {
 // view; empty for other codes.
 PickList BuildPickList(const Network& net, char code, bool manual_view);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

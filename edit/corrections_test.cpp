@@ -20,7 +20,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 struct Ended {
@@ -487,4 +487,4 @@ TEST_F(Dialogue, CtrlCKeepsWhatWasLogged) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -14,7 +14,7 @@
 #include "ui/screen.h"
 #include "ui/select_element.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -334,4 +334,4 @@ void SplitNodeCorrection(ui::Screen& screen, Network& net, const Name9& name) {
   if (SplitNode(net, k) == SplitOutcome::kNotHead) screen.MessageBox();
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

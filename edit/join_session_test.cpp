@@ -12,7 +12,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::BalanceOf;
@@ -111,4 +111,4 @@ TEST_F(JoinSession, ReferencePowersAndVoltagesFromTheMenu) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

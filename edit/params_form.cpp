@@ -8,7 +8,7 @@
 #include "model/format.h"
 #include "ui/fields.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -180,4 +180,4 @@ void PowerUnitChanged(Network& net) {
   ComputeNetwork(net, unused, kMatrixStage | kOrderStage);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

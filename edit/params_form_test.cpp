@@ -16,7 +16,7 @@
 #include "ui/fields.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using term::HeadlessConsole;
@@ -189,4 +189,4 @@ TEST_F(ParameterFormTest, TheLimitsThemselvesAreTaken) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

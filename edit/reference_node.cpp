@@ -3,7 +3,7 @@
 #include "edit/element_edit.h"
 #include "model/message.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -36,4 +36,4 @@ void NewReferenceNodeCorrection(ui::Screen&, Network& net, const Name9& name) {
   SetReferenceNode(net, FindName(net, ElementKind::Node, name.view()));
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -9,6 +9,10 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 // Makes node k the reference node when it is a connected supply node whose
 // supply holds its voltage (HoldsVoltage): stores its name and number,
 // raises the connectivity-check and ordering requests and logs
@@ -22,4 +26,4 @@ bool SetReferenceNode(Network& net, int k);
 // reference node.
 void NewReferenceNodeCorrection(ui::Screen& screen, Network& net, const Name9& name);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

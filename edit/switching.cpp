@@ -6,7 +6,7 @@
 
 #include "model/message.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -306,4 +306,4 @@ void IsolateOrConnect(Network& net, SwitchingDialog& dialog, const Name9& name) 
   NodeForm(net, dialog, name);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -19,7 +19,7 @@
 
 #include "model/network.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 const Name9& BranchName(const Network& net, BranchRef b);
 int8_t& BranchStav(Network& net, BranchRef b);
@@ -96,4 +96,4 @@ void SwitchBranch(Network& net, SwitchingDialog& dialog, const Name9& name);
 // Code I on the node of that name, or on area k for an "OBL#k" entry.
 void IsolateOrConnect(Network& net, SwitchingDialog& dialog, const Name9& name);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -8,7 +8,7 @@
 #include "ui/fields.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -168,4 +168,4 @@ bool ScreenSwitchingDialog::EditState(Network& net, BranchRef b, int& code) {
   }
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit
