@@ -38,8 +38,8 @@ decltype(Phases::select_data_files) ChooseDataFiles() {
   ui::InitDataDirectory(*choice);
   return [choice](Session& s, std::string& base, std::string& types) {
     if (ui::CheckFile(types) != ui::FileStatus::kRegular) {
-      const std::string dir = InstalledDataDir();
-      std::string installed = dir.empty() ? "" : FindDataFileIn("VNTYPY.TAB", {dir});
+      const std::string dir = ui::InstalledDataDir();
+      std::string installed = dir.empty() ? "" : ui::FindDataFileIn("VNTYPY.TAB", {dir});
       char real[4096];
       if (!installed.empty() && realpath(installed.c_str(), real) != nullptr) installed = real;
       if (installed.size() <= ui::kPathWidth && ui::CheckFile(installed) == ui::FileStatus::kRegular)

@@ -466,15 +466,15 @@ CorrectionOps StandardCorrectionOps() {
   return ops;
 }
 
-bool CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, const CorrectionOps& ops,
-                         CheckDialog* check_dialog) {
+bool CorrectionsDialogue(ui::Screen& s, Network& net, const ui::MenuFile& menus,
+                         const CorrectionOps& ops, CheckDialog* check_dialog) {
   StartLines(net);
   bool changed = false;
-  MenuCode current("U");
+  ui::MenuCode current("U");
   for (;;) {
     ClearWork(s, net);
     s.ClearMessageLine();
-    const MenuCode chosen = ShowMenu(s, menus, 2, current, kCorrectionsDisabled);
+    const ui::MenuCode chosen = ui::ShowMenu(s, menus, 2, current, kCorrectionsDisabled);
     // The fields of the corrections are worked with the keys, as after the
     // main menu.
     s.ShowPointer(false);

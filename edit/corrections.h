@@ -22,9 +22,9 @@
 
 namespace sitcalc {
 
-class MenuFile;
 class CheckDialog;
 namespace ui {
+class MenuFile;
 class Screen;
 }
 
@@ -64,7 +64,7 @@ inline constexpr std::string_view kCorrectionsDisabled =
 // answer of the menu), true when a correction changed the network.
 // check_dialog asks the connectivity check's questions (nullptr: the
 // screen's).
-bool CorrectionsDialogue(ui::Screen& screen, Network& net, const MenuFile& menus,
+bool CorrectionsDialogue(ui::Screen& screen, Network& net, const ui::MenuFile& menus,
                          const CorrectionOps& ops = StandardCorrectionOps(),
                          CheckDialog* check_dialog = nullptr);
 

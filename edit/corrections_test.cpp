@@ -65,7 +65,7 @@ class QuietCheck : public CheckDialog {
 struct Dialogue : ::testing::Test {
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   WindowSink sink{screen};
   QuietCheck check;
   std::unique_ptr<Network> net;

@@ -65,7 +65,7 @@ class JoinSession : public ::testing::Test {
 
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   PresetCheck check;
   RecordingSink sink;
   std::unique_ptr<Network> net;
