@@ -33,12 +33,9 @@ struct GroupParams {
 
 GroupParams ParamsOf(const Network& net, int k) {
   const Node& n = net.node(k);
-  GroupParams p{net.UJMEN(k), 0.0f, net.c.RKP, net.c.RKQ};
+  const LoadExponents ex = NodeLoadExponents(net, k);
+  GroupParams p{net.UJMEN(k), 0.0f, static_cast<float>(ex.kp), static_cast<float>(ex.kq)};
   if (n.supply > 0 && n.supply <= Slots(net.supplies)) p.EZAD = net.supply(n.supply).EZAD;
-  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
-    p.KPU = net.load_chars[n.load_char - 1].KP;
-    p.KQU = net.load_chars[n.load_char - 1].KQ;
-  }
   return p;
 }
 

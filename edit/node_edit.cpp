@@ -162,7 +162,8 @@ Taken TakeEntry(const Network& net, SideTable& t, const NodeForm& f, bool needed
   return {e, e > 0};
 }
 
-void LoadSideValues(const Network& net, const Node& n, NodeForm& f) {
+void LoadSideValues(const Network& net, int i, NodeForm& f) {
+  const Node& n = net.node(i);
   f.UJMEN = n.level > 0 ? net.level(n.level).UJMEN : 0.0f;
   if (n.supply > 0) {
     const Supply& s = net.supply(n.supply);
@@ -172,12 +173,8 @@ void LoadSideValues(const Network& net, const Node& n, NodeForm& f) {
     const Delivery& d = net.deliveries[n.delivery - 1];
     f.PDOD = d.PDOD, f.QDOD = d.QDOD;
   }
-  if (n.load_char > 0) {
-    f.KPU = net.load_chars[n.load_char - 1].KP;
-    f.KQU = net.load_chars[n.load_char - 1].KQ;
-  } else {
-    f.KPU = net.c.RKP, f.KQU = net.c.RKQ;
-  }
+  const LoadExponents ex = NodeLoadExponents(net, i);
+  f.KPU = static_cast<float>(ex.kp), f.KQU = static_cast<float>(ex.kq);
   if (n.short_imp > 0) {
     const ShortImp& z = net.short_imps[n.short_imp - 1];
     f.RN1 = z.z1.re, f.XN1 = z.z1.im, f.RN0 = z.z0.re, f.XN0 = z.z0.im;
@@ -220,12 +217,13 @@ NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
     const Node& n = net.node(i);
     f.index = i;
     f.PODB = n.PODB, f.QODB = n.QODB, f.QKOMP = n.QKOMP;
+    f.GKOMP = n.GKOMP;
     f.OBL = n.area;
     if (n.state > 0)
       f.joined_into = n.state;
     else
       f.state = n.state == kNodeIsolated ? kNodeIsolatedChoice : kNodeConnectedChoice;
-    LoadSideValues(net, n, f);
+    LoadSideValues(net, i, f);
     return NodeStart::kExisting;
   }
   if (net.c.NUZ >= kMaxTableEntries) return NodeStart::kFull;
@@ -241,7 +239,7 @@ NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
   // of the node before it.
   const Node& prev = net.node(net.c.NUZ);
   NodeForm p;
-  LoadSideValues(net, prev, p);
+  LoadSideValues(net, net.c.NUZ, p);
   f.UJMEN = p.UJMEN;
   f.KPU = p.KPU, f.KQU = p.KQU;
   f.S3MAX = p.S3MAX, f.S1MAX = p.S1MAX;
@@ -334,6 +332,7 @@ bool StoreNode(Network& net, const NodeForm& f) {
   n.name = f.name;
   n.PODB = f.PODB, n.QODB = f.QODB;
   n.QKOMP = Int16(f.QKOMP);
+  n.GKOMP = f.GKOMP;
   n.area = static_cast<int8_t>(std::clamp<int>(f.OBL, 1, kMaxAreas));
   if (n.area > c.NOBL) c.NOBL = n.area;
   if (n.state <= 0 && f.joined_into == 0) {
@@ -375,6 +374,13 @@ bool StoreNode(Network& net, const NodeForm& f) {
   return true;
 }
 
+// A node with a shunt conductance logs it on a line of its own.
+void LogShuntConductance(Network& net, const NodeForm& s) {
+  if (s.GKOMP == 0.0f) return;
+  LogText(net, kToReport | kToLog, "   GKOMP");
+  LogText(net, kToReport | kToLog, Format("(F8.3)", {s.GKOMP}).line(0));
+}
+
 void LogNode(Network& net, const NodeForm& f) {
   const int i = f.index;
   const Node& n = net.node(i);
@@ -393,6 +399,7 @@ void LogNode(Network& net, const NodeForm& f) {
   FormattedLines z = Format("(1X,4F7.1,2I7)",
                             {s.RN1, s.XN1, s.RN0, s.XN0, int(s.S3MAX), int(s.S1MAX)});
   LogText(net, kToReport | kToLog, z.line(0));
+  LogShuntConductance(net, s);
 }
 
 bool ApplyNode(Network& net, const NodeForm& f, EditMode mode) {

@@ -19,6 +19,7 @@ NodeValues NodeValuesAt(const Network& net, int i, double u) {
   v.PODB = LoadAtVoltage(n.PODB, u, ex.kp);
   v.QODB = LoadAtVoltage(n.QODB, u, ex.kq);
   v.QKOMP = n.QKOMP * u * u;
+  v.GKOMP = n.GKOMP * u * u;
   return v;
 }
 
@@ -33,8 +34,8 @@ void BalanceSums::ClearBranchSums() {
 }
 
 void BalanceSums::ClearNodeSums() {
-  for (AreaSums& a : area) a.gen_p = a.load_p = a.gen_q = a.load_q = a.comp = 0;
-  sum_pdod = sum_podb = sum_qdod = sum_qodb = sum_qkomp = 0;
+  for (AreaSums& a : area) a.gen_p = a.load_p = a.gen_q = a.load_q = a.comp = a.shunt_losses = 0;
+  sum_pdod = sum_podb = sum_qdod = sum_qodb = sum_qkomp = sum_gkomp = 0;
 }
 
 namespace {
@@ -87,8 +88,10 @@ void AddNode(BalanceSums& sums, int area, const NodeValues& v) {
   sums.sum_qdod += v.QDOD;
   sums.sum_qodb += v.QODB;
   sums.sum_qkomp += v.QKOMP;
+  sums.sum_gkomp += v.GKOMP;
   AreaSums* a = AreaOf(sums, area);
   if (!a) return;
+  a->shunt_losses += v.GKOMP;
   a->gen_p += v.PDOD;
   a->load_p += v.PODB;
   a->gen_q += v.QDOD;
@@ -97,6 +100,17 @@ void AddNode(BalanceSums& sums, int area, const NodeValues& v) {
 }
 
 namespace {
+
+// The losses in the shunt conductances of the nodes, a line of their own
+// (within the losses above) in a network that has any.
+void WriteShuntLosses(const Network& net, const BalanceSums& s, ReportTarget& out) {
+  if (!AnyShuntConductance(net)) return;
+  const std::string_view j(&net.c.JEDV, 1);
+  WriteBlockLines(out,
+                  Format(kLayout<"(3X,'Z TOHO ZTRATY V PRICNE VODIVOSTI UZLU ',A,'W',F10.2)">,
+                         {j, s.sum_gkomp}),
+                  false);
+}
 
 void WriteTotals(const Network& net, const BalanceSums& s, ReportTarget& out) {
   const std::string_view j(&net.c.JEDV, 1);
@@ -115,6 +129,7 @@ void WriteTotals(const Network& net, const BalanceSums& s, ReportTarget& out) {
              {s.sum_pdod, s.sum_podb, s.sum_pdod - s.sum_podb, s.sum_qdod, s.sum_qodb, s.charging,
               s.sum_qkomp}),
       false);
+  WriteShuntLosses(net, s, out);
 }
 
 void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
@@ -129,7 +144,7 @@ void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
     const char c = AreaChar(a);
     WriteBlockLines(out,
                     Format(kLayout<"(3X,A1,2F9.1,5F9.2,F9.1)">,
-                           {Letter(c), x.gen_p, x.load_p, x.losses, x.line_losses, x.trafo_losses,
+                           {Letter(c), x.gen_p, x.load_p, x.losses + x.shunt_losses, x.line_losses, x.trafo_losses,
                             x.noload_losses, x.load_losses, x.exchange_p}),
                     false);
   }
