@@ -76,8 +76,8 @@ bool ResolveOutages(const Network& net, const std::string& names, OutageList& li
     std::size_t comma = names.find(',', from);
     if (comma == std::string::npos) comma = names.size();
     const std::string name = names.substr(from, comma - from);
-    OutageElement e;
-    if (name.empty() || name.size() > Name9::size() || !FindBranch(net, name, e)) {
+    const OutageElement e = name.size() > Name9::size() ? OutageElement{} : FindBranch(net, name);
+    if (name.empty() || !e) {
       error = "--outages: no line or transformer named \"" + name + "\"";
       return false;
     }

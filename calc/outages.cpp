@@ -6,8 +6,6 @@ namespace sitcalc {
 
 namespace {
 
-constexpr ElementKind kBranchKinds[] = {ElementKind::Line, ElementKind::Trafo2, ElementKind::Trafo3};
-
 int8_t& Stav(Network& net, OutageElement e) {
   switch (e.kind) {
     case ElementKind::Trafo2: return net.trafo2(e.index).STAV;
@@ -108,17 +106,6 @@ void ListBranchesInService(const Network& net, OutageList& list) {
     for (int i = 1; i <= n; ++i)
       if (StavOf(net, kind, i) != 0) list.Add({kind, i});
   }
-}
-
-bool FindBranch(const Network& net, std::string_view name, OutageElement& found) {
-  const Name9 padded(name);
-  for (ElementKind kind : kBranchKinds) {
-    const int i = FindName(net, kind, padded.view());
-    if (i == 0) continue;
-    found = {kind, i};
-    return true;
-  }
-  return false;
 }
 
 VoltageBand ScreeningBand(const Network& net) {

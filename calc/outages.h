@@ -30,10 +30,8 @@ namespace sitcalc {
 // Every branch the classic slots hold: the room the lists start with.
 inline constexpr int kMaxOutages = kMaxLines + kMaxTrafo2 + kMaxTrafo3;
 
-struct OutageElement {
-  ElementKind kind = ElementKind::Line;  // Line, Trafo2 or Trafo3
-  int index = 0;                         // within its kind
-};
+// A branch taken out: a line, two-winding or three-winding transformer.
+using OutageElement = BranchRef;
 
 struct OutageList {
   OutageList();
@@ -45,10 +43,6 @@ struct OutageList {
 // Every branch in service (STAV != 0): lines, then two-winding, then
 // three-winding transformers, each in data order.
 void ListBranchesInService(const Network& net, OutageList& list);
-
-// The branch named name (blank-padded to 9 characters): the first line, else
-// two-winding, else three-winding transformer of that name. False when none.
-bool FindBranch(const Network& net, std::string_view name, OutageElement& found);
 
 // The band of the preselection ("TN") when one is set, else 90-110 %.
 VoltageBand ScreeningBand(const Network& net);
