@@ -8,13 +8,15 @@
 
 #include "calc/compute.h"
 #include "model/network.h"
+#include "report/check_lines.h"
+#include "report/intermediate_table.h"
 
 namespace sitcalc {
 
 // Console of a batch load flow: protocol lines to standard error, no Esc
 // (nor a title that offers it), "pokracovat v iteracich Ano/Ne" answered N;
 // intermediate results go to the report.
-class BatchLoadFlowConsole : public LoadFlowConsole {
+class BatchLoadFlowConsole : public LoadFlowConsole, public IntermediatePager {
  public:
   explicit BatchLoadFlowConsole(Network& net) : net_(net) {}
   void Begin(std::string_view title) override;
@@ -22,6 +24,9 @@ class BatchLoadFlowConsole : public LoadFlowConsole {
   bool EscPressed() override { return false; }
   bool TakesEsc() const override { return false; }
   bool ContinueIterating() override;
+  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+    ShowIntermediateResults(net, w, *this);
+  }
   void IntermediateLine(std::string_view line) override;
 
  private:
@@ -35,17 +40,17 @@ class BatchObserver : public ComputeObserver {
  public:
   explicit BatchObserver(Network& net) : console_(net) {}
   bool ShowsCheck() const override { return true; }
+  CheckDialog* CheckQuestions() override { return &check_; }
   LoadFlowConsole* Protocol() override { return &console_; }
 
  private:
+  CheckLines check_;
   BatchLoadFlowConsole console_;
 };
 
-// Computes a network just read. Returns 0 when the load flow
-// converged, 1 when an earlier step found errors (nothing computed), 2 when
-// the load flow did not converge, left the voltage band or failed; the
-// load flow's own outcome into load_flow when it is given.
-int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow = nullptr);
+// Computes a network just read, every stage, with the check's messages and
+// the load flow's protocol on standard error.
+ComputeResult ComputeBatch(Network& net, LoadFlowWork& work);
 
 // Writes bytes as the CSV file path (its folder created when missing),
 // replacing it whole. False with the reason on standard error when it

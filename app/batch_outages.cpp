@@ -76,8 +76,8 @@ bool ResolveOutages(const Network& net, const std::string& names, OutageList& li
     std::size_t comma = names.find(',', from);
     if (comma == std::string::npos) comma = names.size();
     const std::string name = names.substr(from, comma - from);
-    OutageElement e;
-    if (name.empty() || name.size() > Name9::size() || !FindBranch(net, name, e)) {
+    const OutageElement e = name.size() > Name9::size() ? OutageElement{} : FindBranch(net, name);
+    if (name.empty() || !e) {
       error = "--outages: no line or transformer named \"" + name + "\"";
       return false;
     }
@@ -130,10 +130,11 @@ int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& 
 }
 
 int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
-                    const std::string& csv, int base_status, BatchReport& report) {
-  if (base_status != 0) {
-    const std::string_view why = base_status == 1 ? ComputeFailureReason(ComputeOutcome::DataError)
-                                                  : "VYPOCET SKONCIL CHYBOU";
+                    const std::string& csv, const ComputeResult& base, BatchReport& report) {
+  if (!base.computed()) {
+    const std::string_view why = base.stopped_before_load_flow()
+                                     ? ComputeFailureReason(ComputeOutcome::DataError)
+                                     : "VYPOCET SKONCIL CHYBOU";
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(why));
     return kExitComputed;
   }

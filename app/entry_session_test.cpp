@@ -84,7 +84,7 @@ std::unique_ptr<Network> Read(const std::string& path, const std::string& types)
 struct EntrySessionTest : ::testing::Test {
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   std::unique_ptr<Session> session;
   fs::path dir;
   fs::path old_cwd = fs::current_path();
@@ -139,7 +139,7 @@ TEST_F(EntrySessionTest, ANetworkTypedInIsWrittenReadBackAndComputed) {
   EXPECT_EQ(DataLines(*written), DataLines(*by_hand));
 
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeBatch(*by_hand, *work), 0);
+  ASSERT_TRUE(ComputeBatch(*by_hand, *work).computed());
   ASSERT_EQ(typed.c.NUZ, by_hand->c.NUZ);
   for (int i = 1; i <= by_hand->c.NUZ; ++i) {
     const Node& want = by_hand->node(i);

@@ -10,13 +10,14 @@
 #include "model/message.h"
 #include "report/diagnosis.h"
 #include "report/channel.h"
+#include "report/intermediate_table.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
 
 namespace {
 
-class ScreenLoadFlow : public LoadFlowConsole {
+class ScreenLoadFlow : public LoadFlowConsole, public IntermediatePager {
  public:
   ScreenLoadFlow(Session& s, const LoadFlowWork& work) : s_(s), work_(work) {}
   void Begin(std::string_view title) override {
@@ -51,6 +52,9 @@ class ScreenLoadFlow : public LoadFlowConsole {
   }
   bool ContinueIterating() override {
     return s_.screen().ChoicePrompt("pokracovat v iteracich Ano/Ne", "NA") == 'A';
+  }
+  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+    ShowIntermediateResults(net, w, *this);
   }
   // The node records of the full trace are a table of the report channel:
   // its headings carry the iteration number, and on the screen its pager
@@ -96,7 +100,7 @@ class ScreenCompute : public ComputeObserver {
 
  private:
   Session& s_;
-  ScreenCheckDialog dialog_;
+  edit::ScreenCheckDialog dialog_;
   ScreenLoadFlow protocol_;
 };
 
@@ -116,13 +120,13 @@ void AddComputationPhases(Phases& p) {
   auto state = std::make_shared<ComputeState>();
   p.compute = [state](Session& s, unsigned stages) {
     ScreenCompute observer(s, state->work);
-    const ComputeOutcome outcome = ComputeNetwork(s.net(), state->work, stages, &observer);
-    state->diagnosed = (stages & kLoadFlowStage) != 0 && DiagnosableFailure(outcome);
+    const ComputeResult result = ComputeNetwork(s.net(), state->work, stages, &observer);
+    state->diagnosed = DiagnosableFailure(result);
     if (state->diagnosed) {
-      DiagnoseComputation(s.net(), state->work, outcome, state->scratch, state->diagnosis);
+      DiagnoseComputation(s.net(), state->work, result, state->scratch, state->diagnosis);
       ShowDiagnosis(s.net(), state->diagnosis, kToReport);
     }
-    return outcome;
+    return result;
   };
   p.has_diagnosis = [state](Session&) { return state->diagnosed; };
   p.show_diagnosis = [state](Session& s) {

@@ -50,7 +50,7 @@ std::tm LocalNow() {
 
 }  // namespace
 
-Session::Session(ui::Screen& screen, const MenuFile& menus, Phases phases)
+Session::Session(ui::Screen& screen, const ui::MenuFile& menus, Phases phases)
     : screen_(screen),
       menus_(menus),
       phases_(std::move(phases)),
@@ -155,7 +155,8 @@ bool Session::Pass(std::string_view code) {
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = code.empty() ? ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : MenuCode(code);
+  ui::MenuCode selected =
+      code.empty() ? ui::ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : ui::MenuCode(code);
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();
@@ -242,18 +243,18 @@ void Session::ReadData() {
   // stage that ran is no longer requested, whatever it found.
   ControlBlock& c = net_->c;
   if (c.error) return;
-  const bool checked = ComputeStage(kCheckStage);
+  const bool checked = ComputeStages(kCheckStage);
   c.check_request = 0;
   if (!checked) return;
-  const bool built = ComputeStage(kMatrixStage);
+  const bool built = ComputeStages(kMatrixStage);
   c.config_request = 0;
   if (!built) return;
-  ComputeStage(kOrderStage);
+  ComputeStages(kOrderStage);
   c.order_request = 0;
 }
 
-bool Session::ComputeStage(unsigned stage) {
-  return phases_.compute(*this, stage) == ComputeOutcome::Computed;
+bool Session::ComputeStages(unsigned stages) {
+  return phases_.compute(*this, stages).computed();
 }
 
 void Session::Corrections() {
@@ -275,16 +276,16 @@ void Session::Corrections() {
   c.numeric_reported = 0;
   // The stages the corrections asked for; a failed check stays requested.
   if (c.check_request) {
-    if (!ComputeStage(kCheckStage)) return;
+    if (!ComputeStages(kCheckStage)) return;
     c.check_request = 0;
   }
   if (c.config_request) {
-    const bool built = ComputeStage(kMatrixStage);
+    const bool built = ComputeStages(kMatrixStage);
     c.config_request = 0;
     if (!built) return;
   }
   if (c.order_request) {
-    const bool ordered = ComputeStage(kOrderStage);
+    const bool ordered = ComputeStages(kOrderStage);
     c.order_request = 0;
     if (!ordered) return;
   }
@@ -300,7 +301,7 @@ void Session::ParametersAction() {
 
 void Session::Compute() {
   ControlBlock& c = net_->c;
-  if (!c.error && ComputeStage(kLoadFlowStage)) {
+  if (!c.error && ComputeStages(kLoadFlowStage)) {
     screen_.MessageBox("VYPOCET SKONCIL O.K., POKRACUJTE <ENTER>");
     c.start_mode = 'P';
     c.NIMN = 3;
@@ -353,7 +354,7 @@ void Session::OutputDevice() {
   }
   int16_t unit = c.output_unit;
   FixedText<60> name = c.report_file;
-  channel_.SelectOutput();
+  output_dialog_.Select(*net_, channel_, screen_);
   channel_.SetPageControl();
   if (unit != c.output_unit || !(name == c.report_file)) {
     c.header_pending = 1;

@@ -18,7 +18,8 @@
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/profile.h"
-#include "report/profile_run.h"
+#include "calc/profile_run.h"
+#include "report/profile_csv.h"
 
 namespace sitcalc {
 namespace {
@@ -47,7 +48,7 @@ LoadProfile YearOfHours() {
 void BM_ProfileYearFullCapacity(benchmark::State& state) {
   auto base = testing::FullCapacityNetwork();
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ComputeNetwork(*base, *lf) != ComputeOutcome::Computed) {
+  if (ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the base case does not compute");
     return;
   }
@@ -62,17 +63,21 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
   long step_allocations = 0;
   for (auto _ : state) {
     ProfileRun run(*base, profile);
+    ProfileCsv csv;
     std::string error;
     const std::string in(dir);
-    if (!run.WriteCsv({in + "/profile.csv", in + "/profile_nodes.csv", in + "/profile_branches.csv"},
-                      error)) {
+    if (!csv.Open({in + "/profile.csv", in + "/profile_nodes.csv", in + "/profile_branches.csv"},
+                  error)) {
       state.SkipWithError(error.c_str());
       break;
     }
     const long before = bench::AllocationCount();
-    for (std::size_t k = 0; k < run.size(); ++k) run.Step(k);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      run.Step(k);
+      csv.Step(run, k);
+    }
     step_allocations = bench::AllocationCount() - before;
-    if (!run.Finish(error)) {
+    if (!csv.Commit(error)) {
       state.SkipWithError(error.c_str());
       break;
     }

@@ -20,7 +20,7 @@ constexpr int kWindingBit[3] = {kEnd1, kEnd2, kEnd3};
 
 // Puts a formatted line into the message line.
 void PutMessage(Network& net, const FormattedLines& lines) {
-  net.c.message.set(lines.count() > 0 ? lines.line(0) : std::string_view{});
+  net.c.message.set(lines.first_line());
 }
 
 // Text followed by a 9-character name in the message line.
@@ -31,38 +31,25 @@ void PutTextAndName(Network& net, std::string_view text, const Name9& name) {
   std::memcpy(out + text.size(), name.c, Name9::size());
 }
 
-// Without a dialogue the heading and the questions go to the screen
-// channel of the message sink (standard error in batch runs).
-void ScreenLine(Network& net, std::string_view line) {
-  if (net.sink != nullptr) net.sink->ScreenLine(line);
-}
+// The question about a node the user isolated, a message of its own.
+constexpr std::string_view kManualNodeQuestion = "PRIPOJIT MANUALNE ISOLOVANY UZEL";
 
 void ShowHeading(Network& net, CheckReport& report) {
   if (report.heading_shown != 0) return;
-  if (report.dialog != nullptr) {
-    report.restart_row = report.dialog->ShowHeading(net, kCheckHeading);
-  } else {
-    char line[17 + kCheckHeading.size()];
-    std::memset(line, ' ', 17);
-    std::memcpy(line + 17, kCheckHeading.data(), kCheckHeading.size());
-    ScreenLine(net, {line, sizeof line});
-    report.restart_row = 1;
-  }
+  report.restart_row = report.dialog != nullptr ? report.dialog->ShowHeading(net) : 1;
   report.heading_shown = 1;
 }
 
 char AskQuestion(Network& net, CheckReport& report, std::string_view question,
                  std::string_view answers) {
-  if (report.dialog != nullptr) return report.dialog->Ask(net, question, answers);
-  if (report.show) {
+  const char preset = answers.empty() ? ' ' : answers[0];
+  CheckDialog* dialog = report.dialog;
+  if (dialog == nullptr) return preset;
+  if (dialog->AsksBelowHeading()) {
+    if (!report.show) return preset;
     ShowHeading(net, report);
-    // As the prompt shows it, with its preset answer taken.
-    std::string_view q = question;
-    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
-    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {q, answers, answers.substr(0, 1)});
-    if (l.count() > 0) ScreenLine(net, l.line(0));
   }
-  return answers.empty() ? ' ' : answers[0];
+  return dialog->Ask(net, question, answers);
 }
 
 // ---- step 2: limits --------------------------------------------------------------
@@ -95,7 +82,7 @@ bool ReferenceNodeUsable(Network& net, CheckReport& report) {
     return false;
   }
   const int s = net.node(ref).supply;
-  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || net.supply(s).EZAD <= kHeldVoltage) {
+  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || !HoldsVoltage(net.supply(s))) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
     ReportCheck(net, report, 3, kScreenAndReport);
   }
@@ -155,6 +142,7 @@ void CollectAdjacency(Network& net, CheckWork& adj) {
   const int n = SubBranchCount(net);
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillCheck, rec);
+    NoteWindingNodes(net.c, rec);
     const int a = rec.end_node[0], b = rec.end_node[1];
     if (!rec.in_service || !in_matrix(a) || !in_matrix(b)) continue;
     link(a, b);
@@ -288,6 +276,7 @@ void UpdateThreeWinding(Network& net, int k, CheckReport& report) {
   rec.winding = 1;
   rec.subbranch = 1;
   FillThreeWindingRecord(net, k, kFillCheck, rec);
+  NoteWindingNodes(net.c, rec);
   int mask = 0, count = 0;
   for (int w = 0; w < 3; ++w) {
     if ((rec.STAV & kWindingBit[w]) == 0) continue;
@@ -330,13 +319,15 @@ void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService
     if (static_cast<int>(in_service->branch.size()) < n) in_service->branch.resize(n);
   }
   for (int i = 1; i <= n; ++i) {
-    FillNextBranch(net, i, kFillValues, rec);
+    FillNextBranch(net, i, kFillValues, rec, &net.branch_params);
+    NoteWindingNodes(net.c, rec);
     if (in_service != nullptr && rec.in_service)
       in_service->branch[in_service->count++] = ToPiBranch(rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
     PutUnusableBranchMessage(net, rec);
-    ReportCheck(net, report, 3, kScreenAndReport);
+    ReportCheck(net, report, 3, kScreenAndReport,
+                {MessageCode::UnusableBranch, ElementKindOf(rec.kind), rec.element});
   }
 }
 
@@ -348,14 +339,14 @@ void Finish(Network& net, CheckReport& report) {
 
 // ---- public operations ------------------------------------------------------------------------------
 
-void ReportCheck(Network& net, CheckReport& report, int severity, int kind) {
+void ReportCheck(Network& net, CheckReport& report, int severity, int kind,
+                 MessageSubject subject) {
   if (report.show) {
     ShowHeading(net, report);
-    ShowMessage(net, severity, kind);
+    ShowMessage(net, severity, kind, subject);
     return;
   }
-  if (severity >= 2) net.c.warning_mark = 'A';
-  if (severity >= 3) net.c.error = 1;
+  NoteMessage(net, severity, subject);
 }
 
 int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report) {

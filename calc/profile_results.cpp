@@ -6,8 +6,6 @@ namespace sitcalc {
 
 namespace {
 
-int NodeCount(const Network& net) { return ClampCount(net.c.NUZ, net.network_node_slots()); }
-
 void MeasureLosses(const FlowTable& flows, StepSummary& s) {
   auto add_losses = [&](const BranchResult& r, const BranchInput& in) {
     if (!r.in_service) return;
@@ -19,9 +17,9 @@ void MeasureLosses(const FlowTable& flows, StepSummary& s) {
   for (int k = 0; k < flows.n_trafo3; ++k) add_losses(flows.trafo3[k], flows.trafo3_in[k]);
 }
 
-void MeasureSlack(Network& net, StepSummary& s) {
+void MeasureSlack(const Network& net, StepSummary& s) {
   const int ref = net.c.ref_node;
-  if (ref < 1 || ref > NodeCount(net)) return;
+  if (ref < 1 || ref > ElementCount(net, ElementKind::Node)) return;
   const int d = net.node(ref).delivery;
   if (d < 1 || d > Slots(net.deliveries)) return;
   s.slack_p = net.delivery(d).PDOD;
@@ -41,7 +39,7 @@ void AddToTotals(const Network& net, const FlowTable& flows, const BranchRows& r
       t.max_loading_step[k] = step;
     }
   }
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     const int head = JoinedNode(net, i);
     if (!NodeInComputation(net, head)) continue;
     const double u = net.node(head).U;
@@ -85,13 +83,13 @@ void ProfileTotals::Clear() {
   computed_steps = failed_steps = 0;
 }
 
-void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
+void MeasureStep(const Network& net, const ComputeResult& result, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals) {
   s = StepSummary{};
-  s.outcome = outcome;
-  s.iterations = iterations;
-  s.computed = outcome == ComputeOutcome::Computed;
+  s.outcome = result.outcome;
+  s.iterations = result.iterations;
+  s.computed = result.computed();
   if (!s.computed) {
     ++totals.failed_steps;
     return;

@@ -88,7 +88,7 @@ double Rating(const Network& net, const BranchRecord& rec) {
   return 0.0;  // the delta sections of a three-winding transformer have none of their own
 }
 
-void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
+void AddBranch(const Network& net, const BranchRecord& rec, Branches& out) {
   const int a = rec.end_node[0], z = rec.end_node[1];
   if (!BusInCase(net, a) || !BusInCase(net, z)) return;
   const double s = kBaseMVA * UnitPerMW(net);
@@ -109,7 +109,7 @@ void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
               Num(v.tap) + "\t0\t1\t-360\t360;\t% " + name + "\n";
 }
 
-Branches CollectBranches(Network& net) {
+Branches CollectBranches(const Network& net) {
   Branches out;
   out.shunt.resize(static_cast<std::size_t>(net.node_slots()) + 1);
   BranchRecord rec;
@@ -126,7 +126,7 @@ int BusType(const Network& net, int i) {
   if (i == net.c.ref_node) return 3;
   if (i > net.c.NUZ) return 1;
   const Node& n = net.node(i);
-  return n.supply > 0 && net.supply(n.supply).EZAD > 0.01f ? 2 : 1;
+  return n.supply > 0 && HoldsVoltage(net.supply(n.supply)) ? 2 : 1;
 }
 
 std::string BusRows(const Network& net, const Branches& br) {
@@ -249,7 +249,7 @@ bool IsMatlabFunctionName(std::string_view name) {
   return true;
 }
 
-std::string MatpowerCaseText(Network& net, std::string_view name) {
+std::string MatpowerCaseText(const Network& net, std::string_view name) {
   const Branches br = CollectBranches(net);
   const std::string id = Identifier(name);
   std::string t;

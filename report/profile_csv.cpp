@@ -73,7 +73,7 @@ void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, con
                 std::string_view label, const StepSummary& s) {
   Text(f, label);
   f.Put(',');
-  f.Put(StepOutcomeCode(s.outcome));
+  f.Put(OutcomeWord(s.outcome));
   Int(f, s.iterations);
   if (!s.computed) {
     Empty(f, 12);
@@ -233,6 +233,10 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   nodes_.Put("step,node,u_pu,angle_deg\n");
   branches_.Put("step,branch,winding,loading_pct,p_from,q_from\n");
   return true;
+}
+
+void ProfileCsv::Step(const ProfileRun& run, std::size_t k) {
+  Step(run.network(), run.flows(), run.rows(), run.label(k), run.summary(k));
 }
 
 void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
