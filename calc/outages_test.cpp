@@ -117,6 +117,28 @@ OutageOutcome ExpectedOutcome(const ByHand& h) {
   }
 }
 
+void ExpectSameResult(const OutageResult& a, const OutageResult& b, int k) {
+  SCOPED_TRACE("outage " + std::to_string(k));
+  EXPECT_EQ(a.element.kind, b.element.kind);
+  EXPECT_EQ(a.element.index, b.element.index);
+  EXPECT_EQ(a.outcome, b.outcome);
+  EXPECT_EQ(a.iterations, b.iterations);
+  EXPECT_EQ(a.isolated_nodes, b.isolated_nodes);
+  EXPECT_EQ(a.lost_p, b.lost_p);
+  EXPECT_EQ(a.lost_q, b.lost_q);
+  EXPECT_EQ(a.lost_gen_p, b.lost_gen_p);
+  EXPECT_EQ(a.computed, b.computed);
+  EXPECT_EQ(a.min_u, b.min_u);
+  EXPECT_EQ(a.max_u, b.max_u);
+  EXPECT_EQ(a.min_u_node, b.min_u_node);
+  EXPECT_EQ(a.max_u_node, b.max_u_node);
+  EXPECT_EQ(a.max_loading, b.max_loading);
+  EXPECT_EQ(a.max_loading_branch.kind, b.max_loading_branch.kind);
+  EXPECT_EQ(a.max_loading_branch.index, b.max_loading_branch.index);
+  EXPECT_EQ(a.overloaded, b.overloaded);
+  EXPECT_EQ(a.out_of_band, b.out_of_band);
+}
+
 struct HonestyCase {
   const char* file;
   int branches;               // every branch in service of the file
@@ -138,6 +160,12 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
   const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work);
   ASSERT_EQ(how.end, ScreeningEnd::Screened);
   ASSERT_EQ(work->count, c.branches);
+  // On several threads, to the last bit the same.
+  auto threaded = std::make_unique<OutageWork>();
+  ASSERT_EQ(ScreenOutages(*base, *list, VoltageBand{}, *threaded, nullptr, 4).end,
+            ScreeningEnd::Screened);
+  ASSERT_EQ(threaded->count, c.branches);
+  for (int k = 0; k < work->count; ++k) ExpectSameResult(threaded->result[k], work->result[k], k);
 
   const std::string text = ReadText(TestData(c.file));
   std::string file_name = c.file;
@@ -222,6 +250,27 @@ TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
     EXPECT_EQ(work->count, stop == 0 ? 8 : stop - 1) << stop;
     EXPECT_EQ(progress.asked, stop == 0 ? 8 : stop) << stop;
   }
+}
+
+// Stopped while several threads compute, the screening keeps the outages
+// from the first on that finished, each as the sequential screening has it.
+struct StopWhenAnyFinished : OutageProgress {
+  bool Next(int k, int, const Name9&) override { return k == 1; }
+};
+
+TEST(OutageScreening, AStopOnSeveralThreadsKeepsTheFirstOutagesAsOneThreadHasThem) {
+  ComputeOutcome outcome;
+  auto base = ReadAndCompute(TestData("capacity/PLNA.DAT"), outcome);
+  ASSERT_EQ(outcome, ComputeOutcome::Computed);
+  auto list = std::make_unique<OutageList>();
+  ListBranchesInService(*base, *list);
+  auto whole = std::make_unique<OutageWork>();
+  ASSERT_EQ(ScreenOutages(*base, *list, VoltageBand{}, *whole).end, ScreeningEnd::Screened);
+  auto work = std::make_unique<OutageWork>();
+  StopWhenAnyFinished progress;
+  const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work, &progress, 3);
+  EXPECT_EQ(how.end, work->count < list->count ? ScreeningEnd::Stopped : ScreeningEnd::Screened);
+  for (int k = 0; k < work->count; ++k) ExpectSameResult(work->result[k], whole->result[k], k);
 }
 
 TEST(OutageScreening, ABaseCaseThatDoesNotComputeGetsNoScreening) {
