@@ -15,7 +15,7 @@ namespace sitcalc {
 
 namespace {
 
-int InOrder(int n, const std::function<void(int, int)>& compute, CaseWatch* watch) {
+int InOrder(int n, CaseFunction compute, CaseWatch* watch) {
   for (int k = 0; k < n; ++k) {
     if (watch != nullptr && !watch->Going(k)) return k;
     compute(0, k);
@@ -28,7 +28,7 @@ int InOrder(int n, const std::function<void(int, int)>& compute, CaseWatch* watc
 // takes the mutex, never a case's computation.
 class SharedCases {
  public:
-  SharedCases(int n, const std::function<void(int, int)>& compute)
+  SharedCases(int n, CaseFunction compute)
       : n_(n), compute_(compute), done_(n, 0) {}
 
   void Work(int area) {
@@ -80,7 +80,7 @@ class SharedCases {
   }
 
   const int n_;
-  const std::function<void(int, int)>& compute_;
+  const CaseFunction compute_;
   std::vector<char> done_;  // each written by the thread that computed the case
   std::atomic<int> next_{0}, finished_{0};
   std::atomic<bool> stop_{false};
@@ -103,7 +103,7 @@ int UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-int ComputeCases(int n, int jobs, const std::function<void(int, int)>& compute, CaseWatch* watch) {
+int ComputeCases(int n, int jobs, CaseFunction compute, CaseWatch* watch) {
   const int threads = std::min(jobs, n);
   if (threads <= 1) return InOrder(n, compute, watch);
   SharedCases shared(n, compute);

@@ -6,7 +6,7 @@
 // give does not depend on how many threads computed them or in which order
 // they finished.
 
-#include <functional>
+#include <type_traits>
 
 namespace sitcalc {
 
@@ -21,6 +21,20 @@ CaseShare ShareOf(int n, int part, int parts);
 
 // The cores this process may run on (its CPU affinity), at least 1.
 int UsableCores();
+
+// What computes one case: a reference to a callable f(area, k) that lives
+// while the cases are computed (made without allocating).
+class CaseFunction {
+ public:
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CaseFunction>>>
+  CaseFunction(const F& f)  // taken implicitly, as a lambda is passed
+      : f_(&f), call_([](const void* g, int area, int k) { (*static_cast<const F*>(g))(area, k); }) {}
+  void operator()(int area, int k) const { call_(f_, area, k); }
+
+ private:
+  const void* f_;
+  void (*call_)(const void*, int, int);
+};
 
 // Who watches the cases: asked on the calling thread as the run starts
 // and then as cases finish (at least every few hundredths of a second when
@@ -37,7 +51,6 @@ class CaseWatch {
 // watch asked before each case). Returns how many cases from 0 on were
 // computed: n, or fewer when watch stopped the run (cases finished after
 // the first one left out are not counted).
-int ComputeCases(int n, int jobs, const std::function<void(int area, int k)>& compute,
-                 CaseWatch* watch = nullptr);
+int ComputeCases(int n, int jobs, CaseFunction compute, CaseWatch* watch = nullptr);
 
 }  // namespace sitcalc
