@@ -106,6 +106,7 @@ int UsableCores() {
 int ComputeCases(int n, int jobs, CaseFunction compute, CaseWatch* watch) {
   const int threads = std::min(jobs, n);
   if (threads <= 1) return InOrder(n, compute, watch);
+  if (watch != nullptr && !watch->Going(0)) return 0;
   SharedCases shared(n, compute);
   std::vector<std::thread> pool;
   pool.reserve(threads);

@@ -36,7 +36,7 @@ class CaseFunction {
   void (*call_)(const void*, int, int);
 };
 
-// Who watches the cases: asked on the calling thread as the run starts
+// Who watches the cases: asked on the calling thread before the first case
 // and then as cases finish (at least every few hundredths of a second when
 // any are still computed), with the number finished so far; false stops
 // the run: no case starts after it, those started are finished.
