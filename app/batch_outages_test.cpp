@@ -75,7 +75,7 @@ TEST_F(BatchOutages, NamedOutagesAndTheBandDecideWhatIsCounted) {
             0);
   const std::vector<std::string> csv = Lines(dir_ / "c" / "outages.csv");
   ASSERT_EQ(csv.size(), 3u);
-  EXPECT_EQ(csv[1].rfind("V22-1,line,islanded,4,2,", 0), 0u) << csv[1];
+  EXPECT_EQ(csv[1].rfind("V22-1,line,islanded,3,2,", 0), 0u) << csv[1];
   EXPECT_EQ(csv[2].rfind("TR2,trafo2,islanded,3,2,", 0), 0u) << csv[2];
   // Every node outside 99..101 % counts (the column before the lost
   // generation).

@@ -104,15 +104,33 @@ OutageOutcome FailureOutcome(ComputeOutcome o) {
   }
 }
 
+// The outage of e computed on a copy of base in net, as a warm step or
+// from the base case's voltages with the network's own parameters.
+ComputeOutcome ComputeOutageCopy(const Network& base, OutageElement e, bool warm, Network& net,
+                                 LoadFlowWork& lf) {
+  PrepareCopy(base, net);
+  SwitchOffCompletely(net, e);
+  lf.warm = warm;
+  lf.iter = 0;
+  return ComputeNetwork(net, lf, kAllStages);
+}
+
+// A warm step checks the reactive limits from its first iteration on: far
+// from the solution that may switch supplies it should not, and the
+// iteration fail where the computation with the network's parameters
+// (limits from NIMN on) converges. Such an outage is computed again so.
+bool WarmStepMayFail(ComputeOutcome o) {
+  return o == ComputeOutcome::NotConverged || o == ComputeOutcome::OutOfBand ||
+         o == ComputeOutcome::ArithmeticFailure;
+}
+
 // One outage alone in the given area.
 void ComputeOutageIn(const Network& base, OutageElement e, VoltageBand band, Network& net,
                      LoadFlowWork& lf, FlowTable& flows, OutageResult& r) {
   r = OutageResult{};
   r.element = e;
-  PrepareCopy(base, net);
-  SwitchOffCompletely(net, e);
-  lf.iter = 0;
-  const ComputeOutcome o = ComputeNetwork(net, lf, kAllStages);
+  ComputeOutcome o = ComputeOutageCopy(base, e, true, net, lf);
+  if (WarmStepMayFail(o)) o = ComputeOutageCopy(base, e, false, net, lf);
   r.iterations = lf.iter;
   CountCutOff(base, net, r);
   if (o != ComputeOutcome::Computed) {
@@ -223,6 +241,7 @@ ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, Volt
   work.count = 0;
   if (static_cast<int>(work.result.size()) < list.count) work.result.resize(list.count);
   PrepareCopy(base, work.net);
+  work.lf.warm = false;
   out.base = ComputeNetwork(work.net, work.lf, kAllStages);
   if (out.base != ComputeOutcome::Computed) {
     out.end = ScreeningEnd::BaseNotComputed;

@@ -5,8 +5,10 @@
 // For each outage the element is switched off completely (both ends, no
 // state kept to restore), the connectivity check runs silently with its
 // preset answers and isolates the nodes left without supply, and the load
-// flow starts from the base case's voltages, as "VZ" after a successful
-// computation does. The network handed in is never written to: its data,
+// flow runs as a warm step from the base case's voltages and supply limit
+// states (calc/loadflow.h: limits checked from the first iteration, the
+// Jacobian renewed at each); an outage whose warm step does not converge
+// is computed again as "VZ" after a successful computation computes it. The network handed in is never written to: its data,
 // results and change log stay as they are.
 //
 // Everything lives in OutageWork, which the caller creates once: it is
