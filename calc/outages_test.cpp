@@ -236,12 +236,24 @@ struct StopAt : OutageProgress {
   }
 };
 
-TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
+// A computed network and its branches in service.
+struct ScreeningInput {
+  std::unique_ptr<Network> base;
+  std::unique_ptr<OutageList> list = std::make_unique<OutageList>();
+};
+ScreeningInput ComputedWithItsBranches(const char* file) {
+  ScreeningInput in;
   ComputeOutcome outcome;
-  auto base = ReadAndCompute(TestData("OKRUH110.DAT"), outcome);
-  ASSERT_EQ(outcome, ComputeOutcome::Computed);
-  auto list = std::make_unique<OutageList>();
-  ListBranchesInService(*base, *list);
+  in.base = ReadAndCompute(TestData(file), outcome);
+  EXPECT_EQ(outcome, ComputeOutcome::Computed) << file;
+  ListBranchesInService(*in.base, *in.list);
+  return in;
+}
+
+TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
+  const ScreeningInput in = ComputedWithItsBranches("OKRUH110.DAT");
+  const Network* base = in.base.get();
+  const OutageList* list = in.list.get();
   auto work = std::make_unique<OutageWork>();
   for (int stop : {1, 4, 0}) {
     StopAt progress(stop);
@@ -259,11 +271,9 @@ struct StopWhenAnyFinished : OutageProgress {
 };
 
 TEST(OutageScreening, AStopOnSeveralThreadsKeepsTheFirstOutagesAsOneThreadHasThem) {
-  ComputeOutcome outcome;
-  auto base = ReadAndCompute(TestData("capacity/PLNA.DAT"), outcome);
-  ASSERT_EQ(outcome, ComputeOutcome::Computed);
-  auto list = std::make_unique<OutageList>();
-  ListBranchesInService(*base, *list);
+  const ScreeningInput in = ComputedWithItsBranches("capacity/PLNA.DAT");
+  const Network* base = in.base.get();
+  const OutageList* list = in.list.get();
   auto whole = std::make_unique<OutageWork>();
   ASSERT_EQ(ScreenOutages(*base, *list, VoltageBand{}, *whole).end, ScreeningEnd::Screened);
   auto work = std::make_unique<OutageWork>();
