@@ -280,7 +280,13 @@ void Evaluate(Network& net, LoadFlowWork& w) {
 
 // ---- start and update ------------------------------------------------------------
 
-void SetStartVoltages(Network& net) {
+bool AtReactiveLimit(const Supply& s) { return s.source_state == -1 || s.source_state == 1; }
+
+// A warm start keeps the supplies of the nodes in the computation that are
+// at a reactive limit there, with the voltages they had; every other
+// voltage-holding supply holds its voltage.
+void SetStartVoltages(Network& net, const LoadFlowWork& w) {
+  const bool warm = w.warm;
   const int ref = net.c.ref_node;
   const Supply& ref_supply = net.supply(net.node(ref).supply);
   const char mode = net.c.start_mode;
@@ -291,12 +297,13 @@ void SetStartVoltages(Network& net) {
       n.angle = 0.0;
     }
   }
-  for (Supply& s : net.supplies) s.source_state = 3;
+  for (Supply& s : net.supplies)
+    if (!warm || !AtReactiveLimit(s)) s.source_state = 3;
   for (int i = 1; i <= net.c.NUZ; ++i) {
-    if (const Supply* s = HeldSupply(net, i)) {
-      net.supply(net.node(i).supply).source_state = 0;
-      net.node(i).U = s->EZAD;
-    }
+    const Supply* s = HeldSupply(net, i);
+    if (s == nullptr || (warm && AtReactiveLimit(*s) && w.in_service[i - 1])) continue;
+    net.supply(net.node(i).supply).source_state = 0;
+    net.node(i).U = s->EZAD;
   }
   Node& r = net.node(ref);
   r.U = ref_supply.EZAD;
@@ -446,7 +453,7 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole* con, bool e
 ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
   for (;;) {
     ++w.iter;
-    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed;
+    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed || w.warm;
     w.hold.changed = false;
     Evaluate(net, w);
     if (con != nullptr && net.c.NTM >= 2) con->Evaluated(net, w);
@@ -525,10 +532,10 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   SaveState(net, w);
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
-  SetStartVoltages(net);
+  SetStartVoltages(net, w);
   TakeNodeData(net, w);
   TakeStartAngles(net, w);
-  w.nimn = net.c.NIMN;
+  w.nimn = w.warm ? 0 : net.c.NIMN;
   w.limit = net.c.NIMX;
   w.iter = 0;
   w.hold.Restart();

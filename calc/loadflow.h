@@ -117,6 +117,14 @@ struct LoadFlowWork {
   // The nodes' data for this run.
   WorkArray<LoadFlowNode, kMaxCompNodes> node_data;
 
+  // A warm step (an outage or a profile step re-solved from a converged
+  // state): the run starts from the voltages and the supplies' limit states
+  // the network holds, checks the reactive limits from the first iteration
+  // on (not from NIMN) and builds the Jacobian at every iteration (whatever
+  // PJAK says): a small change then converges in two or three iterations.
+  // Off for the user's own computation, whose parameters keep their meaning.
+  bool warm = false;
+
   // Iteration state.
   int iter = 0;
   int nimn = 0;     // working copy of NIMN
