@@ -159,7 +159,8 @@ TEST_P(MatpowerSuite, AgreesWithRunpfAndKeepsItThroughTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatpowerSuite,
-                         ::testing::Values("case4gs", "case5", "case9", "case14", "case14_gs"));
+                         ::testing::Values("case4gs", "case5", "case9", "case14", "case14_gs",
+                                           "komp_frac"));
 
 // Whether the imported network holds a compensation that the exported one
 // did not have (magnetising, a section of a three-winding transformer).

@@ -111,9 +111,6 @@ TEST_P(LargeMatpowerCase, ComputesToMatpowersVoltagesAlsoFromItsVariant) {
 INSTANTIATE_TEST_SUITE_P(TestData, LargeMatpowerCase,
                          ::testing::Values("case118", "case1354pegase", "case2869pegase",
                                          "case9241pegase"));
-// Compensation and reactive limits that are not whole: the variant that
-// holds them is the wide one, with their exact values.
-INSTANTIATE_TEST_SUITE_P(OwnCase, LargeMatpowerCase, ::testing::Values("komp_frac"));
 
 }  // namespace
 }  // namespace sitcalc

@@ -1,5 +1,5 @@
-function mpc = komp_frac_simple
-%KOMP_FRAC_SIMPLE  Five 110 kV buses with fractional shunt compensation and
+function mpc = komp_frac
+%KOMP_FRAC  Five 110 kV buses with fractional shunt compensation and
 %   fractional reactive limits, one of which the generator at bus 3 reaches.
 mpc.version = '2';
 mpc.baseMVA = 100;
