@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +22,7 @@
 
 #include "app/batch_compute.h"
 #include "calc/loadflow.h"
+#include "calc/params.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/matpower_case.h"
@@ -162,44 +166,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatpowerSuite,
                          ::testing::Values("case4gs", "case5", "case9", "case14", "case14_gs",
                                            "komp_frac"));
 
-// Whether the imported network holds a compensation that the exported one
-// did not have (magnetising, a section of a three-winding transformer).
-bool ShuntsFromBranches(const Network& exported, const Network& imported) {
-  for (int i = 1; i <= imported.c.NUZ; ++i) {
-    const int j = FindName(exported, ElementKind::Node, imported.node(i).name.view());
-    const float q = j != 0 ? exported.node(j).QKOMP : 0.0f;
-    if (imported.node(i).QKOMP != q) return true;
+// Every network file of the test data (base-data and variant files, the
+// fuzzers' seeds left out), with the type table beside it or that of the
+// test data.
+std::vector<std::string> EveryNetworkFile() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA)) {
+    const std::string path = e.path().string();
+    if (path.find("/fuzz/") != std::string::npos || !e.is_regular_file()) continue;
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".DAT" || ext == ".VAR") out.push_back(path);
   }
-  return false;
+  for (const std::string& f : testing_support::NetworkFiles())
+    if (f.find("/examples/") != std::string::npos) out.push_back(f);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string TypeTableFor(const std::string& base) {
+  const std::string beside = base.substr(0, base.rfind('/')) + "/VNTYPY.TAB";
+  return std::filesystem::exists(beside) ? beside : std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
+}
+
+// Converged far below the networks' own tolerances (ENTRY3.DAT stops at
+// 0.25 MW and 0.75 Mvar, the import asks 0.001 of the power unit), with
+// the iterations that takes: what is compared is then the network the case
+// holds, not where each load flow happened to stop.
+void ComputeTightly(Computed& c) {
+  const float f = c.net->c.JEDV == 'K' ? 1000.0f : 1.0f;
+  c.net->c.EDP = c.net->c.EDQ = 1e-6f * f;
+  c.net->c.NIMX = std::max<int16_t>(c.net->c.NIMX, 12);
+  c.Compute();
+}
+
+// Voltages (p.u., degrees from the reference bus) of the case's buses,
+// named as the export names them.
+std::map<std::string, Voltage> BusVoltages(const Network& net) {
+  std::map<std::string, Voltage> out;
+  const double ref = net.node(net.c.ref_node).angle;
+  for (int i = 1; i <= net.c.NNODES; ++i) {
+    if (!NodeInComputation(net, i)) continue;
+    const std::string name = i > net.c.NUZ ? "#F" + std::to_string(i - net.c.NUZ)
+                                           : std::string(net.node(i).name.trimmed());
+    out[name] = {net.node(i).U, (net.node(i).angle - ref) * 180.0 / std::numbers::pi};
+  }
+  return out;
 }
 
 // The export holds our nodal admittance matrix (magnetising and the
-// sections of three-winding transformers in the buses' Gs and Bs), our
-// loads at the computed voltage and the limits as the load flow applies
-// them: imported back it computes to the same voltages.
+// sections of three-winding transformers with their winding ratios as taps,
+// what their shunts hold beyond that in the buses' Gs and Bs), our loads at
+// the computed voltage and the limits as the load flow applies them:
+// imported back it computes to the same voltages.
 TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
-  int compared = 0, fractional = 0;
-  for (const std::string& base : testing_support::NetworkFiles()) {
+  int compared = 0;
+  for (const std::string& base : EveryNetworkFile()) {
     SCOPED_TRACE(base);
-    auto first = ReadAndCompute(base, base.substr(0, base.rfind('/')) + "/VNTYPY.TAB");
-    if (!first->computed) continue;
+    Computed first;
+    SetComputationDefaults(*first.net);  // as the program starts; a 'P' record overrides them
+    BaseDataSources src;
+    src.base_path = base;
+    src.type_path = TypeTableFor(base);
+    ReadBaseData(*first.net, src);
+    first.Compute();
+    if (!first.computed) continue;  // data errors, no convergence
+    ComputeTightly(first);
+    ASSERT_TRUE(first.computed);
     std::string message;
-    auto back = ImportAndCompute(MatpowerCaseText(*first->net, "back"), message);
-    EXPECT_TRUE(message.empty()) << message;
-    EXPECT_TRUE(back->computed);
-    if (!message.empty() || !back->computed) continue;
-    // A network whose export holds shunts that it did not have as
-    // compensation (the magnetising of nameplate transformers, which the
-    // import now takes as fractional compensation) is counted, not compared,
-    // as before: its nameplate transformers do not come back to the same
-    // computation yet (3.8e-4 p.u. on ENTRY3.DAT, with or without I0 and P0).
-    if (ShuntsFromBranches(*first->net, *back->net)) {
-      ++fractional;
-      continue;
-    }
-    // The export numbers the buses by node; the import names them "B" and
-    // the number or takes our names (bus_name).
-    const auto ours = Voltages(*first->net), theirs = Voltages(*back->net);
+    Computed back;
+    MatpowerCase mpc;
+    ASSERT_TRUE(ParseMatpowerCase(MatpowerCaseText(*first.net, "back"), mpc, message)) << message;
+    ASSERT_TRUE(ConvertMatpowerCase(mpc, *back.net, message)) << message;
+    back.net->sink = &back.sink;
+    ComputeTightly(back);
+    ASSERT_TRUE(back.computed);
+    const auto ours = BusVoltages(*first.net), theirs = BusVoltages(*back.net);
+    EXPECT_EQ(theirs.size(), ours.size());
     for (const auto& [name, v] : ours) {
       ASSERT_EQ(theirs.count(name), 1u) << name;
       EXPECT_NEAR(theirs.at(name).u, v.u, kSame) << name;
@@ -207,8 +251,7 @@ TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
     }
     ++compared;
   }
-  EXPECT_GE(compared + fractional, 10);
-  EXPECT_GE(compared, 4);
+  EXPECT_GE(compared, 10);
 }
 
 }  // namespace
