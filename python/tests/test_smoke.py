@@ -1,0 +1,3 @@
+import sitcalc
+def test_import():
+    assert sitcalc.read
