@@ -33,6 +33,10 @@ py::list MessageList(const std::vector<Message>& messages) {
     py::dict d;
     d["severity"] = m.severity;
     d["text"] = m.text;
+    d["stage"] = m.stage;
+    d["code"] = m.code;
+    d["element"] = m.element;
+    d["shown"] = m.shown;
     out.append(std::move(d));
   }
   return out;
@@ -72,13 +76,15 @@ py::list ColumnList(const Columns& table) {
 
 py::dict ReportDict(const ComputeReport& r) {
   py::dict d;
-  d["outcome"] = sitcalc::script::OutcomeCode(r.outcome);
+  d["outcome"] = std::string(sitcalc::OutcomeWord(r.outcome));
   d["stage"] = r.stage;
   d["iterations"] = r.iterations;
   d["worst_node"] = r.worst_node;
   d["worst_dp"] = r.worst_dp;
   d["worst_dq"] = r.worst_dq;
   d["messages"] = MessageList(r.messages);
+  d["messages_left_out"] = r.messages_left_out;
+  d["protocol"] = r.protocol;
   return d;
 }
 

@@ -30,14 +30,6 @@ namespace sitcalc::script {
 
 namespace {
 
-constexpr std::string_view kSeverityPrefix[] = {" ? CHYBA: ", " ! CHYBA: ", "!! CHYBA: "};
-
-int SeverityOf(std::string_view line) {
-  for (int s = 3; s >= 1; --s)
-    if (line.substr(0, kSeverityPrefix[s - 1].size()) == kSeverityPrefix[s - 1]) return s;
-  return 0;
-}
-
 // The echo of a record the readers show before their message about it:
 // "  NAME(LINE): record".
 bool RecordEcho(std::string_view line, std::string& file, int& number) {
@@ -109,28 +101,30 @@ std::string TypeTableBeside(const std::string& base) {
   return {};
 }
 
-// The batch load flow's console: the protocol kept as messages, no Esc,
-// "pokracovat v iteracich Ano/Ne" answered N.
+// The batch load flow's console: the protocol kept, no Esc, "pokracovat v
+// iteracich Ano/Ne" answered N.
 class ScriptConsole : public LoadFlowConsole {
  public:
-  explicit ScriptConsole(std::vector<Message>& out) : out_(out) {}
-  void Begin(std::string_view title) override { out_.push_back({0, std::string(title)}); }
-  void ProtocolLine(std::string_view line, bool) override { out_.push_back({0, std::string(line)}); }
+  explicit ScriptConsole(std::vector<std::string>& out) : out_(out) {}
+  void Begin(std::string_view title) override { out_.emplace_back(title); }
+  void ProtocolLine(std::string_view line, bool) override { out_.emplace_back(line); }
   bool EscPressed() override { return false; }
   bool TakesEsc() const override { return false; }
   bool ContinueIterating() override {
-    out_.push_back({0, " pokracovat v iteracich Ano/Ne N"});
+    out_.emplace_back(" pokracovat v iteracich Ano/Ne N");
     return false;
   }
   void IntermediateLine(std::string_view) override {}
 
  private:
-  std::vector<Message>& out_;
+  std::vector<std::string>& out_;
 };
 
+// The observer of a batch computation: the check's messages shown, its
+// question answered by its preset answer, the protocol kept.
 class ScriptObserver : public ComputeObserver {
  public:
-  explicit ScriptObserver(std::vector<Message>& out) : console_(out) {}
+  explicit ScriptObserver(std::vector<std::string>& out) : console_(out) {}
   bool ShowsCheck() const override { return true; }
   LoadFlowConsole* Protocol() override { return &console_; }
 
@@ -138,34 +132,61 @@ class ScriptObserver : public ComputeObserver {
   ScriptConsole console_;
 };
 
+std::string CodeWord(MessageCode code) {
+  switch (code) {
+    case MessageCode::General: return "general";
+    case MessageCode::NumericFailure: return "numeric_failure";
+    case MessageCode::NodeOutOfBand: return "node_out_of_band";
+    case MessageCode::ReferenceNode: return "reference_node";
+    case MessageCode::FactorisationRange: return "factorisation_range";
+    case MessageCode::SupplyState: return "supply_state";
+    case MessageCode::UnusableBranch: return "unusable_branch";
+  }
+  return "general";
+}
+
+std::string ElementText(const Network& net, ElementKind kind, int index) {
+  if (index <= 0) return {};
+  if (kind == ElementKind::Node) return std::string(NodeLabel(net, index).trimmed());
+  return std::string(BranchElementName(net, kind, index).trimmed());
+}
+
+Message MessageOf(const Network& net, const ComputeMessage& m) {
+  return {m.severity,
+          std::string(m.text()),
+          std::string(StageWord(m.stage)),
+          CodeWord(m.code),
+          ElementText(net, m.element_kind, m.element),
+          m.shown};
+}
+
 }  // namespace
 
 // The program's lines: the screen's as messages, the change log's as its
 // file holds them; the report is the screen (its lines are the screen's).
-class ScriptNetwork::Sink : public MessageSink {
+// A message's severity comes with its record, which comes just before its
+// line; a line without one (an echoed record, a summary) is plain.
+class ScriptNetwork::Sink : public MessageSink, public MessageRecorder {
  public:
   std::vector<Message> messages;
   std::vector<std::string> log;
+  void Record(const MessageRecord& m) override {
+    recorded_ = m.line;
+    severity_ = m.severity;
+  }
   void ScreenLine(std::string_view line) override {
-    messages.push_back({SeverityOf(line), std::string(line)});
+    messages.push_back({line == recorded_ ? severity_ : 0, std::string(line), {}, {}, {}, true});
+    recorded_.clear();
   }
   void ReportLine(std::string_view) override {}
   void LogLine(std::string_view line) override { log.emplace_back(line); }
   bool ReportIsScreen() const override { return true; }
   bool LogOn() const override { return true; }
-};
 
-std::string OutcomeCode(ComputeOutcome o) {
-  switch (o) {
-    case ComputeOutcome::Computed: return "ok";
-    case ComputeOutcome::DataError: return "data_error";
-    case ComputeOutcome::NotConverged: return "not_converged";
-    case ComputeOutcome::OutOfBand: return "out_of_band";
-    case ComputeOutcome::ArithmeticFailure: return "arithmetic_failure";
-    case ComputeOutcome::StoppedByUser: return "stopped_by_user";
-  }
-  return "data_error";
-}
+ private:
+  std::string recorded_;
+  int severity_ = 0;
+};
 
 ScriptNetwork::ScriptNetwork()
     : sink_(std::make_unique<Sink>()),
@@ -175,6 +196,7 @@ ScriptNetwork::ScriptNetwork()
   SetComputationDefaults(*net_);  // as the program starts; a 'P' record overrides them
   net_->c.VERSE = 1;
   net_->sink = sink_.get();
+  net_->recorder = sink_.get();
 }
 
 ScriptNetwork::~ScriptNetwork() = default;
@@ -228,28 +250,21 @@ std::vector<Message> ScriptNetwork::MessagesSince(std::size_t mark) const {
 
 ComputeReport ScriptNetwork::Compute() {
   std::lock_guard hold(lock_);
-  const std::size_t mark = MessageMark();
-  ScriptObserver observer(sink_->messages);
   ComputeReport report;
+  ScriptObserver observer(report.protocol);
   flows_valid_ = false;
-  const ComputeOutcome built =
-      ComputeNetwork(*net_, *work_, kCheckStage | kMatrixStage | kOrderStage, &observer);
-  if (built != ComputeOutcome::Computed) {
-    report.outcome = built;
-    report.stage = "check";
-  } else {
-    report.outcome = ComputeNetwork(*net_, *work_, kLoadFlowStage, &observer);
-    report.stage = "load_flow";
-    report.iterations = work_->iter;
-    const int worst = WorstMismatchNode(*work_);
-    if (worst > 0) report.worst_node = std::string(NodeLabel(*net_, worst).trimmed());
-    report.worst_dp = work_->dpmax;
-    report.worst_dq = work_->dqmax;
-  }
-  last_ = report.outcome;
-  computed_ = report.outcome == ComputeOutcome::Computed;
-  ever_computed_ = built == ComputeOutcome::Computed;
-  report.messages = MessagesSince(mark);
+  const ComputeResult r = ComputeNetwork(*net_, *work_, kAllStages, &observer);
+  report.outcome = r.outcome;
+  report.stage = StageWord(r.stage);
+  report.iterations = r.iterations;
+  if (r.worst_node > 0) report.worst_node = std::string(NodeLabel(*net_, r.worst_node).trimmed());
+  report.worst_dp = r.worst_dp;
+  report.worst_dq = r.worst_dq;
+  for (const ComputeMessage& m : r.messages) report.messages.push_back(MessageOf(*net_, m));
+  report.messages_left_out = r.messages_left_out;
+  last_ = r;
+  computed_ = r.computed();
+  load_flow_ran_ = r.stage == ComputeStage::LoadFlow;
   return report;
 }
 
@@ -390,7 +405,7 @@ Columns ScriptNetwork::Outages(const OutageRequest& request) {
 
 Diagnosis ScriptNetwork::Diagnose() {
   std::lock_guard hold(lock_);
-  if (!ever_computed_ || !DiagnosableFailure(last_))
+  if (!load_flow_ran_ || !DiagnosableFailure(last_))
     throw BadArgument("diagnose: the last computation did not fail in the load flow");
   auto scratch = std::make_unique<DiagnosisScratch>();
   DiagnosisResult result;

@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/outcome.h"
+#include "calc/compute.h"
 #include "python/columns.h"
 
 namespace sitcalc {
-struct Network;
-struct LoadFlowWork;
 struct FlowTable;
 }  // namespace sitcalc
 
@@ -29,10 +27,16 @@ namespace sitcalc::script {
 // A line the program showed: the text as it stands on the screen or in
 // standard error of a batch run, and its severity (0 a plain line, 1 " ?
 // CHYBA", 2 " ! CHYBA" - records left out, 3 "!! CHYBA" - the data cannot
-// be computed).
+// be computed). A message of a computation also names the stage that gave
+// it, what it is about and the element it names (empty: none); shown false
+// for a finding only noted (the check's, when it is not shown).
 struct Message {
   int severity = 0;
   std::string text;
+  std::string stage;
+  std::string code;
+  std::string element;
+  bool shown = true;
 };
 
 class ScriptError : public std::runtime_error {
@@ -66,11 +70,10 @@ struct ComputeReport {
   int iterations = 0;
   std::string worst_node;  // the node with the largest mismatch of the last iteration
   double worst_dp = 0, worst_dq = 0;
-  std::vector<Message> messages;
+  std::vector<Message> messages;  // the computation's messages (the first ones kept)
+  int messages_left_out = 0;      // came after those
+  std::vector<std::string> protocol;  // the load flow's protocol lines
 };
-
-// The outcome as the CSV files name it.
-std::string OutcomeCode(ComputeOutcome o);
 
 struct OutageRequest {
   std::optional<std::vector<std::string>> names;  // none: every branch in service
@@ -138,9 +141,9 @@ class ScriptNetwork {
   std::unique_ptr<LoadFlowWork> work_;
   std::unique_ptr<FlowTable> flows_;
   bool flows_valid_ = false;
-  ComputeOutcome last_ = ComputeOutcome::DataError;
+  ComputeResult last_;  // its messages are those work_ keeps
   bool computed_ = false;
-  bool ever_computed_ = false;
+  bool load_flow_ran_ = false;
 };
 
 }  // namespace sitcalc::script

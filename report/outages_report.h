@@ -33,7 +33,7 @@ namespace sitcalc {
 void WorstFirst(const OutageWork& work, std::vector<int>& order);
 
 // The report section of a screening of net (names are taken from it).
-void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
+void OutageReport(const Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
                   int listed, ReportTarget& out);
 
 inline constexpr CsvColumn kOutagesCsvColumns[] = {

@@ -65,21 +65,31 @@ def _table(columns):
 @dataclass
 class Message:
     """A line the program showed, with its severity: 0 a plain line,
-    1 " ? CHYBA", 2 " ! CHYBA" (records left out), 3 "!! CHYBA" (an error)."""
+    1 " ? CHYBA", 2 " ! CHYBA" (records left out), 3 "!! CHYBA" (an error).
+    A computation's message also names its stage ("check", "matrix",
+    "ordering", "load_flow"), what it is about (code) and the element it
+    names ("" for none); shown is false for a finding only noted."""
     severity: int
     text: str
+    stage: str = ""
+    code: str = ""
+    element: str = ""
+    shown: bool = True
 
 
 def _messages(records):
-    return [Message(r["severity"], r["text"]) for r in records]
+    return [Message(**r) for r in records]
 
 
 @dataclass
 class ComputeResult:
     """How a computation ended: outcome "ok", "data_error", "not_converged",
-    "out_of_band", "arithmetic_failure" or "stopped_by_user"; the stage that
-    ended it; the load flow's iterations; the node with the largest mismatch
-    of the last iteration and its mismatches; the messages."""
+    "out_of_band", "arithmetic_failure" or "stopped_by_user" (the words of
+    the CSV files); the stage that ended it ("check", "matrix", "ordering",
+    "load_flow"); the load flow's iterations; the node with the largest
+    mismatch of the last iteration and its mismatches (per unit); the
+    messages (the first 64; messages_left_out counts the rest) and the load
+    flow's protocol lines."""
     outcome: str
     stage: str
     iterations: int
@@ -87,6 +97,8 @@ class ComputeResult:
     worst_dp: float
     worst_dq: float
     messages: list = field(default_factory=list)
+    messages_left_out: int = 0
+    protocol: list = field(default_factory=list)
 
     def __bool__(self):
         return self.outcome == "ok"
@@ -141,7 +153,8 @@ class Network:
         computes them. Returns a ComputeResult (true when it converged)."""
         r = self._net.compute()
         self.last_result = ComputeResult(r["outcome"], r["stage"], r["iterations"], r["worst_node"],
-                                         r["worst_dp"], r["worst_dq"], _messages(r["messages"]))
+                                         r["worst_dp"], r["worst_dq"], _messages(r["messages"]),
+                                         r["messages_left_out"], r["protocol"])
         return self.last_result
 
     @property
