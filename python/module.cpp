@@ -24,6 +24,7 @@ struct ErrorClasses {
   PyObject* data = nullptr;         // sitcalc.DataError (also ValueError)
   PyObject* cannot_read = nullptr;  // sitcalc.CannotReadError (also OSError)
   PyObject* argument = nullptr;     // sitcalc.ArgumentError (also ValueError)
+  PyObject* cannot_write = nullptr; // sitcalc.CannotWriteError (also OSError)
 };
 ErrorClasses errors;
 
@@ -43,9 +44,13 @@ py::list MessageList(const std::vector<Message>& messages) {
 }
 
 void Raise(const ScriptError& e) {
-  PyObject* cls = e.kind == ScriptError::Kind::kCannotRead ? errors.cannot_read
-                  : e.kind == ScriptError::Kind::kDataError ? errors.data
-                                                             : errors.argument;
+  PyObject* cls = errors.argument;
+  switch (e.kind) {
+    case ScriptError::Kind::kCannotRead: cls = errors.cannot_read; break;
+    case ScriptError::Kind::kDataError: cls = errors.data; break;
+    case ScriptError::Kind::kBadArgument: cls = errors.argument; break;
+    case ScriptError::Kind::kCannotWrite: cls = errors.cannot_write; break;
+  }
   py::object error = py::reinterpret_borrow<py::object>(cls)(e.what());
   error.attr("file") = e.file.empty() ? py::object(py::none()) : py::object(py::str(e.file));
   error.attr("line") = e.line > 0 ? py::object(py::int_(e.line)) : py::object(py::none());
@@ -116,6 +121,8 @@ PYBIND11_MODULE(_sitcalc, m) {
   errors.data = NewError("sitcalc.DataError", py::make_tuple(py::handle(errors.base), py::handle(PyExc_ValueError)).release().ptr());
   errors.cannot_read = NewError("sitcalc.CannotReadError", py::make_tuple(py::handle(errors.base), py::handle(PyExc_OSError)).release().ptr());
   errors.argument = NewError("sitcalc.ArgumentError", py::make_tuple(py::handle(errors.base), py::handle(PyExc_ValueError)).release().ptr());
+  errors.cannot_write = NewError("sitcalc.CannotWriteError", py::make_tuple(py::handle(errors.base), py::handle(PyExc_OSError)).release().ptr());
+  m.attr("CannotWriteError") = py::handle(errors.cannot_write);
   m.attr("Error") = py::handle(errors.base);
   m.attr("DataError") = py::handle(errors.data);
   m.attr("CannotReadError") = py::handle(errors.cannot_read);
@@ -156,6 +163,8 @@ PYBIND11_MODULE(_sitcalc, m) {
              return py::make_tuple(py::cast(d.lines), d.csv);
            })
       .def("to_matpower", &ScriptNetwork::ToMatpower, py::arg("name"), py::call_guard<py::gil_scoped_release>())
+      .def("write_data", &ScriptNetwork::WriteData, py::arg("path"), py::call_guard<py::gil_scoped_release>())
+      .def("save_variant", &ScriptNetwork::SaveVariant, py::arg("path"), py::call_guard<py::gil_scoped_release>())
       .def("to_dot", &ScriptNetwork::ToDot, py::call_guard<py::gil_scoped_release>())
       .def_property_readonly("name", &ScriptNetwork::Name)
       .def_property_readonly("node_count", &ScriptNetwork::NodeCount)

@@ -19,6 +19,7 @@
 #include "model/matpower_import.h"
 #include "model/message.h"
 #include "model/relative_changes.h"
+#include "model/variant_file.h"
 #include "report/branches_csv.h"
 #include "report/diagnosis.h"
 #include "report/dot_graph.h"
@@ -416,6 +417,19 @@ Diagnosis ScriptNetwork::Diagnose() {
   } text;
   WriteDiagnosis(*net_, result, text);
   return {std::move(text.lines), DiagnosisCsv(*net_, result)};
+}
+
+void ScriptNetwork::WriteData(const std::string& path) {
+  std::lock_guard hold(lock_);
+  std::string why;
+  if (!WriteDataFile(*net_, path, &why)) throw ScriptError(ScriptError::Kind::kCannotWrite, why);
+}
+
+void ScriptNetwork::SaveVariant(const std::string& path) {
+  std::lock_guard hold(lock_);
+  std::string why;
+  if (SaveVariantFile(*net_, path, &why) != VariantStatus::kOk)
+    throw ScriptError(ScriptError::Kind::kCannotWrite, why);
 }
 
 std::string ScriptNetwork::ToMatpower(const std::string& name) {

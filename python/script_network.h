@@ -45,6 +45,7 @@ class ScriptError : public std::runtime_error {
     kCannotRead,   // a file that is missing or cannot be read
     kDataError,    // the data have errors (the program's messages say which)
     kBadArgument,  // a name that is no element, a factor out of range
+    kCannotWrite,  // a file that cannot be written
   };
   ScriptError(Kind kind, const std::string& text) : std::runtime_error(text), kind(kind) {}
   Kind kind;
@@ -121,6 +122,11 @@ class ScriptNetwork {
   Columns Outages(const OutageRequest& request);
   // The diagnosis of the last computation, which failed.
   Diagnosis Diagnose();
+
+  // The network as it stands, as "DF" and "DB" write it. Throws ScriptError
+  // (kCannotWrite) with the reason.
+  void WriteData(const std::string& path);
+  void SaveVariant(const std::string& path);
 
   std::string ToMatpower(const std::string& name);
   std::string ToDot();

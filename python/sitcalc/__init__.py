@@ -11,7 +11,7 @@ hold the columns of nodes.csv, branches.csv, outages.csv and profile*.csv of
 a batch run as NumPy arrays (``Table.to_pandas()`` with pandas installed,
 ``Table.to_records()`` a structured array). Errors are exceptions carrying
 the program's message text: ``DataError``, ``CannotReadError``,
-``ArgumentError``, all of them ``sitcalc.Error``.
+``CannotWriteError``, ``ArgumentError``, all of them ``sitcalc.Error``.
 """
 
 import csv as _csv
@@ -22,11 +22,11 @@ from dataclasses import dataclass, field
 import numpy as _np
 
 from . import _sitcalc
-from ._sitcalc import ArgumentError, CannotReadError, DataError, Error
+from ._sitcalc import ArgumentError, CannotReadError, CannotWriteError, DataError, Error
 
 __all__ = [
     "read", "read_matpower", "Network", "Table", "ComputeResult", "Message", "Diagnosis",
-    "Error", "DataError", "CannotReadError", "ArgumentError",
+    "Error", "DataError", "CannotReadError", "CannotWriteError", "ArgumentError",
 ]
 
 
@@ -220,6 +220,14 @@ class Network:
         which failed in the load flow."""
         lines, text = self._net.diagnose()
         return Diagnosis(lines, _diagnosis_record(text))
+
+    def write_data(self, path):
+        """Writes the network as it stands as a base-data file, as "DF" does."""
+        self._net.write_data(_os.fspath(path))
+
+    def save_variant(self, path):
+        """Writes the network as it stands as a variant file, as "DB" does."""
+        self._net.save_variant(_os.fspath(path))
 
     def to_matpower(self, path):
         """Writes the computed network as a MATPOWER case (named by the

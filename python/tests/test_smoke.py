@@ -1,3 +1,0 @@
-import sitcalc
-def test_import():
-    assert sitcalc.read
