@@ -54,7 +54,11 @@ void Raise(const ScriptError& e) {
   py::object error = py::reinterpret_borrow<py::object>(cls)(e.what());
   error.attr("file") = e.file.empty() ? py::object(py::none()) : py::object(py::str(e.file));
   error.attr("line") = e.line > 0 ? py::object(py::int_(e.line)) : py::object(py::none());
-  error.attr("messages") = MessageList(e.messages);
+  // As sitcalc.Message, as the package gives a computation's messages.
+  py::object message = py::module_::import("sitcalc").attr("Message");
+  py::list messages;
+  for (const py::handle record : MessageList(e.messages)) messages.append(message(**record.cast<py::dict>()));
+  error.attr("messages") = messages;
   PyErr_SetObject(cls, error.ptr());
 }
 

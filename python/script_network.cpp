@@ -213,7 +213,13 @@ std::unique_ptr<ScriptNetwork> ScriptNetwork::Read(const ReadSources& src) {
   if (!in.type_text && !in.type_path.empty() && !ReadableFile(in.type_path)) throw CannotRead(in.type_path);
   auto s = std::make_unique<ScriptNetwork>();
   const BaseDataOutcome r = ReadBaseData(*s->net_, in);
-  if (r.error) throw DataErrorOf(s->sink_->messages, "the data have errors");
+  if (r.error) {
+    ScriptError e = DataErrorOf(s->sink_->messages, "the data have errors");
+    // The echo names a file as the reader shows it; the error the path read.
+    for (const std::string& path : {in.base_path, in.type_path})
+      if (!e.file.empty() && std::filesystem::path(path).filename() == e.file) e.file = path;
+    throw e;
+  }
   return s;
 }
 
