@@ -195,6 +195,29 @@ BENCHMARK_CAPTURE(BM_LoadFlowLarge, case1354pegase, "case1354pegase");
 BENCHMARK_CAPTURE(BM_LoadFlowLarge, case2869pegase, "case2869pegase");
 BENCHMARK_CAPTURE(BM_LoadFlowLarge, case9241pegase, "case9241pegase");
 
+// A large case computed again and again as it stands, every stage (check,
+// matrix, ordering, load flow), as the Python module's compute() computes
+// it: bench/compute_large.py measures that call on the same case.
+void BM_ComputeLarge(benchmark::State& state, const char* name) {
+  auto net = std::make_unique<Network>();
+  auto work = std::make_unique<LoadFlowWork>();
+  if (!ReadLargeCase(*net, name)) {
+    state.SkipWithError("the case did not read");
+    return;
+  }
+  int iterations = 0;
+  for (auto _ : state) {
+    const ComputeResult r = ComputeNetwork(*net, *work);
+    if (!r.computed()) {
+      state.SkipWithError("the case did not compute");
+      break;
+    }
+    iterations = r.iterations;
+  }
+  state.counters["nr_iterations"] = iterations;
+}
+BENCHMARK_CAPTURE(BM_ComputeLarge, case1354pegase, "case1354pegase");
+
 // Reading the largest case's file, its check, matrix and ordering: what
 // comes before its first load flow.
 void BM_ReadCheckOrderLarge(benchmark::State& state, const char* name) {
