@@ -156,11 +156,11 @@ PYBIND11_MODULE(_sitcalc, m) {
       .def("messages", [](ScriptNetwork& n) { return MessageList(Released([&] { return n.Messages(); })); })
       .def(
           "outage_columns",
-          [](ScriptNetwork& n, std::optional<std::vector<std::string>> names, double lo, double hi) {
-            sitcalc::script::OutageRequest r{std::move(names), lo, hi};
+          [](ScriptNetwork& n, std::optional<std::vector<std::string>> names, double lo, double hi, int jobs) {
+            sitcalc::script::OutageRequest r{std::move(names), lo, hi, jobs};
             return ColumnList(Released([&] { return n.Outages(r); }));
           },
-          py::arg("names"), py::arg("lo"), py::arg("hi"))
+          py::arg("names"), py::arg("lo"), py::arg("hi"), py::arg("jobs"))
       .def("diagnose",
            [](ScriptNetwork& n) {
              const sitcalc::script::Diagnosis d = Released([&] { return n.Diagnose(); });

@@ -7,6 +7,7 @@
 #include "calc/compute.h"
 #include "calc/flows.h"
 #include "calc/outages.h"
+#include "calc/parallel_cases.h"
 #include "calc/params.h"
 #include "edit/element_edit.h"
 #include "edit/node_edit.h"
@@ -115,7 +116,6 @@ class ScriptConsole : public LoadFlowConsole {
     out_.emplace_back(" pokracovat v iteracich Ano/Ne N");
     return false;
   }
-  void IntermediateLine(std::string_view) override {}
 
  private:
   std::vector<std::string>& out_;
@@ -344,9 +344,9 @@ void ScriptNetwork::Switch(const std::string& branch, int state) {
   std::lock_guard hold(lock_);
   const BranchRef b = FindBranch(*net_, ElementName(branch).view());
   if (!b) throw BadArgument("no line or transformer named \"" + branch + "\"");
-  const int full = BranchFullState(b.kind);
+  const int full = edit::BranchFullState(b.kind);
   const int code = state < 0 ? full : state;
-  if (code > full || !SetBranchState(*net_, b, code))
+  if (code > full || !edit::SetBranchState(*net_, b, code))
     throw BadArgument("switch " + branch + ": the state is 0 to " + std::to_string(full));
   computed_ = false;
   flows_valid_ = false;
@@ -358,7 +358,7 @@ void ScriptNetwork::Scale(double p, std::optional<double> q, int area) {
   if (area < 0 || area > net_->c.NOBL) throw BadArgument("scale: no area " + std::to_string(area));
   if (!PowerFactorAllowed(p) || !PowerFactorAllowed(kq))
     throw BadArgument("scale: the factors are 0 to 10");
-  if (!ScalePowers(*net_, area, static_cast<float>(p), static_cast<float>(kq)))
+  if (!edit::ScalePowers(*net_, area, static_cast<float>(p), static_cast<float>(kq)))
     throw BadArgument("scale: refused");
   computed_ = false;
   flows_valid_ = false;
@@ -368,7 +368,7 @@ void ScriptNetwork::ScaleVoltages(double u, int area) {
   std::lock_guard hold(lock_);
   if (area < 0 || area > net_->c.NOBL) throw BadArgument("scale: no area " + std::to_string(area));
   if (!VoltageFactorAllowed(u)) throw BadArgument("scale: the voltage factor is 0.5 to 1.5");
-  if (!ScaleSupplyVoltages(*net_, area, static_cast<float>(u))) throw BadArgument("scale: refused");
+  if (!edit::ScaleSupplyVoltages(*net_, area, static_cast<float>(u))) throw BadArgument("scale: refused");
   computed_ = false;
   flows_valid_ = false;
 }
@@ -393,8 +393,8 @@ Columns ScriptNetwork::Outages(const OutageRequest& request) {
     ListBranchesInService(*net_, *list);
   } else {
     for (const std::string& name : *request.names) {
-      OutageElement e;
-      if (!FindBranch(*net_, ElementName(name).view(), e))
+      const OutageElement e = FindBranch(*net_, ElementName(name).view());
+      if (!e)
         throw BadArgument("outages: no line or transformer named \"" + name + "\"");
       bool listed = false;  // a branch named twice is screened once
       for (int k = 0; k < list->count; ++k)
@@ -404,7 +404,7 @@ Columns ScriptNetwork::Outages(const OutageRequest& request) {
   }
   auto work = std::make_unique<OutageWork>();
   const VoltageBand band{request.band_lo / 100.0, request.band_hi / 100.0};
-  ScreenOutages(*net_, *list, band, *work);
+  ScreenOutages(*net_, *list, band, *work, nullptr, request.jobs > 0 ? request.jobs : UsableCores());
   Columns c(kOutagesCsvColumns);
   OutagesCsvRows(*net_, *work, c);
   return c;

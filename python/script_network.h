@@ -79,6 +79,7 @@ struct ComputeReport {
 struct OutageRequest {
   std::optional<std::vector<std::string>> names;  // none: every branch in service
   double band_lo = 90, band_hi = 110;             // percent of nominal
+  int jobs = 0;                                   // threads; 0: every core the process may use
 };
 
 struct Diagnosis {

@@ -205,15 +205,17 @@ class Network:
 
     # ---- screening, diagnosis, other tools
     def outages(self, jobs=None, band=(90, 110), names=None):
-        """N-1 screening of the computed network: outages.csv as a Table.
-        names: the branches to take out (default every branch in service);
-        band: the voltage band in percent of nominal. jobs is accepted for
-        the threaded screening; the outages are computed one after another."""
+        """N-1 screening of the computed network, as --outages screens it:
+        outages.csv as a Table (data order). names: the branches to take
+        out (default every branch in service); band: the voltage band in
+        percent of nominal; jobs: threads (default every core the process
+        may use, as --jobs; the figures do not depend on it)."""
         if jobs is not None and int(jobs) < 1:
             raise ArgumentError("outages: jobs is a positive count")
         lo, hi = band
         listed = None if names is None else [names] if isinstance(names, str) else list(names)
-        return _table(self._net.outage_columns(listed, float(lo), float(hi)))
+        return _table(self._net.outage_columns(listed, float(lo), float(hi),
+                                               0 if jobs is None else int(jobs)))
 
     def diagnose(self):
         """The diagnosis "ROZBOR NEUSPESNEHO VYPOCTU" of the last computation,

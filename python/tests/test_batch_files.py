@@ -30,7 +30,8 @@ def test_tables_equal_the_batch_files(sitcalc, base, tmp_path):
     assert_table_is_csv(net.nodes, files["nodes.csv"])
     assert_table_is_csv(net.branches, files["branches.csv"])
     if result:
-        assert_table_is_csv(net.outages(band=(90, 110)), files["outages.csv"])
+        for jobs in (None, 1, 3):
+            assert_table_is_csv(net.outages(jobs=jobs, band=(90, 110)), files["outages.csv"])
     else:
         assert result.outcome == files["diagnosis.csv"].splitlines()[1].split(",")[0]
         record = net.diagnose().record
