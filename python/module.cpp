@@ -161,6 +161,14 @@ PYBIND11_MODULE(_sitcalc, m) {
             return ColumnList(Released([&] { return n.Outages(r); }));
           },
           py::arg("names"), py::arg("lo"), py::arg("hi"), py::arg("jobs"))
+      .def(
+          "profile",
+          [](ScriptNetwork& n, const std::string& path, const py::object& text) {
+            std::optional<std::string> t = Bytes(text);
+            const sitcalc::script::ProfileTables p = Released([&] { return n.Profile(path, t); });
+            return py::make_tuple(ColumnList(p.steps), ColumnList(p.nodes), ColumnList(p.branches));
+          },
+          py::arg("path"), py::arg("text"))
       .def("diagnose",
            [](ScriptNetwork& n) {
              const sitcalc::script::Diagnosis d = Released([&] { return n.Diagnose(); });

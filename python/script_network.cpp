@@ -9,6 +9,7 @@
 #include "calc/outages.h"
 #include "calc/parallel_cases.h"
 #include "calc/params.h"
+#include "calc/profile_run.h"
 #include "edit/element_edit.h"
 #include "edit/node_edit.h"
 #include "edit/scaling.h"
@@ -19,6 +20,7 @@
 #include "model/matpower_case.h"
 #include "model/matpower_import.h"
 #include "model/message.h"
+#include "model/profile_file.h"
 #include "model/relative_changes.h"
 #include "model/variant_file.h"
 #include "report/branches_csv.h"
@@ -27,6 +29,7 @@
 #include "report/matpower_export.h"
 #include "report/nodes_csv.h"
 #include "report/outages_report.h"
+#include "report/profile_csv.h"
 
 namespace sitcalc::script {
 
@@ -408,6 +411,29 @@ Columns ScriptNetwork::Outages(const OutageRequest& request) {
   Columns c(kOutagesCsvColumns);
   OutagesCsvRows(*net_, *work, c);
   return c;
+}
+
+ProfileTables ScriptNetwork::Profile(const std::string& path, const std::optional<std::string>& text) {
+  std::lock_guard hold(lock_);
+  if (!load_flow_ran_) throw BadArgument("profile: the network is not computed (compute() first)");
+  std::string steps;
+  if (text)
+    steps = *text;
+  else if (!ReadableFile(path) || !ReadWholeFile(path, steps))
+    throw CannotRead(path);
+  auto profile = std::make_unique<LoadProfile>();
+  ProfileFault fault;
+  if (!ParseProfile(steps, *profile, fault) || !CheckProfileAreas(*profile, net_->c.NOBL, fault))
+    throw DataErrorOf({}, DescribeProfileFault(path, fault));
+  auto run = std::make_unique<ProfileRun>(*net_, *profile);
+  ProfileTables t{Columns(kProfileStepsColumns), Columns(kProfileNodesColumns),
+                  Columns(kProfileBranchesColumns)};
+  for (std::size_t k = 0; k < run->size(); ++k) {
+    run->Step(k);
+    ProfileStepRows(run->network(), run->flows(), run->rows(), run->label(k), run->summary(k),
+                    t.steps, t.nodes, t.branches);
+  }
+  return t;
 }
 
 Diagnosis ScriptNetwork::Diagnose() {

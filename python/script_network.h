@@ -82,6 +82,11 @@ struct OutageRequest {
   int jobs = 0;                                   // threads; 0: every core the process may use
 };
 
+// profile.csv, profile_nodes.csv and profile_branches.csv of a profile run.
+struct ProfileTables {
+  Columns steps, nodes, branches;
+};
+
 struct Diagnosis {
   std::vector<std::string> lines;  // the text "ROZBOR NEUSPESNEHO VYPOCTU"
   std::string csv;                 // diagnosis.csv
@@ -121,6 +126,9 @@ class ScriptNetwork {
 
   // outages.csv of a screening of the computed network.
   Columns Outages(const OutageRequest& request);
+  // A load profile (a steps file, or its text named path) through the
+  // computed network, as --profile runs it.
+  ProfileTables Profile(const std::string& path, const std::optional<std::string>& text);
   // The diagnosis of the last computation, which failed.
   Diagnosis Diagnose();
 

@@ -25,7 +25,7 @@ from . import _sitcalc
 from ._sitcalc import ArgumentError, CannotReadError, CannotWriteError, DataError, Error
 
 __all__ = [
-    "read", "read_matpower", "Network", "Table", "ComputeResult", "Message", "Diagnosis",
+    "read", "read_matpower", "Network", "Table", "Profile", "ComputeResult", "Message", "Diagnosis",
     "Error", "DataError", "CannotReadError", "CannotWriteError", "ArgumentError",
 ]
 
@@ -131,6 +131,24 @@ def _diagnosis_record(text):
     return record
 
 
+@dataclass
+class Profile:
+    """A load profile run: profile.csv (steps, one row a step),
+    profile_nodes.csv (nodes) and profile_branches.csv (branches) as
+    Tables; step(label) gives the nodes and branches of one step."""
+    steps: Table
+    nodes: Table
+    branches: Table
+
+    def step(self, label):
+        """{"nodes": Table, "branches": Table} of the step with that label."""
+        out = {}
+        for name, table in (("nodes", self.nodes), ("branches", self.branches)):
+            rows = table["step"] == label
+            out[name] = Table((column, values[rows]) for column, values in table.items())
+        return out
+
+
 class Network:
     """A network read into memory. Computations release the GIL: threads
     computing different networks run in parallel (one network is used by
@@ -216,6 +234,15 @@ class Network:
         listed = None if names is None else [names] if isinstance(names, str) else list(names)
         return _table(self._net.outage_columns(listed, float(lo), float(hi),
                                                0 if jobs is None else int(jobs)))
+
+    def profile(self, steps=None, *, text=None):
+        """Runs a load profile (a steps file as --profile takes it, or its
+        text) through the computed network: each step scales loads,
+        deliveries and supply voltages from the base case and computes."""
+        if steps is None and text is None:
+            raise ArgumentError("profile: a steps file or a text")
+        path = _os.fspath(steps) if steps is not None else "steps.csv"
+        return Profile(*(_table(c) for c in self._net.profile(path, text)))
 
     def diagnose(self):
         """The diagnosis "ROZBOR NEUSPESNEHO VYPOCTU" of the last computation,

@@ -1,7 +1,9 @@
 """The module's tables hold what the batch run's CSV files hold, value for
 value, on the reference networks, the examples and a large case."""
 
+import csv
 import glob
+import io
 import os
 
 import numpy as np
@@ -97,3 +99,42 @@ def test_the_exports_are_the_batch_runs(sitcalc, tmp_path):
     assert net.to_matpower(tmp_path / "mine.m").replace("mine", "okruh") == \
         (tmp_path / "okruh.m").read_text().replace("mine", "okruh")
     assert net.to_dot() == (tmp_path / "okruh.dot").read_text()
+
+
+def _float32_fields_agree(table, text):
+    """A profile file's numbers are the shortest text of each figure in
+    single precision: each reads back as the table's figure rounded to it."""
+    rows = list(csv.reader(io.StringIO(text)))
+    assert list(table.keys()) == rows[0]
+    assert table.rows == len(rows) - 1
+    for k, name in enumerate(rows[0]):
+        column = table[name]
+        cells = [r[k] for r in rows[1:]]
+        if column.dtype.kind == "f":
+            expected = ["" if np.isnan(v) else np.float32(v) for v in column]
+            assert [c if c == "" else np.float32(c) for c in cells] == expected, name
+        else:
+            assert [str(v) for v in column] == cells, name
+
+
+def test_a_profile_holds_what_the_profile_files_hold(sitcalc, tmp_path):
+    base = os.path.join(EXAMPLES, "VN22.DAT")
+    steps = os.path.join(EXAMPLES, "VN22_DEN.csv")
+    status, _, files = batch_csv(base, tmp_path, "--profile", steps, types=os.path.join(EXAMPLES, "VNTYPY.TAB"))
+    assert status == 0
+    net = sitcalc.read(base)
+    assert net.compute()
+    for run in (net.profile(steps), net.profile(text=open(steps).read())):
+        _float32_fields_agree(run.steps, files["profile.csv"])
+        _float32_fields_agree(run.nodes, files["profile_nodes.csv"])
+        _float32_fields_agree(run.branches, files["profile_branches.csv"])
+    noon = run.step("12:00")
+    assert noon["nodes"].rows == net.nodes.rows and set(noon["nodes"]["step"]) == {"12:00"}
+
+
+def test_a_steps_file_with_a_fault_names_its_place(sitcalc, tmp_path):
+    net = sitcalc.read(os.path.join(EXAMPLES, "VN22.DAT"))
+    assert net.compute()
+    with pytest.raises(sitcalc.DataError) as caught:
+        net.profile("bad.csv", text="step,p\n00:00,x\n")
+    assert str(caught.value).startswith("bad.csv")
