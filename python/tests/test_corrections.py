@@ -3,6 +3,7 @@ records them, and the corrected network computes as the batch run computes
 it once saved."""
 
 import numpy as np
+import pytest
 
 from conftest import TYPES, assert_table_is_csv, batch_csv, data_file
 
@@ -48,12 +49,13 @@ def test_switching_back_on_computes_the_base_case_again(sitcalc):
     assert net.change_log.count(" VEDENI VH1. OPRAVENO ZAPOJENI") == 2
 
 
-def test_the_tables_convert_to_pandas_and_records(sitcalc):
+def test_the_tables_convert_to_records_and_to_pandas(sitcalc):
     net = sitcalc.read(data_file("TROJVIN.DAT"), types=TYPES)
     assert net.compute()
-    frame = net.branches.to_pandas()
-    assert list(frame.columns) == list(net.branches)
-    assert set(frame["kind"]) >= {"trafo3"}
     records = net.nodes.to_records()
     assert records.dtype.names == tuple(net.nodes)
     assert records["u_pu"].dtype == np.float64 and records["area"].dtype == np.int64
+    pytest.importorskip("pandas")
+    frame = net.branches.to_pandas()
+    assert list(frame.columns) == list(net.branches)
+    assert set(frame["kind"]) >= {"trafo3"}
