@@ -22,6 +22,7 @@
 #include "model/message.h"
 #include "model/profile_file.h"
 #include "model/relative_changes.h"
+#include "model/type_table.h"
 #include "model/variant_file.h"
 #include "report/branches_csv.h"
 #include "report/diagnosis.h"
@@ -85,25 +86,6 @@ ScriptError CannotRead(const std::string& path) {
 
 ScriptError BadArgument(const std::string& text) {
   return ScriptError(ScriptError::Kind::kBadArgument, text);
-}
-
-// The type table of a network file read without one named: VNTYPY.TAB in
-// its folder, in any letter case; empty when there is none.
-std::string TypeTableBeside(const std::string& base) {
-  static constexpr std::string_view kName = "VNTYPY.TAB";
-  std::filesystem::path dir = std::filesystem::path(base).parent_path();
-  if (dir.empty()) dir = ".";
-  if (ReadableFile((dir / kName).string())) return (dir / kName).string();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string file = entry.path().filename().string();
-    if (file.size() != kName.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < file.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(file[i])) == kName[i];
-    if (same && ReadableFile(entry.path().string())) return entry.path().string();
-  }
-  return {};
 }
 
 // The batch load flow's console: the protocol kept, no Esc, "pokracovat v
@@ -212,7 +194,7 @@ std::unique_ptr<ScriptNetwork> ScriptNetwork::Read(const ReadSources& src) {
   in.base_text = src.base_text;
   in.type_path = src.type_path;
   in.type_text = src.type_text;
-  if (!src.type_text && src.type_path.empty() && !src.base_text) in.type_path = TypeTableBeside(src.base_path);
+  if (!src.type_text && src.type_path.empty() && !src.base_text) in.type_path = TypeTableFor(src.base_path);
   if (!in.type_text && !in.type_path.empty() && !ReadableFile(in.type_path)) throw CannotRead(in.type_path);
   auto s = std::make_unique<ScriptNetwork>();
   const BaseDataOutcome r = ReadBaseData(*s->net_, in);

@@ -279,7 +279,8 @@ class Network:
 def read(path=None, types=None, *, text=None, types_text=None, name="NET.DAT"):
     """Reads a network: a base-data or variant file (path), or its text or
     bytes (text, shown in messages as name), with the type table types (a
-    file; default VNTYPY.TAB beside the file) or types_text."""
+    file; by default found as a batch run finds it: VNTYPY.TAB beside the
+    file, else in the working directory) or types_text."""
     if path is None and text is None:
         raise ArgumentError("read: a path or a text")
     base = _os.fspath(path) if path is not None else name
