@@ -199,7 +199,10 @@ class Network:
     def switch(self, branch, on):
         """Switches a line or transformer: True fully on, False off, or an
         end-state code (0-3; three-winding 0-7) as "DO" -> "Z" takes it."""
-        state = -1 if on is True else 0 if on is False else int(on)
+        if isinstance(on, (bool, _np.bool_)):
+            state = -1 if on else 0
+        else:
+            state = int(on)
         self._net.switch(branch, state)
 
     def scale(self, p=1.0, q=None, area=None, u=None):

@@ -43,7 +43,7 @@ def test_switching_back_on_computes_the_base_case_again(sitcalc):
     base = net.nodes["u_pu"]
     net.switch("VH1", False)
     assert net.compute()
-    net.switch("VH1", True)
+    net.switch("VH1", np.bool_(True))  # as a mask of a table gives it
     assert net.compute()
     np.testing.assert_allclose(net.nodes["u_pu"], base, rtol=1e-9)
     assert net.change_log.count(" VEDENI VH1. OPRAVENO ZAPOJENI") == 2
