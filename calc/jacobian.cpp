@@ -78,7 +78,7 @@ void NormalisePivotRow(LoadFlowWork& w, const EliminationStep& st) {
   const double dh = w.node[pi].dh, dj = w.node[pi].dj, dl = w.node[pi].dl;
   for (int e = st.first; e < st.last; ++e) {
     const bool cu = w.node[pg.upper_node[e]].has_u;
-    Block2F& b = w.off[pg.upper_pos[e]];
+    Block2F& b = w.off[e];
     if (pu && cu) {
       NormaliseFullBlock(b, dh, dj, dl);
       continue;
@@ -114,14 +114,14 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
     const EliminationTarget* target = pg.target.data() + st.target_first;
     for (int e = st.first; e < st.last; ++e) {
       const int c = pg.upper_node[e];
-      const Block2F a = w.off[pg.lower_pos[e]];
+      const Block2F a = w.off[pg.n_blocks + e];
       // Without a magnitude variable of the pivot a.n is zero, without one
       // of c a.j and a.l are: the multiplier has zeros there.
       const Float2 nl = Narrowed(Widened(a.n, a.l) - dn * Widened(a.h, a.j));
       const Block2F mul{a.h, nl[0], a.j, nl[1]};
       const Float4 m = Components(mul);
       for (int em = st.first; em < st.last; ++em, ++target) {
-        const Float4 p = Product(m, Components(w.off[pg.upper_pos[em]]));
+        const Float4 p = Product(m, Components(w.off[em]));
         if (target->pos == kDiagonalTarget) {
           w.node[c].dh -= p[0];
           w.node[c].dn -= p[1];
@@ -144,7 +144,6 @@ void SolveCorrections(LoadFlowWork& w) {
   const Block2F* lower = w.lower.data();
   const Block2F* off = w.off.data();
   const int* upper_node = pg.upper_node.data();
-  const int* upper_pos = pg.upper_pos.data();
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
     NodeWork& p = node[st.pivot];
@@ -165,7 +164,7 @@ void SolveCorrections(LoadFlowWork& w) {
     float x1 = p.dp, x2 = p.dq;
     for (int e = st.first; e < st.last; ++e) {
       const NodeWork& c = node[upper_node[e]];
-      const Block2F& u = off[upper_pos[e]];
+      const Block2F& u = off[e];
       // du of a node without a magnitude variable is zero.
       x1 -= u.h * c.dtheta + u.n * c.du;
       x2 -= u.j * c.dtheta + u.l * c.du;

@@ -504,7 +504,6 @@ void LoadFlowWork::Reserve(const Network& net) {
   node_data.Reserve(n);
   node_figures.Reserve(n);
   iterate.Reserve(n);
-  off.Reserve(net.matrix.positions());
   saved_delivery.Reserve(Slots(net.deliveries));
   saved_source_state.Reserve(Slots(net.supplies));
   hold.switches.Reserve(Slots(net.supplies));
@@ -515,7 +514,8 @@ void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
   w.Reserve(net);
   for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   PrepareEliminationProgram(net, w.in_service.data(), w.program);
-  w.lower.Reserve(static_cast<int>(w.program.upper_pos.size()));
+  w.off.Reserve(w.program.n_slots);
+  w.lower.Reserve(static_cast<int>(w.program.upper_node.size()));
 }
 
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {

@@ -87,10 +87,9 @@ struct LoadFlowWork {
   // the right-hand sides and solution, whether it has a magnitude variable,
   // the cos and sin of its angle.
   WorkArray<NodeWork, kMaxCompNodes> node;
-  // Jacobian diagonal blocks per computational node (index node - 1).
-  // Off-diagonal blocks per factor position (index position - 1); after the
+  // Off-diagonal blocks in the slots of the elimination program; after the
   // factorisation the normalised upper rows.
-  WorkArray<Block2F, kMaxOffDiag> off;
+  WorkArray<Block2F, 2 * kMaxOffDiag> off;
   // Lower factors (multipliers), one per block of a pivot row of the
   // elimination program, in its order (as many as the program has room for).
   WorkArray<Block2F, kMaxOffDiag> lower;
