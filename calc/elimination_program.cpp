@@ -140,19 +140,18 @@ bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_low
     for (int km = first; km < last; ++km) {
       const int mm = pat.col[km];
       if (mm == 0) continue;
-      if (next_target >= target_room) return false;
-      EliminationTarget& t = pg.target[next_target++];
-      t = {kDiagonalTarget, false};
       if (mm == c) continue;
+      if (next_target >= target_room) return false;
+      int& t = pg.target[next_target++];
       const int pos = pat.Find(c, mm);
       if (pos >= 0) {
-        t.pos = pat.BlockAt(pos);
+        t = pat.BlockAt(pos);
         continue;
       }
       const int free = pat.LastFree(c);
       if (free < 0) return false;
       pat.col[free] = mm;
-      t = {pat.NewBlockAt(free), true};
+      t = pg.fill[pg.n_fills++] = pat.NewBlockAt(free);
     }
     st.last = ++next_lower;
   }
@@ -174,7 +173,8 @@ void SizeStores(const EliminationInputs& in, EliminationProgram& pg) {
   }
   for (std::vector<int>* v : {&pg.upper_node, &pg.upper_block, &pg.lower_block})
     if (v->size() < blocks) v->resize(blocks);
-  if (pg.target.size() < products) pg.target.resize(products);
+  for (std::vector<int>* v : {&pg.target, &pg.fill})
+    if (v->size() < products) v->resize(products);
 }
 
 // Gives each block its slot: block e of the pivot rows slot e, the
@@ -193,8 +193,8 @@ void AssignSlots(int blocks, int pivot_row_blocks, int targets, EliminationProgr
   for (int b = 0; b < blocks; ++b)
     if (slot[b] < 0) slot[b] = pg.n_slots++;
   for (int n = 0; n < pg.n_jacobian; ++n) pg.jacobian[n].slot = slot[pg.jacobian[n].slot];
-  for (int t = 0; t < targets; ++t)
-    if (pg.target[t].pos != kDiagonalTarget) pg.target[t].pos = slot[pg.target[t].pos];
+  for (int t = 0; t < targets; ++t) pg.target[t] = slot[pg.target[t]];
+  for (int f = 0; f < pg.n_fills; ++f) pg.fill[f] = slot[pg.fill[f]];
 }
 
 void Record(const Network& net, EliminationProgram& pg) {
@@ -212,6 +212,7 @@ void Record(const Network& net, EliminationProgram& pg) {
   RecordJacobian(in, pat, pg);
   SizeStores(in, pg);
   pg.n_steps = 0;
+  pg.n_fills = 0;
   pg.feasible = in.neq <= m.rows();
   pg.step.resize(std::max<std::size_t>(pg.step.size(), std::max(in.neq, 0)));
   int next_lower = 0, next_target = 0;
@@ -230,6 +231,7 @@ EliminationProgram::EliminationProgram()
       step(kMaxCompNodes),
       upper_node(kMaxOffDiag),
       target(kMaxOffDiag * (kMaxCompNodes - 1)),
+      fill(kMaxOffDiag * (kMaxCompNodes - 1)),
       held_block(kMaxOffDiag),
       upper_block(kMaxOffDiag),
       lower_block(kMaxOffDiag),

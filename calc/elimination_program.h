@@ -3,8 +3,8 @@
 // prepared order run once on the structure alone, recorded as indices.
 // For every block of the Jacobian taken from the admittance matrix it holds
 // the slot the block goes to; for every elimination step the nodes of the
-// pivot row and the target of each product (a block, a fill-in created
-// there, or a diagonal block). The numeric factorisation and solve follow it
+// pivot row, the target of each product with another block of the row (a
+// block or a fill-in created there) and the fill-ins, which start at zero. The numeric factorisation and solve follow it
 // without searching the factor rows, in the same order of operations.
 //
 // The program is derived from the matrix block (admittance and factor
@@ -33,14 +33,6 @@ struct EliminationStep {
   int target_first;
 };
 
-// Where a product goes: the block of slot pos, cleared first when the
-// product creates it as a fill-in; pos kDiagonalTarget for the diagonal block of
-// the multiplier's node.
-inline constexpr int kDiagonalTarget = -1;
-struct EliminationTarget {
-  int pos;
-  bool fresh;
-};
 
 // What a program is derived from: the counts, the structure in use (row
 // pointers of the nodes, admittance positions of their rows, the order of
@@ -63,12 +55,18 @@ struct EliminationProgram {
   std::vector<EliminationStep> step;
   // Per block of a pivot row, in elimination order (one lower factor each):
   // its node (0-based). Each multiplier meets every block of its pivot row
-  // once: its targets in that order. The stores are sized by counting the
-  // factor rows of the pivots (a row of L positions holds at most L
-  // blocks): made with room for any network the fixed tables hold, they
-  // grow with a structure that needs more and never shrink.
+  // once: its product with its own block goes to the diagonal block of its
+  // node, the products with the others to the slots of its targets, in the
+  // order of the row. The stores are sized by counting the factor rows of
+  // the pivots (a row of L positions holds at most L blocks): made with
+  // room for any network the fixed tables hold, they grow with a structure
+  // that needs more and never shrink.
   std::vector<int> upper_node;
-  std::vector<EliminationTarget> target;
+  std::vector<int> target;
+  // The slots of the fill-ins (n_fills of them): zero before the
+  // elimination.
+  int n_fills = 0;
+  std::vector<int> fill;
   // Where the numeric work keeps the blocks (its slots, not factor
   // positions): block e of the pivot rows at slot e, the block of its
   // node's row towards the pivot (the multiplier) at slot n_blocks + e,
