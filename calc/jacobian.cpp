@@ -139,7 +139,7 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
       c.dj -= p[2];
       c.dl -= p[3];
       target = SubtractProducts(w, m, e + 1, st.last, target);
-      w.lower[e] = mul;
+      w.off[pg.n_blocks + e] = mul;
     }
   }
   return true;
@@ -148,8 +148,8 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
 void SolveCorrections(LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
   NodeWork* node = w.node.data();
-  const Block2F* lower = w.lower.data();
   const Block2F* off = w.off.data();
+  const Block2F* lower = off + pg.n_blocks;
   const int* upper_node = pg.upper_node.data();
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];

@@ -398,6 +398,9 @@ bool ReferenceUsable(Network& net) {
   return true;
 }
 
+// How many lower factors the elimination program has room for.
+int LowerFactorRoom(const LoadFlowWork& w) { return static_cast<int>(w.program.upper_node.size()); }
+
 // Next: solve and update; Again: evaluate again at the same voltages (the
 // supplies' states may change there); Done: converged; Stop: failed.
 enum class Step { Next, Again, Done, Stop };
@@ -465,8 +468,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                                     {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
-                                      w.lower.size()})));
+                                     {net.matrix.n_factor, net.matrix.positions(), LowerFactorRoom(w),
+                                      LowerFactorRoom(w)})));
         return ComputeOutcome::DataError;
       }
     }
@@ -515,7 +518,6 @@ void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
   for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   PrepareEliminationProgram(net, w.in_service.data(), w.program);
   w.off.Reserve(w.program.n_slots);
-  w.lower.Reserve(static_cast<int>(w.program.upper_node.size()));
 }
 
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
