@@ -89,12 +89,22 @@ int SwitchableLine(const Network& net) {
   return 0;
 }
 
+// The first computation of a re-solve benchmark: from the voltages as read,
+// or when they do not compute (a large case from a flat profile leaves the
+// band that way), from the flat start.
+bool ComputeFirst(Network& net, LoadFlowWork& work) {
+  if (ComputeFromPrevious(net, work)) return true;
+  net.c.error = 0;
+  net.c.start_mode = 'N';
+  return ComputeNetwork(net, work) == ComputeOutcome::Computed;
+}
+
 // The re-solve: each iteration switches one line off (the next one on
 // again) and computes the network again from the previous voltages; the
 // ordering and the parameters of everything unchanged are taken as kept.
 void RecomputeAfterSwitching(benchmark::State& state, Network& net) {
   auto work = std::make_unique<LoadFlowWork>();
-  if (!ComputeFromPrevious(net, *work)) {
+  if (!ComputeFirst(net, *work)) {
     state.SkipWithError("the network does not compute");
     return;
   }
