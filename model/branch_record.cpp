@@ -151,6 +151,12 @@ int OpenEndsBefore(const Network& net, BranchKind kind, int k) {
   return before;
 }
 
+// The same for a filling of element k alone: counted only when the element
+// opens an end itself and needs them (-1 otherwise).
+int OpenEndsBeforeIfOpen(const Network& net, BranchKind kind, int k) {
+  return OpenEndsOf(net, kind, k) > 0 ? OpenEndsBefore(net, kind, k) : -1;
+}
+
 // The same in a walk over the elements in order: from the record of the
 // element before, when it is that one and counted them.
 int OpenEndsBefore(const Network& net, BranchKind kind, int k, const BranchRecord& previous) {
@@ -183,25 +189,26 @@ int ThreeWindingFictitiousNode(const Network& net, int k, int w, int before) {
 
 int LineFictitiousNode(const Network& net, int k) {
   if (k < 1 || k > Slots(net.lines)) return 0;
-  return LineFictitiousNode(net, k, OpenEndsBefore(net, BranchKind::Line, k));
+  return LineFictitiousNode(net, k, OpenEndsBeforeIfOpen(net, BranchKind::Line, k));
 }
 
 int TransformerFictitiousNode(const Network& net, int k) {
   if (k < 1 || k > Slots(net.trafo2s)) return 0;
-  return TransformerFictitiousNode(net, k, OpenEndsBefore(net, BranchKind::Trafo2, k));
+  return TransformerFictitiousNode(net, k, OpenEndsBeforeIfOpen(net, BranchKind::Trafo2, k));
 }
 
 int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
   if (k < 1 || k > Slots(net.trafo3s)) return 0;
-  return ThreeWindingFictitiousNode(net, k, w, OpenEndsBefore(net, BranchKind::Trafo3, k));
+  return ThreeWindingFictitiousNode(net, k, w, OpenEndsBeforeIfOpen(net, BranchKind::Trafo3, k));
 }
 
 // ---- fill operations ------------------------------------------------------------
 
 namespace {
 
-// The fillings with the open ends before the element counted (rec keeps
-// the count for the next element of a walk).
+// The fillings with the open ends before the element counted, or -1 when
+// the element opens none (rec keeps the count for the next element of a
+// walk).
 void FillLine(Network& net, int k, char mode, int before, BranchRecord& rec) {
   const Line& ln = net.line(k);
   rec.kind = BranchKind::Line;
@@ -335,15 +342,15 @@ void FillThreeWinding(Network& net, int k, char mode, int before, BranchRecord& 
 }  // namespace
 
 void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
-  FillLine(net, k, mode, OpenEndsBefore(net, BranchKind::Line, k), rec);
+  FillLine(net, k, mode, OpenEndsBeforeIfOpen(net, BranchKind::Line, k), rec);
 }
 
 void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
-  FillTransformer(net, k, mode, OpenEndsBefore(net, BranchKind::Trafo2, k), rec);
+  FillTransformer(net, k, mode, OpenEndsBeforeIfOpen(net, BranchKind::Trafo2, k), rec);
 }
 
 void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
-  FillThreeWinding(net, k, mode, OpenEndsBefore(net, BranchKind::Trafo3, k), rec);
+  FillThreeWinding(net, k, mode, OpenEndsBeforeIfOpen(net, BranchKind::Trafo3, k), rec);
 }
 
 void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
