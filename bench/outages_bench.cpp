@@ -4,12 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/outages.h"
+#include "model/base_data.h"
 
 namespace sitcalc {
 namespace {
@@ -47,6 +50,47 @@ void BM_OutageScreeningFullCapacity(benchmark::State& state) {
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OutageScreeningFullCapacity)->Unit(benchmark::kMicrosecond);
+
+// The first 50 outages of the branch list of a large MATPOWER case of
+// testdata/large: a screening once to size the work for the case, then
+// screenings that must allocate nothing.
+void BM_OutageScreeningLarge(benchmark::State& state, const char* name) {
+  auto net = std::make_unique<Network>();
+  BaseDataSources src;
+  src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
+  src.without_types = true;
+  net->Reset();
+  net->c.error = 0;
+  auto lf = std::make_unique<LoadFlowWork>();
+  net->c.start_mode = 'N';
+  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf) != ComputeOutcome::Computed) {
+    state.SkipWithError("the case does not read or compute");
+    return;
+  }
+  auto list = std::make_unique<OutageList>();
+  ListBranchesInService(*net, *list);
+  list->count = std::min(list->count, 50);
+  auto work = std::make_unique<OutageWork>();
+  ScreenOutages(*net, *list, VoltageBand{}, *work);
+  for (auto _ : state) {
+    const long before = bench::AllocationCount();
+    const ScreeningOutcome how = ScreenOutages(*net, *list, VoltageBand{}, *work);
+    if (bench::AllocationCount() != before) {
+      state.SkipWithError("the screening allocated");
+      break;
+    }
+    if (how.end != ScreeningEnd::Screened) {
+      state.SkipWithError("the screening did not run through");
+      break;
+    }
+  }
+  state.counters["outages"] = list->count;
+  state.counters["per_outage"] =
+      benchmark::Counter(static_cast<double>(list->count), benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_OutageScreeningLarge, case1354pegase, "case1354pegase")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sitcalc

@@ -76,9 +76,8 @@ ElementKind KindOf(BranchKind k) {
 
 // The voltages and the loadings (a three-winding transformer at its most
 // loaded winding) of the computed outage, from its branch flows.
-void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) {
+void Measure(Network& net, VoltageBand band, FlowTable& flows, BranchRows& rows, OutageResult& r) {
   ComputeAllFlows(net, flows);
-  BranchRows rows;
   ListBranchRows(flows, rows);
   NetworkMeasures m;
   MeasureVoltages(net, band, m);
@@ -189,7 +188,7 @@ void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, Outag
   }
   r.outcome = r.isolated_nodes > 0 ? OutageOutcome::Islanded : OutageOutcome::Ok;
   r.computed = true;
-  Measure(net, band, work.flows, r);
+  Measure(net, band, work.flows, work.rows, r);
 }
 
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,

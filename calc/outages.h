@@ -98,6 +98,7 @@ struct OutageWork {
   Network net;                   // the outage being computed
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
+  BranchRows rows;               // their rows
   std::vector<OutageResult> result = std::vector<OutageResult>(kMaxOutages);
   int count = 0;                 // results held, in the order of the list
 };
