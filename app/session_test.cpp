@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+ComputeResult ResultOf(ComputeOutcome outcome) {
+  ComputeResult r;
+  r.outcome = outcome;
+  return r;
+}
+
 struct Ended {
   int status;
   std::string message;
@@ -65,17 +71,17 @@ struct Recorder {
         calls.push_back(b.name);
         if (fail_stages & b.stage) {
           s.net().c.error = 1;
-          return ComputeOutcome::DataError;
+          return ResultOf(ComputeOutcome::DataError);
         }
       }
       if (stages & kLoadFlowStage) {
         calls.push_back("flow");
         if (fail_flow) {
           s.net().c.error = 1;
-          return ComputeOutcome::NotConverged;
+          return ResultOf(ComputeOutcome::NotConverged);
         }
       }
-      return ComputeOutcome::Computed;
+      return ResultOf(ComputeOutcome::Computed);
     };
     p.has_diagnosis = [this](Session&) { return fail_flow; };
     p.show_diagnosis = rec("diagnosis");

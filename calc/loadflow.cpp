@@ -62,6 +62,7 @@ void TakeNodeData(const Network& net, LoadFlowWork& w) {
       nd.kp = ex.kp;
       nd.kq = ex.kq;
       nd.q_komp = n.QKOMP;
+      nd.g_komp = n.GKOMP;
       nd.supply = n.supply;
     }
     nd.delivery = static_cast<int32_t>(DeliveryIndex(net, i));
@@ -205,6 +206,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     dpl = nd.kp == 0.0 ? 0.0 : nd.kp * nf.p_load;
     dql = nd.kq == 0.0 ? 0.0 : nd.kq * nf.q_load;
     nf.q_comp = nd.q_komp * u2;
+    nf.p_shunt = nd.g_komp * u2;
   }
   NodePower(net, w, i, w.e[k], w.f[k], nf.p, nf.q);
   const double qg = nf.q - nf.q_comp + nf.q_load;
@@ -223,19 +225,20 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     nf.dq = static_cast<float>(nf.q_spec - qg);
     if (w.new_jacobian) {
       // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
-      // mismatch holds it with the opposite sign of the load.
-      w.node[k].dn = nf.p + gii * u2 + dpl;
+      // mismatch holds it with the opposite sign of the load. The shunt
+      // conductance takes GKOMP U^2 as a load does: U dPshunt/dU = 2 Pshunt.
+      w.node[k].dn = nf.p + gii * u2 + dpl + 2.0 * nf.p_shunt;
       w.node[k].dj = nf.p - gii * u2;
       w.node[k].dl = nf.q - bii * u2 + dql - 2.0 * nf.q_comp;
     }
   }
   if (i == net.c.ref_node) {
-    if (d) d->PDOD = static_cast<float>(nf.p + nf.p_load);
-    nf.p_spec = nf.p + nf.p_load;
+    if (d) d->PDOD = static_cast<float>(nf.p + nf.p_load + nf.p_shunt);
+    nf.p_spec = nf.p + nf.p_load + nf.p_shunt;
     nf.dp = 0.0f;
   } else {
     nf.p_spec = d ? d->PDOD : 0.0;
-    nf.dp = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
+    nf.dp = static_cast<float>(nf.p_spec - nf.p_load - nf.p_shunt - nf.p);
   }
   w.node[k].dp = nf.dp;
   w.node[k].dq = nf.dq;
@@ -313,7 +316,8 @@ void ReportOutOfBand(Network& net, int i) {
   Name9 name;
   if (i <= net.c.NUZ) name = net.node(i).name;
   ShowMessage(net, 3, kToScreen | kToReport,
-              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})));
+              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})),
+              {MessageCode::NodeOutOfBand, ElementKind::Node, i});
 }
 
 bool OutsideBand(const Network& net, double u) {
@@ -387,12 +391,14 @@ bool ReferenceUsable(Network& net) {
   const int ref = net.c.ref_node;
   if (ref < 1 || ref > net.c.NUZ || !NodeInComputation(net, ref)) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})));
+                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})),
+                {MessageCode::ReferenceNode, ElementKind::Node, ref >= 1 && ref <= net.c.NUZ ? ref : 0});
     return false;
   }
   if (HeldSupply(net, ref) == nullptr) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})));
+                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})),
+                {MessageCode::ReferenceNode, ElementKind::Node, ref});
     return false;
   }
   return true;
@@ -469,7 +475,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
                                      {net.matrix.n_factor, net.matrix.positions(), LowerFactorRoom(w),
-                                      LowerFactorRoom(w)})));
+                                      LowerFactorRoom(w)})),
+                    {MessageCode::FactorisationRange});
         return ComputeOutcome::DataError;
       }
     }

@@ -87,7 +87,7 @@ double Rating(const Network& net, const BranchRecord& rec) {
   return 0.0;  // the delta sections of a three-winding transformer have none of their own
 }
 
-void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
+void AddBranch(const Network& net, const BranchRecord& rec, Branches& out) {
   const int a = rec.end_node[0], z = rec.end_node[1];
   if (!BusInCase(net, a) || !BusInCase(net, z)) return;
   const double s = kBaseMVA * UnitPerMW(net);
@@ -108,7 +108,7 @@ void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
               Num(v.tap) + "\t0\t1\t-360\t360;\t% " + name + "\n";
 }
 
-Branches CollectBranches(Network& net) {
+Branches CollectBranches(const Network& net) {
   Branches out;
   out.shunt.resize(static_cast<std::size_t>(net.node_slots()) + 1);
   BranchRecord rec;
@@ -138,9 +138,10 @@ std::string BusRows(const Network& net, const Branches& br) {
     const double pd = network_node ? NodeActiveLoad(net, i, n.U) / f : 0.0;
     const double qd = network_node ? NodeReactiveLoad(net, i, n.U) / f : 0.0;
     const double bs = (network_node ? n.QKOMP / f : 0.0) + br.shunt[i].bs;
+    const double gs = (network_node ? n.GKOMP / f : 0.0) + br.shunt[i].gs;
     const float vmax = 1.0f + net.c.EPSU, vmin = 1.0f - net.c.EPSU;
     rows += "\t" + std::to_string(i) + "\t" + std::to_string(BusType(net, i)) + "\t" + P(pd) +
-            "\t" + P(qd) + "\t" + P(br.shunt[i].gs) + "\t" + P(bs) + "\t" +
+            "\t" + P(qd) + "\t" + P(gs) + "\t" + P(bs) + "\t" +
             std::to_string(n.area) + "\t" + Num(n.U) + "\t" + Num(n.angle * 180.0 / kPi) + "\t" +
             NumF(net.UJMEN(i)) + "\t1\t" + NumF(vmax) + "\t" + NumF(vmin) + ";\n";
   }
@@ -247,7 +248,7 @@ bool IsMatlabFunctionName(std::string_view name) {
   return true;
 }
 
-std::string MatpowerCaseText(Network& net, std::string_view name) {
+std::string MatpowerCaseText(const Network& net, std::string_view name) {
   const Branches br = CollectBranches(net);
   const std::string id = Identifier(name);
   std::string t;
