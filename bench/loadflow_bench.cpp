@@ -96,7 +96,7 @@ bool ComputeFirst(Network& net, LoadFlowWork& work) {
   if (ComputeFromPrevious(net, work)) return true;
   net.c.error = 0;
   net.c.start_mode = 'N';
-  return ComputeNetwork(net, work) == ComputeOutcome::Computed;
+  return ComputeNetwork(net, work).outcome == ComputeOutcome::Computed;
 }
 
 // The re-solve: each iteration switches one line off (the next one on

@@ -66,7 +66,7 @@ void BM_OutageScreeningLarge(benchmark::State& state, const char* name) {
   net->c.error = 0;
   auto lf = std::make_unique<LoadFlowWork>();
   net->c.start_mode = 'N';
-  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf) != ComputeOutcome::Computed) {
+  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the case does not read or compute");
     return;
   }
