@@ -84,7 +84,7 @@ std::unique_ptr<Network> Read(const std::string& path, const std::string& types)
 struct EntrySessionTest : ::testing::Test {
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   std::unique_ptr<Session> session;
   fs::path dir;
   fs::path old_cwd = fs::current_path();

@@ -27,7 +27,7 @@ struct Ended {
 struct Program {
   term::HeadlessConsole con{25, true};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   std::unique_ptr<Session> session;
   fs::path dir;
 

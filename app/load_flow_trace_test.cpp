@@ -28,7 +28,7 @@ struct Ended {
 struct LoadFlowTraceTest : ::testing::Test {
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   std::unique_ptr<Session> session;
   fs::path dir;
 

@@ -36,7 +36,7 @@ class OutageSession : public ::testing::Test {
  protected:
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   std::unique_ptr<Session> session;
   fs::path dir;
   int screenings = 0;

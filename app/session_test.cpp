@@ -117,7 +117,7 @@ struct Recorder {
 struct SessionTest : ::testing::Test {
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   Recorder rec;
   std::unique_ptr<Session> session;
   fs::path dir;

@@ -94,7 +94,7 @@ class VariantAfterOtherNetworkInSession : public ::testing::Test {
  protected:
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   fs::path dir;
 
   void SetUp() override {

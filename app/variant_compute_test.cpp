@@ -246,7 +246,7 @@ class VariantFromDb : public ::testing::TestWithParam<DbCase> {
  protected:
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   std::unique_ptr<Session> session;
   fs::path dir;
 

@@ -20,12 +20,6 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   return n;
 }
 
-bool BuildAdmittanceMatrix(Network& net) {
-  std::vector<PiBranch> branches;
-  const int n = CollectBranches(net, branches);
-  return AssembleAdmittance(net, branches.data(), n);
-}
-
 namespace {
 
 // The part of the matrix block the network's nodes use: their rows and the

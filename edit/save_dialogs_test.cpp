@@ -15,7 +15,7 @@
 #include "model/variant_file.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 struct Ended {
@@ -212,4 +212,4 @@ TEST_F(SaveDialogTest, APipeIsRefusedAndAnotherNameAsked) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

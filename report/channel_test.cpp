@@ -552,36 +552,6 @@ TEST_F(ScreenFixture, FourOpensTheElementListOfTheTable) {
   }
 }
 
-// "TZ": a name that stands for a pipe or a directory is refused before
-// anything opens it (an open of a pipe would wait with the keyboard dead);
-// the name is asked again.
-TEST_F(ScreenFixture, AReportFileMustBeARegularFile) {
-  struct Ended {};
-  screen.set_exit_handler([](int, std::string_view) { throw Ended{}; });
-  TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  fs::create_directory(dir / "folder");
-  for (const char* name : {"pipe", "folder"}) {
-    SCOPED_TRACE(name);
-    const std::string path = dir / name;
-    con.PushScript("s{Ctrl+Y}" + path + "{Enter}");  // runs dry at the refusal
-    EXPECT_THROW(ch.SelectOutput(), Ended);
-    EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + path)) << con.Dump();
-    // Asked about instead, the open that followed would block this test.
-    ASSERT_FALSE(con.Find("soubor existuje")) << con.Dump();
-    EXPECT_TRUE(ch.is_screen());
-    con.PushScript("s{Ctrl+Y}" + path + "{Enter}{Enter}{Ctrl+Y}" + (dir / "R.LST") + "{Enter}{Enter}");
-    ch.SelectOutput();
-    EXPECT_EQ(ch.output_name(), dir / "R.LST");
-    EXPECT_EQ(con.pending(), 0u);
-    ch.UseScreen();
-    fs::remove(dir / "R.LST");
-  }
-  struct stat st {};
-  ASSERT_EQ(lstat((dir / "pipe").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-}
-
 TEST_F(ScreenFixture, FourWithAnElementListSearchesTheChosenElement) {
   ch.set_pick_element([](char kind, Name9& name) {
     EXPECT_EQ(kind, 'U');

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace sitcalc {
+namespace sitcalc::ui {
 namespace {
 
 struct ConfigCase {
@@ -97,4 +97,4 @@ TEST(Config, ShippedExampleHoldsTheDefaults) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::ui
