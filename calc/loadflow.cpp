@@ -133,6 +133,13 @@ void RefreshVoltages(Network& net, LoadFlowWork& w) {
 
 // ---- reactive limits of the supply nodes --------------------------------
 
+// Where a supply that jumps from one limit to the other starts: halfway,
+// whole limits giving a whole value (their sum halved toward zero).
+double MidLimit(double lo, double hi) {
+  const double mid = (lo + hi) / 2;
+  return lo == std::trunc(lo) && hi == std::trunc(hi) ? std::trunc(mid) : mid;
+}
+
 void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   Supply& sp = net.supply(s);
   const Node& node = net.node(n);
@@ -142,15 +149,16 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   double p, q;
   NodePower(net, w, n, ez * ca, ez * sa, p, q);
   const double qg = q - node.QKOMP * ez * ez + LoadAtVoltage(node.QODB, ez, nd.kq);
-  const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
+  const double lo = sp.QMIN, hi = sp.QMAX;
+  const int old = sp.source_state;
   const char mode = net.c.qlimit_mode;
   Delivery* d = DeliveryOf(net, nd);
-  if (lo > qg && ReactiveLimitEnabled(mode, true)) {
+  if (lo > qg && SupplyLimitApplies(sp, mode, true)) {
     sp.source_state = -1;
-    if (d) d->QDOD = static_cast<float>(old == 1 ? (lo + hi) / 2 : lo);
-  } else if (hi < qg && ReactiveLimitEnabled(mode, false)) {
+    if (d) d->QDOD = static_cast<float>(old == 1 ? MidLimit(lo, hi) : lo);
+  } else if (hi < qg && SupplyLimitApplies(sp, mode, false)) {
     sp.source_state = 1;
-    if (d) d->QDOD = static_cast<float>(old == -1 ? (lo + hi) / 2 : hi);
+    if (d) d->QDOD = static_cast<float>(old == -1 ? MidLimit(lo, hi) : hi);
   } else {
     sp.source_state = 0;
     net.node(n).U = ez;

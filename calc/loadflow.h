@@ -154,7 +154,7 @@ struct LoadFlowWork {
   WorkArray<double, kMaxCompNodes> saved_angle;
   WorkArray<Delivery, kMaxDelivery> saved_delivery;
   WorkArray<int8_t, kMaxSupply> saved_source_state;
-  Area saved_area[kMaxAreas];
+  Area saved_area[kMaxAreaNumber];
 
   // Sizes the areas for the network (never smaller than they are): called
   // before a computation, so that the solve itself allocates nothing. A
