@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/base_data.h"
 
@@ -41,6 +42,12 @@ void Require(bool ok) {
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// The tables grow with the network: a count must fit the table it counts.
+template <class T>
+bool Fits(int count, const std::vector<T>& table) {
+  return count >= 0 && static_cast<std::size_t>(count) <= table.size();
+}
+
 void CheckNodeIndex(const sitcalc::Network& net, int node, bool allow_zero) {
   Require(InRange(node, allow_zero ? 0 : 1, net.c.NUZ));
 }
@@ -48,16 +55,16 @@ void CheckNodeIndex(const sitcalc::Network& net, int node, bool allow_zero) {
 void CheckModel(const sitcalc::Network& net) {
   using namespace sitcalc;
   const ControlBlock& c = net.c;
-  Require(InRange(c.NUZ, 0, kMaxNodes) && c.NNODES == c.NUZ);
-  Require(InRange(c.NVED, 0, kMaxLines) && InRange(c.NT2, 0, kMaxTrafo2));
-  Require(InRange(c.NT3, 0, kMaxTrafo3) && InRange(c.NOBL, 0, kMaxAreas));
-  Require(InRange(c.n_levels, 0, kMaxLevels) && InRange(c.NAP, 0, kMaxSupply));
-  Require(InRange(c.n_delivery, 0, kMaxDelivery) && InRange(c.n_load_chars, 0, kMaxLoadChars));
-  Require(InRange(c.n_short_imp, 0, kMaxShortImp) && InRange(c.n_short_rating, 0, kMaxShortRating));
-  Require(InRange(c.n_line_own, 0, kMaxLineOwn) && InRange(c.n_trafo2_own, 0, kMaxTrafo2Own));
-  Require(InRange(c.n_trafo3_own, 0, kMaxTrafo3Own));
-  Require(InRange(c.n_line_types, 0, kMaxLineTypes) && InRange(c.n_trafo2_types, 0, kMaxTrafo2Types));
-  Require(InRange(c.n_trafo3_types, 0, kMaxTrafo3Types));
+  Require(Fits(c.NUZ, net.nodes) && c.NNODES == c.NUZ);
+  Require(Fits(c.NVED, net.lines) && Fits(c.NT2, net.trafo2s));
+  Require(Fits(c.NT3, net.trafo3s) && InRange(c.NOBL, 0, kMaxAreas));
+  Require(Fits(c.n_levels, net.levels) && Fits(c.NAP, net.supplies));
+  Require(Fits(c.n_delivery, net.deliveries) && Fits(c.n_load_chars, net.load_chars));
+  Require(Fits(c.n_short_imp, net.short_imps) && Fits(c.n_short_rating, net.short_ratings));
+  Require(Fits(c.n_line_own, net.line_own) && Fits(c.n_trafo2_own, net.trafo2_own));
+  Require(Fits(c.n_trafo3_own, net.trafo3_own));
+  Require(Fits(c.n_line_types, net.line_types) && Fits(c.n_trafo2_types, net.trafo2_types));
+  Require(Fits(c.n_trafo3_types, net.trafo3_types));
   for (int i = 1; i <= c.NUZ; ++i) {
     const Node& n = net.node(i);
     Require(InRange(n.area, 0, kMaxAreas) && InRange(n.level, 1, c.n_levels));
