@@ -1,0 +1,13 @@
+#include "test_support/file_text.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace sitcalc::testing {
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace sitcalc::testing
