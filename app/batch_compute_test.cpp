@@ -21,6 +21,7 @@
 
 #include "report/nodes_csv.h"
 #include "model/base_data.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -241,7 +242,8 @@ RunResult RunSitcalc(const std::string& args, const std::string& out_dir) {
 }
 
 TEST(BatchProgram, ExitStatusAndNodesCsv) {
-  const std::string dir = ::testing::TempDir() + "sitcalc_lf_batch";
+  const testing::ScratchDir scratch("sitcalc_lf_batch_");
+  const std::string dir = scratch.str() + "/out";
   const std::string data = std::string(SITCALC_TESTDATA) + "/";
   struct Row {
     const char* file;
@@ -268,9 +270,8 @@ TEST(BatchProgram, ExitStatusAndNodesCsv) {
 // EZAD12: the reference node at 1.2 p.u. (band 0.9-1.1); the load node
 // follows it, so the run converges to a state outside the band at once.
 TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
-  const std::string dir = ::testing::TempDir() + "sitcalc_lf_band";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_lf_band_");
+  const std::string dir = scratch.str();
   const std::string messages = dir + "/stderr.txt";
   const std::string cmd = std::string(SITCALC_BIN_DIR) + "/sitcalc --batch " + SITCALC_TESTDATA +
                           "/EZAD12.DAT --report " + dir + "/report.txt 2>" + messages;
@@ -282,7 +283,6 @@ TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.19"), std::string::npos)
       << ss.str();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(NodesCsv, QuotesNamesAndLeavesIsolatedVoltagesEmpty) {
