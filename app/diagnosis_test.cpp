@@ -23,6 +23,7 @@
 #include "model/read_test_support.h"
 #include "model/same_network_bits.h"
 #include "report/diagnosis.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -399,9 +400,8 @@ TEST(SuspectData, AValuePrintedAtTheLimitOfTheRangeIsInsideIt) {
 // The batch run: the diagnosis on standard error and diagnosis.csv, the
 // exit status that of the failure.
 TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
-  const std::string dir = ::testing::TempDir() + "sitcalc_diagnosis_batch";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_diagnosis_batch_");
+  const std::string dir = scratch.str();
   const std::string cmd = std::string(SITCALC_BIN_DIR) + "/sitcalc --batch " + SITCALC_TESTDATA +
                           "/PRETIZ22.DAT --types " + SITCALC_TESTDATA + "/VNTYPY.TAB --csv " +
                           dir + " --report " + dir + "/report.txt 2>" + dir + "/stderr.txt";
@@ -436,7 +436,6 @@ TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
   EXPECT_EQ(csv.substr(header.size(), 22), "out_of_band,3,KONEC22,") << csv;
   EXPECT_NE(csv.find(",0.60546875,KONEC22,0.85"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",VL1,157.8434016,out_of_band,1.04921875,,,\n"), std::string::npos) << csv;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
