@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/session.h"
+#include "test_support/ended.h"
+#include "test_support/scratch_dir.h"
 #include "ui/menu_file.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -19,9 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 // The interactive program with OKRUH110 read, on a headless screen.
 struct Program {
@@ -29,14 +29,13 @@ struct Program {
   ui::Screen screen{con};
   MenuFile menus;
   std::unique_ptr<Session> session;
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc_esc_"};
+  fs::path dir = scratch.path();
 
   Program() {
     std::string error;
     EXPECT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_esc_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    screen.set_exit_handler(testing::ThrowEnded);
     for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
       fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
     Phases phases = DefaultPhases();
@@ -53,7 +52,6 @@ struct Program {
   }
   ~Program() {
     session.reset();
-    fs::remove_all(dir);
   }
   void Run(const char* code) {
     try {
