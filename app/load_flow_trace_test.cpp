@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/session.h"
+#include "test_support/ended.h"
+#include "test_support/scratch_dir.h"
 #include "ui/menu_file.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -21,23 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 struct LoadFlowTraceTest : ::testing::Test {
   term::HeadlessConsole con{25, false};
   ui::Screen screen{con};
   MenuFile menus;
   std::unique_ptr<Session> session;
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc_trace_"};
+  fs::path dir = scratch.path();
 
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_trace_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    screen.set_exit_handler(testing::ThrowEnded);
     // The change log is kept beside the base data: read a copy.
     for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
       fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
@@ -55,7 +54,6 @@ struct LoadFlowTraceTest : ::testing::Test {
   }
   void TearDown() override {
     session.reset();
-    fs::remove_all(dir);
   }
   void Dispatch(const char* code, const char* keys) {
     con.PushPause(1);  // the load flow's look for Esc finds nothing
