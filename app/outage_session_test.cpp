@@ -13,6 +13,9 @@
 #include <string>
 
 #include "app/session.h"
+#include "test_support/ended.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -20,17 +23,8 @@ namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ended {
-  int status;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Ended;
+using testing::FileText;
 
 class OutageSession : public ::testing::Test {
  protected:
@@ -38,15 +32,14 @@ class OutageSession : public ::testing::Test {
   ui::Screen screen{con};
   MenuFile menus;
   std::unique_ptr<Session> session;
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc_outage_session_"};
+  fs::path dir = scratch.path();
   int screenings = 0;
 
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_outage_session_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    screen.set_exit_handler(testing::ThrowEnded);
     for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
       fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
     Phases phases = DefaultPhases();
@@ -65,7 +58,6 @@ class OutageSession : public ::testing::Test {
   }
   void TearDown() override {
     session.reset();
-    fs::remove_all(dir);
   }
   // The keys of a dispatch: before, then pauses (each answers one look for
   // Esc with nothing), then after.
@@ -133,7 +125,7 @@ TEST_F(OutageSession, TheTableGoesToTheScreenAndTheNetworkStaysAsItWas) {
   Dispatch("DV", "{Enter}", 0);
   Dispatch("VZ", "", 1, "{Enter}");
   const std::string state = NetworkState();
-  const std::string log = Slurp(dir / "OKRUH110.ZMN");
+  const std::string log = FileText(dir / "OKRUH110.ZMN");
   const std::string results = ResultsScreen();
 
   // The band prompts (Enter keeps 90 and 110), nothing for the looks for
@@ -146,7 +138,7 @@ TEST_F(OutageSession, TheTableGoesToTheScreenAndTheNetworkStaysAsItWas) {
   EXPECT_NE(table.find(" VC1       line   ok"), std::string::npos) << table;
 
   EXPECT_EQ(NetworkState(), state);
-  EXPECT_EQ(Slurp(dir / "OKRUH110.ZMN"), log);
+  EXPECT_EQ(FileText(dir / "OKRUH110.ZMN"), log);
   EXPECT_EQ(ResultsScreen(), results);
 }
 
