@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "test_support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,13 +120,9 @@ class PtyProgram {
 };
 
 struct TempDir {
+  explicit TempDir(const char* tag) : scratch("sitcalc_pty_" + std::string(tag) + "_"), path(scratch.path()) {}
+  sitcalc::testing::ScratchDir scratch;
   fs::path path;
-  explicit TempDir(const char* tag) {
-    path = fs::temp_directory_path() / ("sitcalc_pty_" + std::string(tag) + "_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
 };
 
 constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
