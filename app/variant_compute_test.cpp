@@ -20,6 +20,8 @@
 #include "app/session.h"
 #include "calc/lf_full_network.h"
 #include "calc/params.h"
+#include "test_support/ended.h"
+#include "test_support/scratch_dir.h"
 #include "ui/menu_file.h"
 #include "model/base_data.h"
 #include "model/read_test_support.h"
@@ -126,14 +128,9 @@ std::string TypeTableFor(const fs::path& base) {
   return fs::exists(beside) ? beside.string() : testing_support::TestData("VNTYPY.TAB");
 }
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/sitcalc_variant_compute_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
 TEST(VariantCompute, EveryNetworkComputesAgainFromEverySavePoint) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_compute_");
+  const std::string dir = scratch.str();
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA))
     if (e.is_regular_file() && IsDataFile(e.path())) files.push_back(e.path());
@@ -149,7 +146,6 @@ TEST(VariantCompute, EveryNetworkComputesAgainFromEverySavePoint) {
   EXPECT_GE(tried.converged, 20);
   EXPECT_GE(tried.failed, 1);
   EXPECT_GE(tried.at_limit, 1);
-  fs::remove_all(dir);
 }
 
 // The results of two computations, bit for bit.
@@ -192,7 +188,8 @@ void ExpectWideComputesAsClassic(const Computation& at, const std::string& dir) 
 // Every network of the test data that fits the classic file, as read and as
 // computed: its wide file computes as its classic file does.
 TEST(VariantCompute, TheWideFileComputesAsTheClassicOneBitForBit) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_compute_");
+  const std::string dir = scratch.str();
   int compared = 0;
   for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA)) {
     if (!e.is_regular_file() || !IsDataFile(e.path())) continue;
@@ -211,28 +208,25 @@ TEST(VariantCompute, TheWideFileComputesAsTheClassicOneBitForBit) {
     ++compared;
   }
   EXPECT_GE(compared, 20);
-  fs::remove_all(dir);
 }
 
 // The network at full capacity has a supply node whose reactive limits a
 // check from the flat start would trip: the variant must start as the
 // network did.
 TEST(VariantCompute, TheFullCapacityNetworkComputesAgain) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_compute_");
+  const std::string dir = scratch.str();
   Computation original;
   original.net = testing::FullCapacityNetwork();
   original.net->sink = &original.sink;
   Tried tried;
   TrySavePoints(original, dir, tried);
   EXPECT_EQ(tried.converged, 1);
-  fs::remove_all(dir);
 }
 
 // ---- saved with "DB" in the interactive program ----------------------------------
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 struct DbCase {
   const char* name;
@@ -247,13 +241,13 @@ class VariantFromDb : public ::testing::TestWithParam<DbCase> {
   ui::Screen screen{con};
   MenuFile menus;
   std::unique_ptr<Session> session;
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc_variant_compute_"};
+  fs::path dir = scratch.path();
 
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = TempDir();
+    screen.set_exit_handler(testing::ThrowEnded);
     // The change log is kept beside the base data: read a copy.
     const fs::path base = fs::path(SITCALC_TESTDATA) / GetParam().network;
     fs::copy_file(base, dir / base.filename());
@@ -269,7 +263,6 @@ class VariantFromDb : public ::testing::TestWithParam<DbCase> {
   }
   void TearDown() override {
     session.reset();
-    fs::remove_all(dir);
   }
   void Dispatch(const char* code, const std::string& keys) {
     con.PushPause(1);  // the load flow's look for Esc finds nothing
