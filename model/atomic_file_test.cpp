@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "model/failing_sync_test_support.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -20,12 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct AtomicFile : ::testing::Test {
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc-atomic-"};
+  fs::path dir = scratch.path();
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("sitcalc-atomic-" + std::to_string(getpid()));
-    fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(AtomicFile, ReplacesARegularFileWhole) {
