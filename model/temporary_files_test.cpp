@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "test_support/scratch_dir.h"
+
 namespace sitcalc {
 namespace {
 
@@ -31,9 +33,8 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
   } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
-    const fs::path dir = fs::temp_directory_path() /
-                         ("sitcalc-temporaries-" + std::to_string(getpid()) + "-" + std::to_string(c.sig));
-    fs::create_directories(dir);
+    const testing::ScratchDir scratch("sitcalc-temporaries-" + std::to_string(c.sig) + "-");
+    const fs::path dir = scratch.path();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -61,7 +62,6 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
       EXPECT_EQ(WTERMSIG(status), c.sig);
       EXPECT_EQ(Names(dir), std::set<std::string>{"nodes.csv"});
     }
-    fs::remove_all(dir);
   }
 }
 
