@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/message.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -188,12 +189,6 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
   std::string why;
   if (!DecodeVariant(image.data(), image.size(), *net, why)) ADD_FAILURE() << why;
   return net;
-}
-
-std::string TempDir() {
-  char tmpl[] = "/tmp/sitcalc_variant_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
 }
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
@@ -381,7 +376,8 @@ TEST(VariantRoundTrip, FieldsOutsideTheFileKeepTheirValues) {
 }
 
 TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   auto original = RandomNetwork(11);
   std::string error;
@@ -392,7 +388,7 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
   EXPECT_EQ(EncodeVariant(*loaded), EncodeVariant(*original));
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
 }
 
 // A network whose counts or indices leave its own tables fits neither
@@ -400,7 +396,8 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
 // file already there stays as it was (a file of cut tables would be another
 // network).
 TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   {
     std::ofstream(path) << "old";
@@ -434,7 +431,7 @@ TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
     EXPECT_EQ(ReadBytes(path).size(), 3u);
   }
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
 }
 
 // The requests, the saving run's error state and the results of the
@@ -481,7 +478,8 @@ TEST(VariantFile, FinishingTheLoadBlanksControlCharactersOfItsTexts) {
 
 TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   { std::ofstream(path) << "old contents"; }
   chmod(dir.c_str(), 0555);  // no new file can be created next to it
@@ -493,12 +491,12 @@ TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
   auto bytes = ReadBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
   // A file size limit makes write() fail part way, as a full disk does.
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   { std::ofstream(path) << "old contents"; }
   struct rlimit old_limit;
@@ -516,7 +514,7 @@ TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
   auto bytes = ReadBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
 }
 
 // ---- stored files -----------------------------------------------------------------
@@ -619,7 +617,8 @@ TEST(VariantFile, NonFiniteValuesAreRefusedAndTheModelStays) {
       {"line type B", [](Network& n) { n.line_types[0].B = kNanF; }, 26},
       {"three-winding type earthing", [](Network& n) { n.trafo3_types[4].earth[2].re = kInfF; }, 31},
   };
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/nan.var";
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.what);
@@ -642,7 +641,6 @@ TEST(VariantFile, NonFiniteValuesAreRefusedAndTheModelStays) {
     EXPECT_EQ(EncodeVariant(*net), EncodeVariant(*before));
   }
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 // Every way of cutting a sound file short is refused.
@@ -811,7 +809,8 @@ TEST(WideVariant, ANetworkThatFitsTheClassicFileIsSavedClassic) {
 }
 
 TEST(WideVariant, SaveWritesTheWideFileThroughTheFileSystem) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/wide.var";
   auto original = WideRandomNetwork(5, kLarge);
   std::string error;
@@ -826,7 +825,6 @@ TEST(WideVariant, SaveWritesTheWideFileThroughTheFileSystem) {
   EXPECT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kDoesNotFit);
   EXPECT_NE(error.find("VEDENI 1: KON.UZ = 304 MIMO ROZSAH 0..303"), std::string::npos) << error;
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 // Every damage of a wide file is refused with a message naming the record,
