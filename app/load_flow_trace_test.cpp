@@ -3,7 +3,6 @@
 // with the iteration number, on a report file and on the screen.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,57 +11,27 @@
 #include <string>
 
 #include "app/session.h"
-#include "test_support/ended.h"
-#include "test_support/scratch_dir.h"
-#include "ui/menu_file.h"
-#include "ui/screen.h"
-#include "ui/term/headless.h"
+#include "test_support/headless_program.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing::Ended;
-
-struct LoadFlowTraceTest : ::testing::Test {
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  MenuFile menus;
-  std::unique_ptr<Session> session;
-  testing::ScratchDir scratch{"sitcalc_trace_"};
-  fs::path dir = scratch.path();
+struct LoadFlowTraceTest : ::testing::Test, testing::HeadlessProgram {
+  LoadFlowTraceTest() : HeadlessProgram(false, "sitcalc_trace_") {}
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler(testing::ThrowEnded);
     // The change log is kept beside the base data: read a copy.
-    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
-      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this](Session&, std::string& base, std::string& types) {
-      base = (dir / "OKRUH110.DAT").string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
+    Start(ChoosingFiles(CopyTestData({"OKRUH110.DAT", "VNTYPY.TAB"})));
     Dispatch("DV", "{Enter}");  // "KONEC VSTUPU ZAKLADNICH  DAT"
     ASSERT_EQ(session->net().c.error, 0) << con.Dump();
     session->net().c.NTM = 3;
   }
-  void TearDown() override {
-    session.reset();
-  }
   void Dispatch(const char* code, const char* keys) {
     con.PushPause(1);  // the load flow's look for Esc finds nothing
     con.PushScript(keys);
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
+    HeadlessProgram::Dispatch(code);
     EXPECT_EQ(con.starved(), 0) << con.Dump();
   }
 };
