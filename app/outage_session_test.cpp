@@ -4,7 +4,6 @@
 // untouched.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,51 +12,28 @@
 #include <string>
 
 #include "app/session.h"
-#include "test_support/ended.h"
 #include "test_support/file_text.h"
-#include "test_support/scratch_dir.h"
-#include "ui/screen.h"
-#include "ui/term/headless.h"
+#include "test_support/headless_program.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Ended;
 using testing::FileText;
 
-class OutageSession : public ::testing::Test {
+class OutageSession : public ::testing::Test, public testing::HeadlessProgram {
  protected:
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  MenuFile menus;
-  std::unique_ptr<Session> session;
-  testing::ScratchDir scratch{"sitcalc_outage_session_"};
-  fs::path dir = scratch.path();
+  OutageSession() : HeadlessProgram(false, "sitcalc_outage_session_") {}
   int screenings = 0;
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler(testing::ThrowEnded);
-    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
-      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this](Session&, std::string& b, std::string& types) {
-      b = (dir / "OKRUH110.DAT").string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
+    Phases phases = ChoosingFiles(CopyTestData({"OKRUH110.DAT", "VNTYPY.TAB"}));
     auto screening = phases.outage_screening;
     phases.outage_screening = [this, screening](Session& s) {
       ++screenings;
       screening(s);
     };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
-  }
-  void TearDown() override {
-    session.reset();
+    Start(phases);
   }
   // The keys of a dispatch: before, then pauses (each answers one look for
   // Esc with nothing), then after.
@@ -66,11 +42,7 @@ class OutageSession : public ::testing::Test {
     con.PushScript(before);
     for (int i = 0; i < pauses; ++i) con.PushPause(1);
     con.PushScript(after);
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
+    HeadlessProgram::Dispatch(code);
     EXPECT_EQ(con.starved(), 0) << code << "\n" << con.Dump();
     EXPECT_EQ(con.pending(), 0u) << code << "\n" << con.Dump();
   }
