@@ -20,7 +20,7 @@
 #include "app/session.h"
 #include "calc/lf_full_network.h"
 #include "calc/params.h"
-#include "test_support/ended.h"
+#include "test_support/headless_program.h"
 #include "test_support/scratch_dir.h"
 #include "ui/menu_file.h"
 #include "model/base_data.h"
@@ -226,8 +226,6 @@ TEST(VariantCompute, TheFullCapacityNetworkComputesAgain) {
 
 // ---- saved with "DB" in the interactive program ----------------------------------
 
-using testing::Ended;
-
 struct DbCase {
   const char* name;
   const char* network;
@@ -235,43 +233,21 @@ struct DbCase {
   int computed;              // how the network computes
 };
 
-class VariantFromDb : public ::testing::TestWithParam<DbCase> {
+class VariantFromDb : public ::testing::TestWithParam<DbCase>, public testing::HeadlessProgram {
  protected:
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  MenuFile menus;
-  std::unique_ptr<Session> session;
-  testing::ScratchDir scratch{"sitcalc_variant_compute_"};
-  fs::path dir = scratch.path();
+  VariantFromDb() : HeadlessProgram(false, "sitcalc_variant_compute_") {}
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler(testing::ThrowEnded);
     // The change log is kept beside the base data: read a copy.
     const fs::path base = fs::path(SITCALC_TESTDATA) / GetParam().network;
     fs::copy_file(base, dir / base.filename());
     fs::copy_file(TypeTableFor(base), dir / "VNTYPY.TAB");
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this, base](Session&, std::string& b, std::string& types) {
-      b = (dir / base.filename()).string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
-  }
-  void TearDown() override {
-    session.reset();
+    Start(ChoosingFiles(dir / base.filename()));
   }
   void Dispatch(const char* code, const std::string& keys) {
     con.PushPause(1);  // the load flow's look for Esc finds nothing
     con.PushScript(keys);
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
+    HeadlessProgram::Dispatch(code);
     EXPECT_EQ(con.starved(), 0) << code << "\n" << con.Dump();
   }
 };
