@@ -23,7 +23,7 @@
 #include "model/variant_file.h"
 #include "test_support/ended.h"
 #include "test_support/file_text.h"
-#include "test_support/scratch_dir.h"
+#include "test_support/headless_program.h"
 #include "ui/menu_file.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -92,19 +92,9 @@ TEST(VariantAfterOtherNetwork, EveryNetworkIsStoredAsInARunOfItsOwn) {
 
 using testing::Ended;
 
-class VariantAfterOtherNetworkInSession : public ::testing::Test {
+class VariantAfterOtherNetworkInSession : public ::testing::Test, public testing::HeadlessProgram {
  protected:
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  MenuFile menus;
-  testing::ScratchDir scratch{"sitcalc_variant_after_"};
-  fs::path dir = scratch.path();
-
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler(testing::ThrowEnded);
-  }
+  VariantAfterOtherNetworkInSession() : HeadlessProgram(false, "sitcalc_variant_after_") {}
 
   // A copy of base with its type table in a folder of its own (the change
   // log is kept beside the base data).
