@@ -17,7 +17,7 @@
 #include "app/batch_compute.h"
 #include "app/session.h"
 #include "test_support/ended.h"
-#include "test_support/scratch_dir.h"
+#include "test_support/headless_program.h"
 #include "ui/menu_file.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
@@ -81,23 +81,14 @@ std::unique_ptr<Network> Read(const std::string& path, const std::string& types)
   return net;
 }
 
-struct EntrySessionTest : ::testing::Test {
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  MenuFile menus;
-  std::unique_ptr<Session> session;
-  testing::ScratchDir scratch{"sitcalc_entry_session_"};
-  fs::path dir = scratch.path();
+struct EntrySessionTest : ::testing::Test, testing::HeadlessProgram {
+  EntrySessionTest() : HeadlessProgram(false, "sitcalc_entry_session_") {}
   fs::path old_cwd = fs::current_path();
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler(testing::ThrowEnded);
-    fs::copy_file(SITCALC_TESTDATA "/VNTYPY.TAB", dir / "VNTYPY.TAB");
+    CopyTestData({"VNTYPY.TAB"});
     fs::current_path(dir);
-    session = std::make_unique<Session>(screen, menus);
-    session->StartUp();
+    Start();
   }
   void TearDown() override {
     session.reset();
