@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "model/test_network_builder.h"
+#include "test_support/file_text.h"
 #include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 std::string Field(double v, int d) {
   char f[7];
@@ -281,10 +284,7 @@ TEST(DataWriter, WriteDataFileStampsTheDateAndReplacesTheFile) {
   std::string error;
   ASSERT_TRUE(WriteDataFile(*net, path, &error)) << error;
   EXPECT_FALSE(net->c.date_text.blank());
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), FormatBaseData(*net));
+  EXPECT_EQ(FileText(path), FormatBaseData(*net));
   unlink(path.c_str());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "temporary file left behind";
 }
@@ -331,10 +331,7 @@ TEST(DataWriter, RefusesANetworkTheFileWouldNotGiveBack) {
     EXPECT_FALSE(WriteDataFile(b.net(), path, &error));
     EXPECT_EQ(error, "NELZE ZAPSAT SOUBOR " + path + " " + c.names +
                          ", PUVODNI SOUBOR ZUSTAL BEZE ZMENY");
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "old");
+    EXPECT_EQ(FileText(path), "old");
   }
   unlink(path.c_str());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "temporary file left behind";
