@@ -11,12 +11,14 @@
 #include <string>
 
 #include "app/session.h"
+#include "test_support/file_text.h"
 #include "test_support/headless_program.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
 struct LoadFlowTraceTest : ::testing::Test, testing::HeadlessProgram {
   LoadFlowTraceTest() : HeadlessProgram(false, "sitcalc_trace_") {}
@@ -51,10 +53,7 @@ TEST_F(LoadFlowTraceTest, TheTraceWithTheMatrixPrintIsHeadedToo) {
   Dispatch("VZ", "{Enter}");
   ASSERT_TRUE(session->net().c.results_valid);
   session->channel().Close();
-  std::ifstream in(report);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string file = text.str();
+  const std::string file = FileText(report);
   const int iterations = Count(file, " ITER.");
   ASSERT_GE(iterations, 2) << file;
   EXPECT_EQ(Count(file, "CISUZ"), iterations) << file;
@@ -67,10 +66,7 @@ TEST_F(LoadFlowTraceTest, EveryIterationGetsItsHeadedTableInTheReportFile) {
   Dispatch("VZ", "{Enter}");  // "VYPOCET SKONCIL O.K."
   ASSERT_TRUE(session->net().c.results_valid);
   session->channel().Close();
-  std::ifstream in(report);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string file = text.str();
+  const std::string file = FileText(report);
   const int iterations = Count(file, " ITER.");
   ASSERT_GE(iterations, 2) << file;
   // One heading per iteration, numbered as the iteration it heads.
