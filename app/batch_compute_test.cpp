@@ -21,10 +21,13 @@
 
 #include "report/nodes_csv.h"
 #include "model/base_data.h"
+#include "test_support/file_text.h"
 #include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 constexpr double kIsolated = -1.0;
 constexpr double kTolKv = 0.005, kTolDeg = 0.005, kTolPower = 0.01;
@@ -234,10 +237,7 @@ RunResult RunSitcalc(const std::string& args, const std::string& out_dir) {
                           " >/dev/null 2>&1";
   const int raw = std::system(cmd.c_str());
   RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
-  std::ifstream in(out_dir + "/nodes.csv");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.nodes_csv = ss.str();
+  r.nodes_csv = FileText(out_dir + "/nodes.csv");
   return r;
 }
 
@@ -278,11 +278,9 @@ TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
-  std::ifstream in(messages);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.19"), std::string::npos)
-      << ss.str();
+  const std::string shown = FileText(messages);
+  EXPECT_NE(shown.find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.19"), std::string::npos)
+      << shown;
 }
 
 TEST(NodesCsv, QuotesNamesAndLeavesIsolatedVoltagesEmpty) {
