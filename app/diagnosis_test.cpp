@@ -23,10 +23,13 @@
 #include "model/read_test_support.h"
 #include "model/same_network_bits.h"
 #include "report/diagnosis.h"
+#include "test_support/file_text.h"
 #include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 using testing_support::ReaderSink;
 
@@ -408,13 +411,7 @@ TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
-  auto slurp = [](const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  const std::string err = slurp(dir + "/stderr.txt"), report = slurp(dir + "/report.txt");
+  const std::string err = FileText(dir + "/stderr.txt"), report = FileText(dir + "/report.txt");
   for (const std::string* text : {&err, &report}) {
     EXPECT_NE(text->find("ROZBOR NEUSPESNEHO VYPOCTU"), std::string::npos) << *text;
     EXPECT_NE(text->find("SIT JE RESITELNA DO  60 % ZADANEHO ZATIZENI"), std::string::npos)
@@ -427,7 +424,7 @@ TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
               std::string::npos)
         << *text;
   }
-  const std::string csv = slurp(dir + "/diagnosis.csv");
+  const std::string csv = FileText(dir + "/diagnosis.csv");
   const std::string header =
       "outcome,iterations,worst_node,worst_dp,worst_dq,loadability,weak_node,weak_u_pu,"
       "weak_branch,weak_loading_pct,limit,solvable_to,fails_at,computes_again_at,"
