@@ -10,4 +10,9 @@ std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<unsigned char> FileBytes(const std::filesystem::path& path) {
+  const std::string text = FileText(path);
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
+
 }  // namespace sitcalc::testing
