@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/message.h"
+#include "test_support/file_text.h"
 #include "test_support/scratch_dir.h"
 
 namespace sitcalc {
@@ -189,11 +190,6 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
   std::string why;
   if (!DecodeVariant(image.data(), image.size(), *net, why)) ADD_FAILURE() << why;
   return net;
-}
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 class CollectingSink : public MessageSink {
@@ -382,7 +378,7 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
   auto original = RandomNetwork(11);
   std::string error;
   ASSERT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kOk) << error;
-  EXPECT_EQ(ReadBytes(path).size(), 10951u);
+  EXPECT_EQ(testing::FileBytes(path).size(), 10951u);
   EXPECT_TRUE(IsVariantFile(path));
   auto loaded = std::make_unique<Network>();
   ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
@@ -428,7 +424,7 @@ TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
     std::string error;
     EXPECT_EQ(SaveVariantFile(*net, path, &error), VariantStatus::kDoesNotFit);
     EXPECT_NE(error.find("NEVEJDE"), std::string::npos) << error;
-    EXPECT_EQ(ReadBytes(path).size(), 3u);
+    EXPECT_EQ(testing::FileBytes(path).size(), 3u);
   }
   unlink(path.c_str());
   EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
@@ -488,7 +484,7 @@ TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("PUVODNI SOUBOR ZUSTAL BEZE ZMENY"), std::string::npos) << error;
   chmod(dir.c_str(), 0755);
-  auto bytes = ReadBytes(path);
+  auto bytes = testing::FileBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
   unlink(path.c_str());
 }
@@ -511,7 +507,7 @@ TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
   signal(SIGXFSZ, old_handler);
   EXPECT_EQ(st, VariantStatus::kCannotWrite);
   EXPECT_NE(error.find(path), std::string::npos) << error;
-  auto bytes = ReadBytes(path);
+  auto bytes = testing::FileBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
   unlink(path.c_str());
   EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
@@ -539,7 +535,7 @@ TEST(VariantFixture, TheStoredFileLoadsAndWritesBackUnchanged) {
   EXPECT_EQ(net->trafo2_type(1).UN1, 115.0f);
   EXPECT_EQ(net->matrix.order[0], 3);
   VariantImage img = EncodeVariant(*net);
-  auto file = ReadBytes(kFixtures + "small.var");
+  auto file = testing::FileBytes(kFixtures + "small.var");
   EXPECT_TRUE(std::equal(img.begin(), img.end(), file.begin(), file.end()));
 }
 
@@ -816,7 +812,7 @@ TEST(WideVariant, SaveWritesTheWideFileThroughTheFileSystem) {
   std::string error;
   ASSERT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kOk) << error;
   EXPECT_TRUE(IsVariantFile(path));
-  EXPECT_TRUE(ReadBytes(path) == EncodeWideVariant(*original));
+  EXPECT_TRUE(testing::FileBytes(path) == EncodeWideVariant(*original));
   auto loaded = std::make_unique<Network>();
   ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
   EXPECT_TRUE(EncodeWideVariant(*loaded) == EncodeWideVariant(*original));
@@ -897,7 +893,7 @@ TEST(WideVariant, DamagedWideFilesAreRefusedAndTheModelStays) {
 // eleven deliveries, as a batch run leaves it after computing) loads and
 // writes back unchanged: the format stays readable and the same.
 TEST(WideVariant, TheKeptWideFileLoadsAndWritesBackUnchanged) {
-  const std::vector<unsigned char> kept = ReadBytes(kFixtures + "wide_deliv11.var");
+  const std::vector<unsigned char> kept = testing::FileBytes(kFixtures + "wide_deliv11.var");
   ASSERT_GT(kept.size(), 2u);
   EXPECT_EQ(kept[1], 88);
   auto net = std::make_unique<Network>();
