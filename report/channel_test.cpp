@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "test_support/ended.h"
 #include "test_support/file_text.h"
 #include "test_support/scratch_dir.h"
 #include "ui/screen.h"
@@ -546,8 +547,7 @@ TEST_F(ScreenFixture, FourOpensTheElementListOfTheTable) {
 // anything opens it (an open of a pipe would wait with the keyboard dead);
 // the name is asked again.
 TEST_F(ScreenFixture, AReportFileMustBeARegularFile) {
-  struct Ended {};
-  screen.set_exit_handler([](int, std::string_view) { throw Ended{}; });
+  screen.set_exit_handler(testing::ThrowEnded);
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_directory(dir / "folder");
@@ -555,7 +555,7 @@ TEST_F(ScreenFixture, AReportFileMustBeARegularFile) {
     SCOPED_TRACE(name);
     const std::string path = dir / name;
     con.PushScript("s{Ctrl+Y}" + path + "{Enter}");  // runs dry at the refusal
-    EXPECT_THROW(ch.SelectOutput(), Ended);
+    EXPECT_THROW(ch.SelectOutput(), testing::Ended);
     EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + path)) << con.Dump();
     // Asked about instead, the open that followed would block this test.
     ASSERT_FALSE(con.Find("soubor existuje")) << con.Dump();
