@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE   ?= cmake
 GEN_ARGS ?=
 
-.PHONY: all build run test bench bench-build bench-once asan asan-clang fuzz install clean
+.PHONY: all build run test bench bench-build bench-once asan asan-clang tsan fuzz install clean
 
 all: build
 
@@ -50,6 +50,13 @@ asan-clang:
 	$(CMAKE) --build build-asan-clang -j $(JOBS)
 	cd build-asan-clang && ctest --output-on-failure -j $(JOBS)
 
+# Every test under ThreadSanitizer, the two networks computed on two threads
+# among them.
+tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSITCALC_TSAN=ON -DSITCALC_WERROR=ON
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS)
+
 FUZZ_SECONDS ?= 60
 fuzz:
 	CXX=clang++ $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSITCALC_FUZZ=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
@@ -63,4 +70,4 @@ install: build
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-asan-clang build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-asan-clang build-tsan build-fuzz

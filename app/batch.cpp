@@ -150,6 +150,7 @@ int ReadNetwork(Network& net, const BatchOptions& o, const std::string& types) {
   BaseDataSources src;
   src.base_path = o.base;
   src.type_path = types;
+  src.show_summary = true;
   net.c.VERSE = 1;
   BaseDataOutcome r = ReadBaseData(net, src);
   if (r.error) return kExitDataErrors;

@@ -1,7 +1,5 @@
 #include "app/batch_matpower.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,7 +14,6 @@
 #include "model/matpower_case.h"
 #include "model/matpower_import.h"
 #include "model/message.h"
-#include "model/temporary_files.h"
 #include "model/type_table.h"
 #include "report/dot_graph.h"
 #include "report/matpower_export.h"
@@ -40,56 +37,21 @@ class ReadBackSink : public MessageSink {
   bool LogOn() const override { return false; }
 };
 
-// A file in the system's temporary directory, removed with the object.
-class TemporaryFile {
- public:
-  TemporaryFile() = default;
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!path_.empty()) RemoveTemporary(path_);
-  }
-
-  // Creates the file holding bytes; false when it cannot (what was made
-  // goes with the object).
-  bool Write(std::string_view bytes) {
-    std::error_code ec;
-    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "sitcalc-import-XXXXXX").string();
-    if (ec) tmpl = "/tmp/sitcalc-import-XXXXXX";
-    const int fd = CreateTemporary(tmpl);
-    if (fd < 0) return false;
-    path_ = tmpl;
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (f == nullptr) {
-      ::close(fd);
-      return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The data file's text of the converted network read back with the reader
 // and checked as a batch run checks a network before it computes it
 // (connectivity, element parameters, matrix, ordering), the messages on
-// standard error. kExitBadInput when the run would stop there or leave a
-// record out, kExitCannotWrite when the text cannot be put into a file to
-// read. The network refers to no type, so no type table takes part.
-int CheckConvertedData(const std::string& case_file, const std::string& text) {
-  TemporaryFile copy;
-  if (!copy.Write(text)) {
-    std::fprintf(stderr, "sitcalc: cannot write a temporary file to check the converted data\n");
-    return kExitCannotWrite;
-  }
+// standard error; the text is read from memory under the name of the file
+// it is to be written to. kExitBadInput when the run would stop there or
+// leave a record out. The network refers to no type, so no type table
+// takes part.
+int CheckConvertedData(const std::string& case_file, const std::string& data_file,
+                       const std::string& text) {
   auto net = std::make_unique<Network>();
   ReadBackSink sink;
   net->sink = &sink;
   BaseDataSources src;
-  src.base_path = copy.path();
+  src.base_path = data_file;
+  src.base_text = text;
   src.without_types = true;
   const BaseDataOutcome read = ReadBaseData(*net, src);
   auto work = std::make_unique<LoadFlowWork>();
@@ -121,20 +83,22 @@ bool TypeTableUsable(const std::string& types) {
 // The case of --import-matpower read and converted into net.
 int ConvertCase(const BatchOptions& o, Network& net) {
   const std::string& file = o.import_matpower;
-  std::string text;
-  if (!ReadableFile(file) || !ReadWholeFile(file, text)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s\n", file.c_str());
-    return kExitNoInput;
-  }
-  if (!o.types.empty() && !ReadableFile(o.types)) {
-    std::fprintf(stderr, "sitcalc: cannot read %s\n", o.types.c_str());
+  const std::string unreadable =
+      !ReadableFile(file) ? file : !o.types.empty() && !ReadableFile(o.types) ? o.types : "";
+  if (!unreadable.empty()) {
+    std::fprintf(stderr, "sitcalc: cannot read %s\n", unreadable.c_str());
     return kExitNoInput;
   }
   MatpowerCase mpc;
   std::string why;
-  if (!ParseMatpowerCase(text, mpc, why)) {
-    std::fprintf(stderr, "sitcalc: %s:%s\n", file.c_str(), why.c_str());
-    return kExitBadInput;
+  switch (ReadMatpowerCaseFile(file, mpc, why)) {
+    case MatpowerRead::kOk: break;
+    case MatpowerRead::kCannotRead:
+      std::fprintf(stderr, "sitcalc: cannot read %s\n", file.c_str());
+      return kExitNoInput;
+    case MatpowerRead::kSyntax:
+      std::fprintf(stderr, "sitcalc: %s:%s\n", file.c_str(), why.c_str());
+      return kExitBadInput;
   }
   if (!ConvertMatpowerCase(mpc, net, why)) {
     std::fprintf(stderr, "sitcalc: %s: %s\n", file.c_str(), why.c_str());
@@ -205,7 +169,7 @@ int RunMatpowerImport(const BatchOptions& o) {
   }
   const std::string types = TypeTableForImport(o);
   const bool types_usable = TypeTableUsable(types);
-  if (const int rc = CheckConvertedData(file, data); rc != kExitComputed) {
+  if (const int rc = CheckConvertedData(file, o.write_data, data); rc != kExitComputed) {
     std::fprintf(stderr, "sitcalc: %s not written\n", o.write_data.c_str());
     return rc;
   }

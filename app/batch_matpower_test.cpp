@@ -233,6 +233,22 @@ TEST_F(MatpowerBatch, ImportChecksWithoutATypeTableAndNamesABrokenOne) {
   EXPECT_TRUE(fs::exists("NET.DAT"));
 }
 
+// The converted text is read back from memory: a temporary folder where
+// nothing can be written does not stop the import.
+TEST_F(MatpowerBatch, TheConvertedDataAreReadBackFromMemory) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir != nullptr ? tmpdir : "";
+  setenv("TMPDIR", "/proc", 1);
+  Write("feeder4.m", kFeeder4);
+  const int rc = Run({"--import-matpower", "feeder4.m", "--write-data", "NET.DAT"});
+  if (tmpdir != nullptr)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(rc, kExitComputed);
+  EXPECT_TRUE(fs::exists("NET.DAT"));
+}
+
 // EXPORT3: line VAB 2 + j20 ohm on 110 kV; transformer TBE 1 + j20 ohm at
 // its 110 kV primary, PREVOD 1.05; three-winding T3 110/35/22 kV, 100 MVA
 // each, Ek 10/20/14 %, no losses. On 100 MVA and 110 kV (121 ohm):

@@ -63,6 +63,7 @@ Phases DefaultPhases() {
     src.base_path = std::string(s.net().c.base_file.trimmed());
     src.type_path = std::string(s.net().c.type_file.trimmed());
     src.enter_new_network = edit::NewNetworkEntryOn(s.screen());
+    src.show_summary = true;
     ReadBaseData(s.net(), src);
     // A parameter record may have changed NRS.
     s.channel().SetPageControl();

@@ -108,9 +108,39 @@ bool SyncDirectory(const std::string& dir, int& err) {
 
 }  // namespace
 
+namespace {
+
+// The process's umask as the kernel reports it (Linux 4.7 on), without
+// setting it: setting and restoring it would leave a file that another
+// thread creates meanwhile unprotected. False when it is not reported.
+bool ReportedUmask(mode_t& mask) {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  ssize_t n;
+  do {
+    n = read(fd, buf, sizeof buf - 1);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* line = std::strstr(buf, "\nUmask:");
+  if (line == nullptr) return false;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(line + 7, &end, 8);
+  if (end == line + 7 || value > 0777) return false;
+  mask = static_cast<mode_t>(value);
+  return true;
+}
+
+}  // namespace
+
 unsigned NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = 0;
+  if (!ReportedUmask(mask)) {
+    mask = umask(0);
+    umask(mask);
+  }
   return 0666 & ~mask;
 }
 

@@ -32,7 +32,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // flush some file systems force when a rename replaces a file.
 bool ReplaceFile(const std::string& from, const std::string& to, Durability durability);
 
-// Permissions of a newly created file: 0666 less the umask.
+// Permissions of a newly created file: 0666 less the umask (read without
+// being set, where the kernel reports it).
 unsigned NewFileMode();
 
 // True when something of that name exists.

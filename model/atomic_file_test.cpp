@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,37 @@ TEST_F(AtomicFile, RefusesADirectory) {
   EXPECT_FALSE(WriteFileAtomically(dir.string(), "x", error));
   EXPECT_NE(error.find(dir.string()), std::string::npos);
   EXPECT_TRUE(fs::is_directory(dir));
+}
+
+}  // namespace
+}  // namespace sitcalc
+
+namespace sitcalc {
+namespace {
+
+// The mode of a new file is found without touching the process's umask: a
+// file another thread creates meanwhile keeps the umask's protection.
+TEST(NewFileMode, LeavesTheUmaskToOtherThreads) {
+  const mode_t mask = umask(027);
+  EXPECT_EQ(NewFileMode(), 0640u);
+  const std::string path = ::testing::TempDir() + "sitcalc-new-file-mode-" + std::to_string(getpid());
+  std::atomic<bool> done{false};
+  std::atomic<int> unprotected{0};
+  std::thread creator([&] {
+    for (int k = 0; k < 20000 && unprotected == 0; ++k) {
+      const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd < 0) continue;
+      struct stat st;
+      if (fstat(fd, &st) == 0 && (st.st_mode & 027) != 0) ++unprotected;
+      close(fd);
+      unlink(path.c_str());
+    }
+    done = true;
+  });
+  while (!done) NewFileMode();
+  creator.join();
+  umask(mask);
+  EXPECT_EQ(unprotected, 0);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ class BaseDataReader {
  public:
   BaseDataReader(Network& net, ReadLog& log) : net_(net), c_(net.c), log_(log) {}
 
-  void Read(const std::string& path);
+  void Read(const InputSource& in);
   // Whether a branch record named a type of the type table.
   bool refers_to_types() const { return refers_to_types_; }
 
@@ -92,7 +92,8 @@ class BaseDataReader {
   void DataError();
 
   // Passes.
-  bool FindReferenceNode(const std::string& path);
+  bool Open(const InputSource& in);
+  bool FindReferenceNode(const InputSource& in);
   bool ReadHeaderLines();
   void CountRecord();
   void Dispatch();
@@ -173,9 +174,14 @@ void BaseDataReader::DataError() {
 
 // ---- passes ---------------------------------------------------------------------
 
-bool BaseDataReader::FindReferenceNode(const std::string& path) {
-  if (!in_.Open(path)) {
-    log_.Say(3, "NELZE CIST SOUBOR : " + path);
+bool BaseDataReader::Open(const InputSource& in) {
+  if (in_.Open(in)) return true;
+  log_.Say(3, "NELZE CIST SOUBOR : " + in.name);
+  return false;
+}
+
+bool BaseDataReader::FindReferenceNode(const InputSource& in) {
+  if (!Open(in)) {
     stop_ = true;
     return false;
   }
@@ -250,13 +256,10 @@ void BaseDataReader::Dispatch() {
 
 void BaseDataReader::Finish() { FinishCounts(net_, log_, highest_area_, expected_); }
 
-void BaseDataReader::Read(const std::string& path) {
-  if (!FindReferenceNode(path)) return;
-  ShowMessage(net_, 0, kToScreen, "VSTUP ZAKLADNICH DAT ZE SOUBORU : " + path);
-  if (!in_.Open(path)) {
-    log_.Say(3, "NELZE CIST SOUBOR : " + path);
-    return;
-  }
+void BaseDataReader::Read(const InputSource& in) {
+  if (!FindReferenceNode(in)) return;
+  ShowMessage(net_, 0, kToScreen, "VSTUP ZAKLADNICH DAT ZE SOUBORU : " + in.name);
+  if (!Open(in)) return;
   if (!ReadHeaderLines()) return;
   while (!stop_ && NextLine()) {
     if (in_.last().comment()) continue;
@@ -855,9 +858,9 @@ void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]) 
 namespace {
 
 // Columns 3 to 62 of the first and second lines that are not comments.
-void NamesFromBaseFile(Network& net, const std::string& path) {
+void NamesFromBaseData(Network& net, const InputSource& base) {
   LineReader in;
-  if (!in.Open(path)) return;
+  if (!in.Open(base)) return;
   int k = 0;
   while (k < 2 && in.Next()) {
     if (in.last().comment()) continue;
@@ -866,20 +869,27 @@ void NamesFromBaseFile(Network& net, const std::string& path) {
   }
 }
 
+// The input named by path, or the text that stands for it.
+InputSource HoldInput(const std::string& path, const std::optional<std::string>& text) {
+  return text ? InputFromText(*text, path) : InputFromFile(path);
+}
+
 }  // namespace
 
-void ShowInputSummary(Network& net, char mode, const std::string& base_path,
-                      const std::string& type_path) {
+void SetSummaryNames(Network& net, char mode, const InputSource& base, const InputSource& types) {
   ControlBlock& c = net.c;
   if (mode == kSummaryExisting) {
     c.network_name.clear();
     c.version_name.clear();
-    NamesFromBaseFile(net, base_path);
+    NamesFromBaseData(net, base);
   } else if (mode == kSummaryNew) {
     c.network_name.set("Zadavani vstupnich dat : ");
     c.version_name.set("Vychozi verze");
   }
-  if (mode != kSummaryVariant) c.type_title.set(TypeTableTitle(type_path));
+  if (mode != kSummaryVariant) c.type_title.set(TypeTableTitle(types));
+}
+
+void ShowInputSummary(Network& net) {
   std::string lines[kSummaryLines];
   InputSummaryLines(net, lines);
   for (const std::string& l : lines) ShowMessage(net, 0, kToScreen | kToReport, l);
@@ -900,14 +910,15 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   c.error = 0;
   c.base_file.set(src.base_path);
   c.type_file.set(src.type_path);
-  const bool exists = ReadableFile(src.base_path);
+  const InputSource base = HoldInput(src.base_path, src.base_text);
+  const bool exists = base.readable;
 
-  if (exists && IsVariantFile(src.base_path)) {
+  if (exists && IsVariantInput(base)) {
     out.kind = BaseDataKind::Variant;
     ShowMessage(net, 0, kToScreen, "VSTUP BINARNICH DAT ZE SOUBORU : " + src.base_path);
-    if (LoadVariantFile(net, src.base_path) == VariantStatus::kOk) {
+    if (LoadVariantInput(net, base) == VariantStatus::kOk) {
       FinishVariantLoad(net);
-      ShowInputSummary(net, kSummaryVariant, src.base_path, src.type_path);
+      if (src.show_summary) ShowInputSummary(net);
     }
     out.worst_severity = std::max(log.worst(), c.error ? 3 : 0);
     out.error = c.error != 0;
@@ -915,7 +926,9 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
   }
 
   c.start_mode = 'N';
-  ShowInputSummary(net, exists ? kSummaryExisting : kSummaryNew, src.base_path, src.type_path);
+  const InputSource types = HoldInput(src.type_path, src.type_text);
+  SetSummaryNames(net, exists ? kSummaryExisting : kSummaryNew, base, types);
+  if (src.show_summary) ShowInputSummary(net);
   // The model is rebuilt before the type table is read, so that the type
   // counts the table sets are the ones the records are checked against.
   const FixedText<60> network_name = c.network_name, version_name = c.version_name;
@@ -930,7 +943,7 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
     ShowMessage(net, 0, kToScreen, kNoTypeTableText);
   } else {
     ShowMessage(net, 0, kToScreen, "VSTUP TYPOVE TABULKY ZE SOUBORU : " + src.type_path);
-    ReadTypeTable(net, log, src.type_path);
+    ReadTypeTable(net, log, types);
     ShowMessage(net, 0, kToScreen, "KONEC VSTUPU TYPOVE TABULKY");
   }
   if (c.type_title.blank()) c.type_title = title;
@@ -948,7 +961,7 @@ BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src) {
     }
   } else {
     BaseDataReader reader(net, log);
-    reader.Read(src.base_path);
+    reader.Read(base);
     out.refers_to_types = reader.refers_to_types();
   }
   if (type_error) c.error = 1;

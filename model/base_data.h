@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/field_scanner.h"
+#include "model/input_file.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -27,13 +29,25 @@ struct PlannedCounts {
 using NewNetworkEntry = std::function<void(Network& net, PlannedCounts& planned)>;
 
 struct BaseDataSources {
-  std::string base_path;  // formatted base-data file or variant file
-  std::string type_path;  // type table file; empty: none, the type tables stay empty
+  // The formatted base-data file or variant file; with base_text, the name
+  // under which the text stands in the messages and the control block.
+  std::string base_path;
+  // The type table file (or its text's name); empty: none, the type tables
+  // stay empty.
+  std::string type_path;
+  // Contents already in memory: read from here instead of the files named
+  // above.
+  std::optional<std::string> base_text, type_text;
   NewNetworkEntry enter_new_network = nullptr;
   // Data that refer to no type (every branch with own parameters) read
   // without a type table: type_path is not read and the type tables stay
   // empty.
   bool without_types = false;
+  // The input summary (the files, the network's and the table's names) is
+  // shown on the screen and written to the report where the read reaches
+  // it, as the program and a batch run show it; otherwise only the names
+  // are set.
+  bool show_summary = false;
 };
 
 enum class BaseDataKind { Formatted, Variant, New };
@@ -49,8 +63,9 @@ struct BaseDataOutcome {
 inline constexpr const char* kNoTypeTableText =
     "TYPOVA TABULKA NENALEZENA, SIT SE CTE BEZ NI";
 
-// Reads the network named by `src` into `net`. A file whose first byte is 'K'
-// is a variant file and is handed to the variant file reader. The control block's base-data
+// Reads the network named by `src` into `net`, each input read once. An
+// input whose first byte is 'K' is a variant file and is handed to the
+// variant file reader. The control block's base-data
 // and type table file names are set from the paths (cut to their 60
 // columns); the error flag is set when the data are not usable.
 BaseDataOutcome ReadBaseData(Network& net, const BaseDataSources& src);
@@ -66,11 +81,13 @@ inline constexpr char kSummaryVariant = 'B';   // names as the variant file gave
 // file names (each line as shown on the screen; the report adds one blank).
 void InputSummaryLines(const Network& net, std::string (&lines)[kSummaryLines]);
 
-// Sets the names for the summary mode (for 'E' from the files themselves,
-// for 'N' the texts of a new network; for 'B' they are left as they are),
-// then shows the summary on the screen and writes it to the report.
-void ShowInputSummary(Network& net, char mode, const std::string& base_path,
-                      const std::string& type_path);
+// Sets the names for the summary mode (for 'E' from the inputs themselves,
+// for 'N' the texts of a new network; for 'B' they are left as they are).
+void SetSummaryNames(Network& net, char mode, const InputSource& base, const InputSource& types);
+
+// Shows the summary of the current network on the screen and writes it to
+// the report.
+void ShowInputSummary(Network& net);
 
 // Writes the summary of the current network to the report only.
 void WriteVariantHeader(Network& net);

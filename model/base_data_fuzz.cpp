@@ -1,15 +1,12 @@
 // libFuzzer target: any text read as a base-data file (with a fixed type
 // table) leaves a model whose counts fit the tables and whose indices all
 // point into them, whatever was reported.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "model/base_data.h"
 
@@ -25,28 +22,11 @@ constexpr const char* kTypes =
     "k k1       ,40,40,25,115,38.5,23,201,600,628\n"
     "  10.5,17.5,6.5,200,160,130,30,0.5,1.78,   S Y/y/D\n  1.0,1.0\n";
 
-std::string TempPath(const char* what) {
-  return std::string("/tmp/sitcalc_fuzz_") + what + "_" + std::to_string(getpid());
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
-
 void Require(bool ok) {
   if (!ok) std::abort();
 }
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-// The tables grow with the network: a count must fit the table it counts.
-template <class T>
-bool Fits(int count, const std::vector<T>& table) {
-  return count >= 0 && static_cast<std::size_t>(count) <= table.size();
-}
 
 void CheckNodeIndex(const sitcalc::Network& net, int node, bool allow_zero) {
   Require(InRange(node, allow_zero ? 0 : 1, net.c.NUZ));
@@ -55,16 +35,23 @@ void CheckNodeIndex(const sitcalc::Network& net, int node, bool allow_zero) {
 void CheckModel(const sitcalc::Network& net) {
   using namespace sitcalc;
   const ControlBlock& c = net.c;
-  Require(Fits(c.NUZ, net.nodes) && c.NNODES == c.NUZ);
-  Require(Fits(c.NVED, net.lines) && Fits(c.NT2, net.trafo2s));
-  Require(Fits(c.NT3, net.trafo3s) && InRange(c.NOBL, 0, kMaxAreas));
-  Require(Fits(c.n_levels, net.levels) && Fits(c.NAP, net.supplies));
-  Require(Fits(c.n_delivery, net.deliveries) && Fits(c.n_load_chars, net.load_chars));
-  Require(Fits(c.n_short_imp, net.short_imps) && Fits(c.n_short_rating, net.short_ratings));
-  Require(Fits(c.n_line_own, net.line_own) && Fits(c.n_trafo2_own, net.trafo2_own));
-  Require(Fits(c.n_trafo3_own, net.trafo3_own));
-  Require(Fits(c.n_line_types, net.line_types) && Fits(c.n_trafo2_types, net.trafo2_types));
-  Require(Fits(c.n_trafo3_types, net.trafo3_types));
+  // Every count within the table it counts (the tables grow with the
+  // network, up to kMaxTableEntries).
+  auto fits = [](int count, std::size_t slots) {
+    return InRange(count, 0, static_cast<int>(std::min<std::size_t>(slots, kMaxTableEntries)));
+  };
+  Require(fits(c.NUZ, static_cast<std::size_t>(net.network_node_slots())) && c.NNODES == c.NUZ);
+  Require(fits(c.NVED, net.lines.size()) && fits(c.NT2, net.trafo2s.size()));
+  Require(fits(c.NT3, net.trafo3s.size()) && InRange(c.NOBL, 0, kMaxAreas));
+  Require(fits(c.n_levels, net.levels.size()) && fits(c.NAP, net.supplies.size()));
+  Require(fits(c.n_delivery, net.deliveries.size()) && fits(c.n_load_chars, net.load_chars.size()));
+  Require(fits(c.n_short_imp, net.short_imps.size()) &&
+          fits(c.n_short_rating, net.short_ratings.size()));
+  Require(fits(c.n_line_own, net.line_own.size()) && fits(c.n_trafo2_own, net.trafo2_own.size()));
+  Require(fits(c.n_trafo3_own, net.trafo3_own.size()));
+  Require(fits(c.n_line_types, net.line_types.size()) &&
+          fits(c.n_trafo2_types, net.trafo2_types.size()));
+  Require(fits(c.n_trafo3_types, net.trafo3_types.size()));
   for (int i = 1; i <= c.NUZ; ++i) {
     const Node& n = net.node(i);
     Require(InRange(n.area, 0, kMaxAreas) && InRange(n.level, 1, c.n_levels));
@@ -98,19 +85,14 @@ void CheckModel(const sitcalc::Network& net) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string types = [] {
-    std::string p = TempPath("types");
-    WriteFile(p, reinterpret_cast<const uint8_t*>(kTypes), std::char_traits<char>::length(kTypes));
-    return p;
-  }();
-  static const std::string base = TempPath("base");
   // Variant files have their own target.
   if (size > 0 && data[0] == 'K') return 0;
-  WriteFile(base, data, size);
   static auto net = std::make_unique<sitcalc::Network>();
   sitcalc::BaseDataSources src;
-  src.base_path = base;
-  src.type_path = types;
+  src.base_path = "FUZZ.DAT";
+  src.type_path = "VNTYPY.TAB";
+  src.base_text.emplace(reinterpret_cast<const char*>(data), size);
+  src.type_text = kTypes;
   sitcalc::ReadBaseData(*net, src);
   CheckModel(*net);
   return 0;

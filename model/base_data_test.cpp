@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -25,10 +26,12 @@ struct Reader : ::testing::Test {
   ReaderSink sink;
   BaseDataOutcome outcome;
   void SetUp() override { net->sink = &sink; }
+  bool show_summary = false;
   void Read(const std::string& base, const std::string& types = TestData("VNTYPY.TAB")) {
     BaseDataSources src;
     src.base_path = base;
     src.type_path = types;
+    src.show_summary = show_summary;
     net->c.VERSE = 1;
     outcome = ReadBaseData(*net, src);
   }
@@ -250,8 +253,19 @@ TEST_F(Reader, ZatezLoadCharacteristics) {
   }
 }
 
+// The summary is shown when the caller asks for it; the names it shows are
+// set either way.
 TEST_F(Reader, InputSummaryGoesToScreenAndReport) {
+  const std::string rule = " " + std::string(53, '-');
   Read(TestData("RADIAL22.DAT"), TestData("VNTYPY.TAB"));
+  EXPECT_EQ(std::count(sink.report.begin(), sink.report.end(), " " + rule), 0);
+  EXPECT_EQ(std::count(sink.screen.begin(), sink.screen.end(), rule), 0);
+  EXPECT_EQ(net->c.network_name.trimmed(), "RADIALNI SIT 110/22 KV - ODBOCKY TRANSFORMATORU");
+  show_summary = true;
+  sink.report.clear();
+  sink.screen.clear();
+  Read(TestData("RADIAL22.DAT"), TestData("VNTYPY.TAB"));
+  EXPECT_EQ(std::count(sink.screen.begin(), sink.screen.end(), rule), 2);
   std::string lines[kSummaryLines];
   InputSummaryLines(*net, lines);
   EXPECT_EQ(lines[0], " -----------------------------------------------------");

@@ -5,47 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <cstdio>
 
 namespace sitcalc {
 
 namespace {
-
-// What tells one state of a file on the disk from another.
-struct FileStamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{}, ctime{};
-};
-
-bool operator==(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool operator==(const FileStamp& a, const FileStamp& b) {
-  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime == b.mtime &&
-         a.ctime == b.ctime;
-}
-
-FileStamp StampOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// A file is known by its stamp, whatever name (or spelling of the name)
-// it was read by.
-struct Entry {
-  FileStamp stamp;
-  std::shared_ptr<const HeldInput> held;
-};
-
-// A run reads a handful of files: the oldest entry makes room.
-constexpr std::size_t kHeldFiles = 8;
-
-std::vector<Entry>& Entries() {
-  static std::vector<Entry> entries;
-  return entries;
-}
 
 std::shared_ptr<const HeldInput> ReadWhole(const std::string& path, off_t size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,7 +22,10 @@ std::shared_ptr<const HeldInput> ReadWhole(const std::string& path, off_t size) 
     if (got == held->bytes.size()) held->bytes.resize(got + 4096);
     const ssize_t n = read(fd, held->bytes.data() + got, held->bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) held->read_error = true;
+    if (n < 0) {
+      held->read_error = true;
+      held->error_number = errno;
+    }
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -73,19 +40,54 @@ std::shared_ptr<const HeldInput> HeldInputFile(const std::string& path, bool* to
   if (too_large != nullptr) *too_large = false;
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const FileStamp stamp = StampOf(st);
-  std::vector<Entry>& entries = Entries();
-  for (const Entry& e : entries)
-    if (e.stamp == stamp) return e.held;
   if (static_cast<std::size_t>(st.st_size) > kMaxHeldInput) {
     if (too_large != nullptr) *too_large = true;
     return nullptr;
   }
-  std::shared_ptr<const HeldInput> held = ReadWhole(path, st.st_size);
-  if (held == nullptr || held->read_error) return held;
-  if (entries.size() >= kHeldFiles) entries.erase(entries.begin());
-  entries.push_back({stamp, held});
-  return held;
+  return ReadWhole(path, st.st_size);
+}
+
+InputSource InputFromFile(const std::string& path) {
+  InputSource in;
+  in.name = path;
+  bool too_large = false;
+  in.held = HeldInputFile(path, &too_large);
+  in.readable = in.held != nullptr;
+  if (too_large) {
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fclose(f);
+      in.readable = true;
+    }
+  }
+  return in;
+}
+
+InputSource InputFromText(std::string_view text, std::string name) {
+  auto held = std::make_shared<HeldInput>();
+  held->bytes.assign(text);
+  return {std::move(name), std::move(held), true};
+}
+
+bool FirstByteOf(const InputSource& in, unsigned char& first) {
+  if (in.held != nullptr) {
+    if (in.held->bytes.empty()) return false;
+    first = static_cast<unsigned char>(in.held->bytes[0]);
+    return true;
+  }
+  return FirstByteOfFile(in.name, first);
+}
+
+bool FirstByteOfFile(const std::string& path, unsigned char& first) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n;
+  do {
+    n = read(fd, &first, 1);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  return n == 1;
 }
 
 }  // namespace sitcalc

@@ -80,7 +80,10 @@ TEST(InputFile, OneFileByTwoNamesHasOneContents) {
   fs::create_symlink(p, link);
   EXPECT_EQ(Lines(link.string()), Lines_({"TABLE"}));
   EXPECT_EQ(Lines((dir.path / "." / "VNTYPY.TAB").string()), Lines_({"TABLE"}));
-  EXPECT_EQ(HeldInputFile(link.string()), HeldInputFile(p.string()));
+  const auto by_link = HeldInputFile(link.string()), by_name = HeldInputFile(p.string());
+  ASSERT_NE(by_link, nullptr);
+  ASSERT_NE(by_name, nullptr);
+  EXPECT_EQ(by_link->bytes, by_name->bytes);
 }
 
 // Line ends, control characters and overlong lines read the same from a

@@ -1,5 +1,7 @@
 #include "model/line_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -10,17 +12,18 @@
 
 namespace sitcalc {
 
-bool LineReader::Open(const std::string& path) {
+bool LineReader::Open(const std::string& path) { return Open(InputFromFile(path)); }
+
+bool LineReader::Open(const InputSource& in) {
   Close();
-  path_ = path;
+  path_ = in.name;
   line_.clear();
   line_number_ = 0;
   failed_ = false;
-  bool too_large = false;
-  held_ = HeldInputFile(path, &too_large);
+  held_ = in.held;
   pos_ = 0;
-  if (held_ != nullptr || !too_large) return held_ != nullptr;
-  file_ = std::fopen(path.c_str(), "rb");
+  if (held_ != nullptr || !in.readable) return held_ != nullptr;
+  file_ = std::fopen(path_.c_str(), "rb");
   return file_ != nullptr;
 }
 
@@ -92,9 +95,8 @@ bool LineReader::Next() {
 }
 
 bool ReadableFile(const std::string& path) {
-  bool too_large = false;
-  if (HeldInputFile(path, &too_large) != nullptr) return true;
-  if (!too_large) return false;
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   std::fclose(f);

@@ -22,7 +22,10 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader() { Close(); }
 
+  // The lines of the file path, or of an input already held; false when
+  // there is nothing to read. path() is then the file's or the input's name.
   bool Open(const std::string& path);
+  bool Open(const InputSource& in);
   void Close();
   bool is_open() const { return file_ != nullptr || held_ != nullptr; }
 
@@ -43,8 +46,8 @@ class LineReader {
   bool NextHeldLine(std::string_view& text);
   bool NextFileLine(char (&buf)[kLineColumns], std::string_view& text);
 
-  // The file's contents (model/input_file.h), or the file itself when it is
-  // too large to be held.
+  // The input's contents (model/input_file.h), or the file itself when it
+  // is too large to be held.
   std::shared_ptr<const HeldInput> held_;
   std::size_t pos_ = 0;
   std::FILE* file_ = nullptr;
@@ -65,8 +68,8 @@ std::string MissingDataText(const TextLine& record);
 // True when the path names a regular file that can be opened for reading.
 bool ReadableFile(const std::string& path);
 
-// The whole contents of the file path into text (a held input from memory);
-// false when it cannot be read to its end.
+// The whole contents of the file path into text; false when it cannot be
+// read to its end.
 bool ReadWholeFile(const std::string& path, std::string& text);
 
 }  // namespace sitcalc

@@ -1,5 +1,7 @@
 #include "model/matpower_case.h"
 
+#include "model/line_reader.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -343,6 +345,12 @@ bool ParseMatpowerCase(std::string_view text, MatpowerCase& mpc, std::string& er
   mpc = MatpowerCase{};
   Parser p(text, mpc);
   return p.Run(error);
+}
+
+MatpowerRead ReadMatpowerCaseFile(const std::string& path, MatpowerCase& mpc, std::string& error) {
+  std::string text;
+  if (!ReadableFile(path) || !ReadWholeFile(path, text)) return MatpowerRead::kCannotRead;
+  return ParseMatpowerCase(text, mpc, error) ? MatpowerRead::kOk : MatpowerRead::kSyntax;
 }
 
 }  // namespace sitcalc

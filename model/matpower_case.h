@@ -63,4 +63,11 @@ struct MatpowerCase {
 // "LINE:COLUMN: what" (both counted from 1).
 bool ParseMatpowerCase(std::string_view text, MatpowerCase& mpc, std::string& error);
 
+enum class MatpowerRead { kOk, kCannotRead, kSyntax };
+
+// The case file path read whole and parsed into mpc: kCannotRead when it
+// cannot be read to its end, kSyntax (error as above) when it does not
+// parse.
+MatpowerRead ReadMatpowerCaseFile(const std::string& path, MatpowerCase& mpc, std::string& error);
+
 }  // namespace sitcalc

@@ -17,8 +17,11 @@ namespace {
 // A run keeps a few temporaries at a time (a report, the profile's three
 // tables, one file being replaced); one beyond the table is still written
 // and renamed, only not removed by a signal.
+// A slot's name is written only while the slot is kFilling and compared
+// only while it is kChecking, each state held by one thread at a time, so
+// that threads writing files at once never read a name being written.
 constexpr int kSlots = 16;
-enum SlotState : int { kFree, kFilling, kHeld };
+enum SlotState : int { kFree, kFilling, kHeld, kChecking };
 
 struct Slot {
   std::atomic<int> state{kFree};
@@ -43,9 +46,25 @@ void Register(const std::string& path) {
 // Only async-signal-safe calls: unlink what is registered, then the
 // signal's own action (reset by SA_RESETHAND) once the handler returns.
 void RemoveAndQuit(int sig) {
-  for (Slot& s : g_slots)
-    if (s.state.load(std::memory_order_acquire) == kHeld) unlink(s.path);
+  for (Slot& s : g_slots) {
+    const int state = s.state.load(std::memory_order_acquire);
+    if (state == kHeld || state == kChecking) unlink(s.path);
+  }
   raise(sig);
+}
+
+// Whether slot s held path, which is then forgotten. A slot another thread
+// is comparing is waited for: it may be this one.
+bool ForgetIfHeld(Slot& s, const std::string& path) {
+  for (;;) {
+    int state = s.state.load(std::memory_order_acquire);
+    if (state == kChecking) continue;
+    if (state != kHeld) return false;
+    if (s.state.compare_exchange_weak(state, kChecking, std::memory_order_acquire)) break;
+  }
+  const bool same = std::strcmp(s.path, path.c_str()) == 0;
+  s.state.store(same ? kFree : kHeld, std::memory_order_release);
+  return same;
 }
 
 // Holds the quitting signals back in this thread while it lives.
@@ -75,12 +94,8 @@ int CreateTemporary(std::string& tmpl, int suffix_length, int flags) {
 }
 
 void ForgetTemporary(const std::string& path) {
-  for (Slot& s : g_slots) {
-    int held = kHeld;
-    if (s.state.load(std::memory_order_acquire) != kHeld || std::strcmp(s.path, path.c_str()) != 0)
-      continue;
-    if (s.state.compare_exchange_strong(held, kFree, std::memory_order_release)) return;
-  }
+  for (Slot& s : g_slots)
+    if (ForgetIfHeld(s, path)) return;
 }
 
 void RemoveTemporary(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "test_support/scratch_dir.h"
 
@@ -63,6 +65,46 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
       EXPECT_EQ(Names(dir), std::set<std::string>{"nodes.csv"});
     }
   }
+}
+
+// Threads that write files at once register and forget their temporaries
+// in the one table: each forgets its own, and after them the table is free
+// for as many as before (under ThreadSanitizer no access races).
+TEST(TemporaryFiles, ThreadsRegisterAndForgetTheirOwnTemporaries) {
+  const fs::path dir = fs::path(::testing::TempDir()) /
+                       ("sitcalc-temporaries-threads-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  constexpr int kThreads = 4, kFiles = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&dir] {
+      for (int k = 0; k < kFiles; ++k) {
+        std::string path = (dir / "t.XXXXXX").string();
+        const int fd = CreateTemporary(path);
+        if (fd < 0) continue;
+        close(fd);
+        RemoveTemporary(path);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_TRUE(Names(dir).empty());
+  // Every slot free again: a signal now removes the full table's worth.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RemoveTemporariesOnSignals();
+    for (int k = 0; k < 16; ++k) {
+      std::string path = (dir / "s.XXXXXX").string();
+      if (CreateTemporary(path) < 0) _exit(2);
+    }
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_TRUE(Names(dir).empty());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class TypeTableReader {
  public:
   TypeTableReader(Network& net, ReadLog& log) : net_(net), log_(log) {}
 
-  void Read(const std::string& path);
+  void Read(const InputSource& in);
 
  private:
   bool NextLine();
@@ -158,13 +158,13 @@ bool TypeTableReader::Trafo3Record(Trafo3Type& t) {
   return true;
 }
 
-void TypeTableReader::Read(const std::string& path) {
+void TypeTableReader::Read(const InputSource& input) {
   ControlBlock& c = net_.c;
   c.warning_mark = 'N';
   c.n_line_types = c.n_trafo2_types = c.n_trafo3_types = 0;
   c.type_title.clear();
-  if (!in_.Open(path)) {
-    log_.Say(3, "NELZE CIST TYPOVOU TABULKU : " + path);
+  if (!in_.Open(input)) {
+    log_.Say(3, "NELZE CIST TYPOVOU TABULKU : " + input.name);
     return;
   }
   log_.set_echo(c.echo_input != 0);
@@ -219,14 +219,20 @@ void TypeTableReader::Read(const std::string& path) {
 }  // namespace
 
 void ReadTypeTable(Network& net, ReadLog& log, const std::string& path) {
+  ReadTypeTable(net, log, InputFromFile(path));
+}
+
+void ReadTypeTable(Network& net, ReadLog& log, const InputSource& in) {
   TypeTableReader reader(net, log);
-  reader.Read(path);
+  reader.Read(in);
   log.EndRecord();
 }
 
-std::string TypeTableTitle(const std::string& path) {
+std::string TypeTableTitle(const std::string& path) { return TypeTableTitle(InputFromFile(path)); }
+
+std::string TypeTableTitle(const InputSource& input) {
   LineReader in;
-  if (!in.Open(path)) return {};
+  if (!in.Open(input)) return {};
   while (in.Next()) {
     if (in.last().comment()) continue;
     if (in.last().letter() == 'B') return {};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/field_scanner.h"
+#include "model/input_file.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -15,9 +16,13 @@ namespace sitcalc {
 // set when the table is unusable. The type table title is set from the first
 // line that is not a comment.
 void ReadTypeTable(Network& net, ReadLog& log, const std::string& path);
+// The same from an input (a text in memory or a file; model/input_file.h),
+// whose name the messages show.
+void ReadTypeTable(Network& net, ReadLog& log, const InputSource& in);
 
-// The title of a type table file: columns 3 to 62 of its first line that is
-// not a comment; empty when the file cannot be read or has no such line.
+// The title of a type table: columns 3 to 62 of its first line that is not
+// a comment; empty when it cannot be read or has no such line.
 std::string TypeTableTitle(const std::string& path);
+std::string TypeTableTitle(const InputSource& in);
 
 }  // namespace sitcalc

@@ -1,7 +1,5 @@
 #include "model/variant_file.h"
 
-#include "model/input_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1199,14 +1197,24 @@ VariantStatus LoadVariantFile(Network& net, const std::string& path) {
     ShowMessage(net, 0, kToScreen | kToReport, std::string("  ") + std::strerror(err));
     return VariantStatus::kCannotOpen;
   }
+  return LoadVariant(net, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, path);
+}
+
+VariantStatus LoadVariant(Network& net, std::string_view bytes, const std::string& name) {
   std::string why;
-  if (!DecodeVariant(bytes.data(), bytes.size(), net, why)) {
+  if (!DecodeVariant(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), net, why)) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                "NELZE NACIST VARIANTNI SOUBOR " + FitName(path, 40));
+                "NELZE NACIST VARIANTNI SOUBOR " + FitName(name, 40));
     ShowMessage(net, 0, kToScreen | kToReport, "  " + why);
     return VariantStatus::kDamaged;
   }
   return VariantStatus::kOk;
+}
+
+VariantStatus LoadVariantInput(Network& net, const InputSource& in) {
+  // A file that could not be read whole is read again, to name its error.
+  if (in.held == nullptr || in.held->read_error) return LoadVariantFile(net, in.name);
+  return LoadVariant(net, in.held->bytes, in.name);
 }
 
 namespace {
@@ -1262,19 +1270,13 @@ void FinishVariantLoad(Network& net) {
 }
 
 bool IsVariantFile(const std::string& path) {
-  bool too_large = false;
-  if (const std::shared_ptr<const HeldInput> held = HeldInputFile(path, &too_large))
-    return !held->bytes.empty() && static_cast<unsigned char>(held->bytes[0]) == kVariantMark;
-  if (!too_large) return false;
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
   unsigned char first = 0;
-  ssize_t n;
-  do {
-    n = read(fd, &first, 1);
-  } while (n < 0 && errno == EINTR);
-  close(fd);
-  return n == 1 && first == kVariantMark;
+  return FirstByteOfFile(path, first) && first == kVariantMark;
+}
+
+bool IsVariantInput(const InputSource& in) {
+  unsigned char first = 0;
+  return FirstByteOf(in, first) && first == kVariantMark;
 }
 
 }  // namespace sitcalc

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/input_file.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -137,6 +138,13 @@ VariantStatus SaveVariantFile(const Network& net, const std::string& path,
 // it was.
 VariantStatus LoadVariantFile(Network& net, const std::string& path);
 
+// The same from the bytes of a variant file already in memory; name is the
+// file (or what stands for it) the refusal names.
+VariantStatus LoadVariant(Network& net, std::string_view bytes, const std::string& name);
+
+// The same from an input: from memory when it is held, else from the file.
+VariantStatus LoadVariantInput(Network& net, const InputSource& in);
+
 // The settings that finish a variant read: the connection-check, ordering
 // and configuration requests are cleared (the loaded matrix and order are
 // used as they are), and so are the error flag and the arithmetic-failure
@@ -150,5 +158,6 @@ void FinishVariantLoad(Network& net);
 // True when the file starts with the variant mark 'K' (false also when it
 // cannot be read).
 bool IsVariantFile(const std::string& path);
+bool IsVariantInput(const InputSource& in);
 
 }  // namespace sitcalc
