@@ -144,7 +144,8 @@ namespace {
 TEST(NewFileMode, LeavesTheUmaskToOtherThreads) {
   const mode_t mask = umask(027);
   EXPECT_EQ(NewFileMode(), 0640u);
-  const std::string path = ::testing::TempDir() + "sitcalc-new-file-mode-" + std::to_string(getpid());
+  const testing::ScratchDir dir("sitcalc-new-file-mode-");
+  const std::string path = (dir / "new").string();
   std::atomic<bool> done{false};
   std::atomic<int> unprotected{0};
   std::thread creator([&] {
