@@ -71,9 +71,8 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
 // in the one table: each forgets its own, and after them the table is free
 // for as many as before (under ThreadSanitizer no access races).
 TEST(TemporaryFiles, ThreadsRegisterAndForgetTheirOwnTemporaries) {
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("sitcalc-temporaries-threads-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc-temporaries-threads-");
+  const fs::path dir = scratch.path();
   constexpr int kThreads = 4, kFiles = 300;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
@@ -104,7 +103,6 @@ TEST(TemporaryFiles, ThreadsRegisterAndForgetTheirOwnTemporaries) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_TRUE(Names(dir).empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace
