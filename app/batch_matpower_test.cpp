@@ -170,6 +170,24 @@ TEST_F(MatpowerBatch, ImportedCasesComputeToMatpowerResults) {
   }
 }
 
+// The shunt conductance takes G U^2 at its node, and the balance shows what
+// all of them take on a line of its own: case14_gs has 5 MW at bus 9 and
+// 2 MW at bus 13.
+TEST_F(MatpowerBatch, TheBalanceShowsTheShuntConductanceLosses) {
+  Write("case14_gs.m", Read(std::string(SITCALC_TESTDATA) + "/matpower/case14_gs.m"));
+  ASSERT_EQ(Run({"--import-matpower", "case14_gs.m", "--write-data", "NET.DAT", "--types", "VNTYPY.TAB"}),
+            kExitComputed);
+  ASSERT_EQ(Run({"--batch", "NET.DAT", "--types", "VNTYPY.TAB", "--report", "r.txt", "--csv", "out"}),
+            kExitComputed);
+  const auto u = NodeVoltages("out/nodes.csv");
+  const double taken = 5 * u.at("B9").first * u.at("B9").first + 2 * u.at("B13").first * u.at("B13").first;
+  const std::string report = Read("r.txt");
+  const std::string label = "Z TOHO ZTRATY V PRICNE VODIVOSTI UZLU MW";
+  const std::size_t at = report.find(label);
+  ASSERT_NE(at, std::string::npos) << report;
+  EXPECT_NEAR(std::stod(report.substr(at + label.size(), 10)), taken, 0.005);
+}
+
 TEST_F(MatpowerBatch, RefusedOrMalformedCaseExits65AndWritesNothing) {
   std::string big = "mpc.baseMVA = 100;\nmpc.bus = [\n";
   for (int i = 1; i <= 41; ++i) big += std::to_string(i) + (i == 1 ? " 3" : " 1") + " 1 0 0 0 1 1 0 22 1 1.1 0.9;\n";

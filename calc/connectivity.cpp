@@ -391,6 +391,7 @@ int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckRepor
   f.name.clear();
   f.PODB = f.QODB = 0;
   f.QKOMP = 0;
+  f.GKOMP = 0;
   f.group = 0;
   f.delivery = f.supply = f.short_imp = 0;
   f.load_char = f.short_rating = 0;

@@ -62,6 +62,7 @@ void TakeNodeData(const Network& net, LoadFlowWork& w) {
       nd.kp = ex.kp;
       nd.kq = ex.kq;
       nd.q_komp = n.QKOMP;
+      nd.g_komp = n.GKOMP;
       nd.supply = n.supply;
     }
     nd.delivery = static_cast<int32_t>(DeliveryIndex(net, i));
@@ -205,6 +206,7 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     dpl = nd.kp == 0.0 ? 0.0 : nd.kp * nf.p_load;
     dql = nd.kq == 0.0 ? 0.0 : nd.kq * nf.q_load;
     nf.q_comp = nd.q_komp * u2;
+    nf.p_shunt = nd.g_komp * u2;
   }
   NodePower(net, w, i, w.e[k], w.f[k], nf.p, nf.q);
   const double qg = nf.q - nf.q_comp + nf.q_load;
@@ -223,19 +225,20 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
     nf.dq = static_cast<float>(nf.q_spec - qg);
     if (w.new_jacobian) {
       // The compensation injects QKOMP U^2: U dQcomp/dU = 2 Qcomp, and the
-      // mismatch holds it with the opposite sign of the load.
-      w.node[k].dn = nf.p + gii * u2 + dpl;
+      // mismatch holds it with the opposite sign of the load. The shunt
+      // conductance takes GKOMP U^2 as a load does: U dPshunt/dU = 2 Pshunt.
+      w.node[k].dn = nf.p + gii * u2 + dpl + 2.0 * nf.p_shunt;
       w.node[k].dj = nf.p - gii * u2;
       w.node[k].dl = nf.q - bii * u2 + dql - 2.0 * nf.q_comp;
     }
   }
   if (i == net.c.ref_node) {
-    if (d) d->PDOD = static_cast<float>(nf.p + nf.p_load);
-    nf.p_spec = nf.p + nf.p_load;
+    if (d) d->PDOD = static_cast<float>(nf.p + nf.p_load + nf.p_shunt);
+    nf.p_spec = nf.p + nf.p_load + nf.p_shunt;
     nf.dp = 0.0f;
   } else {
     nf.p_spec = d ? d->PDOD : 0.0;
-    nf.dp = static_cast<float>(nf.p_spec - nf.p_load - nf.p);
+    nf.dp = static_cast<float>(nf.p_spec - nf.p_load - nf.p_shunt - nf.p);
   }
   w.node[k].dp = nf.dp;
   w.node[k].dq = nf.dq;

@@ -34,6 +34,7 @@ struct NodeFigures {
   double p_load = 0, q_load = 0, q_comp = 0;
   float dp = 0, dq = 0;           // mismatches
   int state = 0;                  // source state of the node
+  double p_shunt = 0;             // taken by the shunt conductance, GKOMP U^2
 };
 
 // What the node equations take of one node, fixed for one run (loads and
@@ -47,6 +48,7 @@ struct LoadFlowNode {
   int32_t delivery = 0;           // delivery record, 0 none
   bool load_node = false;         // a network node (not fictitious)
   bool held = false;              // its supply holds the voltage (EZAD > 0.01)
+  double g_komp = 0;              // GKOMP
 };
 
 // Supplies that keep switching between holding their voltage and a

@@ -220,6 +220,7 @@ NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
     const Node& n = net.node(i);
     f.index = i;
     f.PODB = n.PODB, f.QODB = n.QODB, f.QKOMP = n.QKOMP;
+    f.GKOMP = n.GKOMP;
     f.OBL = n.area;
     if (n.state > 0)
       f.joined_into = n.state;
@@ -334,6 +335,7 @@ bool StoreNode(Network& net, const NodeForm& f) {
   n.name = f.name;
   n.PODB = f.PODB, n.QODB = f.QODB;
   n.QKOMP = Int16(f.QKOMP);
+  n.GKOMP = f.GKOMP;
   n.area = static_cast<int8_t>(std::clamp<int>(f.OBL, 1, kMaxAreas));
   if (n.area > c.NOBL) c.NOBL = n.area;
   if (n.state <= 0 && f.joined_into == 0) {
@@ -375,6 +377,13 @@ bool StoreNode(Network& net, const NodeForm& f) {
   return true;
 }
 
+// A node with a shunt conductance logs it on a line of its own.
+void LogShuntConductance(Network& net, const NodeForm& s) {
+  if (s.GKOMP == 0.0f) return;
+  LogText(net, kToReport | kToLog, "   GKOMP");
+  LogText(net, kToReport | kToLog, Format("(F8.3)", {s.GKOMP}).line(0));
+}
+
 void LogNode(Network& net, const NodeForm& f) {
   const int i = f.index;
   const Node& n = net.node(i);
@@ -393,6 +402,7 @@ void LogNode(Network& net, const NodeForm& f) {
   FormattedLines z = Format("(1X,4F7.1,2I7)",
                             {s.RN1, s.XN1, s.RN0, s.XN0, int(s.S3MAX), int(s.S1MAX)});
   LogText(net, kToReport | kToLog, z.line(0));
+  LogShuntConductance(net, s);
 }
 
 bool ApplyNode(Network& net, const NodeForm& f, EditMode mode) {

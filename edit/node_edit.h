@@ -47,6 +47,7 @@ struct NodeForm {
   int16_t OBL = 1;
   float RN1 = 0, XN1 = 0, RN0 = 0, XN0 = 0;
   int16_t S3MAX = 0, S1MAX = 0;
+  float GKOMP = 0;  // shunt conductance
 
   bool supply() const { return EZAD > 0.001f; }
 };

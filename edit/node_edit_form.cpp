@@ -2,6 +2,7 @@
 
 #include "edit/element_form.h"
 #include "edit/node_edit.h"
+#include "model/node_sources.h"
 #include "ui/screen.h"
 
 namespace sitcalc::edit {
@@ -43,6 +44,7 @@ struct NodeScreen {
     v.push_back(RealAt(kOther, row(7), 10, 7, 1, &f.XN1, 0, 5000, false));
     v.push_back(RealAt(kOther, row(7), 28, 7, 1, &f.XN0, 0, 5000, false));
     v.push_back(RealAt(kOther, row(3), 30, 7, 1, &f.QKOMP, -10000, 10000, false));
+    v.push_back(RealAt(kOther, row(3), 50, 7, 3, &f.GKOMP, -10000, 10000, false));
     v.push_back(IntAt(kOther, row(8), 10, 6, &f.S3MAX, 0, 10000, false));
     v.push_back(IntAt(kOther, row(8), 28, 6, &f.S1MAX, 0, 10000, false));
     if (joined) v.erase(v.begin() + 2);  // the joined state is shown, not edited
@@ -62,7 +64,11 @@ struct NodeScreen {
     s.WriteAt(row(1), 52, "KPU=");
     s.WriteAt(row(1), 70, "KQU=");
     s.WriteAt(row(2), 0, " PDOD(" + u + "W)=");
+    // A node of several sources: the form holds their sums.
+    if (const int further = f.is_new ? 0 : FurtherSourceCount(net, f.index); further > 0)
+      s.WriteAt(row(2), 20, "POCET ZDROJU=" + std::to_string(further + 1));
     s.WriteAt(row(3), 20, "QKOM(" + u + "VA)=");
+    s.WriteAt(row(3), 41, "GKOM(" + u + "W)=");
     if (f.supply()) {
       s.WriteAt(row(4), 1, "QMIN(" + u + "VA)=");
       s.WriteAt(row(4), 20, "QMAX(" + u + "VA)=");

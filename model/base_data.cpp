@@ -10,6 +10,7 @@
 #include "model/line_reader.h"
 #include "model/message.h"
 #include "model/name_index.h"
+#include "model/node_sources.h"
 #include "model/node_join.h"
 #include "model/branch_fields.h"
 #include "model/type_table.h"
@@ -107,6 +108,7 @@ class BaseDataReader {
   void Trafo2Record();
   void Trafo3Record();
   void JoinRecord();
+  void SourceRecord();
 
   // Node record parts.
   bool NodeOverflow(const Name9& name, int count, int limit, const char* what);
@@ -242,6 +244,7 @@ void BaseDataReader::Dispatch() {
     case 't': Trafo2Record(); break;
     case 'k': Trafo3Record(); break;
     case 'S': JoinRecord(); break;
+    case 'N': SourceRecord(); break;
     // Records of other programs sharing this format.
     case 'D': case 'G': case 'H': case 'L': case 'O':
     case 'Q': case 'R': case 'W': case 'Z': case 'E': break;
@@ -397,6 +400,35 @@ int BaseDataReader::NodeShortRating(const Name9& name, int s3, int s1) {
   return c_.n_short_rating;
 }
 
+// A further source of a node read before it ("N"): the node's EZAD, PDOD,
+// QDOD and QMIN fields, as in its node record (EZAD 0: a delivery only).
+void BaseDataReader::SourceRecord() {
+  TextLine& line = in_.last();
+  FieldScanner s(log_, line);
+  const Name9 name = s.Name();
+  line.BlankComment(s.column());
+  const float ezad = s.Real("EZAD", 0, 1.2);
+  const float pdod = s.Real("PDOD", -10000, 10000);
+  const float qdod = s.Real("QDOD", -10000, 10000);
+  const bool qdod_given = s.given();
+  const int qmin = s.Integer("IQMIN", -10000, 10000);
+  const bool qmin_given = s.given();
+  const int node = nodes_.Find(net_, name.view());
+  if (node == 0) log_.Say(2, "ZDROJ NEZNAMEHO UZLU " + Str(name));
+  if (c_.warning_mark != 'N') return;
+  Source src;
+  src.node = static_cast<int32_t>(node);
+  src.PDOD = pdod;
+  src.QDOD = qdod;
+  src.holds = ezad > 0.001f;
+  if (src.holds) {
+    if (qmin_given) src.QMIN = static_cast<float>(qmin);
+    if (qdod_given) src.QMAX = std::round(qdod);
+  }
+  std::string conflict;
+  if (!AddNodeSource(net_, src, ezad, conflict)) log_.Say(3, conflict);
+}
+
 void BaseDataReader::NodeRecord() {
   TextLine& line = in_.last();
   FieldScanner s(log_, line);
@@ -422,6 +454,7 @@ void BaseDataReader::NodeRecord() {
   const int s3 = s.Integer("S3MAX", 0, 10000);
   const int s1 = s.Integer("S1MAX", 0, 10000);
   s.Integer("ICZO", 0, c_.load_char_limit);
+  const float gkomp = s.Real("GKOMP", -10000, 10000);
   // A supply node keeps its QDOD rounded as the upper reactive limit, a
   // 16-bit integer.
   if (ezad > 0.001f && qdod_given)
@@ -484,6 +517,7 @@ void BaseDataReader::NodeRecord() {
   node.PODB = podb;
   node.QODB = qodb;
   node.QKOMP = static_cast<int16_t>(qkomp);
+  node.GKOMP = gkomp;
   // Areas beyond the table are reported at the end of the file; the stored
   // number stays an index of the table.
   highest_area_ = std::max(highest_area_, area);

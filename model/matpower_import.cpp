@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "model/node_sources.h"
+
 namespace sitcalc {
 
 namespace {
@@ -69,7 +71,7 @@ class Converter {
 
   bool Run() {
     net_.Reset();
-    return Case() && Buses() && Generators() && Branches() && Finish();
+    return Case() && Buses() && Generators() && Branches() && Shunts() && Finish();
   }
 
  private:
@@ -120,7 +122,8 @@ class Converter {
     double most = 0;
     std::set<double> pv_buses;
     for (const MatpowerRow& r : mpc_.bus) {
-      most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs])});
+      most = std::max({most, std::fabs(r.v[kPd]), std::fabs(r.v[kQd]), std::fabs(r.v[kBs]),
+                       std::fabs(r.v[kGs])});
       if (r.v[kType] == 2) pv_buses.insert(r.v[kNumber]);
     }
     for (const MatpowerRow& r : mpc_.gen) {
@@ -133,7 +136,21 @@ class Converter {
         if (applied && !LimitFitsKilowatts(r.v[c])) return false;
       }
     }
-    return most <= kKilowattRange;
+    return most <= kKilowattRange && ChargingFitsKilowatts();
+  }
+
+  // The compensation a transformer branch's charging gives its buses
+  // (b/2, b/(2 tap^2)) is a power of the file as well. A branch is taken as
+  // a transformer here by its ratio alone: one between levels at ratio 1
+  // gives b/2 at both ends, which the Bs check of its bus then sees.
+  bool ChargingFitsKilowatts() const {
+    for (const MatpowerRow& r : mpc_.branch) {
+      const double tap = r.v[Br::kTap];
+      if (!(r.v[Br::kStatus] > 0) || tap == 0 || tap == 1 || !std::isfinite(tap)) continue;
+      const double half = std::fabs(r.v[Br::kB]) * mpc_.baseMVA / 2;
+      if (std::max(half, half / (tap * tap)) > kKilowattRange) return false;
+    }
+    return true;
   }
 
   // ---- buses --------------------------------------------------------------------------
@@ -144,6 +161,7 @@ class Converter {
     const int buses = static_cast<int>(std::min<std::size_t>(mpc_.bus.size(), kMaxTableEntries));
     net_.ReserveNodes(buses);
     type_.assign(static_cast<std::size_t>(buses) + 1, 0);
+    shunt_b_.assign(static_cast<std::size_t>(buses) + 1, 0.0);
     for (std::size_t k = 0; k < mpc_.bus.size(); ++k) {
       const MatpowerRow& r = mpc_.bus[k];
       if (k >= static_cast<std::size_t>(kMaxTableEntries))
@@ -222,19 +240,23 @@ class Converter {
     n.state = type == kIsolated ? kNodeIsolated : kNodeConnected;
     if (!Power(BusText(r), "Pd", "MW", r.v[kPd], n.PODB) || !Power(BusText(r), "Qd", "Mvar", r.v[kQd], n.QODB))
       return false;
-    if (r.v[kGs] != 0)
-      return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
-                    " MW has no place in a node (only a reactive compensation)");
-    const double q = r.v[kBs] * f_;
-    if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
-      return Refuse(BusText(r) + ": shunt Bs = " + Num(r.v[kBs]) +
-                    " Mvar; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
-                    " up to 10000");
-    n.QKOMP = static_cast<int16_t>(std::lround(q));
+    if (!ShuntConductance(r, n)) return false;
+    shunt_b_[i] = r.v[kBs];
     n.area = static_cast<int8_t>(area_[static_cast<long>(r.v[kArea])]);  // checked whole
     if (n.area > net_.c.NOBL) net_.c.NOBL = n.area;
     if (n.state == kNodeConnected) net_.area(n.area).connected = 1;
     return Level(r, n);
+  }
+
+  // The shunt conductance Gs (MW at 1 p.u.) is the node's GKOMP, within the
+  // data file's field.
+  bool ShuntConductance(const MatpowerRow& r, Node& n) {
+    const double g = r.v[kGs] * f_;
+    if (!(std::fabs(g) <= 10000))
+      return Refuse(BusText(r) + ": shunt conductance Gs = " + Num(r.v[kGs]) +
+                    " MW; the shunt conductance GKOMP holds up to 10000 " + (kw_ ? "kW" : "MW"));
+    n.GKOMP = static_cast<float>(g);
+    return true;
   }
 
   bool Level(const MatpowerRow& r, Node& n) {
@@ -271,15 +293,18 @@ class Converter {
 
   bool Generators() {
     std::vector<bool> has_gen(static_cast<std::size_t>(net_.c.NUZ) + 1, false);
+    first_gen_.assign(has_gen.size(), 0);
     for (std::size_t k = 0; k < mpc_.gen.size(); ++k) {
       const MatpowerRow& r = mpc_.gen[k];
       if (!(r.v[G::kStatus] > 0)) continue;
       const int i = NodeOf(r.v[G::kBus]);
       if (i == 0) return Refuse(GenText(mpc_, k) + ": no such bus");
-      if (has_gen[i])
-        return Refuse(GenText(mpc_, k) +
-                      ": a second generator on the bus; a node holds one supply or delivery");
+      if (has_gen[i]) {
+        if (!FurtherGenerator(k, i)) return false;
+        continue;
+      }
       has_gen[i] = true;
+      first_gen_[i] = k;
       if (!Generator(k, i)) return false;
     }
     if (ref_ == 0) return Refuse("the case has no reference bus (bus type 3)");
@@ -323,6 +348,38 @@ class Converter {
     sup.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
     // The reader keeps the upper limit as the delivery's QDOD as well.
     net_.delivery(d).QDOD = sup.QMAX == 9999 ? 0.0f : static_cast<float>(sup.QMAX);
+    return true;
+  }
+
+  // A further generator of a bus is a further source of its node: its
+  // powers and limits add to the node's, its set point must be the node's.
+  bool FurtherGenerator(std::size_t k, int i) {
+    const MatpowerRow& r = mpc_.gen[k];
+    const int type = type_[i];
+    if (type == kIsolated) return true;
+    Source s;
+    s.node = static_cast<int32_t>(i);
+    if (!Power(GenText(mpc_, k), "Pg", "MW", r.v[G::kPg], s.PDOD) ||
+        !Power(GenText(mpc_, k), "Qg", "Mvar", r.v[G::kQg], s.QDOD))
+      return false;
+    float ezad = 0;
+    s.holds = type == kPV || type == kRef;
+    if (s.holds) {
+      const double vg = r.v[G::kVg];
+      if (!Real(GenText(mpc_, k), "Vg", vg, "p.u.", vg, ezad)) return false;
+      const Node& n = net_.node(i);
+      const float held = n.supply > 0 ? net_.supply(n.supply).EZAD : 0.0f;
+      if (n.supply > 0 && std::fabs(held - ezad) > 0.0005f)
+        return Refuse(GenText(mpc_, k) + ": the voltage set point Vg = " + Num(vg) +
+                      " p.u. differs from Vg = " + Num(mpc_.gen[first_gen_[i]].v[G::kVg]) +
+                      " p.u. of " + GenText(mpc_, first_gen_[i]) +
+                      "; a node holds one voltage set point");
+      s.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
+      s.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
+      s.QDOD = s.QMAX == 9999 ? 0.0f : s.QMAX;
+    }
+    std::string conflict;
+    if (!AddNodeSource(net_, s, ezad, conflict)) return Refuse(GenText(mpc_, k) + ": " + conflict);
     return true;
   }
 
@@ -407,9 +464,6 @@ class Converter {
   // primary it is PREVOD = tap and Z = z.
   bool Transformer(std::size_t k, int a, int b, int8_t stav) {
     const MatpowerRow& r = mpc_.branch[k];
-    if (r.v[Br::kB] != 0)
-      return Refuse(BranchText(mpc_, k) + ": charging B = " + Num(r.v[Br::kB]) +
-                    " p.u. on a transformer; transformer data have no charging");
     if (net_.c.n_trafo2_own >= kMaxTableEntries)
       return Refuse(BranchText(mpc_, k) + ": more than " + std::to_string(kMaxTableEntries) +
                     " transformers; the network holds " + std::to_string(kMaxTableEntries) +
@@ -444,6 +498,34 @@ class Converter {
     tr.saved_state = 0;
     tr.type = static_cast<int32_t>(-o);
     ++net_.c.n_branches;
+    if (stav != 0) AddTransformerCharging(r, a, b, tap);
+    return true;
+  }
+
+  // Transformer data have no charging: the charging b of a transformer
+  // branch becomes shunt susceptance at its buses, as MATPOWER's admittance
+  // matrix has it: b/2 at the to bus, b/(2 tap^2) at the from bus (Mvar at
+  // 1 p.u.).
+  void AddTransformerCharging(const MatpowerRow& r, int from, int to, double tap) {
+    const double half = r.v[Br::kB] * mpc_.baseMVA / 2;
+    shunt_b_[from] += half / (tap * tap);
+    shunt_b_[to] += half;
+  }
+
+  // ---- shunts ---------------------------------------------------------------------------
+
+  // The shunt susceptance of each bus (Bs and the charging of its
+  // transformers) is its compensation QKOMP.
+  bool Shunts() {
+    for (int i = 1; i <= net_.c.NUZ; ++i) {
+      const double q = shunt_b_[i] * f_;
+      if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
+        return Refuse(BusText(mpc_.bus[i - 1]) + ": shunt Bs = " + Num(shunt_b_[i]) +
+                      " Mvar" + (shunt_b_[i] != mpc_.bus[i - 1].v[kBs] ? " with transformer charging" : "") +
+                      "; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
+                      " up to 10000");
+      net_.node(i).QKOMP = static_cast<int16_t>(std::lround(q));
+    }
     return true;
   }
 
@@ -477,6 +559,8 @@ class Converter {
   double f_ = 1.0;
   int ref_ = 0;
   std::vector<int> type_;  // node -> its bus type
+  std::vector<std::size_t> first_gen_;  // node -> its first generator
+  std::vector<double> shunt_b_;  // node -> shunt susceptance, Mvar at 1 p.u.
   std::map<long, int> index_;  // bus number -> node
   std::map<long, int> area_;   // area number -> our area
 };

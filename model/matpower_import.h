@@ -5,19 +5,23 @@
 // Buses become nodes (nominal voltage = baseKV, or 110 kV where the case
 // gives 0; areas kept when they are 1..9, else renumbered in ascending
 // order), loads constant-power loads (RKP = RKQ = 0), the shunt Bs the
-// compensation QKOMP, a generator on a PV or the reference bus a supply node
-// (EZAD = Vg, reactive limits Qmin/Qmax, |Q| >= 9999 Mvar meaning none), a
-// generator on a PQ bus a delivery. Branches become lines with own
+// compensation QKOMP, the shunt Gs the shunt conductance GKOMP, a
+// generator on a PV or the reference bus a supply node (EZAD = Vg,
+// reactive limits Qmin/Qmax, |Q| >= 9999 Mvar meaning none), a generator
+// on a PQ bus a delivery; further generators of a bus are further sources
+// of its node (model/node_sources.h). Branches become lines with own
 // parameters (length 1 km), or two-winding transformers with own impedance
 // data ("T" records, primary = the end of the higher nominal voltage) when
-// they have an off-nominal tap or join buses of different baseKV. Powers are
+// they have an off-nominal tap or join buses of different baseKV; the
+// charging of a transformer branch becomes compensation at its two buses
+// (b/2 at the to bus, b/(2 tap^2) at the from bus). Powers are
 // written in kW when every power of the case is within 10 MW, else in MW.
 //
 // What the tables cannot hold is refused with the element and the limit
 // named: more nodes, lines, transformers, supply nodes, deliveries, voltage
 // levels or areas than they hold, phase shifters, several reference buses,
-// a second generator on a bus, a shunt conductance Gs, a shunt Bs that is
-// not a whole number of the power unit, charging on a transformer branch.
+// generators of one bus with different set points, a shunt Bs (with the
+// charging of transformers) that is not a whole number of the power unit.
 // So is every number out of its range: bus types other than 1..4, bus and
 // area numbers that are not whole or too large, values that are no number
 // or beyond the single-precision fields of the tables.

@@ -174,8 +174,9 @@ TEST(MatpowerImport, RefusesWhatTheTablesCannotHold) {
   const RefusalCase cases[] = {
       {"a phase shifter", Chain(3, "1 3 0.01 0.02 0 0 0 0 1.0 5 1 -360 360;\n"),
        "branch 3 (bus 1-3)", "phase shift"},
-      {"two generators on a bus", Chain(3, "", "1 1 0 5 -5 1.0 100 1 10 0;\n"),
-       "generator 2 (bus 1)", "one supply"},
+      {"two set points on a bus", Chain(3, "", "1 1 0 5 -5 1.02 100 1 10 0;\n"),
+       "generator 2 (bus 1) (line 11): the voltage set point Vg = 1.02 p.u. differs from Vg = 1 "
+       "p.u. of generator 1 (bus 1)", "one voltage set point"},
   };
   ExpectRefused(cases);
   std::string two_slacks = Chain(3);
@@ -321,6 +322,76 @@ TEST(MatpowerImport, AReactiveLimitIsNeverWrittenAsNone) {
     EXPECT_EQ(c.net->c.JEDV, row.unit) << row.qmax;
     EXPECT_EQ(c.net->supply(c.net->node(2).supply).QMAX, row.written) << row.qmax;
   }
+}
+
+// A transformer branch with charging b keeps MATPOWER's admittance matrix:
+// the transformer plus b/2 at the to bus and b/(2 tap^2) at the from bus,
+// as compensation of the two nodes (baseMVA 100: b = 0.04 is 4 Mvar).
+TEST(MatpowerImport, TransformerChargingBecomesShuntsAtItsEnds) {
+  const std::string head =
+      "mpc.baseMVA = 100;\nmpc.bus = [\n1 3 0 0 0 3 1 1 0 110 1 1.1 0.9;\n"
+      "2 1 5 2 0 0 1 1 0 22 1 1.1 0.9;\n];\nmpc.gen = [ 1 0 0 100 -100 1.02 100 1 100 0 ];\n";
+  struct Row {
+    const char* branch;
+    int qkomp1, qkomp2;
+  };
+  const Row rows[] = {
+      {"1 2 0.01 0.2 0.04 0 0 0 0 0 1 -360 360", 5, 2},      // Bs 3 at bus 1 and 2 Mvar
+      {"2 1 0.01 0.2 0.04 0 0 0 0.5 0 1 -360 360", 5, 8},    // from bus 2: 2 / 0.25
+      {"1 2 0.01 0.2 0.04 0 0 0 0 0 0 -360 360", 3, 0},      // out of service: no shunt
+  };
+  for (const Row& row : rows) {
+    Converted c = Convert(head + "mpc.branch = [ " + row.branch + " ];\n");
+    ASSERT_TRUE(c.ok) << row.branch << ": " << c.message;
+    ASSERT_EQ(c.net->c.NT2, 1);
+    EXPECT_EQ(c.net->node(1).QKOMP, row.qkomp1) << row.branch;
+    EXPECT_EQ(c.net->node(2).QKOMP, row.qkomp2) << row.branch;
+  }
+  // Small powers but a charging beyond 10 Mvar: the file takes MW.
+  const std::string small =
+      "mpc.baseMVA = 10;\nmpc.bus = [\n1 3 0 0 0 0 1 1 0 110 1 1.1 0.9;\n"
+      "2 1 0.5 0.2 0 0 1 1 0 22 1 1.1 0.9;\n];\nmpc.gen = [ 1 0 0 5 -5 1.02 10 1 5 0 ];\n";
+  Converted mw = Convert(small + "mpc.branch = [ 1 2 0.01 0.2 2.4 0 0 0 0.5 0 1 -360 360 ];\n");
+  ASSERT_TRUE(mw.ok) << mw.message;
+  EXPECT_EQ(mw.net->c.JEDV, 'M');
+  EXPECT_EQ(mw.net->node(1).QKOMP, 48);
+  EXPECT_EQ(mw.net->node(2).QKOMP, 12);
+  Converted kw = Convert(small + "mpc.branch = [ 1 2 0.01 0.2 0.0024 0 0 0 0.5 0 1 -360 360 ];\n");
+  ASSERT_TRUE(kw.ok) << kw.message;
+  EXPECT_EQ(kw.net->c.JEDV, 'K');
+  EXPECT_EQ(kw.net->node(1).QKOMP, 48);
+  Converted odd = Convert(head + "mpc.branch = [ 1 2 0.01 0.2 0.03 0 0 0 0 0 1 -360 360 ];\n");
+  EXPECT_FALSE(odd.ok);
+  EXPECT_NE(odd.message.find("with transformer charging"), std::string::npos) << odd.message;
+}
+
+// The generators of one bus are the sources of its node: the node's
+// records hold their sums (powers, limits; no limit stays none), the
+// further ones are kept each with its own part.
+TEST(MatpowerImport, GeneratorsOfABusAreTheSourcesOfItsNode) {
+  const std::string text =
+      "mpc.baseMVA = 100;\nmpc.bus = [\n1 3 0 0 0 0 1 1 0 110 1 1.1 0.9;\n"
+      "2 2 50 10 0 0 1 1 0 110 1 1.1 0.9;\n3 1 20 5 0 0 1 1 0 110 1 1.1 0.9;\n];\n"
+      "mpc.gen = [\n1 0 0 9999 -9999 1.02 100 1 100 0;\n2 30 0 20 -10 1.01 100 1 100 0;\n"
+      "2 15 0 12 -6 1.01 100 1 100 0;\n3 4 1 0 0 1 100 1 100 0;\n3 6 2 0 0 1 100 1 100 0;\n"
+      "1 5 0 40 -40 1.02 100 1 100 0;\n];\n"
+      "mpc.branch = [ 1 2 0.01 0.05 0 0 0 0 0 0 1 -360 360; 2 3 0.01 0.05 0 0 0 0 0 0 1 -360 360 ];\n";
+  Converted c = Convert(text);
+  ASSERT_TRUE(c.ok) << c.message;
+  const Network& net = *c.net;
+  EXPECT_EQ(net.c.n_sources, 3);
+  const Supply& pv = net.supply(net.node(2).supply);
+  EXPECT_FLOAT_EQ(pv.EZAD, 1.01f);
+  EXPECT_EQ(pv.QMIN, -16);
+  EXPECT_EQ(pv.QMAX, 32);
+  EXPECT_FLOAT_EQ(net.deliveries[net.node(2).delivery - 1].PDOD, 45.0f);
+  EXPECT_FLOAT_EQ(net.deliveries[net.node(3).delivery - 1].PDOD, 10.0f);  // a PQ bus: deliveries
+  EXPECT_FLOAT_EQ(net.deliveries[net.node(3).delivery - 1].QDOD, 3.0f);
+  EXPECT_EQ(net.node(3).supply, 0);
+  EXPECT_EQ(net.supply(net.node(1).supply).QMAX, 9999);  // none and 40: none
+  EXPECT_EQ(net.sources[0].node, 2);
+  EXPECT_FLOAT_EQ(net.sources[0].PDOD, 15.0f);
+  EXPECT_EQ(net.sources[0].QMAX, 12);
 }
 
 }  // namespace

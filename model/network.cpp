@@ -89,6 +89,7 @@ void Network::ReserveLike(const Network& o) {
   ReserveTrafo3s(static_cast<int>(o.trafo3s.size()));
   Reserve(deliveries, static_cast<int>(o.deliveries.size()));
   Reserve(supplies, static_cast<int>(o.supplies.size()));
+  Reserve(sources, static_cast<int>(o.sources.size()));
   Reserve(levels, static_cast<int>(o.levels.size()));
   Reserve(load_chars, static_cast<int>(o.load_chars.size()));
   Reserve(short_imps, static_cast<int>(o.short_imps.size()));
@@ -119,6 +120,7 @@ void Network::Reset() {
   k.load_char_limit = 0;
   k.end_nodes[0] = k.end_nodes[1] = k.end_nodes[2] = 0;
   k.results_valid = 0;
+  k.n_sources = 0;
 
   // Nothing of an earlier network stays behind the counts: the tables, the
   // type tables and the matrix block hold what a model that has read nothing
@@ -128,6 +130,7 @@ void Network::Reset() {
   ClearSlots(nodes);
   ClearSlots(deliveries);
   ClearSlots(supplies);
+  ClearSlots(sources);
   ClearSlots(levels);
   ClearSlots(load_chars);
   ClearSlots(short_imps);
@@ -211,6 +214,13 @@ char AreaChar(int area) {
   if (area >= 0 && area <= 9) return static_cast<char>('0' + area);
   if (area >= 10 && area <= 35) return static_cast<char>('A' + area - 10);
   return '*';
+}
+
+bool AnyShuntConductance(const Network& net) {
+  const int nodes = ClampCount(net.c.NUZ, net.network_node_slots());
+  for (int i = 1; i <= nodes; ++i)
+    if (net.node(i).GKOMP != 0.0f) return true;
+  return false;
 }
 
 }  // namespace sitcalc

@@ -166,6 +166,7 @@ struct ControlBlock {
   // a log is open. Every correction logs what it changed, so an operation
   // that leaves this count as it was has changed nothing.
   uint32_t log_lines = 0;
+  int32_t n_sources = 0;  // further sources of nodes (the sources table)
 };
 
 // ---- nodes ------------------------------------------------------------------
@@ -188,6 +189,7 @@ struct Node {
   int32_t short_imp = 0;      // node: short-circuit impedance index
   int32_t short_rating = 0;    // node: short-circuit rating index
   int8_t area = 1;             // OBLAST 1..9
+  float GKOMP = 0;             // node: shunt conductance, active power at 1 p.u.
 };
 
 struct Delivery { float PDOD = 0, QDOD = 0; };
@@ -200,6 +202,16 @@ struct Supply {
 // A supply record whose EZAD is above this holds its node's voltage; at or
 // below it the node only delivers.
 inline constexpr float kHeldVoltage = 0.01f;
+// A further source of a node (a second generator of a bus): the node's
+// delivery and supply records hold the sums of all its sources
+// (model/node_sources.h); this keeps the source's own part for the files
+// and reports.
+struct Source {
+  int32_t node = 0;
+  float PDOD = 0, QDOD = 0;
+  float QMIN = -9999, QMAX = 9999;  // its reactive limits; -9999, 9999 none
+  uint8_t holds = 0;                // it holds the node's voltage (EZAD)
+};
 struct Level { float UJMEN = 0; };
 struct LoadChar { float KP = 0, KQ = 0; };
 struct ShortImp { PairF z1, z0; };        // (RN1,XN1), (RN0,XN0) ohms
@@ -361,6 +373,7 @@ struct Network {
   Table<Node> nodes = Table<Node>(kMaxCompNodes);
   Table<Delivery> deliveries = Table<Delivery>(kMaxDelivery);
   Table<Supply> supplies = Table<Supply>(kMaxSupply);
+  Table<Source> sources;  // further sources of nodes, 1..n_sources
   Table<Level> levels = Table<Level>(kMaxLevels);
   Table<LoadChar> load_chars = Table<LoadChar>(kMaxLoadChars);
   Table<ShortImp> short_imps = Table<ShortImp>(kMaxShortImp);
@@ -524,5 +537,9 @@ int Slots(const std::vector<T>& table) {
 
 // How many elements of the kind the network holds (within the capacity).
 int ElementCount(const Network& net, ElementKind kind);
+
+// True when a node of the network has a shunt conductance GKOMP (which the
+// classic variant file and the classic node layouts do not hold).
+bool AnyShuntConductance(const Network& net);
 
 }  // namespace sitcalc

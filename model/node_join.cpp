@@ -90,6 +90,7 @@ void AddToHead(Network& net, int head, int member, std::string* table_full) {
   h.PODB += m.PODB;
   h.QODB += m.QODB;
   h.QKOMP = AddI16(h.QKOMP, m.QKOMP);
+  h.GKOMP += m.GKOMP;
   if (h.supply != 0 && m.supply != 0) {
     Supply& hs = net.supply(h.supply);
     const Supply& ms = net.supply(m.supply);
@@ -106,6 +107,7 @@ void TakeFromHead(Network& net, int head, int member) {
   h.PODB -= m.PODB;
   h.QODB -= m.QODB;
   h.QKOMP = SubI16(h.QKOMP, m.QKOMP);
+  h.GKOMP -= m.GKOMP;
   if (h.supply != 0 && m.supply != 0) {
     Supply& hs = net.supply(h.supply);
     const Supply& ms = net.supply(m.supply);

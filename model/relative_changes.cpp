@@ -98,6 +98,17 @@ void Recombine(Network& net, const OwnFigures& f) {
   }
 }
 
+// The further sources of a node are scaled with its delivery record, which
+// holds their sums.
+void ScaleFurtherSources(Network& net, int area, float kpz, float kqz) {
+  for (int k = 0; k < ClampCount(net.c.n_sources, net.sources); ++k) {
+    Source& s = net.sources[static_cast<std::size_t>(k)];
+    if (!InArea(net, s.node, area)) continue;
+    s.PDOD *= kpz;
+    s.QDOD *= kqz;
+  }
+}
+
 }  // namespace
 
 bool PowerFactorAllowed(double k) { return InRange(k, kMinPowerFactor, kMaxPowerFactor); }
@@ -110,6 +121,7 @@ bool ScaleNodePowers(Network& net, int area, float kpz, float kqz) {
   Separate(net, own);
   ScaleOwn(net, area, kpz, kqz, own);
   Recombine(net, own);
+  ScaleFurtherSources(net, area, kpz, kqz);
   return true;
 }
 

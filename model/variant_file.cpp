@@ -866,9 +866,18 @@ VariantImage EncodeVariant(const Network& net) {
 
 namespace {
 
+// The fields of the wide file's extension records: none in a network read
+// from a file without them.
+void ClearNodeExtension(Network& n) {
+  for (Node& node : n.nodes) node.GKOMP = 0;
+  n.c.n_sources = 0;
+  std::fill(n.sources.begin(), n.sources.end(), Source{});
+}
+
 bool DecodeClassic(const unsigned char* data, std::size_t size, Network& net, std::string& why) {
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
+  ClearNodeExtension(*scratch);
   std::size_t pos = 1;
   std::vector<unsigned char> rec;
   rec.reserve(kLargestRecord);
@@ -985,6 +994,113 @@ std::size_t WideRecordBytes(int no, const Network& n, const RecordLayout& L) {
   return count.size();
 }
 
+// ---- the node extension records of the wide file ---------------------------------
+// Fields the 35 records have no place for, in two records after them that
+// only a network using them has (so every other wide file stays as it was,
+// and a wide file without them reads with those fields 0):
+// 36: the shunt conductance GKOMP of each network node (R32), then the
+//     number of further sources of nodes (I32);
+// 37: each further source: its node (I32), PDOD, QDOD, QMIN, QMAX (R32),
+//     whether it holds the node's voltage (I32).
+constexpr int kNodeExtensionRecord = kVariantRecords + 1;
+constexpr int kSourceRecord = kVariantRecords + 2;
+
+bool HasNodeExtension(const Network& net) { return AnyShuntConductance(net) || net.c.n_sources > 0; }
+
+template <class Io, class Net>
+void NodeExtensionRecord(Io& io, Net& n, const RecordLayout& L) {
+  Column(io, n.nodes, L.nodes, [](auto& x) -> auto& { return x.GKOMP; });
+  io.template Field<int32_t>(n.c.n_sources);
+}
+
+template <class Io, class S>
+void SourceFields(Io& io, S& s) {
+  io.template Field<int32_t>(s.node);
+  io(s.PDOD), io(s.QDOD), io(s.QMIN), io(s.QMAX);
+  io.template Field<int32_t>(s.holds);
+}
+
+template <class Io, class Net>
+void SourceRecord(Io& io, Net& n, int count) {
+  for (int k = 0; k < count; ++k) SourceFields(io, n.sources[static_cast<std::size_t>(k)]);
+}
+
+template <class Visit>
+std::size_t BytesOf(Visit visit) {
+  SizeCounter count(Widths::kWide);
+  visit(count);
+  return count.size();
+}
+
+std::size_t NodeExtensionBytes(const Network& n, const RecordLayout& L) {
+  return BytesOf([&](SizeCounter& c) { NodeExtensionRecord(c, n, L); });
+}
+// Counted on a record of its own: the table may not hold count entries yet.
+std::size_t SourceBytes(int count) {
+  Source one;
+  return static_cast<std::size_t>(count) * BytesOf([&](SizeCounter& c) { SourceFields(c, one); });
+}
+
+template <class Visit>
+void AppendVisited(std::size_t bytes, Visit visit, std::vector<unsigned char>& out) {
+  std::vector<unsigned char> rec(bytes, 0);
+  FieldWriter w(rec.data(), rec.size(), Widths::kWide);
+  visit(w);
+  assert(!w.overflow() && w.size() == rec.size());
+  AppendRecord(rec.data(), rec.size(), out);
+}
+
+void AppendNodeExtension(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
+  if (!HasNodeExtension(net)) return;
+  AppendVisited(NodeExtensionBytes(net, L), [&](FieldWriter& w) { NodeExtensionRecord(w, net, L); }, out);
+  const int count = net.c.n_sources;
+  AppendVisited(SourceBytes(count), [&](FieldWriter& w) { SourceRecord(w, net, count); }, out);
+}
+
+// What the reader of the extension records takes back: sources of network
+// nodes with finite figures, finite shunt conductances.
+bool SoundNodeExtension(const Network& n, const RecordLayout& L) {
+  for (int i = 0; i < L.nodes; ++i)
+    if (!std::isfinite(n.nodes[static_cast<std::size_t>(i)].GKOMP)) return false;
+  if (n.c.n_sources < 0 || n.c.n_sources > Slots(n.sources)) return false;
+  for (int k = 0; k < n.c.n_sources; ++k) {
+    const Source& s = n.sources[static_cast<std::size_t>(k)];
+    if (s.node < 1 || s.node > L.nodes || !std::isfinite(s.PDOD) || !std::isfinite(s.QDOD) ||
+        !std::isfinite(s.QMIN) || !std::isfinite(s.QMAX))
+      return false;
+  }
+  return true;
+}
+
+// The extension records, when the file has them (anything but the end mark
+// after the 35 records), decoded into scratch (its tables fresh).
+bool ReadNodeExtension(const unsigned char* data, std::size_t size, std::size_t& pos,
+                       Network& scratch, const RecordLayout& L, std::string& why) {
+  if (pos < size && data[pos] == kVariantEnd) return true;
+  std::vector<unsigned char> rec;
+  if (!ReadRecord(data, size, pos, NodeExtensionBytes(scratch, L), RecordLabel(kNodeExtensionRecord),
+                  rec, why))
+    return false;
+  FieldReader r(rec.data(), rec.size(), Widths::kWide);
+  NodeExtensionRecord(r, scratch, L);
+  const int count = scratch.c.n_sources;
+  if (r.unfit() || count < 0 || count > kMaxTableEntries) {
+    why = RecordText("HODNOTA PRESAHUJE SIRKU POLE", kNodeExtensionRecord);
+    return false;
+  }
+  // The framing first: the count is borne out by the bytes before the table grows.
+  const std::size_t bytes = SourceBytes(count);
+  if (!ReadRecord(data, size, pos, bytes, RecordLabel(kSourceRecord), rec, why)) return false;
+  Network::Reserve(scratch.sources, count);
+  FieldReader s(rec.data(), rec.size(), Widths::kWide);
+  SourceRecord(s, scratch, count);
+  if (s.unfit() || !SoundNodeExtension(scratch, L)) {
+    why = RecordText("NEPLATNY ZDROJ NEBO VODIVOST UZLU", kSourceRecord);
+    return false;
+  }
+  return true;
+}
+
 std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L) {
   std::vector<unsigned char> out{kVariantMark};
   WideHeader h;
@@ -1004,6 +1120,7 @@ std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L)
     assert(!w.overflow() && w.size() == rec.size() && !w.unfit());
     AppendRecord(rec.data(), rec.size(), out);
   }
+  AppendNodeExtension(net, L, out);
   out.push_back(kVariantEnd);
   return out;
 }
@@ -1103,10 +1220,12 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
   for (int no = 1; no <= kVariantRecords; ++no)
     if (!ReadRecord(data, size, pos, WideRecordBytes(no, net, L), RecordLabel(no), recs[no], why))
       return false;
-  if (!CheckEndMark(data, size, pos, why)) return false;
   // Fields the file does not hold keep their values from the current model.
   auto scratch = std::make_unique<Network>(net);
   FreshTablesFor(*scratch, L);
+  ClearNodeExtension(*scratch);
+  if (!ReadNodeExtension(data, size, pos, *scratch, L, why)) return false;
+  if (!CheckEndMark(data, size, pos, why)) return false;
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldReader r(recs[no].data(), recs[no].size(), Widths::kWide);
     VisitRecord(no, r, *scratch, L);
@@ -1130,7 +1249,13 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
 
 // A wide file is written only when its reader takes it back.
 bool SoundForWideFile(const Network& net, std::string& why) {
-  return CheckContents(net, WideLayout(net), why);
+  const RecordLayout L = WideLayout(net);
+  if (!CheckContents(net, L, why)) return false;
+  if (!SoundNodeExtension(net, L)) {
+    why = RecordText("NEPLATNY ZDROJ NEBO VODIVOST UZLU", kSourceRecord);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -1147,6 +1272,14 @@ bool DecodeVariant(const unsigned char* data, std::size_t size, Network& net, st
 
 bool FitsVariantFile(const Network& net, std::string& why) {
   if (!CheckRanges(net, kClassicLayout, why)) return false;
+  if (AnyShuntConductance(net)) {
+    why = "PRICNA VODIVOST UZLU (GKOMP)";
+    return false;
+  }
+  if (net.c.n_sources > 0) {
+    why = "VICE ZDROJU V UZLU";
+    return false;
+  }
   unsigned char rec[kLargestRecord];
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldWriter w(rec, kLargestRecord);

@@ -162,6 +162,7 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
     n.load_char = static_cast<int32_t>(pick(0, kMaxLoadChars));
     n.short_imp = pick(0, kMaxShortImp);
     n.short_rating = static_cast<int32_t>(pick(0, kMaxShortRating));
+    n.GKOMP = 0;  // a shunt conductance takes the network to the wide file
   }
   for (auto& l : net->lines) {
     l.from = pick(0, kMaxCompNodes);

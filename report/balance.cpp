@@ -25,6 +25,7 @@ NodeValues NodeValuesAt(const Network& net, int i, double u) {
   if (kp != 0) v.PODB *= std::pow(u, kp);
   if (kq != 0) v.QODB *= std::pow(u, kq);
   v.QKOMP = n.QKOMP * u * u;
+  v.GKOMP = n.GKOMP * u * u;
   return v;
 }
 
@@ -39,8 +40,8 @@ void BalanceSums::ClearBranchSums() {
 }
 
 void BalanceSums::ClearNodeSums() {
-  for (AreaSums& a : area) a.gen_p = a.load_p = a.gen_q = a.load_q = a.comp = 0;
-  sum_pdod = sum_podb = sum_qdod = sum_qodb = sum_qkomp = 0;
+  for (AreaSums& a : area) a.gen_p = a.load_p = a.gen_q = a.load_q = a.comp = a.shunt_losses = 0;
+  sum_pdod = sum_podb = sum_qdod = sum_qodb = sum_qkomp = sum_gkomp = 0;
 }
 
 namespace {
@@ -93,8 +94,10 @@ void AddNode(BalanceSums& sums, int area, const NodeValues& v) {
   sums.sum_qdod += v.QDOD;
   sums.sum_qodb += v.QODB;
   sums.sum_qkomp += v.QKOMP;
+  sums.sum_gkomp += v.GKOMP;
   AreaSums* a = AreaOf(sums, area);
   if (!a) return;
+  a->shunt_losses += v.GKOMP;
   a->gen_p += v.PDOD;
   a->load_p += v.PODB;
   a->gen_q += v.QDOD;
@@ -103,6 +106,17 @@ void AddNode(BalanceSums& sums, int area, const NodeValues& v) {
 }
 
 namespace {
+
+// The losses in the shunt conductances of the nodes, a line of their own
+// (within the losses above) in a network that has any.
+void WriteShuntLosses(const Network& net, const BalanceSums& s, ReportTarget& out) {
+  if (!AnyShuntConductance(net)) return;
+  const std::string_view j(&net.c.JEDV, 1);
+  WriteBlockLines(out,
+                  Format(kLayout<"(3X,'Z TOHO ZTRATY V PRICNE VODIVOSTI UZLU ',A,'W',F10.2)">,
+                         {j, s.sum_gkomp}),
+                  false);
+}
 
 void WriteTotals(const Network& net, const BalanceSums& s, ReportTarget& out) {
   const std::string_view j(&net.c.JEDV, 1);
@@ -121,6 +135,7 @@ void WriteTotals(const Network& net, const BalanceSums& s, ReportTarget& out) {
              {s.sum_pdod, s.sum_podb, s.sum_pdod - s.sum_podb, s.sum_qdod, s.sum_qodb, s.charging,
               s.sum_qkomp}),
       false);
+  WriteShuntLosses(net, s, out);
 }
 
 void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
@@ -135,7 +150,7 @@ void WriteActiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
     const char c = AreaChar(a);
     WriteBlockLines(out,
                     Format(kLayout<"(3X,A1,2F9.1,5F9.2,F9.1)">,
-                           {Letter(c), x.gen_p, x.load_p, x.losses, x.line_losses, x.trafo_losses,
+                           {Letter(c), x.gen_p, x.load_p, x.losses + x.shunt_losses, x.line_losses, x.trafo_losses,
                             x.noload_losses, x.load_losses, x.exchange_p}),
                     false);
   }

@@ -19,6 +19,7 @@ namespace sitcalc {
 // flow left them, loads and compensation voltage dependent.
 struct NodeValues {
   double PDOD = 0, QDOD = 0, PODB = 0, QODB = 0, QKOMP = 0;
+  double GKOMP = 0;  // taken by the shunt conductance
 };
 
 // values of node i (its own loads and characteristic) at voltage u.
@@ -29,6 +30,7 @@ struct AreaSums {
   double losses = 0, line_losses = 0, trafo_losses = 0, noload_losses = 0, load_losses = 0;
   double gen_q = 0, load_q = 0, comp = 0, charging = 0;
   double exchange_p = 0, exchange_q = 0;
+  double shunt_losses = 0;  // in the shunt conductances of its nodes (also in losses)
 };
 
 struct BalanceSums {
@@ -36,6 +38,7 @@ struct BalanceSums {
   double sum_pdod = 0, sum_podb = 0, sum_qdod = 0, sum_qodb = 0, sum_qkomp = 0;
   double charging = 0;       // all lines, both ends
   double branch_losses = 0;  // all branches
+  double sum_gkomp = 0;      // all shunt conductances
 
   void ClearBranchSums();
   void ClearNodeSums();

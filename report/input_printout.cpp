@@ -34,6 +34,7 @@ struct NodeValues {
   float ezad = 0;
   int qkomp = 0, qmin = 0, qmax = 0;
   bool supply = false;
+  float gkomp = 0;
 };
 
 NodeValues ValuesOf(const Network& net, int i) {
@@ -55,6 +56,7 @@ NodeValues ValuesOf(const Network& net, int i) {
   v.podb = n.PODB;
   v.qodb = n.QODB;
   v.qkomp = n.QKOMP;
+  v.gkomp = n.GKOMP;
   if (n.supply > 0 && n.supply <= Slots(net.supplies)) {
     const Supply& s = net.supplies[n.supply - 1];
     v.supply = true;
@@ -179,6 +181,33 @@ class InputPass {
     lead[11] = AreaChar(node.area);
     lead[12] = ' ';
     Write(NodeColumns({lead, 13}, v));
+    PrintShuntConductance(v);
+    PrintFurtherSources(i);
+  }
+
+  // A shunt conductance on a line of its own below the node.
+  void PrintShuntConductance(const NodeValues& v) {
+    if (v.gkomp == 0.0f) return;
+    const std::string_view unit(&net_.c.JEDV, 1);
+    Write(Format("(A,'GKOMP =',F10.3,1X,A,'W')", {"   +         ", v.gkomp, unit}));
+  }
+
+  // Each further source of the node below it (the node's row shows the
+  // sums): its EZAD, PDOD, QDOD (a holding source's upper limit) and QMIN
+  // in the node's columns.
+  void PrintFurtherSources(int i) {
+    const Node& node = net_.node(i);
+    const bool node_holds = node.supply > 0 && net_.supply(node.supply).EZAD > kHeldVoltage;
+    constexpr std::string_view lead = "   + ZDROJ   ";
+    for (int k = 0; k < ClampCount(net_.c.n_sources, net_.sources); ++k) {
+      const Source& s = net_.sources[static_cast<std::size_t>(k)];
+      if (s.node != i) continue;
+      if (s.holds && node_holds)
+        Write(Format("(A,6X,F6.3,2F7.1,20X,I6)", {lead, net_.supply(node.supply).EZAD, s.PDOD,
+                                                 s.QMAX, static_cast<int>(s.QMIN)}));
+      else
+        Write(Format("(A,12X,2F7.1)", {lead, s.PDOD, s.QDOD}));
+    }
   }
 
   // A node joined into the one above: indented, without marker and area, its
@@ -187,7 +216,10 @@ class InputPass {
     char lead[14];
     std::memset(lead, ' ', 13);
     std::memcpy(lead + 2, net_.node(j).name.c, 9);
-    Write(NodeColumns({lead, 13}, ValuesOf(net_, j)));
+    const NodeValues v = ValuesOf(net_, j);
+    Write(NodeColumns({lead, 13}, v));
+    PrintShuntConductance(v);
+    PrintFurtherSources(j);
   }
 
   void AddToTotals(const NodeValues& v) {

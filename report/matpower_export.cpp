@@ -138,9 +138,10 @@ std::string BusRows(const Network& net, const Branches& br) {
     const double pd = network_node ? NodeActiveLoad(net, i, n.U) / f : 0.0;
     const double qd = network_node ? NodeReactiveLoad(net, i, n.U) / f : 0.0;
     const double bs = (network_node ? n.QKOMP / f : 0.0) + br.shunt[i].bs;
+    const double gs = (network_node ? n.GKOMP / f : 0.0) + br.shunt[i].gs;
     const float vmax = 1.0f + net.c.EPSU, vmin = 1.0f - net.c.EPSU;
     rows += "\t" + std::to_string(i) + "\t" + std::to_string(BusType(net, i)) + "\t" + P(pd) +
-            "\t" + P(qd) + "\t" + P(br.shunt[i].gs) + "\t" + P(bs) + "\t" +
+            "\t" + P(qd) + "\t" + P(gs) + "\t" + P(bs) + "\t" +
             std::to_string(n.area) + "\t" + Num(n.U) + "\t" + Num(n.angle * 180.0 / kPi) + "\t" +
             NumF(net.UJMEN(i)) + "\t1\t" + NumF(vmax) + "\t" + NumF(vmin) + ";\n";
   }
