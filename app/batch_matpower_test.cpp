@@ -174,14 +174,14 @@ TEST_F(MatpowerBatch, ImportedCasesComputeToMatpowerResults) {
 // all of them take on a line of its own: case14_gs has 5 MW at bus 9 and
 // 2 MW at bus 13.
 TEST_F(MatpowerBatch, TheBalanceShowsTheShuntConductanceLosses) {
-  Write("case14_gs.m", Read(std::string(SITCALC_TESTDATA) + "/matpower/case14_gs.m"));
+  Write("case14_gs.m", FileText(std::string(SITCALC_TESTDATA) + "/matpower/case14_gs.m"));
   ASSERT_EQ(Run({"--import-matpower", "case14_gs.m", "--write-data", "NET.DAT", "--types", "VNTYPY.TAB"}),
             kExitComputed);
   ASSERT_EQ(Run({"--batch", "NET.DAT", "--types", "VNTYPY.TAB", "--report", "r.txt", "--csv", "out"}),
             kExitComputed);
   const auto u = NodeVoltages("out/nodes.csv");
   const double taken = 5 * u.at("B9").first * u.at("B9").first + 2 * u.at("B13").first * u.at("B13").first;
-  const std::string report = Read("r.txt");
+  const std::string report = FileText("r.txt");
   const std::string label = "Z TOHO ZTRATY V PRICNE VODIVOSTI UZLU MW";
   const std::size_t at = report.find(label);
   ASSERT_NE(at, std::string::npos) << report;
