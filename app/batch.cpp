@@ -366,31 +366,36 @@ int RunBatch(int argc, char** argv) {
   report.channel().SetPageControl();
   if (!data_errors) {
     auto work = std::make_unique<LoadFlowWork>();
-    ComputeOutcome outcome = ComputeOutcome::DataError;
-    const int computed = ComputeBatch(*net, *work, &outcome);
-    if (computed == 1) rc = kExitDataErrors, data_errors = true;
-    if (computed == 2) rc = kExitNotConverged;
-    if (computed == 2 &&
-        !DiagnoseBatchFailure(*net, *work, outcome, outputs[RunOutput::kDiagnosisCsv]))
-      rc = kExitCannotWrite;
+    const ComputeResult result = ComputeBatch(*net, *work);
+    // The data or the structure stopped it: nothing of the load flow is
+    // written. A load flow that ran and failed is diagnosed, and its
+    // results are written with the result fields empty.
+    const bool load_flow_ran = !result.stopped_before_load_flow();
+    if (!load_flow_ran) rc = kExitDataErrors, data_errors = true;
+    if (load_flow_ran && !result.computed()) {
+      rc = kExitNotConverged;
+      if (!DiagnoseBatchFailure(*net, *work, result, outputs[RunOutput::kDiagnosisCsv]))
+        rc = kExitCannotWrite;
+    }
     if (const std::string& nodes = outputs[RunOutput::kNodesCsv];
-        !nodes.empty() && computed != 1 && !WriteNodesCsv(*net, nodes, computed == 0))
+        !nodes.empty() && load_flow_ran && !WriteNodesCsv(*net, nodes, result.computed()))
       rc = kExitCannotWrite;
     ApplyBatchSelection(*net, opts.selection);
     report.Printouts(opts);
-    if (computed != 1) {
-      const int written = report.Results(opts, outputs, computed == 0);
+    if (load_flow_ran) {
+      const int written = report.Results(opts, outputs, result.computed());
       if (written != kExitComputed) rc = written;
     }
     if (opts.outages.given) {
       const int screened = RunBatchOutages(*net, opts.outages, *outages,
-                                           outputs[RunOutput::kOutagesCsv], computed, report);
+                                           outputs[RunOutput::kOutagesCsv], result, report);
       if (screened != kExitComputed) rc = screened;
     }
-    if (const int other = WriteOtherToolFiles(*net, outputs, computed == 0); other != kExitComputed)
+    if (const int other = WriteOtherToolFiles(*net, outputs, result.computed());
+        other != kExitComputed)
       rc = other;
     if (!opts.profile.empty()) {
-      const int profiled = RunBatchProfile(*net, profile, outputs, computed, report);
+      const int profiled = RunBatchProfile(*net, profile, outputs, result, report);
       if (profiled != kExitComputed) rc = profiled;
     }
   }

@@ -37,14 +37,9 @@ void BatchLoadFlowConsole::IntermediateLine(std::string_view line) {
   }
 }
 
-int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow) {
+ComputeResult ComputeBatch(Network& net, LoadFlowWork& work) {
   BatchObserver observer(net);
-  if (ComputeNetwork(net, work, kCheckStage | kMatrixStage | kOrderStage, &observer) !=
-      ComputeOutcome::Computed)
-    return 1;
-  const ComputeOutcome outcome = ComputeNetwork(net, work, kLoadFlowStage, &observer);
-  if (load_flow != nullptr) *load_flow = outcome;
-  return outcome == ComputeOutcome::Computed ? 0 : 2;
+  return ComputeNetwork(net, work, kAllStages, &observer);
 }
 
 bool WriteCsvFile(const std::string& path, std::string_view bytes) {

@@ -41,11 +41,9 @@ class BatchObserver : public ComputeObserver {
   BatchLoadFlowConsole console_;
 };
 
-// Computes a network just read. Returns 0 when the load flow
-// converged, 1 when an earlier step found errors (nothing computed), 2 when
-// the load flow did not converge, left the voltage band or failed; the
-// load flow's own outcome into load_flow when it is given.
-int ComputeBatch(Network& net, LoadFlowWork& work, ComputeOutcome* load_flow = nullptr);
+// Computes a network just read, every stage, with the check's messages and
+// the load flow's protocol on standard error.
+ComputeResult ComputeBatch(Network& net, LoadFlowWork& work);
 
 // Writes bytes as the CSV file path (its folder created when missing),
 // replacing it whole. False with the reason on standard error when it

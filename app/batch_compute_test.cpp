@@ -166,7 +166,7 @@ TEST_P(ReferenceCases, VoltagesAnglesPowersAndExchangeMatch) {
   auto net = ReadCase(k.file);
   ASSERT_EQ(net->c.error, 0) << k.file;
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeBatch(*net, *work), 0) << k.file;
+  ASSERT_TRUE(ComputeBatch(*net, *work).computed()) << k.file;
   for (int n = 0; n < k.n_nodes; ++n) {
     const NodeExpect& e = k.nodes[n];
     const int i = FindName(*net, ElementKind::Node, e.name);
@@ -207,7 +207,7 @@ TEST(ReferenceCases, ConvergeInAFewIterations) {
   for (const Row& r : rows) {
     auto net = ReadCase(r.file);
     auto work = std::make_unique<LoadFlowWork>();
-    ASSERT_EQ(ComputeBatch(*net, *work), 0) << r.file;
+    ASSERT_TRUE(ComputeBatch(*net, *work).computed()) << r.file;
     EXPECT_LE(work->iter, r.most_iterations) << r.file;
   }
 }
@@ -215,12 +215,12 @@ TEST(ReferenceCases, ConvergeInAFewIterations) {
 TEST(ReferenceCases, RecomputingFromTheResultsKeepsThem) {
   auto net = ReadCase("OKRUH110.DAT");
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeBatch(*net, *work), 0);
+  ASSERT_TRUE(ComputeBatch(*net, *work).computed());
   const double u = net->node(4).U;
   net->c.start_mode = 'P';
   net->c.NIMN = 3;
   net->c.PJAK = 0;
-  ASSERT_EQ(ComputeBatch(*net, *work), 0);
+  ASSERT_TRUE(ComputeBatch(*net, *work).computed());
   EXPECT_NEAR(net->node(4).U, u, 1e-5);
 }
 

@@ -8,15 +8,15 @@
 
 namespace sitcalc {
 
-bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, const ComputeResult& result,
                           const std::string& csv) {
-  if (!DiagnosableFailure(outcome)) return true;
+  if (!DiagnosableFailure(result)) return true;
   auto scratch = std::make_unique<DiagnosisScratch>();
-  DiagnosisResult result;
-  DiagnoseComputation(net, failed, outcome, *scratch, result);
-  ShowDiagnosis(net, result, kToScreen | kToReport);
+  DiagnosisResult found;
+  DiagnoseComputation(net, failed, result, *scratch, found);
+  ShowDiagnosis(net, found, kToScreen | kToReport);
   if (csv.empty()) return true;
-  return WriteCsvFile(csv, DiagnosisCsv(net, result));
+  return WriteCsvFile(csv, DiagnosisCsv(net, found));
 }
 
 }  // namespace sitcalc

@@ -4,17 +4,16 @@
 
 #include <string>
 
-#include "calc/loadflow.h"
-#include "calc/outcome.h"
+#include "calc/compute.h"
 #include "model/network.h"
 
 namespace sitcalc {
 
-// Diagnoses net's failed load flow (outcome, last iterate in failed) when
-// it is a failure a diagnosis looks into; with csv, diagnosis.csv is
-// written there (empty: no file). False, with the reason on standard error,
-// when that file cannot be written.
-bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+// Diagnoses net's failed load flow (how it ended in result, its last
+// iterate in failed) when it is a failure a diagnosis looks into; with csv,
+// diagnosis.csv is written there (empty: no file). False, with the reason
+// on standard error, when that file cannot be written.
+bool DiagnoseBatchFailure(Network& net, const LoadFlowWork& failed, const ComputeResult& result,
                           const std::string& csv);
 
 }  // namespace sitcalc

@@ -57,8 +57,7 @@ int CheckConvertedData(const std::string& case_file, const std::string& data_fil
   auto work = std::make_unique<LoadFlowWork>();
   BatchObserver observer(*net);
   if (!read.error && read.worst_severity < 2 &&
-      ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage, &observer) ==
-          ComputeOutcome::Computed)
+      ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage, &observer).computed())
     return kExitComputed;
   std::fprintf(stderr,
                "sitcalc: %s: the converted case would not compute (branch k of the case is line "

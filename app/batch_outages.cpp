@@ -130,10 +130,11 @@ int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& 
 }
 
 int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
-                    const std::string& csv, int base_status, BatchReport& report) {
-  if (base_status != 0) {
-    const std::string_view why = base_status == 1 ? ComputeFailureReason(ComputeOutcome::DataError)
-                                                  : "VYPOCET SKONCIL CHYBOU";
+                    const std::string& csv, const ComputeResult& base, BatchReport& report) {
+  if (!base.computed()) {
+    const std::string_view why = base.stopped_before_load_flow()
+                                     ? ComputeFailureReason(ComputeOutcome::DataError)
+                                     : "VYPOCET SKONCIL CHYBOU";
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(why));
     return kExitComputed;
   }

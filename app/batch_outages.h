@@ -14,6 +14,7 @@
 
 #include "app/batch_outage_options.h"
 #include "app/batch_report.h"
+#include "calc/compute.h"
 #include "calc/outages.h"
 #include "model/network.h"
 
@@ -38,11 +39,11 @@ extern const char* const kOutageHelp;
 int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& list);
 
 // Screens the outages of list (as ResolveBatchOutages left it) on the
-// network of a batch run whose base case computed (base_status 0, as
-// ComputeBatch returns it) into the report and, with csv, outages.csv
+// network of a batch run whose base case computed (base: how its
+// computation ended) into the report and, with csv, outages.csv
 // there; when it did not, the report and standard error say why nothing is
 // screened. Returns kExitComputed or kExitCannotWrite.
 int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
-                    const std::string& csv, int base_status, BatchReport& report);
+                    const std::string& csv, const ComputeResult& base, BatchReport& report);
 
 }  // namespace sitcalc

@@ -132,8 +132,8 @@ int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const
 }
 
 int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
-                    int base_status, BatchReport& report) {
-  if (base_status == 1) {
+                    const ComputeResult& base, BatchReport& report) {
+  if (base.stopped_before_load_flow()) {
     std::fputs("sitcalc: the profile is not computed: the network has errors\n", stderr);
     return kExitComputed;
   }

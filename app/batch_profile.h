@@ -7,6 +7,7 @@
 
 #include "app/batch_report.h"
 #include "app/batch_targets.h"
+#include "calc/compute.h"
 #include "calc/profile.h"
 #include "model/network.h"
 
@@ -36,13 +37,14 @@ std::string ProgressLine(std::size_t done, std::size_t total, double seconds, in
 // The width of the terminal on fd: its window size, else $COLUMNS, else 80.
 int TerminalColumns(int fd);
 
-// Runs the profile on the computed network (base_status as ComputeBatch
-// returned it: 0 converged, 1 data errors, 2 did not converge) and writes
+// Runs the profile on the network of a batch run (base: how its
+// computation ended; nothing is computed when the data or the structure
+// stopped it before the load flow) and writes
 // the report section and the CSV files the run's outputs hold. A progress
 // bar goes to standard error when it is a terminal. Returns kExitComputed
 // when every step computed, kExitNotConverged when any did not,
 // kExitCannotWrite when a CSV file could not be written.
 int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
-                    int base_status, BatchReport& report);
+                    const ComputeResult& base, BatchReport& report);
 
 }  // namespace sitcalc

@@ -122,7 +122,7 @@ std::unique_ptr<Network> ByHand(const std::string& file, const Hour& h, QuietSin
   src.type_path = "VNTYPY.TAB";
   EXPECT_FALSE(ReadBaseData(*net, src).error);
   auto work = std::make_unique<LoadFlowWork>();
-  EXPECT_EQ(ComputeNetwork(*net, *work), ComputeOutcome::Computed);
+  EXPECT_EQ(ComputeNetwork(*net, *work).outcome, ComputeOutcome::Computed);
   if (std::isnan(h.p2)) {
     EXPECT_TRUE(ScalePowers(*net, 0, h.p, h.q));
   } else {
@@ -130,7 +130,7 @@ std::unique_ptr<Network> ByHand(const std::string& file, const Hour& h, QuietSin
       EXPECT_TRUE(ScalePowers(*net, a, a == 2 ? h.p2 : h.p, a == 2 ? h.q2 : h.q));
   }
   EXPECT_TRUE(ScaleSupplyVoltages(*net, 0, h.u));
-  EXPECT_EQ(ComputeNetwork(*net, *work), ComputeOutcome::Computed);
+  EXPECT_EQ(ComputeNetwork(*net, *work).outcome, ComputeOutcome::Computed);
   return net;
 }
 

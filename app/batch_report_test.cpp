@@ -122,7 +122,7 @@ struct Computed {
     const BaseDataOutcome r = ReadBaseData(*net, src);
     EXPECT_FALSE(r.error) << name;
     auto lf = std::make_unique<LoadFlowWork>();
-    EXPECT_EQ(ComputeBatch(*net, *lf), 0) << name;
+    EXPECT_TRUE(ComputeBatch(*net, *lf).computed()) << name;
     EXPECT_TRUE(ResultsReport(*net, 'U', out, *work, kNoResultsText)) << name;
   }
 

@@ -276,7 +276,7 @@ TEST(BatchCommandLine, AVariantSavedOnTheScreenIsReportedWhereBatchSays) {
     ReadBaseData(*net, src);
     if (computed) {
       auto work = std::make_unique<LoadFlowWork>();
-      ASSERT_EQ(ComputeBatch(*net, *work), 0);
+      ASSERT_TRUE(ComputeBatch(*net, *work).computed());
     }
     ASSERT_EQ(SaveVariantFile(*net, dir + "/VAR.BIN"), VariantStatus::kOk);
     std::filesystem::remove_all(dir + "/out");

@@ -13,9 +13,17 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "calc/compute.h"
 #include "test_support/scratch_dir.h"
 
 namespace sitcalc::testing {
+
+// How a batch computation ended, for the tests that compare two runs: 0
+// the load flow converged, 1 the data or the structure stopped it before
+// the load flow, 2 the load flow ran and failed.
+inline int EndOf(const ComputeResult& r) {
+  return r.computed() ? 0 : r.stopped_before_load_flow() ? 1 : 2;
+}
 
 // RunBatch on "sitcalc" followed by args.
 inline int RunBatchWith(std::vector<std::string> args) {

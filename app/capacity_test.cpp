@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/batch_test_support.h"
 #include "app/batch_compute.h"
 #include "calc/loadflow.h"
 #include "model/base_data.h"
@@ -39,7 +40,7 @@ struct CapacityRun {
     src.type_path = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
     net->c.VERSE = 1;
     ReadBaseData(*net, src);
-    computed = ComputeBatch(*net, *work);
+    computed = testing::EndOf(ComputeBatch(*net, *work));
   }
 };
 

@@ -38,6 +38,7 @@ struct Failed {
   std::unique_ptr<LoadFlowWork> work = std::make_unique<LoadFlowWork>();
   ReaderSink sink;
   ComputeOutcome outcome = ComputeOutcome::Computed;
+  ComputeResult result;  // outcome is its outcome
 };
 
 std::unique_ptr<Failed> ReadAndCompute(const std::string& file) {
@@ -49,7 +50,8 @@ std::unique_ptr<Failed> ReadAndCompute(const std::string& file) {
   src.type_path = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
   f->net->c.VERSE = 1;
   EXPECT_FALSE(ReadBaseData(*f->net, src).error) << file;
-  f->outcome = ComputeNetwork(*f->net, *f->work);
+  f->result = ComputeNetwork(*f->net, *f->work);
+  f->outcome = f->result.outcome;
   return f;
 }
 
@@ -74,14 +76,14 @@ ByHand ScaleAndCompute(const Network& original, double k, float epsu = -1) {
   n.c.NIMX = 40;
   if (epsu >= 0) n.c.EPSU = epsu;
   auto work = std::make_unique<LoadFlowWork>();
-  h.outcome = ComputeNetwork(n, *work, kLoadFlowStage);
+  h.outcome = ComputeNetwork(n, *work, kLoadFlowStage).outcome;
   return h;
 }
 
 std::unique_ptr<DiagnosisResult> Diagnose(const Failed& f) {
   auto scratch = std::make_unique<DiagnosisScratch>();
   auto d = std::make_unique<DiagnosisResult>();
-  DiagnoseComputation(*f.net, *f.work, f.outcome, *scratch, *d);
+  DiagnoseComputation(*f.net, *f.work, f.result, *scratch, *d);
   return d;
 }
 
@@ -135,7 +137,7 @@ TEST_P(Honesty, LoadabilityAndWeakPointAreWhatScalingByHandGives) {
 
   auto scratch = std::make_unique<DiagnosisScratch>();
   auto d = std::make_unique<DiagnosisResult>();
-  DiagnoseComputation(*f->net, *f->work, f->outcome, *scratch, *d);
+  DiagnoseComputation(*f->net, *f->work, f->result, *scratch, *d);
   EXPECT_TRUE(testing::SameNetworkBits(*snapshot, *f->net)) << "the user's network changed";
 
   const double k = d->found.loadability;
@@ -219,8 +221,9 @@ TEST(DiagnosisSettings, TheLoadabilityDoesNotDependOnTheSettingsTheNetworkWasLef
     f->net->c.NIMN = c.nimn;
     f->net->c.NIMX = c.nimx;
     f->net->c.start_mode = c.start;
-    f->outcome = ComputeNetwork(*f->net, *f->work, kLoadFlowStage);
-    ASSERT_TRUE(DiagnosableFailure(f->outcome)) << c.what;
+    f->result = ComputeNetwork(*f->net, *f->work, kLoadFlowStage);
+  f->outcome = f->result.outcome;
+    ASSERT_TRUE(DiagnosableFailure(f->result)) << c.what;
     auto d = Diagnose(*f);
     EXPECT_EQ(d->found.loadability, base->found.loadability) << c.what;
     EXPECT_EQ(d->found.limit, base->found.limit) << c.what;
@@ -241,7 +244,7 @@ class NotMonotone : public ::testing::TestWithParam<const char*> {};
 TEST_P(NotMonotone, TheLoadsThatShowItComputeAndFailByHand) {
   auto f = ReadAndCompute(GetParam());
   if (f->outcome == ComputeOutcome::Computed) GTEST_SKIP() << "the full load computes";
-  ASSERT_TRUE(DiagnosableFailure(f->outcome));
+  ASSERT_TRUE(DiagnosableFailure(f->result));
   auto d = Diagnose(*f);
   const FailureDiagnosis& x = d->found;
   const Lines text = TextOf(*f->net, *d);
@@ -312,11 +315,12 @@ TEST(DiagnosisText, AnIterationLimitTooLowIsTheStartsFaultNotTheNetworks) {
   src.type_path = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
   ASSERT_FALSE(ReadBaseData(*f->net, src).error);
   f->net->c.NIMX = 2;
-  f->outcome = ComputeNetwork(*f->net, *f->work);
+  f->result = ComputeNetwork(*f->net, *f->work);
+  f->outcome = f->result.outcome;
   ASSERT_EQ(f->outcome, ComputeOutcome::NotConverged);
   auto scratch = std::make_unique<DiagnosisScratch>();
   auto d = std::make_unique<DiagnosisResult>();
-  DiagnoseComputation(*f->net, *f->work, f->outcome, *scratch, *d);
+  DiagnoseComputation(*f->net, *f->work, f->result, *scratch, *d);
   EXPECT_TRUE(d->found.flat_start_computes);
   EXPECT_EQ(d->found.suggested_start, 'J');
   EXPECT_GT(d->found.suggested_nimx, 2);
@@ -327,7 +331,7 @@ TEST(DiagnosisText, AnIterationLimitTooLowIsTheStartsFaultNotTheNetworks) {
   again.c.start_mode = 'J';
   again.c.NIMX = static_cast<int16_t>(d->found.suggested_nimx);
   auto work = std::make_unique<LoadFlowWork>();
-  EXPECT_EQ(ComputeNetwork(again, *work, kLoadFlowStage), ComputeOutcome::Computed);
+  EXPECT_EQ(ComputeNetwork(again, *work, kLoadFlowStage).outcome, ComputeOutcome::Computed);
 }
 
 // Figures outside what real equipment has are listed; the data stay.

@@ -128,7 +128,7 @@ TEST_F(EntrySessionTest, ANetworkTypedInIsWrittenReadBackAndComputed) {
   EXPECT_EQ(DataLines(*written), DataLines(*by_hand));
 
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeBatch(*by_hand, *work), 0);
+  ASSERT_TRUE(ComputeBatch(*by_hand, *work).computed());
   ASSERT_EQ(typed.c.NUZ, by_hand->c.NUZ);
   for (int i = 1; i <= by_hand->c.NUZ; ++i) {
     const Node& want = by_hand->node(i);

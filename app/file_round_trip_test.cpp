@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/batch_test_support.h"
 #include "app/batch_compute.h"
 #include "calc/loadflow.h"
 #include "model/base_data.h"
@@ -51,7 +52,7 @@ std::unique_ptr<Computed> ReadAndCompute(const std::string& base, const std::str
   src.type_path = types;
   r->net->c.VERSE = 1;
   ReadBaseData(*r->net, src);
-  r->computed = ComputeBatch(*r->net, *r->work);
+  r->computed = testing::EndOf(ComputeBatch(*r->net, *r->work));
   return r;
 }
 

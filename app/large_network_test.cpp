@@ -219,7 +219,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 struct Computed {
   std::unique_ptr<LoadFlowWork> work = std::make_unique<LoadFlowWork>();
   int outcome = -1;
-  void Run(Network& net) { outcome = ComputeBatch(net, *work); }
+  void Run(Network& net) { outcome = testing::EndOf(ComputeBatch(net, *work)); }
 };
 
 // The computed state of two networks, bit for bit: every voltage and angle,
@@ -296,7 +296,7 @@ TEST_F(LargeNetwork, ComputesToASolutionOfItsNodeBalances) {
   ASSERT_FALSE(r.outcome.error);
   Network& net = *r.net;
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(net, *work), ComputeOutcome::Computed) << r.sink.screen.back();
+  ASSERT_EQ(ComputeNetwork(net, *work).outcome, ComputeOutcome::Computed) << r.sink.screen.back();
   EXPECT_EQ(net.c.NNODES, kNodes);
   EXPECT_EQ(net.c.NEQ, kNodes - 1);
   double dp = 0, dq = 0;
@@ -308,7 +308,7 @@ TEST_F(LargeNetwork, ComputesToASolutionOfItsNodeBalances) {
     u[i - 1] = net.node(i).U;
     EXPECT_TRUE(u[i - 1] > 0.9 && u[i - 1] < 1.1) << i << " " << u[i - 1];
   }
-  ASSERT_EQ(ComputeNetwork(net, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(net, *work).outcome, ComputeOutcome::Computed);
   for (int i = 1; i <= kNodes; ++i) EXPECT_NEAR(net.node(i).U, u[i - 1], 1e-4) << i;
 }
 

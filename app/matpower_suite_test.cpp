@@ -42,9 +42,9 @@ struct Computed {
   std::unique_ptr<Network> net = std::make_unique<Network>();
   std::unique_ptr<LoadFlowWork> work = std::make_unique<LoadFlowWork>();
   testing::QuietSink sink;
-  int computed = -1;
+  bool computed = false;
   Computed() { net->sink = &sink; }
-  void Compute() { computed = ComputeBatch(*net, *work); }
+  void Compute() { computed = ComputeBatch(*net, *work).computed(); }
 };
 
 // The case text imported and computed; empty message when it converted.
@@ -120,7 +120,7 @@ TEST_P(MatpowerSuite, AgreesWithRunpfAndKeepsItThroughTheFiles) {
   std::string message;
   auto imported = ImportAndCompute(FileText(dir + name + ".m"), message);
   ASSERT_TRUE(message.empty()) << message;
-  ASSERT_EQ(imported->computed, 0);
+  ASSERT_TRUE(imported->computed);
   const Network& net = *imported->net;
   const auto reference = Reference(dir + name + ".csv", std::string(net.c.ref_name.trimmed()));
 
@@ -140,7 +140,7 @@ TEST_P(MatpowerSuite, AgreesWithRunpfAndKeepsItThroughTheFiles) {
   auto loaded = ReadAndCompute(tmp + "/net.var", tmp + "/none");
   for (const Computed* c : {imported.get(), again.get(), loaded.get()}) {
     SCOPED_TRACE(c == imported.get() ? "imported" : c == again.get() ? "data file" : "variant file");
-    ASSERT_EQ(c->computed, 0);
+    ASSERT_TRUE(c->computed);
     const auto ours = Voltages(*c->net);
     ASSERT_EQ(ours.size(), reference.size());
     for (const auto& [bus, v] : reference) {
@@ -164,7 +164,7 @@ TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
   for (const std::string& base : testing_support::NetworkFiles()) {
     SCOPED_TRACE(base);
     auto first = ReadAndCompute(base, base.substr(0, base.rfind('/')) + "/VNTYPY.TAB");
-    if (first->computed != 0) continue;
+    if (!first->computed) continue;
     std::string message;
     auto back = ImportAndCompute(MatpowerCaseText(*first->net, "back"), message);
     // A transformer's magnetising susceptance exports as a Bs of a fraction
@@ -175,8 +175,8 @@ TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
       continue;
     }
     EXPECT_TRUE(message.empty()) << message;
-    EXPECT_EQ(back->computed, 0);
-    if (!message.empty() || back->computed != 0) continue;
+    EXPECT_TRUE(back->computed);
+    if (!message.empty() || !back->computed) continue;
     // The export numbers the buses by node; the import names them "B" and
     // the number or takes our names (bus_name).
     const auto ours = Voltages(*first->net), theirs = Voltages(*back->net);

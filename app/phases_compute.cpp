@@ -116,13 +116,13 @@ void AddComputationPhases(Phases& p) {
   auto state = std::make_shared<ComputeState>();
   p.compute = [state](Session& s, unsigned stages) {
     ScreenCompute observer(s, state->work);
-    const ComputeOutcome outcome = ComputeNetwork(s.net(), state->work, stages, &observer);
-    state->diagnosed = (stages & kLoadFlowStage) != 0 && DiagnosableFailure(outcome);
+    const ComputeResult result = ComputeNetwork(s.net(), state->work, stages, &observer);
+    state->diagnosed = DiagnosableFailure(result);
     if (state->diagnosed) {
-      DiagnoseComputation(s.net(), state->work, outcome, state->scratch, state->diagnosis);
+      DiagnoseComputation(s.net(), state->work, result, state->scratch, state->diagnosis);
       ShowDiagnosis(s.net(), state->diagnosis, kToReport);
     }
-    return outcome;
+    return result;
   };
   p.has_diagnosis = [state](Session&) { return state->diagnosed; };
   p.show_diagnosis = [state](Session& s) {

@@ -242,18 +242,18 @@ void Session::ReadData() {
   // stage that ran is no longer requested, whatever it found.
   ControlBlock& c = net_->c;
   if (c.error) return;
-  const bool checked = ComputeStage(kCheckStage);
+  const bool checked = ComputeStages(kCheckStage);
   c.check_request = 0;
   if (!checked) return;
-  const bool built = ComputeStage(kMatrixStage);
+  const bool built = ComputeStages(kMatrixStage);
   c.config_request = 0;
   if (!built) return;
-  ComputeStage(kOrderStage);
+  ComputeStages(kOrderStage);
   c.order_request = 0;
 }
 
-bool Session::ComputeStage(unsigned stage) {
-  return phases_.compute(*this, stage) == ComputeOutcome::Computed;
+bool Session::ComputeStages(unsigned stages) {
+  return phases_.compute(*this, stages).computed();
 }
 
 void Session::Corrections() {
@@ -275,16 +275,16 @@ void Session::Corrections() {
   c.numeric_reported = 0;
   // The stages the corrections asked for; a failed check stays requested.
   if (c.check_request) {
-    if (!ComputeStage(kCheckStage)) return;
+    if (!ComputeStages(kCheckStage)) return;
     c.check_request = 0;
   }
   if (c.config_request) {
-    const bool built = ComputeStage(kMatrixStage);
+    const bool built = ComputeStages(kMatrixStage);
     c.config_request = 0;
     if (!built) return;
   }
   if (c.order_request) {
-    const bool ordered = ComputeStage(kOrderStage);
+    const bool ordered = ComputeStages(kOrderStage);
     c.order_request = 0;
     if (!ordered) return;
   }
@@ -300,7 +300,7 @@ void Session::ParametersAction() {
 
 void Session::Compute() {
   ControlBlock& c = net_->c;
-  if (!c.error && ComputeStage(kLoadFlowStage)) {
+  if (!c.error && ComputeStages(kLoadFlowStage)) {
     screen_.MessageBox("VYPOCET SKONCIL O.K., POKRACUJTE <ENTER>");
     c.start_mode = 'P';
     c.NIMN = 3;

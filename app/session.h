@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/change_log.h"
-#include "calc/outcome.h"
+#include "calc/compute.h"
 #include "ui/menu.h"
 #include "ui/menu_file.h"
 #include "model/message.h"
@@ -35,7 +35,7 @@ struct Phases {
   std::function<bool(Session&, std::string& base, std::string& types)> select_data_files;
   std::function<void(Session&)> read_base_data;        // after the files are set
   // The stages of the computation asked for (calc/compute.h) on the screen.
-  std::function<ComputeOutcome(Session&, unsigned stages)> compute;
+  std::function<ComputeResult(Session&, unsigned stages)> compute;
   // After a failed load flow: true when a diagnosis of it is there to be
   // shown; show_diagnosis shows it in the pager.
   std::function<bool(Session&)> has_diagnosis;
@@ -137,7 +137,7 @@ class Session {
   template <typename F>
   void OnScreen(F&& f);
   void ReadData();
-  bool ComputeStage(unsigned stage);
+  bool ComputeStages(unsigned stages);
   void Corrections();
   void Compute();
   char AskAfterFailure();

@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 using testing::Ended;
 using testing::FileText;
 
+ComputeResult ResultOf(ComputeOutcome outcome) {
+  ComputeResult r;
+  r.outcome = outcome;
+  return r;
+}
+
 // Phases that record what was called; "error" phases set the error flag.
 struct Recorder {
   std::vector<std::string> calls;
@@ -58,17 +64,17 @@ struct Recorder {
         calls.push_back(b.name);
         if (fail_stages & b.stage) {
           s.net().c.error = 1;
-          return ComputeOutcome::DataError;
+          return ResultOf(ComputeOutcome::DataError);
         }
       }
       if (stages & kLoadFlowStage) {
         calls.push_back("flow");
         if (fail_flow) {
           s.net().c.error = 1;
-          return ComputeOutcome::NotConverged;
+          return ResultOf(ComputeOutcome::NotConverged);
         }
       }
-      return ComputeOutcome::Computed;
+      return ResultOf(ComputeOutcome::Computed);
     };
     p.has_diagnosis = [this](Session&) { return fail_flow; };
     p.show_diagnosis = rec("diagnosis");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_test_support.h"
 #include "app/batch_compute.h"
 #include "app/session.h"
 #include "calc/lf_full_network.h"
@@ -45,7 +46,7 @@ struct Computation {
   Computation() { net->sink = &sink; }
   void Compute() {
     sink.Clear();
-    computed = ComputeBatch(*net, *work);
+    computed = testing::EndOf(ComputeBatch(*net, *work));
     messages = sink.Messages();
   }
 };

@@ -25,7 +25,7 @@ void BM_DiagnosisFullCapacity(benchmark::State& state) {
   auto net = testing::FullCapacityNetwork();
   auto work = std::make_unique<LoadFlowWork>();
   ScaleNodePowers(*net, 0, kOverload, kOverload);
-  const ComputeOutcome outcome = ComputeNetwork(*net, *work);
+  const ComputeResult outcome = ComputeNetwork(*net, *work);
   if (!DiagnosableFailure(outcome)) {
     state.SkipWithError("the overloaded network computed");
     return;

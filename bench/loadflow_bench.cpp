@@ -49,7 +49,7 @@ bool WithoutAllocation(benchmark::State& state, const char* what, Fn fn) {
 void LoadFlowFromStart(benchmark::State& state, Network& net) {
   if (net.c.start_mode == 'P') net.c.start_mode = 'N';
   auto work = std::make_unique<LoadFlowWork>();
-  if (ComputeNetwork(net, *work, kCheckStage | kMatrixStage | kOrderStage) !=
+  if (ComputeNetwork(net, *work, kCheckStage | kMatrixStage | kOrderStage).outcome !=
       ComputeOutcome::Computed) {
     state.SkipWithError("check, matrix or ordering failed");
     return;
@@ -57,7 +57,7 @@ void LoadFlowFromStart(benchmark::State& state, Network& net) {
   int iterations = 0;
   for (auto _ : state) {
     const bool ok = WithoutAllocation(state, "load flow", [&] {
-      return ComputeNetwork(net, *work, kLoadFlowStage) == ComputeOutcome::Computed;
+      return ComputeNetwork(net, *work, kLoadFlowStage).outcome == ComputeOutcome::Computed;
     });
     if (!ok) break;
     iterations = work->iter;
@@ -72,7 +72,7 @@ void SwitchLine(Network& net, int k, bool on) { net.line(k).STAV = on ? kBranchO
 // voltages it has.
 bool ComputeFromPrevious(Network& net, LoadFlowWork& work) {
   net.c.start_mode = 'P';
-  return ComputeNetwork(net, work) == ComputeOutcome::Computed;
+  return ComputeNetwork(net, work).outcome == ComputeOutcome::Computed;
 }
 
 // The first line in service whose switching off leaves a network that
@@ -134,7 +134,7 @@ void BM_MatrixOrderingLoadFlowFullCapacity(benchmark::State& state) {
   auto work = std::make_unique<LoadFlowWork>();
   for (auto _ : state) {
     const bool ok = WithoutAllocation(state, "matrix, ordering and load flow", [&] {
-      return ComputeNetwork(*net, *work, kMatrixStage | kOrderStage | kLoadFlowStage) ==
+      return ComputeNetwork(*net, *work, kMatrixStage | kOrderStage | kLoadFlowStage).outcome ==
              ComputeOutcome::Computed;
     });
     if (!ok) break;
@@ -159,7 +159,7 @@ void BM_ReadCheckAndComputeLargestExample(benchmark::State& state) {
       break;
     }
     const bool ok = WithoutAllocation(state, "check, matrix, ordering and load flow", [&] {
-      return ComputeNetwork(*net, *work) == ComputeOutcome::Computed;
+      return ComputeNetwork(*net, *work).outcome == ComputeOutcome::Computed;
     });
     if (!ok) break;
   }
@@ -202,7 +202,7 @@ void BM_ReadCheckOrderLarge(benchmark::State& state, const char* name) {
   auto work = std::make_unique<LoadFlowWork>();
   for (auto _ : state) {
     if (!ReadLargeCase(*net, name) ||
-        ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage) !=
+        ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage).outcome !=
             ComputeOutcome::Computed) {
       state.SkipWithError("the case did not read, check or order");
       break;

@@ -17,7 +17,7 @@ namespace {
 void BM_OutageScreeningFullCapacity(benchmark::State& state) {
   auto net = testing::FullCapacityNetwork();
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ComputeNetwork(*net, *lf) != ComputeOutcome::Computed) {
+  if (ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the base case does not compute");
     return;
   }
@@ -38,7 +38,10 @@ void BM_OutageScreeningFullCapacity(benchmark::State& state) {
       break;
     }
     not_ok = 0;
-    for (int k = 0; k < work->count; ++k) not_ok += work->result[k].outcome != OutageOutcome::Ok;
+    for (int k = 0; k < work->count; ++k) {
+      const OutageResult& r = work->result[k];
+      not_ok += r.outcome != ComputeOutcome::Computed || OutageIslanded(r);
+    }
   }
   state.counters["outages"] = list->count;
   state.counters["not_ok"] = not_ok;

@@ -47,7 +47,7 @@ LoadProfile YearOfHours() {
 void BM_ProfileYearFullCapacity(benchmark::State& state) {
   auto base = testing::FullCapacityNetwork();
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ComputeNetwork(*base, *lf) != ComputeOutcome::Computed) {
+  if (ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the base case does not compute");
     return;
   }

@@ -11,7 +11,8 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   const int total = SubBranchCount(net);
   if (static_cast<int>(out.size()) < total) out.resize(total);
   for (int i = 1; i <= total; ++i) {
-    FillBranch(net, i, kFillValues, rec);
+    FillBranch(net, i, kFillValues, rec, &net.branch_params);
+    NoteWindingNodes(net.c, rec);
     if (!rec.in_service) continue;
     out[n++] = ToPiBranch(rec);
   }

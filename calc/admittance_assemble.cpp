@@ -15,9 +15,11 @@ bool Finite(const PiBranch& br) {
          std::isfinite(br.b1) && std::isfinite(br.g2) && std::isfinite(br.b2);
 }
 
-void ShowFormatted(Network& net, const FormattedLines& f) {
+// The refusal of branch br, which the message names.
+void ShowFormatted(Network& net, const FormattedLines& f, const PiBranch& br) {
   std::string_view line = f.count() > 0 ? f.line(0) : std::string_view();
-  ShowMessage(net, 3, kToScreen | kToReport, line);
+  ShowMessage(net, 3, kToScreen | kToReport, line,
+              {MessageCode::UnusableBranch, ElementKindOf(br.kind), br.element});
 }
 
 int FindPosition(const MatrixBlock& m, int row, int node, int filled_end) {
@@ -40,11 +42,11 @@ bool ListUsableBranches(Network& net, const PiBranch* br, int count, BranchesByL
   for (int i = 1; i <= nn; ++i) lists.first[i] = -1;
   for (int k = 0; k < count; ++k) {
     if (br[k].a < 1 || br[k].a > nn || br[k].b < 1 || br[k].b > nn) {
-      ShowFormatted(net, Format("('CHYBNY UZEL VETVE ',A)", {br[k].name}));
+      ShowFormatted(net, Format("('CHYBNY UZEL VETVE ',A)", {br[k].name}), br[k]);
       return false;
     }
     if (!br[k].params_ok || !Finite(br[k])) {
-      ShowFormatted(net, Format("('NEPLATNE PARAMETRY VETVE ',A)", {br[k].name}));
+      ShowFormatted(net, Format("('NEPLATNE PARAMETRY VETVE ',A)", {br[k].name}), br[k]);
       return false;
     }
     if (br[k].a == br[k].b) continue;

@@ -155,6 +155,7 @@ void CollectAdjacency(Network& net, CheckWork& adj) {
   const int n = SubBranchCount(net);
   for (int i = 1; i <= n; ++i) {
     FillNextBranch(net, i, kFillCheck, rec);
+    NoteWindingNodes(net.c, rec);
     const int a = rec.end_node[0], b = rec.end_node[1];
     if (!rec.in_service || !in_matrix(a) || !in_matrix(b)) continue;
     link(a, b);
@@ -288,6 +289,7 @@ void UpdateThreeWinding(Network& net, int k, CheckReport& report) {
   rec.winding = 1;
   rec.subbranch = 1;
   FillThreeWindingRecord(net, k, kFillCheck, rec);
+  NoteWindingNodes(net.c, rec);
   int mask = 0, count = 0;
   for (int w = 0; w < 3; ++w) {
     if ((rec.STAV & kWindingBit[w]) == 0) continue;
@@ -330,13 +332,15 @@ void ReportUnusableBranches(Network& net, CheckReport& report, BranchesInService
     if (static_cast<int>(in_service->branch.size()) < n) in_service->branch.resize(n);
   }
   for (int i = 1; i <= n; ++i) {
-    FillNextBranch(net, i, kFillValues, rec);
+    FillNextBranch(net, i, kFillValues, rec, &net.branch_params);
+    NoteWindingNodes(net.c, rec);
     if (in_service != nullptr && rec.in_service)
       in_service->branch[in_service->count++] = ToPiBranch(rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
     PutUnusableBranchMessage(net, rec);
-    ReportCheck(net, report, 3, kScreenAndReport);
+    ReportCheck(net, report, 3, kScreenAndReport,
+                {MessageCode::UnusableBranch, ElementKindOf(rec.kind), rec.element});
   }
 }
 
@@ -348,14 +352,14 @@ void Finish(Network& net, CheckReport& report) {
 
 // ---- public operations ------------------------------------------------------------------------------
 
-void ReportCheck(Network& net, CheckReport& report, int severity, int kind) {
+void ReportCheck(Network& net, CheckReport& report, int severity, int kind,
+                 MessageSubject subject) {
   if (report.show) {
     ShowHeading(net, report);
-    ShowMessage(net, severity, kind);
+    ShowMessage(net, severity, kind, subject);
     return;
   }
-  if (severity >= 2) net.c.warning_mark = 'A';
-  if (severity >= 3) net.c.error = 1;
+  NoteMessage(net, severity, subject);
 }
 
 int AddFictitiousNode(Network& net, ElementKind kind, int k, int end, CheckReport& report) {

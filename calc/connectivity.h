@@ -23,6 +23,7 @@
 
 #include "calc/pi_branch.h"
 #include "calc/work_array.h"
+#include "model/message.h"
 #include "model/network.h"
 
 namespace sitcalc {
@@ -99,6 +100,7 @@ void SwitchElement(Network& net, std::string_view code, int k, const Name9& name
 // Shows the heading first when needed, then the message in the message
 // line with severity and kind; with show clear only raises the warning mark
 // (severity >= 2) and the error flag (severity >= 3).
-void ReportCheck(Network& net, CheckReport& report, int severity, int kind);
+void ReportCheck(Network& net, CheckReport& report, int severity, int kind,
+                 MessageSubject subject = {});
 
 }  // namespace sitcalc

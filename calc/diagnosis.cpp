@@ -55,13 +55,12 @@ int ListNodes(const Network& net, const LoadFlowWork& w, Rank rank, IterateNode*
   return n;
 }
 
-void ReadLastIterate(const Network& net, const LoadFlowWork& w, FailureDiagnosis& d) {
-  d.iterations = w.iter;
-  d.worst_node = WorstMismatchNode(w);
-  if (d.worst_node >= 1 && d.worst_node <= w.iterate.size()) {
-    d.worst_dp = w.iterate[d.worst_node - 1].dp;
-    d.worst_dq = w.iterate[d.worst_node - 1].dq;
-  }
+void ReadLastIterate(const Network& net, const LoadFlowWork& w, const ComputeResult& result,
+                     FailureDiagnosis& d) {
+  d.iterations = result.iterations;
+  d.worst_node = result.worst_node;
+  d.worst_dp = result.worst_dp;
+  d.worst_dq = result.worst_dq;
   d.n_largest_mismatch =
       ListNodes(net, w, [&](int i) { return -MismatchSize(w, i); }, d.largest_mismatch);
   d.n_lowest_voltage =
@@ -95,7 +94,7 @@ bool PrepareScaledCopy(const Network& net, double k, char start_mode, DiagnosisW
 
 ComputeOutcome ComputeTrial(DiagnosisWork& work, FailureDiagnosis& d) {
   ++d.trials;
-  return ComputeNetwork(work.trial, work.work, kLoadFlowStage);
+  return ComputeNetwork(work.trial, work.work, kLoadFlowStage).outcome;
 }
 
 // The trial at load k from start_mode, silently.
@@ -302,27 +301,27 @@ void FindWeakNode(const Network& weak, FailureDiagnosis& d) {
 
 }  // namespace
 
-bool DiagnosableFailure(ComputeOutcome outcome) {
-  return outcome == ComputeOutcome::NotConverged || outcome == ComputeOutcome::OutOfBand ||
-         outcome == ComputeOutcome::ArithmeticFailure;
+bool DiagnosableFailure(const ComputeResult& result) {
+  const ComputeOutcome o = result.outcome;
+  return result.stage == ComputeStage::LoadFlow &&
+         (o == ComputeOutcome::NotConverged || o == ComputeOutcome::OutOfBand ||
+          o == ComputeOutcome::ArithmeticFailure);
 }
 
-void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, const ComputeResult& result,
                      DiagnosisWork& work, FailureDiagnosis& out) {
   out = FailureDiagnosis{};
-  out.outcome = outcome;
+  out.outcome = result.outcome;
   work.weak_computed = false;
   work.lowest_failure.state.Reserve(net.network_node_slots());
   work.warm.u.Reserve(net.node_slots());
   work.warm.angle.Reserve(net.node_slots());
   work.work.Reserve(net);
-  ReadLastIterate(net, failed, out);
+  ReadLastIterate(net, failed, result, out);
   CheckFlatStart(net, work, out);
   if (!out.flat_start_computes) FindLoadability(net, work, out);
   if (work.weak_computed) FindWeakNode(work.weak, out);
-  work.trial = net;
-  work.trial.sink = nullptr;
-  FindSuspectData(work.trial, &failed, out);
+  FindSuspectData(net, &failed, out);
 }
 
 }  // namespace sitcalc

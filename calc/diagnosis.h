@@ -32,6 +32,7 @@
 
 #include <cstdint>
 
+#include "calc/compute.h"
 #include "calc/loadflow.h"
 #include "calc/work_array.h"
 #include "calc/outcome.h"
@@ -169,19 +170,19 @@ struct DiagnosisWork {
   LoadFlowWork work;
 };
 
-// True for the outcomes a diagnosis looks into: the load flow ran and did
-// not reach a solution inside the band.
-bool DiagnosableFailure(ComputeOutcome outcome);
+// True for the computations a diagnosis looks into: the load flow ran and
+// did not reach a solution inside the band.
+bool DiagnosableFailure(const ComputeResult& result);
 
-// Looks into the failed computation of net, whose load flow left its last
-// iterate in failed. net is only read.
-void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+// Looks into the failed computation of net (how it ended in result), whose
+// load flow left its last iterate in failed. net is only read.
+void DiagnoseFailure(const Network& net, const LoadFlowWork& failed, const ComputeResult& result,
                      DiagnosisWork& work, FailureDiagnosis& out);
 
 // The data checks of a diagnosis, on their own: every element of net
 // outside the range real equipment has, and, with the last iterate in
 // failed (may be null), the supply nodes held at a reactive limit there.
 // net is changed only in the fields the branch working record fills.
-void FindSuspectData(Network& net, const LoadFlowWork* failed, FailureDiagnosis& out);
+void FindSuspectData(const Network& net, const LoadFlowWork* failed, FailureDiagnosis& out);
 
 }  // namespace sitcalc

@@ -84,7 +84,7 @@ void CheckLineLength(const Network& net, int k, FailureDiagnosis& d) {
   if (ln.DELKA > kLongLineFactor * mean) Add(d, SuspectKind::LongLine, ln.name, ln.DELKA, mean);
 }
 
-void CheckLines(Network& net, FailureDiagnosis& d) {
+void CheckLines(const Network& net, FailureDiagnosis& d) {
   BranchRecord rec;
   for (int k = 1; k <= ClampCount(net.c.NVED, net.lines); ++k) {
     FillLineRecord(net, k, kFillValues, rec);
@@ -96,7 +96,7 @@ void CheckLines(Network& net, FailureDiagnosis& d) {
 
 // ---- transformers ---------------------------------------------------------------------
 
-void CheckTransformers(Network& net, FailureDiagnosis& d) {
+void CheckTransformers(const Network& net, FailureDiagnosis& d) {
   BranchRecord rec;
   for (int k = 1; k <= ClampCount(net.c.NT2, net.trafo2s); ++k) {
     FillTransformerRecord(net, k, kFillValues, rec);
@@ -168,7 +168,7 @@ void CheckReactiveLimits(const Network& net, const LoadFlowWork& w, FailureDiagn
 
 }  // namespace
 
-void FindSuspectData(Network& net, const LoadFlowWork* failed, FailureDiagnosis& out) {
+void FindSuspectData(const Network& net, const LoadFlowWork* failed, FailureDiagnosis& out) {
   out.n_suspects = 0;
   CheckLines(net, out);
   CheckTransformers(net, out);

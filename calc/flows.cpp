@@ -125,7 +125,7 @@ void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out
            out);
 }
 
-void ComputeAllFlows(Network& net, FlowTable& table) {
+void ComputeAllFlows(const Network& net, FlowTable& table) {
   table.n_lines = ClampCount(net.c.NVED, net.lines);
   table.n_trafo2 = ClampCount(net.c.NT2, net.trafo2s);
   table.n_trafo3 = ClampCount(net.c.NT3, net.trafo3s);

@@ -85,13 +85,13 @@ struct FlowTable {
 };
 
 // Fills the input of one element from the branch working record.
-void FillBranchInput(Network& net, BranchKind kind, int index, BranchInput& in);
+void FillBranchInput(const Network& net, BranchKind kind, int index, BranchInput& in);
 // The same through a working record the caller keeps for a walk over many
 // elements; what it held before does not matter.
-void FillBranchInput(Network& net, BranchKind kind, int index, BranchRecord& rec,
+void FillBranchInput(const Network& net, BranchKind kind, int index, BranchRecord& rec,
                      BranchInput& in);
 
 // Fills and evaluates every branch of net.
-void ComputeAllFlows(Network& net, FlowTable& table);
+void ComputeAllFlows(const Network& net, FlowTable& table);
 
 }  // namespace sitcalc

@@ -28,7 +28,7 @@ void FillTwoEnded(const BranchRecord& rec, BranchInput& in) {
 // One filling gives the three windings: with the first winding selected the
 // printed names are those of windings 1, 2, 3 in turn, and the limit of each
 // winding is on the nameplate.
-void FillThreeWinding(Network& net, int k, BranchRecord& rec, BranchInput& in) {
+void FillThreeWinding(const Network& net, int k, BranchRecord& rec, BranchInput& in) {
   in.n_sections = 3;
   in.n_terminals = 3;
   rec.winding = 1;
@@ -65,12 +65,12 @@ bool NodesPresent(const BranchInput& in) {
 
 }  // namespace
 
-void FillBranchInput(Network& net, BranchKind kind, int index, BranchInput& in) {
+void FillBranchInput(const Network& net, BranchKind kind, int index, BranchInput& in) {
   BranchRecord rec;
   FillBranchInput(net, kind, index, rec, in);
 }
 
-void FillBranchInput(Network& net, BranchKind kind, int index, BranchRecord& rec,
+void FillBranchInput(const Network& net, BranchKind kind, int index, BranchRecord& rec,
                      BranchInput& in) {
   in = BranchInput{};
   in.kind = kind;

@@ -62,13 +62,15 @@ void ReportChange(Network& net, int n, const Supply& sp) {
   if (sp.source_state == 0) {
     ShowMessage(net, 0, kToScreen | kToReport,
                 FirstLine(Format("(' NAPAJEC ',A,' UVOLNEN Z MEZE, DRZI NAPETI',F7.3)",
-                                 {name, sp.EZAD})));
+                                 {name, sp.EZAD})),
+                {MessageCode::SupplyState, ElementKind::Node, n});
     return;
   }
   const bool upper = sp.source_state == 1;
   ShowMessage(net, 0, kToScreen | kToReport,
               FirstLine(Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
-                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN})));
+                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN})),
+              {MessageCode::SupplyState, ElementKind::Node, n});
 }
 
 }  // namespace
@@ -103,7 +105,8 @@ void HoldSupplyStates(Network& net, LoadFlowWork& w) {
   w.hold.changed = true;
   ShowMessage(net, 0, kToScreen | kToReport,
               FirstLine(Format("(' NAPAJECE PREPINAJI NA MEZICH JALOVINY, STAVY PODRZENY OD ITERACE',I3)",
-                               {w.iter})));
+                               {w.iter})),
+              {MessageCode::SupplyState});
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = CheckedSupply(net, w, n);
     if (s == 0) continue;

@@ -59,7 +59,7 @@ TEST_P(HeldSupplies, SwitchingSupplySettlesAtASolutionOfTheNetwork) {
   ASSERT_EQ(net->c.error, 0);
   net->sink = &sink;
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(*net, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*net, *work).outcome, ComputeOutcome::Computed);
 
   // The screen and the report say what the computation did.
   for (const char* said : {" NAPAJECE PREPINAJI NA MEZICH JALOVINY, STAVY PODRZENY OD ITERACE 12",

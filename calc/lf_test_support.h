@@ -147,7 +147,7 @@ class SmallNetwork {
     Network& n = *net;
     n.c.n_branches = static_cast<int32_t>(branches.size());
     return AssembleAdmittance(n, branches.data(), static_cast<int>(branches.size())) &&
-           ComputeNetwork(n, *prepare_work, kOrderStage) == ComputeOutcome::Computed;
+           ComputeNetwork(n, *prepare_work, kOrderStage).outcome == ComputeOutcome::Computed;
   }
 
   std::complex<double> Voltage(int i) const {

@@ -316,7 +316,8 @@ void ReportOutOfBand(Network& net, int i) {
   Name9 name;
   if (i <= net.c.NUZ) name = net.node(i).name;
   ShowMessage(net, 3, kToScreen | kToReport,
-              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})));
+              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})),
+              {MessageCode::NodeOutOfBand, ElementKind::Node, i});
 }
 
 bool OutsideBand(const Network& net, double u) {
@@ -390,12 +391,14 @@ bool ReferenceUsable(Network& net) {
   const int ref = net.c.ref_node;
   if (ref < 1 || ref > net.c.NUZ || !NodeInComputation(net, ref)) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})));
+                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})),
+                {MessageCode::ReferenceNode, ElementKind::Node, ref >= 1 && ref <= net.c.NUZ ? ref : 0});
     return false;
   }
   if (HeldSupply(net, ref) == nullptr) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})));
+                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})),
+                {MessageCode::ReferenceNode, ElementKind::Node, ref});
     return false;
   }
   return true;
@@ -469,7 +472,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
                                      {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
-                                      w.lower.size()})));
+                                      w.lower.size()})),
+                    {MessageCode::FactorisationRange});
         return ComputeOutcome::DataError;
       }
     }

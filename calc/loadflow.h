@@ -140,6 +140,10 @@ struct LoadFlowWork {
   // looked into.
   WorkArray<IterateFigures, kMaxCompNodes> iterate;
 
+  // The messages of the last computation with this store (ComputeNetwork
+  // keeps them).
+  ComputeMessages messages;
+
   // What the computation found at its start, put back when it fails.
   WorkArray<double, kMaxCompNodes> saved_u;
   WorkArray<double, kMaxCompNodes> saved_angle;

@@ -94,7 +94,7 @@ TEST_P(LargeMatpowerCase, ComputesToMatpowersVoltagesAlsoFromItsVariant) {
   ASSERT_FALSE(ReadBaseData(*net, src).error);
   ASSERT_EQ(net->c.NUZ, static_cast<int>(reference.size()));
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(*net, *work, kAllStages), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*net, *work, kAllStages).outcome, ComputeOutcome::Computed);
   ExpectMatpowerVoltages(*net, reference);
 
   std::vector<unsigned char> bytes;
@@ -104,7 +104,7 @@ TEST_P(LargeMatpowerCase, ComputesToMatpowersVoltagesAlsoFromItsVariant) {
   again->sink = &sink;
   ASSERT_TRUE(DecodeVariant(bytes.data(), bytes.size(), *again, why)) << why;
   again->c.start_mode = 'N';
-  ASSERT_EQ(ComputeNetwork(*again, *work, kAllStages), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*again, *work, kAllStages).outcome, ComputeOutcome::Computed);
   ExpectMatpowerVoltages(*again, reference);
 }
 

@@ -68,12 +68,6 @@ void CountCutOff(const Network& base, const Network& net, OutageResult& r) {
   }
 }
 
-ElementKind KindOf(BranchKind k) {
-  return k == BranchKind::Line ? ElementKind::Line
-         : k == BranchKind::Trafo2 ? ElementKind::Trafo2
-                                   : ElementKind::Trafo3;
-}
-
 // The voltages and the loadings (a three-winding transformer at its most
 // loaded winding) of the computed outage, from its branch flows.
 void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) {
@@ -90,15 +84,7 @@ void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) 
   if (m.max_loading_row < 0) return;
   const BranchRow& most = rows.row[m.max_loading_row];
   r.max_loading = m.max_loading;
-  r.max_loading_branch = {KindOf(most.kind), most.index + 1};
-}
-
-OutageOutcome FailureOutcome(ComputeOutcome o) {
-  switch (o) {
-    case ComputeOutcome::NotConverged: return OutageOutcome::NotConverged;
-    case ComputeOutcome::OutOfBand: return OutageOutcome::OutOfBand;
-    default: return OutageOutcome::Failed;
-  }
+  r.max_loading_branch = {ElementKindOf(most.kind), most.index + 1};
 }
 
 }  // namespace
@@ -141,15 +127,10 @@ VoltageBand ScreeningBand(const Network& net) {
   return {};
 }
 
-std::string_view OutageOutcomeCode(OutageOutcome o) {
-  switch (o) {
-    case OutageOutcome::Ok: return "ok";
-    case OutageOutcome::Islanded: return "islanded";
-    case OutageOutcome::NotConverged: return "not_converged";
-    case OutageOutcome::OutOfBand: return "out_of_band";
-    case OutageOutcome::Failed: break;
-  }
-  return "failed";
+bool OutageIslanded(const OutageResult& r) { return r.computed && r.isolated_nodes > 0; }
+
+std::string_view OutageOutcomeWord(const OutageResult& r) {
+  return OutageIslanded(r) ? "islanded" : OutcomeWord(r.outcome);
 }
 
 std::string_view OutageKindCode(ElementKind kind) {
@@ -179,15 +160,11 @@ void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, Outag
   Network& net = work.net;
   PrepareCopy(base, net);
   SwitchOffCompletely(net, e);
-  work.lf.iter = 0;
-  const ComputeOutcome o = ComputeNetwork(net, work.lf, kAllStages);
-  r.iterations = work.lf.iter;
+  const ComputeResult computed = ComputeNetwork(net, work.lf, kAllStages);
+  r.outcome = computed.outcome;
+  r.iterations = computed.iterations;
   CountCutOff(base, net, r);
-  if (o != ComputeOutcome::Computed) {
-    r.outcome = FailureOutcome(o);
-    return;
-  }
-  r.outcome = r.isolated_nodes > 0 ? OutageOutcome::Islanded : OutageOutcome::Ok;
+  if (!computed.computed()) return;
   r.computed = true;
   Measure(net, band, work.flows, r);
 }
@@ -198,7 +175,7 @@ ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, Volt
   work.count = 0;
   if (static_cast<int>(work.result.size()) < list.count) work.result.resize(list.count);
   PrepareCopy(base, work.net);
-  out.base = ComputeNetwork(work.net, work.lf, kAllStages);
+  out.base = ComputeNetwork(work.net, work.lf, kAllStages).outcome;
   if (out.base != ComputeOutcome::Computed) {
     out.end = ScreeningEnd::BaseNotComputed;
     return out;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/compute.h"
 #include "calc/flows.h"
 #include "calc/loadflow.h"
 #include "calc/measures.h"
@@ -52,22 +53,12 @@ bool FindBranch(const Network& net, std::string_view name, OutageElement& found)
 // The band of the preselection ("TN") when one is set, else 90-110 %.
 VoltageBand ScreeningBand(const Network& net);
 
-enum class OutageOutcome {
-  Ok,             // computed, nothing cut off
-  Islanded,       // computed, but nodes were cut off
-  NotConverged,   // the iteration limit came
-  OutOfBand,      // a voltage left 1 +- EPSU
-  Failed,         // any other failure of the computation
-};
-
-// The outcome's code as the report and CSV print it.
-std::string_view OutageOutcomeCode(OutageOutcome o);
 // "line", "trafo2", "trafo3".
 std::string_view OutageKindCode(ElementKind kind);
 
 struct OutageResult {
   OutageElement element;
-  OutageOutcome outcome = OutageOutcome::Failed;
+  ComputeOutcome outcome = ComputeOutcome::DataError;  // how its computation ended
   int iterations = 0;
   int isolated_nodes = 0;        // connected in the base case, cut off now
   double lost_p = 0, lost_q = 0; // the loads of those nodes as the data gives them
@@ -80,6 +71,13 @@ struct OutageResult {
   int overloaded = 0;            // branches above 100 %
   int out_of_band = 0;           // nodes outside the band
 };
+
+// An outage computed that cut nodes off.
+bool OutageIslanded(const OutageResult& r);
+
+// The outcome's word as the report and CSV print it: the computation's
+// (calc/outcome.h), "islanded" for an outage computed that cut nodes off.
+std::string_view OutageOutcomeWord(const OutageResult& r);
 
 // An outage computed whose result leaves the screening band or overloads a
 // branch: the report marks it and lists it right after the outages that

@@ -34,7 +34,7 @@ std::unique_ptr<Network> ReadAndCompute(const std::string& path, ComputeOutcome&
   src.type_path = TestData("VNTYPY.TAB");
   ReadBaseData(*net, src);
   auto work = std::make_unique<LoadFlowWork>();
-  outcome = net->c.error ? ComputeOutcome::DataError : ComputeNetwork(*net, *work);
+  outcome = net->c.error ? ComputeOutcome::DataError : ComputeNetwork(*net, *work).outcome;
   return net;
 }
 
@@ -105,15 +105,6 @@ ByHand ReadOff(const Network& base, Network& alone, ComputeOutcome outcome) {
   return h;
 }
 
-OutageOutcome ExpectedOutcome(const ByHand& h) {
-  switch (h.outcome) {
-    case ComputeOutcome::Computed: return h.isolated > 0 ? OutageOutcome::Islanded : OutageOutcome::Ok;
-    case ComputeOutcome::NotConverged: return OutageOutcome::NotConverged;
-    case ComputeOutcome::OutOfBand: return OutageOutcome::OutOfBand;
-    default: return OutageOutcome::Failed;
-  }
-}
-
 struct HonestyCase {
   const char* file;
   int branches;               // every branch in service of the file
@@ -152,7 +143,8 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
     auto alone = ReadAndCompute(variant, alone_outcome);
     const ByHand h = ReadOff(*base, *alone, alone_outcome);
 
-    EXPECT_EQ(r.outcome, ExpectedOutcome(h));
+    EXPECT_EQ(r.outcome, h.outcome);
+    EXPECT_EQ(OutageIslanded(r), h.outcome == ComputeOutcome::Computed && h.isolated > 0);
     EXPECT_EQ(r.isolated_nodes, h.isolated);
     EXPECT_NEAR(r.lost_p, h.lost_p, 1e-4);
     EXPECT_NEAR(r.lost_q, h.lost_q, 1e-4);

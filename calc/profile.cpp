@@ -59,7 +59,7 @@ void StartProfile(const Network& base, ProfileWork& work) {
   if (base.c.results_valid) KeepStart(base, work);
 }
 
-ComputeOutcome ComputeProfileStep(const Network& base, const StepFactors& f, ProfileWork& work) {
+ComputeResult ComputeProfileStep(const Network& base, const StepFactors& f, ProfileWork& work) {
   Network& net = work.net;
   net = base;
   net.sink = nullptr;
@@ -69,20 +69,15 @@ ComputeOutcome ComputeProfileStep(const Network& base, const StepFactors& f, Pro
   net.c.numeric_reported = 0;
   work.lf.iter = 0;
   if (work.has_start) TakeStart(work, net);
-  if (!ApplyStepFactors(net, f)) return ComputeOutcome::DataError;
-  const ComputeOutcome outcome = ComputeNetwork(net, work.lf, kLoadFlowStage);
-  if (outcome == ComputeOutcome::Computed) KeepStart(net, work);
-  return outcome;
-}
-
-const char* StepOutcomeCode(ComputeOutcome o) {
-  switch (o) {
-    case ComputeOutcome::Computed: return "ok";
-    case ComputeOutcome::NotConverged: return "not_converged";
-    case ComputeOutcome::OutOfBand: return "out_of_band";
-    default: break;
+  if (!ApplyStepFactors(net, f)) {
+    ComputeResult refused;
+    refused.outcome = ComputeOutcome::DataError;
+    refused.stage = ComputeStage::LoadFlow;
+    return refused;
   }
-  return "failed";
+  const ComputeResult result = ComputeNetwork(net, work.lf, kLoadFlowStage);
+  if (result.computed()) KeepStart(net, work);
+  return result;
 }
 
 }  // namespace sitcalc

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/compute.h"
 #include "calc/loadflow.h"
 #include "calc/work_array.h"
 #include "calc/outcome.h"
@@ -77,10 +78,8 @@ void StartProfile(const Network& base, ProfileWork& work);
 // Computes one step on a copy of base in work.net: the base values, the
 // step's factors, the load flow from the previous converged step's voltages
 // (or base's own start when none has converged). Nothing is shown. The
-// result stays in work.net (and the iteration count in work.lf.iter).
-ComputeOutcome ComputeProfileStep(const Network& base, const StepFactors& f, ProfileWork& work);
-
-// "ok", "not_converged", "out_of_band" or "failed".
-const char* StepOutcomeCode(ComputeOutcome o);
+// voltages and powers stay in work.net; factors the step cannot apply end
+// it as a data error of its load flow.
+ComputeResult ComputeProfileStep(const Network& base, const StepFactors& f, ProfileWork& work);
 
 }  // namespace sitcalc

@@ -19,7 +19,7 @@ void MeasureLosses(const FlowTable& flows, StepSummary& s) {
   for (int k = 0; k < flows.n_trafo3; ++k) add_losses(flows.trafo3[k], flows.trafo3_in[k]);
 }
 
-void MeasureSlack(Network& net, StepSummary& s) {
+void MeasureSlack(const Network& net, StepSummary& s) {
   const int ref = net.c.ref_node;
   if (ref < 1 || ref > NodeCount(net)) return;
   const int d = net.node(ref).delivery;
@@ -85,13 +85,13 @@ void ProfileTotals::Clear() {
   computed_steps = failed_steps = 0;
 }
 
-void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
+void MeasureStep(const Network& net, const ComputeResult& result, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals) {
   s = StepSummary{};
-  s.outcome = outcome;
-  s.iterations = iterations;
-  s.computed = outcome == ComputeOutcome::Computed;
+  s.outcome = result.outcome;
+  s.iterations = result.iterations;
+  s.computed = result.computed();
   if (!s.computed) {
     ++totals.failed_steps;
     return;

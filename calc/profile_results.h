@@ -48,11 +48,11 @@ struct ProfileTotals {
   void Clear();
 };
 
-// Fills s from net as the step left it (outcome and iterations given),
+// Fills s from net as the step left it (how its computation ended given),
 // evaluating the branches of flows (filled by ComputeAllFlows for the run's
 // network) at its voltages, and adds the step (number step, from 0) to
 // totals.
-void MeasureStep(Network& net, ComputeOutcome outcome, int iterations, const BranchRows& rows,
+void MeasureStep(const Network& net, const ComputeResult& result, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals);
 

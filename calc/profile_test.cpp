@@ -23,7 +23,7 @@ class ProfileStepTest : public ::testing::Test {
     src.type_path = testing_support::TestData("VNTYPY.TAB");
     EXPECT_FALSE(ReadBaseData(*base, src).error);
     auto lf = std::make_unique<LoadFlowWork>();
-    EXPECT_EQ(ComputeNetwork(*base, *lf), ComputeOutcome::Computed);
+    EXPECT_EQ(ComputeNetwork(*base, *lf).outcome, ComputeOutcome::Computed);
     StartProfile(*base, *work);
     sink.Clear();
   }
@@ -36,9 +36,9 @@ TEST_F(ProfileStepTest, EachStepScalesTheBaseValuesNotThePreviousStep) {
   StepFactors up;
   up.p = up.q = 1.2f;
   const auto before = std::make_unique<Network>(*base);
-  ASSERT_EQ(ComputeProfileStep(*base, up, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeProfileStep(*base, up, *work).outcome, ComputeOutcome::Computed);
   const double first = work->net.node(3).U;
-  ASSERT_EQ(ComputeProfileStep(*base, up, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeProfileStep(*base, up, *work).outcome, ComputeOutcome::Computed);
   EXPECT_NEAR(work->net.node(3).U, first, 1e-5);
   for (int i = 1; i <= base->c.NUZ; ++i) {
     EXPECT_FLOAT_EQ(work->net.node(i).PODB, 1.2f * before->node(i).PODB) << i;
@@ -53,11 +53,11 @@ TEST_F(ProfileStepTest, AStepStartsFromTheLastStepThatComputed) {
   StepFactors heavy;
   heavy.p = heavy.q = 10.0f;
   StepFactors same;
-  ASSERT_EQ(ComputeProfileStep(*base, same, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeProfileStep(*base, same, *work).outcome, ComputeOutcome::Computed);
   EXPECT_LE(work->lf.iter, 3);
-  EXPECT_NE(ComputeProfileStep(*base, heavy, *work), ComputeOutcome::Computed);
+  EXPECT_NE(ComputeProfileStep(*base, heavy, *work).outcome, ComputeOutcome::Computed);
   // The failure is forgotten: the next step computes from the last result.
-  ASSERT_EQ(ComputeProfileStep(*base, same, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeProfileStep(*base, same, *work).outcome, ComputeOutcome::Computed);
   EXPECT_LE(work->lf.iter, 3);
 }
 

@@ -84,9 +84,9 @@ TEST(Resolve, OneWorkComputesEachVariantAsAFreshWorkDoes) {
     s.change(*net);
     *fresh_net = *net;
     auto fresh = std::make_unique<LoadFlowWork>();
-    const ComputeOutcome want = ComputeNetwork(*fresh_net, *fresh);
+    const ComputeOutcome want = ComputeNetwork(*fresh_net, *fresh).outcome;
     ASSERT_EQ(want, ComputeOutcome::Computed) << s.name;
-    EXPECT_EQ(ComputeNetwork(*net, *kept), want) << s.name;
+    EXPECT_EQ(ComputeNetwork(*net, *kept).outcome, want) << s.name;
     EXPECT_EQ(kept->iter, fresh->iter) << s.name;
     ExpectSameResult(*net, *fresh_net, s.name);
     net->c.start_mode = 'P';  // the next variant starts from these voltages
@@ -101,13 +101,13 @@ TEST(Resolve, TheExchangeTakesTheBranchesOfTheMatrixSolved) {
   auto net = testing::FullCapacityNetwork();
   net->sink = &sink;
   auto work = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(*net, *work), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*net, *work).outcome, ComputeOutcome::Computed);
   LongerTieLine(*net);
   ASSERT_TRUE(BuildAdmittanceMatrix(*net));
   auto fresh_net = std::make_unique<Network>(*net);
   auto fresh = std::make_unique<LoadFlowWork>();
-  ASSERT_EQ(ComputeNetwork(*fresh_net, *fresh, kLoadFlowStage), ComputeOutcome::Computed);
-  ASSERT_EQ(ComputeNetwork(*net, *work, kLoadFlowStage), ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*fresh_net, *fresh, kLoadFlowStage).outcome, ComputeOutcome::Computed);
+  ASSERT_EQ(ComputeNetwork(*net, *work, kLoadFlowStage).outcome, ComputeOutcome::Computed);
   ExpectSameResult(*net, *fresh_net, "longer tie line");
   EXPECT_NE(net->area(1).exchange_p, 0.0f);
 }

@@ -43,11 +43,11 @@ inline std::unique_ptr<Network> ReadNetwork(const std::string& name, MessageSink
 inline bool Compute(Network& net) {
   static LoadFlowWork work;
   CheckShown observer;
-  if (ComputeNetwork(net, work, kCheckStage | kMatrixStage | kOrderStage, &observer) !=
+  if (ComputeNetwork(net, work, kCheckStage | kMatrixStage | kOrderStage, &observer).outcome !=
       ComputeOutcome::Computed)
     return false;
   net.c.check_request = net.c.config_request = net.c.order_request = 0;
-  return ComputeNetwork(net, work, kLoadFlowStage, &observer) == ComputeOutcome::Computed;
+  return ComputeNetwork(net, work, kLoadFlowStage, &observer).outcome == ComputeOutcome::Computed;
 }
 
 }  // namespace sitcalc::testing

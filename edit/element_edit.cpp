@@ -90,7 +90,8 @@ bool BranchUsable(Network& net, ElementKind kind, int k, std::string* why) {
   const int first = FirstSubBranch(net, kind, k);
   const int n = kind == ElementKind::Trafo3 ? 3 : 1;
   for (int i = 0; i < n; ++i) {
-    FillBranch(net, first + i, kFillValues, rec);
+    FillBranch(net, first + i, kFillValues, rec, &net.branch_params);
+    NoteWindingNodes(net.c, rec);
     if (rec.params_ok) continue;
     if (why != nullptr) {
       PutUnusableBranchMessage(net, rec);

@@ -118,7 +118,12 @@ TEST(BranchParams, UnchangedDataTakeTheKeptResult) {
   Collect(*net, first, n);
   Collect(*net, again, n);
   EXPECT_TRUE(Same(first, again, n));
-  // A mark in the kept results shows that the next filling takes them.
+  // The check and the matrix keep the results; a mark in them shows that
+  // the next filling takes them.
+  for (int i = 1; i <= n; ++i) {
+    BranchRecord kept;
+    FillBranch(*net, i, kFillValues, kept, &net->branch_params);
+  }
   net->branch_params.line[0].result.g = 1234.5;
   net->branch_params.trafo3[0].sub[2].b2 = -77.0;
   BranchRecord rec;
@@ -127,10 +132,15 @@ TEST(BranchParams, UnchangedDataTakeTheKeptResult) {
   rec.subbranch = 3;
   FillThreeWindingRecord(*net, 1, kFillShow, rec);
   EXPECT_EQ(rec.b2, -77.0);
-  // Its data changed, the element is computed again.
+  // Its data changed, the element is computed again; a filling only
+  // reads the network, so the kept result stays until it is kept anew.
   net->line(1).DELKA = 12.5f;
   FillLineRecord(*net, 1, kFillValues, rec);
   EXPECT_NE(rec.g, 1234.5);
+  EXPECT_EQ(net->branch_params.line[0].result.g, 1234.5);
+  const double computed = rec.g;
+  FillLineRecord(*net, 1, kFillValues, rec, &net->branch_params);
+  EXPECT_EQ(net->branch_params.line[0].result.g, computed);
 }
 
 TEST(BranchParams, ThreeWindingSubBranchesInAnyOrderAsComputedAlone) {

@@ -157,7 +157,8 @@ int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
 
 // ---- fill operations ------------------------------------------------------------
 
-void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
+void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep) {
   const Line& ln = net.line(k);
   rec.kind = BranchKind::Line;
   rec.element = static_cast<int32_t>(k);
@@ -168,11 +169,12 @@ void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec) {
   if (!IsParameterMode(mode)) return;
   const bool typed = ln.type > 0 && ln.type <= ClampCount(net.c.n_line_types, Slots(net.line_types));
   SetTypeName(rec, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
-  LineParameters(net, k, rec);
+  LineParameters(net, k, rec, keep);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
 
-void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
+void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                           BranchParamMemo* keep) {
   const Trafo2& tr = net.trafo2(k);
   rec.kind = BranchKind::Trafo2;
   rec.element = static_cast<int32_t>(k);
@@ -183,7 +185,7 @@ void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec) {
   if (!IsParameterMode(mode)) return;
   const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo2_types, Slots(net.trafo2_types));
   SetTypeName(rec, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
-  TwoWindingParameters(net, k, rec);
+  TwoWindingParameters(net, k, rec, keep);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
 
@@ -202,7 +204,7 @@ int8_t WindingArea(const NodeTable& nodes, const Trafo3& tr, int used, bool has_
 
 // The windings of the transformer: everything that does not depend on the
 // selected sub-branch and winding.
-void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
+void FillThreeWindingTopology(const Network& net, const Trafo3& tr, int k, char mode,
                               BranchRecord& rec) {
   const NodeTable nodes(net);
   bool own = true;
@@ -221,9 +223,6 @@ void FillThreeWindingTopology(Network& net, const Trafo3& tr, int k, char mode,
     if (has_fict[w])
       rec.winding_nodes[w] =
           own ? nodes.ExistingFictitious(ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
-    // The variant file keeps the winding nodes of the last three-winding
-    // transformer walked with the branch ends last resolved.
-    net.c.end_nodes[w] = rec.winding_nodes[w];
     rec.end_name[w] = nodes.Name(tr.node[w]);
   }
   for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(nodes, tr, used, has_fict[w], w);
@@ -248,11 +247,11 @@ void SelectThreeWindingEnds(const Trafo3& tr, BranchRecord& rec) {
 
 // Everything of the selected sub-branch and winding: their ends and, in the
 // parameter modes, the sub-branch's parameters and the printed texts.
-void FillThreeWindingSelection(Network& net, const Trafo3& tr, int k, char mode,
-                               BranchRecord& rec) {
+void FillThreeWindingSelection(const Network& net, const Trafo3& tr, int k, char mode,
+                               BranchRecord& rec, BranchParamMemo* keep) {
   SelectThreeWindingEnds(tr, rec);
   if (!IsParameterMode(mode)) return;
-  ThreeWindingParameters(net, k, rec.subbranch, rec);
+  ThreeWindingParameters(net, k, rec.subbranch, rec, keep);
   if (mode != kFillShow) return;
   const NodeTable nodes(net);
   rec.state_mark = rec.STAV == 0 ? '-' : ' ';
@@ -271,7 +270,8 @@ int16_t ValidSelection(int n) { return static_cast<int16_t>(n >= 1 && n <= 3 ? n
 
 }  // namespace
 
-void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
+void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                            BranchParamMemo* keep) {
   const Trafo3& tr = net.trafo3(k);
   rec.winding = ValidSelection(rec.winding);
   rec.subbranch = ValidSelection(rec.subbranch);
@@ -285,21 +285,26 @@ void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec) {
         tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, Slots(net.trafo3_types));
     SetTypeName(rec, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
   }
-  FillThreeWindingSelection(net, tr, k, mode, rec);
+  FillThreeWindingSelection(net, tr, k, mode, rec, keep);
 }
 
-void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
-                                 BranchRecord& rec) {
+void SelectThreeWindingSubBranch(const Network& net, int k, int m, int w, char mode,
+                                 BranchRecord& rec, BranchParamMemo* keep) {
   rec.subbranch = ValidSelection(m);
   rec.winding = ValidSelection(w);
   if (rec.kind != BranchKind::Trafo3 || rec.element != k) {
-    FillThreeWindingRecord(net, k, mode, rec);
+    FillThreeWindingRecord(net, k, mode, rec, keep);
     return;
   }
-  FillThreeWindingSelection(net, net.trafo3(k), k, mode, rec);
+  FillThreeWindingSelection(net, net.trafo3(k), k, mode, rec, keep);
 }
 
 // ---- all branches in one sequence -----------------------------------------------
+
+void NoteWindingNodes(ControlBlock& c, const BranchRecord& rec) {
+  if (rec.kind != BranchKind::Trafo3) return;
+  for (int w = 0; w < 3; ++w) c.end_nodes[w] = rec.winding_nodes[w];
+}
 
 int SubBranchCount(const Network& net) {
   return ClampCount(net.c.NVED, Slots(net.lines)) + ClampCount(net.c.NT2, Slots(net.trafo2s)) +
@@ -329,33 +334,35 @@ BranchPosition PositionOf(const Network& net, int index) {
 
 }  // namespace
 
-void FillBranch(Network& net, int index, char mode, BranchRecord& rec) {
+void FillBranch(const Network& net, int index, char mode, BranchRecord& rec,
+                BranchParamMemo* keep) {
   const BranchPosition at = PositionOf(net, index);
   switch (at.kind) {
     case BranchKind::Line:
-      FillLineRecord(net, at.element, mode, rec);
+      FillLineRecord(net, at.element, mode, rec, keep);
       return;
     case BranchKind::Trafo2:
-      FillTransformerRecord(net, at.element, mode, rec);
+      FillTransformerRecord(net, at.element, mode, rec, keep);
       return;
     case BranchKind::Trafo3:
       rec.subbranch = static_cast<int16_t>(at.subbranch);
       rec.winding = static_cast<int16_t>(at.winding);
-      FillThreeWindingRecord(net, at.element, mode, rec);
+      FillThreeWindingRecord(net, at.element, mode, rec, keep);
       return;
   }
 }
 
-void FillNextBranch(Network& net, int index, char mode, BranchRecord& rec) {
+void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep) {
   const BranchPosition at = PositionOf(net, index);
   const bool same_transformer = at.kind == BranchKind::Trafo3 && at.subbranch > 1 &&
                                 rec.kind == BranchKind::Trafo3 && rec.element == at.element &&
                                 rec.subbranch == at.subbranch - 1;
   if (!same_transformer) {
-    FillBranch(net, index, mode, rec);
+    FillBranch(net, index, mode, rec, keep);
     return;
   }
-  SelectThreeWindingSubBranch(net, at.element, at.subbranch, at.winding, mode, rec);
+  SelectThreeWindingSubBranch(net, at.element, at.subbranch, at.winding, mode, rec, keep);
 }
 
 }  // namespace sitcalc

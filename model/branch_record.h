@@ -41,6 +41,13 @@ inline constexpr char kFillValues = 'V';    // everything but the printed texts
 // Kind codes of the branch (the results report prints them).
 enum class BranchKind : int8_t { Line = 1, Trafo2 = 2, Trafo3 = 5 };
 
+// The element table a branch kind lives in.
+inline ElementKind ElementKindOf(BranchKind k) {
+  return k == BranchKind::Line     ? ElementKind::Line
+         : k == BranchKind::Trafo2 ? ElementKind::Trafo2
+                                   : ElementKind::Trafo3;
+}
+
 // Nameplate and zero-sequence data of the element, copied unchanged for the
 // writer, the corrections and the reports. Index 0..2 = winding or end 1..3.
 // Two-winding: SN[0], UN[0..1], Ek[0], Pk[0], IN[0..1], zap[0..1],
@@ -135,31 +142,43 @@ struct BranchRecord {
   Name9 printed_end_name[3];
 };
 
-// Fill operations. For three-winding transformers they also note the three
-// winding nodes in the control block's end_nodes, which only the variant
-// file keeps.
-void FillLineRecord(Network& net, int k, char mode, BranchRecord& rec);
-void FillTransformerRecord(Network& net, int k, char mode, BranchRecord& rec);
+// Fill operations; they only read the network. The parameters of a mode
+// that has them are those of model/element_params.h, kept in keep when it
+// is given.
+void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep = nullptr);
+void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                           BranchParamMemo* keep = nullptr);
 // rec.winding and rec.subbranch select the winding and the sub-branch.
-void FillThreeWindingRecord(Network& net, int k, char mode, BranchRecord& rec);
+void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                            BranchParamMemo* keep = nullptr);
 // Selects sub-branch m and winding w in a record that FillThreeWindingRecord
 // filled for transformer k in the same mode, with nothing in the network
 // changed since: the record is then the same as a filling with these
 // selections, without resolving the windings again. A record of another
 // element is filled anew.
-void SelectThreeWindingSubBranch(Network& net, int k, int m, int w, char mode,
-                                 BranchRecord& rec);
+void SelectThreeWindingSubBranch(const Network& net, int k, int m, int w, char mode,
+                                 BranchRecord& rec, BranchParamMemo* keep = nullptr);
+
+// The variant file keeps, in the control block's end_nodes, the winding
+// nodes of the last three-winding transformer that the check, the matrix
+// assembly or the editor walked (after the branch ends last resolved, see
+// NoteBranchEnds); nothing reads them back. Those walks note a record they
+// filled here (a record of another kind is left alone).
+void NoteWindingNodes(ControlBlock& c, const BranchRecord& rec);
 
 // All (sub-)branches in one sequence: lines 1..NVED, two-winding
 // transformers 1..NT2, then each three-winding transformer as sub-branches
 // 1, 2, 3 (selected winding: the first winding of the sub-branch).
 int SubBranchCount(const Network& net);
-void FillBranch(Network& net, int index, char mode, BranchRecord& rec);
+void FillBranch(const Network& net, int index, char mode, BranchRecord& rec,
+                BranchParamMemo* keep = nullptr);
 // The same filling for a walk over the sequence in order: when rec holds
 // the sub-branch before index of the same three-winding transformer, filled
 // in this mode with nothing in the network changed since, only the
 // sub-branch is selected anew.
-void FillNextBranch(Network& net, int index, char mode, BranchRecord& rec);
+void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep = nullptr);
 
 // Number of the fictitious node a branch end gets; the connectivity check
 // creates them in this same order. 0 when the element is fully on or off.

@@ -210,6 +210,8 @@ TEST(FillThreeWindingRecord, OpenTertiaryEndsBothOfItsSubBranchesInItsNode) {
     EXPECT_EQ(rec.end_node[1], want_second[sub - 1]);
     EXPECT_EQ(rec.winding_node, fict);
     EXPECT_FALSE(rec.winding_connected);
+    EXPECT_EQ(rec.winding_nodes[2], fict);
+    NoteWindingNodes(f.net().c, rec);
     EXPECT_EQ(f.net().c.end_nodes[2], fict);
     EXPECT_EQ(rec.n_subbranches, 3);
   }

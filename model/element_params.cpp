@@ -215,6 +215,21 @@ const Entry& KeptEntry(Entry& e, const Data& d, Compute compute) {
   return e;
 }
 
+// The result for data d: with keep, KeptEntry's in keep; else the kept
+// one when its data are unchanged, or one computed into fresh (the same
+// figures KeptEntry would keep).
+template <typename Entry, typename Data, typename Compute>
+const Entry& EntryFor(const Entry& kept, Entry* keep, const Data& d, Entry& fresh,
+                      Compute compute) {
+  if (keep != nullptr) return KeptEntry(*keep, d, compute);
+  if (kept.kept && SameData(kept.data, d)) return kept;
+  std::memcpy(static_cast<void*>(&fresh.data), &d, sizeof d);
+  compute(fresh);
+  return fresh;
+}
+
+void ComputeLineEntry(LineParamEntry& x) { ComputeLine(x.data, x.result); }
+
 // The parts every branch kind fills from its result alike.
 void ApplyResult(const BranchParamResult& r, BranchRecord& rec) {
   rec.params_ok = r.params_ok;
@@ -232,11 +247,13 @@ void ApplyResult(const BranchParamResult& r, BranchRecord& rec) {
 
 }  // namespace
 
-void LineParameters(Network& net, int k, BranchRecord& rec) {
+void LineParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   LineParamData d;
   GatherLine(net, k, d);
-  const LineParamEntry& e = KeptEntry(net.branch_params.line[k - 1], d,
-                                      [](LineParamEntry& x) { ComputeLine(x.data, x.result); });
+  LineParamEntry fresh;
+  const LineParamEntry& e = EntryFor(net.branch_params.line[k - 1],
+                                     keep != nullptr ? &keep->line[k - 1] : nullptr, d, fresh,
+                                     ComputeLineEntry);
   ApplyResult(e.result, rec);
   SplitTypeRef(d.type, rec);
   rec.DELKA = d.DELKA;
@@ -333,14 +350,17 @@ void ComputeTrafo2(const Trafo2ParamData& d, BranchParamResult& r) {
   r.noload_scale = s;
 }
 
+void ComputeTrafo2Entry(Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); }
+
 }  // namespace
 
-void TwoWindingParameters(Network& net, int k, BranchRecord& rec) {
+void TwoWindingParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   Trafo2ParamData d;
   GatherTrafo2(net, k, d);
-  const Trafo2ParamEntry& e =
-      KeptEntry(net.branch_params.trafo2[k - 1], d,
-                [](Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); });
+  Trafo2ParamEntry fresh;
+  const Trafo2ParamEntry& e = EntryFor(net.branch_params.trafo2[k - 1],
+                                       keep != nullptr ? &keep->trafo2[k - 1] : nullptr, d, fresh,
+                                       ComputeTrafo2Entry);
   const BranchParamResult& r = e.result;
   ApplyResult(r, rec);
   SplitTypeRef(d.type, rec);
@@ -485,14 +505,19 @@ void ComputeTrafo3(const Trafo3ParamData& d, BranchParamResult (&sub)[3]) {
   }
 }
 
+void ComputeTrafo3Entry(Trafo3ParamEntry& x) { ComputeTrafo3(x.data, x.sub); }
+
 }  // namespace
 
-void ThreeWindingParameters(Network& net, int k, int m, BranchRecord& rec) {
+void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec,
+                            BranchParamMemo* keep) {
   if (m < 1 || m > 3) m = 1;
   Trafo3ParamData d;
   GatherTrafo3(net, k, d);
-  const Trafo3ParamEntry& e = KeptEntry(net.branch_params.trafo3[k - 1], d,
-                                        [](Trafo3ParamEntry& x) { ComputeTrafo3(x.data, x.sub); });
+  Trafo3ParamEntry fresh;
+  const Trafo3ParamEntry& e = EntryFor(net.branch_params.trafo3[k - 1],
+                                       keep != nullptr ? &keep->trafo3[k - 1] : nullptr, d, fresh,
+                                       ComputeTrafo3Entry);
   const BranchParamResult& r = e.sub[m - 1];
   ApplyResult(r, rec);
   SplitTypeRef(d.type, rec);
@@ -529,7 +554,8 @@ int CheckBranchParameters(Network& net, int kind) {
   int bad = 0;
   const int n = SubBranchCount(net);
   for (int index = 1; index <= n; ++index) {
-    FillBranch(net, index, kFillValues, rec);
+    FillBranch(net, index, kFillValues, rec, &net.branch_params);
+    NoteWindingNodes(net.c, rec);
     if (rec.kind == BranchKind::Trafo3 && rec.subbranch != 1) continue;
     if (!rec.in_service || rec.params_ok) continue;
     PutUnusableBranchMessage(net, rec);

@@ -41,18 +41,25 @@ namespace sitcalc {
 double AdmittanceScale(const Network& net, double kv);
 
 // Line k: (R, X), B, IMAX, ratio0 and the pi-equivalent into rec.
-void LineParameters(Network& net, int k, BranchRecord& rec);
+void LineParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep = nullptr);
 
 // Two-winding transformer k: (R, X) referred to the primary, ratios, tap
 // factor, effective ratio, pi-equivalent, IMAX = max(IN1, IN2), no-load
 // losses, nameplate copies.
-void TwoWindingParameters(Network& net, int k, BranchRecord& rec);
+void TwoWindingParameters(const Network& net, int k, BranchRecord& rec,
+                          BranchParamMemo* keep = nullptr);
 
 // Three-winding transformer k, sub-branch m (1: windings 1-2, 2: 1-3,
 // 3: 2-3). rec.winding_nodes must hold the winding nodes. One reduction of
 // the transformer gives all three sub-branches, so they may be asked in any
 // order. IMAX is the limit of the selected winding rec.winding.
-void ThreeWindingParameters(Network& net, int k, int m, BranchRecord& rec);
+void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec,
+                            BranchParamMemo* keep = nullptr);
+
+// The results above are read from net.branch_params when their data are
+// unchanged. A stale one is computed anew: kept in keep when it is given
+// (net's own memo, handed in by the check, the matrix and the editor, which
+// may change the network anyway), else only used.
 
 // Puts the message for a branch without a usable pi-equivalent into the
 // message line: "NEPRIPUSTNE PARAMETRY VEDENI ", "... TRAFA " or

@@ -23,12 +23,26 @@ std::string_view FormatMessageLine(const Network& net, int severity, char (&buf)
   return {buf, n};
 }
 
-void ShowMessage(Network& net, int severity, int kind) {
+namespace {
+
+void SetMarks(Network& net, int severity) {
   if (severity >= 2) net.c.warning_mark = 'A';
   if (severity >= 3) net.c.error = 1;
+}
+
+// Messages of the screen (and those only noted) are the computation's
+// messages; the lines only for the report or the log are its printout.
+void Record(Network& net, int severity, int kind, MessageSubject subject, std::string_view line) {
+  if (net.recorder == nullptr || (kind != 0 && (kind & kToScreen) == 0)) return;
+  net.recorder->Record({severity, kind, subject, line});
+}
+
+void Show(Network& net, int severity, int kind, MessageSubject subject) {
+  SetMarks(net, severity);
   if (kind & kToLog) ++net.c.log_lines;
   char buf[81];
   std::string_view line = FormatMessageLine(net, severity, buf);
+  Record(net, severity, kind, subject, line);
   MessageSink* sink = net.sink;
   if (sink == nullptr) return;
   if ((kind & kToReport) && !sink->ReportIsScreen()) {
@@ -46,9 +60,30 @@ void ShowMessage(Network& net, int severity, int kind) {
   if (kind & kToScreen) sink->ScreenLine(line);
 }
 
+}  // namespace
+
+void ShowMessage(Network& net, int severity, int kind) { Show(net, severity, kind, {}); }
+
 void ShowMessage(Network& net, int severity, int kind, std::string_view text) {
   net.c.message.set(text);
-  ShowMessage(net, severity, kind);
+  Show(net, severity, kind, {});
+}
+
+void ShowMessage(Network& net, int severity, int kind, MessageSubject subject) {
+  Show(net, severity, kind, subject);
+}
+
+void ShowMessage(Network& net, int severity, int kind, std::string_view text,
+                 MessageSubject subject) {
+  net.c.message.set(text);
+  Show(net, severity, kind, subject);
+}
+
+void NoteMessage(Network& net, int severity, MessageSubject subject) {
+  SetMarks(net, severity);
+  if (net.recorder == nullptr) return;
+  char buf[81];
+  Record(net, severity, 0, subject, FormatMessageLine(net, severity, buf));
 }
 
 void ClearNumericFailure() { std::feclearexcept(FE_ALL_EXCEPT); }
@@ -64,7 +99,7 @@ static void ReportNumericFailure(Network& net) {
     return;
   }
   net.c.numeric_reported = 1;
-  ShowMessage(net, 3, kToScreen | kToReport, kNumericText);
+  ShowMessage(net, 3, kToScreen | kToReport, kNumericText, {MessageCode::NumericFailure});
 }
 
 bool CheckNumericFailure(Network& net) {

@@ -362,6 +362,7 @@ struct BranchParamMemo {
 };
 
 class MessageSink;
+class MessageRecorder;
 
 // ---- the model --------------------------------------------------------------------
 struct Network {
@@ -397,11 +398,15 @@ struct Network {
 
   // Where ShowMessage sends its lines; not part of the stored model.
   MessageSink* sink = nullptr;
+  // Who keeps the messages as records while a computation runs (nullptr:
+  // nobody); not part of the stored model.
+  MessageRecorder* recorder = nullptr;
 
   // 1-based accessors; index 0 is "none" and must not be dereferenced.
   Node& node(int i) { return at(nodes, i); }
   const Node& node(int i) const { return at(nodes, i); }
   Delivery& delivery(int i) { return at(deliveries, i); }
+  const Delivery& delivery(int i) const { return at(deliveries, i); }
   Supply& supply(int i) { return at(supplies, i); }
   const Supply& supply(int i) const { return at(supplies, i); }
   Level& level(int i) { return at(levels, i); }

@@ -260,22 +260,14 @@ void Number(std::string& out, double v) {
   out += buf;
 }
 
-const char* OutcomeWord(ComputeOutcome o) {
-  switch (o) {
-    case ComputeOutcome::OutOfBand: return "out_of_band";
-    case ComputeOutcome::ArithmeticFailure: return "arithmetic_failure";
-    default: return "not_converged";
-  }
-}
-
-// The limit in the outcome's words where it is one.
-const char* LimitWord(LoadLimit l) {
+// The limit in the outcomes' words where it is one.
+std::string_view LimitWord(LoadLimit l) {
   switch (l) {
     case LoadLimit::None: return "none";
-    case LoadLimit::OutOfBand: return "out_of_band";
-    case LoadLimit::ArithmeticFailure: return "arithmetic_failure";
+    case LoadLimit::OutOfBand: return OutcomeWord(ComputeOutcome::OutOfBand);
+    case LoadLimit::ArithmeticFailure: return OutcomeWord(ComputeOutcome::ArithmeticFailure);
     case LoadLimit::NotMonotone: return "not_monotone";
-    default: return "not_converged";
+    default: return OutcomeWord(ComputeOutcome::NotConverged);
   }
 }
 
@@ -306,9 +298,9 @@ void LimitFields(const Network& net, const FailureDiagnosis& d, std::string& out
 
 }  // namespace
 
-void DiagnoseComputation(const Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+void DiagnoseComputation(const Network& net, const LoadFlowWork& failed, const ComputeResult& result,
                          DiagnosisScratch& scratch, DiagnosisResult& out) {
-  DiagnoseFailure(net, failed, outcome, scratch.calc, out.found);
+  DiagnoseFailure(net, failed, result, scratch.calc, out.found);
   out.branch = WeakBranch{};
   if (scratch.calc.weak_computed) out.branch = MostLoadedBranch(scratch.calc.weak, scratch.flows);
 }

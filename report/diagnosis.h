@@ -36,7 +36,7 @@ struct DiagnosisScratch {
 
 // The whole diagnosis of net's failed computation (calc/diagnosis.h) and
 // the most loaded branch at the loadability. net is only read.
-void DiagnoseComputation(const Network& net, const LoadFlowWork& failed, ComputeOutcome outcome,
+void DiagnoseComputation(const Network& net, const LoadFlowWork& failed, const ComputeResult& result,
                          DiagnosisScratch& scratch, DiagnosisResult& out);
 
 // Where the lines of the diagnosis go.

@@ -228,7 +228,7 @@ LoadingClass ClassifyLoading(double pct) {
   return LoadingClass::Normal;
 }
 
-std::string DotGraphText(Network& net) {
+std::string DotGraphText(const Network& net) {
   auto flows = std::make_unique<FlowTable>();
   ComputeAllFlows(net, *flows);
   double lo, hi;

@@ -19,7 +19,7 @@
 namespace sitcalc {
 
 // The graph text of a network the load flow has just computed.
-std::string DotGraphText(Network& net);
+std::string DotGraphText(const Network& net);
 
 // The classes the colours stand for.
 enum class VoltageClass { Below, Inside, Above, Isolated };

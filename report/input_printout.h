@@ -16,6 +16,6 @@ void InputPrintout(Network& net, ReportTarget& out);
 // Line types, impedance-data and nameplate two-winding types, three-winding
 // types. On the screen the window pages by itself every window_rows lines
 // (0: no paging).
-void TypeTablePrintout(Network& net, ReportTarget& out, int window_rows);
+void TypeTablePrintout(const Network& net, ReportTarget& out, int window_rows);
 
 }  // namespace sitcalc

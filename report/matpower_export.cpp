@@ -87,7 +87,7 @@ double Rating(const Network& net, const BranchRecord& rec) {
   return 0.0;  // the delta sections of a three-winding transformer have none of their own
 }
 
-void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
+void AddBranch(const Network& net, const BranchRecord& rec, Branches& out) {
   const int a = rec.end_node[0], z = rec.end_node[1];
   if (!BusInCase(net, a) || !BusInCase(net, z)) return;
   const double s = kBaseMVA * UnitPerMW(net);
@@ -108,7 +108,7 @@ void AddBranch(Network& net, const BranchRecord& rec, Branches& out) {
               Num(v.tap) + "\t0\t1\t-360\t360;\t% " + name + "\n";
 }
 
-Branches CollectBranches(Network& net) {
+Branches CollectBranches(const Network& net) {
   Branches out;
   out.shunt.resize(static_cast<std::size_t>(net.node_slots()) + 1);
   BranchRecord rec;
@@ -248,7 +248,7 @@ bool IsMatlabFunctionName(std::string_view name) {
   return true;
 }
 
-std::string MatpowerCaseText(Network& net, std::string_view name) {
+std::string MatpowerCaseText(const Network& net, std::string_view name) {
   const Branches br = CollectBranches(net);
   const std::string id = Identifier(name);
   std::string t;

@@ -29,7 +29,7 @@ namespace sitcalc {
 // The case text; name is the function name (the file's base name without
 // ".m"), made a valid identifier. Reads a network the load flow has just
 // computed.
-std::string MatpowerCaseText(Network& net, std::string_view name);
+std::string MatpowerCaseText(const Network& net, std::string_view name);
 
 // True when name can be the name of a MATLAB function, by which MATPOWER
 // (and MATLAB or Octave) calls a case file: a letter, then letters, digits

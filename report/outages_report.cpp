@@ -1,5 +1,6 @@
 #include "report/outages_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,16 +13,15 @@ namespace {
 
 constexpr int kMaxRestarts = 1000;  // a pager that keeps asking cannot hang us
 
-// Not-ok outcomes by severity; ok last.
-int Severity(OutageOutcome o) {
-  switch (o) {
-    case OutageOutcome::Failed: return 0;
-    case OutageOutcome::NotConverged: return 1;
-    case OutageOutcome::OutOfBand: return 2;
-    case OutageOutcome::Islanded: return 3;
-    case OutageOutcome::Ok: break;
+// Not-ok outcomes by severity: the other failures, not converged, out of
+// band, islanded; ok last.
+int Severity(const OutageResult& r) {
+  switch (r.outcome) {
+    case ComputeOutcome::Computed: return OutageIslanded(r) ? 3 : 4;
+    case ComputeOutcome::NotConverged: return 1;
+    case ComputeOutcome::OutOfBand: return 2;
+    default: return 0;
   }
-  return 4;
 }
 
 // The groups of the report order: the outages that did not compute, the
@@ -30,7 +30,7 @@ int Group(const OutageResult& r) { return !r.computed ? 0 : OutageMarked(r) ? 1 
 
 bool Worse(const OutageResult& a, const OutageResult& b) {
   if (Group(a) != Group(b)) return Group(a) < Group(b);
-  if (Severity(a.outcome) != Severity(b.outcome)) return Severity(a.outcome) < Severity(b.outcome);
+  if (Severity(a) != Severity(b)) return Severity(a) < Severity(b);
   if (!a.computed) return false;
   if (a.max_loading != b.max_loading) return a.max_loading > b.max_loading;
   return a.min_u < b.min_u;
@@ -79,7 +79,11 @@ constexpr std::string_view kMark = "!";
 Row OutageLine(const Network& net, const OutageResult& r, bool wide) {
   Row row;
   row.Text(1, OutageMarked(r) ? kMark : "").Text(9, BranchText(net, r.element)).Blank(1);
-  row.Text(6, OutageKindCode(r.element.kind)).Blank(1).Text(13, OutageOutcomeCode(r.outcome));
+  // The outcome's word whole, should it be longer than its column
+  // ("arithmetic_failure").
+  const std::string_view outcome = OutageOutcomeWord(r);
+  row.Text(6, OutageKindCode(r.element.kind)).Blank(1);
+  row.Text(std::max(13, static_cast<int>(outcome.size())), outcome);
   if (wide)
     row.Int(3, r.iterations).Int(5, r.isolated_nodes).Fixed(9, 1, r.lost_p).Fixed(11, 1, r.lost_q)
         .Fixed(9, 1, r.lost_gen_p);
@@ -106,7 +110,7 @@ int Count(const OutageWork& w, bool (*which)(const OutageResult&)) {
   return n;
 }
 
-bool NotOk(const OutageResult& r) { return r.outcome != OutageOutcome::Ok; }
+bool NotOk(const OutageResult& r) { return r.outcome != ComputeOutcome::Computed || OutageIslanded(r); }
 
 void WriteText(ReportTarget& out, const char* line, int n) {
   out.WriteLine(n, std::string_view(line, static_cast<std::size_t>(n)));
@@ -129,7 +133,7 @@ void SummaryLines(const OutageWork& w, VoltageBand band, ScreeningOutcome how, i
 }
 
 // The table; false when the pager asks to start again at a named outage.
-bool Table(Network& net, const OutageWork& w, const std::vector<int>& order, bool& searching,
+bool Table(const Network& net, const OutageWork& w, const std::vector<int>& order, bool& searching,
            VoltageBand band, ScreeningOutcome how, int listed, ReportTarget& out) {
   int width = 1;
   bool& paging = out.Paging();
@@ -202,7 +206,7 @@ void WorstFirst(const OutageWork& work, std::vector<int>& order) {
   }
 }
 
-void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
+void OutageReport(const Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
                   int listed, ReportTarget& out) {
   std::vector<int> order;
   WorstFirst(work, order);
@@ -223,7 +227,7 @@ std::string OutagesCsv(const Network& net, const OutageWork& work) {
     out += ',';
     out += OutageKindCode(r.element.kind);
     out += ',';
-    out += OutageOutcomeCode(r.outcome);
+    out += OutageOutcomeWord(r);
     CsvInt(out, r.iterations);
     CsvInt(out, r.isolated_nodes);
     CsvNumber(out, r.lost_p);

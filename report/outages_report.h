@@ -32,7 +32,7 @@ namespace sitcalc {
 void WorstFirst(const OutageWork& work, std::vector<int>& order);
 
 // The report section of a screening of net (names are taken from it).
-void OutageReport(Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
+void OutageReport(const Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
                   int listed, ReportTarget& out);
 
 // outages.csv of a screening, one row per outage computed, in data order.

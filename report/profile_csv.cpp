@@ -73,7 +73,7 @@ void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, con
                 std::string_view label, const StepSummary& s) {
   Text(f, label);
   f.Put(',');
-  f.Put(StepOutcomeCode(s.outcome));
+  f.Put(OutcomeWord(s.outcome));
   Int(f, s.iterations);
   if (!s.computed) {
     Empty(f, 12);

@@ -1,5 +1,6 @@
 #include "report/profile_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -65,7 +66,11 @@ void StepLines(const Network& net, const LoadProfile& profile, const std::vector
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const StepSummary& s = steps[k];
     Line line;
-    line.Blank(1).Text(kLabelWidth, profile.labels[k]).Blank(1).Text(13, StepOutcomeCode(s.outcome));
+    // The outcome's word whole, should it be longer than its column
+    // ("arithmetic_failure", a step that did not compute: nothing follows).
+    const std::string_view outcome = OutcomeWord(s.outcome);
+    line.Blank(1).Text(kLabelWidth, profile.labels[k]).Blank(1);
+    line.Text(std::max(13, static_cast<int>(outcome.size())), outcome);
     if (s.computed) {
       line.Fixed(7, 3, s.min_u).Blank(1).Text(9, NodeName(net, s.min_u_node));
       if (s.max_loading_row >= 0)

@@ -30,10 +30,9 @@ bool ProfileRun::WriteCsv(const ProfileCsvFiles& files, std::string& error) {
 }
 
 void ProfileRun::Step(std::size_t k) {
-  const ComputeOutcome outcome = ComputeProfileStep(base_, profile_.steps[k], *work_);
+  const ComputeResult result = ComputeProfileStep(base_, profile_.steps[k], *work_);
   StepSummary& s = summaries_[k];
-  MeasureStep(work_->net, outcome, work_->lf.iter, *rows_, band_, static_cast<int>(k), *flows_, s,
-              *totals_);
+  MeasureStep(work_->net, result, *rows_, band_, static_cast<int>(k), *flows_, s, *totals_);
   if (csv_) csv_->Step(work_->net, *flows_, *rows_, profile_.labels[k], s);
 }
 

@@ -29,7 +29,7 @@ constexpr int kCurrentFirst = 51, kCurrentLast = 55;
 
 class ReportPass {
  public:
-  ReportPass(Network& net, char selector, ReportTarget& out, ResultsWork& work)
+  ReportPass(const Network& net, char selector, ReportTarget& out, ResultsWork& work)
       : net_(net), sel_(selector), out_(out), flows_(work.flows), sums_(work.sums) {}
 
   void Run() {
@@ -426,7 +426,7 @@ class ReportPass {
                   q}));
   }
 
-  Network& net_;
+  const Network& net_;
   const char sel_;
   ReportTarget& out_;
   FlowTable& flows_;
@@ -450,7 +450,7 @@ bool ResultsReport(Network& net, char selector, ReportTarget& out, ResultsWork& 
   return true;
 }
 
-void WriteResults(Network& net, char selector, ReportTarget& out, ResultsWork& work) {
+void WriteResults(const Network& net, char selector, ReportTarget& out, ResultsWork& work) {
   ReportPass(net, selector, out, work).Run();
 }
 

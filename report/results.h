@@ -30,7 +30,7 @@ bool ResultsReport(Network& net, char selector, ReportTarget& out, ResultsWork& 
                    std::string_view missing);
 
 // The report from flows already in work.flows (ComputeAllFlows).
-void WriteResults(Network& net, char selector, ReportTarget& out, ResultsWork& work);
+void WriteResults(const Network& net, char selector, ReportTarget& out, ResultsWork& work);
 
 // The message when results are asked for before a successful computation,
 // for the user of the program, and for a batch run whose computation failed.

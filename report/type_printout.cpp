@@ -19,7 +19,7 @@ constexpr int kCounterHeadings[] = {2, 3, 4, 5};
 
 class TypePass {
  public:
-  TypePass(Network& net, ReportTarget& out, int rows) : net_(net), out_(out), rows_(rows) {}
+  TypePass(const Network& net, ReportTarget& out, int rows) : net_(net), out_(out), rows_(rows) {}
 
   void Run() {
     const int n_tables = 4;
@@ -190,7 +190,7 @@ class TypePass {
                                  t.earth[1].re, t.earth[1].im, t.earth[2].re, t.earth[2].im}));
   }
 
-  Network& net_;
+  const Network& net_;
   ReportTarget& out_;
   int rows_;
   int counter_ = 0;
@@ -199,7 +199,7 @@ class TypePass {
 
 }  // namespace
 
-void TypeTablePrintout(Network& net, ReportTarget& out, int window_rows) {
+void TypeTablePrintout(const Network& net, ReportTarget& out, int window_rows) {
   TypePass(net, out, window_rows).Run();
 }
 
