@@ -8,13 +8,15 @@
 
 #include "calc/compute.h"
 #include "model/network.h"
+#include "report/check_lines.h"
+#include "report/intermediate_table.h"
 
 namespace sitcalc {
 
 // Console of a batch load flow: protocol lines to standard error, no Esc
 // (nor a title that offers it), "pokracovat v iteracich Ano/Ne" answered N;
 // intermediate results go to the report.
-class BatchLoadFlowConsole : public LoadFlowConsole {
+class BatchLoadFlowConsole : public LoadFlowConsole, public IntermediatePager {
  public:
   explicit BatchLoadFlowConsole(Network& net) : net_(net) {}
   void Begin(std::string_view title) override;
@@ -22,6 +24,9 @@ class BatchLoadFlowConsole : public LoadFlowConsole {
   bool EscPressed() override { return false; }
   bool TakesEsc() const override { return false; }
   bool ContinueIterating() override;
+  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+    ShowIntermediateResults(net, w, *this);
+  }
   void IntermediateLine(std::string_view line) override;
 
  private:
@@ -35,9 +40,11 @@ class BatchObserver : public ComputeObserver {
  public:
   explicit BatchObserver(Network& net) : console_(net) {}
   bool ShowsCheck() const override { return true; }
+  CheckDialog* CheckQuestions() override { return &check_; }
   LoadFlowConsole* Protocol() override { return &console_; }
 
  private:
+  CheckLines check_;
   BatchLoadFlowConsole console_;
 };
 

@@ -9,13 +9,15 @@
 
 #include "app/batch.h"
 #include "app/batch_compute.h"
+#include "calc/parallel_cases.h"
 #include "model/message.h"
 #include "report/channel_target.h"
 #include "report/outages_report.h"
 
 namespace sitcalc {
 
-const char* const kOutageUsage = "               [--outages all|NAME[,NAME...]] [--band LO:HI]\n";
+const char* const kOutageUsage =
+    "               [--outages all|NAME[,NAME...]] [--band LO:HI] [--jobs N] [--part K/N]\n";
 
 const char* const kOutageHelp =
     "Outage screening (N-1): --outages all takes every line and transformer in\n"
@@ -24,7 +26,14 @@ const char* const kOutageHelp =
     "are isolated, the load flow starts from the base case. The report gets\n"
     "the section \"KONTROLA VYPADKU PRVKU (N-1)\", worst outages first; --csv\n"
     "DIR also writes outages.csv (data order). --band LO:HI is the voltage\n"
-    "band of the screening in percent of nominal (default 90:110).\n";
+    "band of the screening in percent of nominal (default 90:110).\n"
+    "--jobs N computes the outages on N threads (default: every core the run\n"
+    "may use; 1 computes them one after another); the results are the same\n"
+    "for every N. --part K/N screens only the K-th of N shares of the list:\n"
+    "outages (K-1)*M/N to K*M/N-1 of the M listed, counted from 0, rounded\n"
+    "down. outages.csv of the shares K = 1..N, the first whole and the\n"
+    "others without their header line (tail -n +2), joined in the order of\n"
+    "K, equal the outages.csv of the whole screening.\n";
 
 namespace {
 
@@ -60,6 +69,30 @@ bool ParseScreeningBand(std::string_view v, VoltageBand& band) {
   return true;
 }
 
+// A whole number from 1 to most, nothing else.
+bool CountFrom1(std::string_view text, int most, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  return !text.empty() && text[0] != '-' && ec == std::errc{} && stop == end && value >= 1 &&
+         value <= most;
+}
+
+constexpr int kMostJobs = 4096;
+
+bool ParsePart(std::string_view v, OutageOptions& o) {
+  const std::size_t slash = v.find('/');
+  return slash != std::string_view::npos &&
+         CountFrom1(v.substr(slash + 1), kMaxTableEntries, o.parts) &&
+         CountFrom1(v.substr(0, slash), o.parts, o.part);
+}
+
+// Keeps the share of the list that this run's part screens.
+void KeepShare(const OutageOptions& o, OutageList& list) {
+  const CaseShare share = ShareOf(list.count, o.part, o.parts);
+  for (int k = share.first; k < share.end; ++k) list.element[k - share.first] = list.element[k];
+  list.count = share.end - share.first;
+}
+
 bool Holds(const OutageList& list, OutageElement e) {
   for (int k = 0; k < list.count; ++k)
     if (list.element[k].kind == e.kind && list.element[k].index == e.index) return true;
@@ -76,8 +109,8 @@ bool ResolveOutages(const Network& net, const std::string& names, OutageList& li
     std::size_t comma = names.find(',', from);
     if (comma == std::string::npos) comma = names.size();
     const std::string name = names.substr(from, comma - from);
-    OutageElement e;
-    if (name.empty() || name.size() > Name9::size() || !FindBranch(net, name, e)) {
+    const OutageElement e = name.size() > Name9::size() ? OutageElement{} : FindBranch(net, name);
+    if (name.empty() || !e) {
       error = "--outages: no line or transformer named \"" + name + "\"";
       return false;
     }
@@ -95,12 +128,24 @@ bool ResolveOutages(const Network& net, const std::string& names, OutageList& li
 int ParseOutageOption(int argc, char** argv, int& i, OutageOptions& o, std::string& error) {
   const char* a = argv[i];
   const bool outages = std::strcmp(a, "--outages") == 0;
-  if (!outages && std::strcmp(a, "--band") != 0) return 0;
+  const bool jobs = std::strcmp(a, "--jobs") == 0, part = std::strcmp(a, "--part") == 0;
+  if (!outages && !jobs && !part && std::strcmp(a, "--band") != 0) return 0;
   if (i + 1 >= argc || argv[i + 1][0] == '\0') {
     error = std::string(a) + " needs a value";
     return -1;
   }
   const char* v = argv[++i];
+  if (jobs) {
+    if (CountFrom1(v, kMostJobs, o.jobs)) return 1;
+    error = "--jobs takes a whole number of threads from 1 to " + std::to_string(kMostJobs);
+    return -1;
+  }
+  if (part) {
+    o.part_given = true;
+    if (ParsePart(v, o)) return 1;
+    error = "--part takes K/N, whole numbers with 1 <= K <= N";
+    return -1;
+  }
   if (outages) {
     o.given = true;
     o.names = v;
@@ -117,6 +162,10 @@ int ParseOutageOption(int argc, char** argv, int& i, OutageOptions& o, std::stri
 bool CheckOutageOptions(const OutageOptions& o, std::string& error) {
   if (o.band_given && !o.given) {
     error = "--band needs --outages";
+    return false;
+  }
+  if (o.part_given && !o.given) {
+    error = "--part needs --outages";
     return false;
   }
   return true;
@@ -139,8 +188,10 @@ int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
     return kExitComputed;
   }
   if (o.names == kAllOutages) ListBranchesInService(net, list);
+  KeepShare(o, list);
   auto work = std::make_unique<OutageWork>();
-  const ScreeningOutcome how = ScreenOutages(net, list, o.band, *work);
+  const int jobs = o.jobs > 0 ? o.jobs : UsableCores();
+  const ScreeningOutcome how = ScreenOutages(net, list, o.band, *work, nullptr, jobs);
   if (how.end == ScreeningEnd::BaseNotComputed) {
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(ComputeFailureReason(how.base)));
     return kExitComputed;

@@ -5,6 +5,10 @@
 //                                  named, each taken out alone (N-1)
 //   --band LO:HI                   the voltage band of the screening in
 //                                  percent of nominal (default 90:110)
+//   --jobs N                       threads (default: the cores the run may
+//                                  use); the same results for every N
+//   --part K/N                     only the K-th of N shares of the list
+//                                  (calc/parallel_cases.h ShareOf)
 //
 // The section "KONTROLA VYPADKU PRVKU (N-1)" follows the results in the
 // report; with --csv DIR also outages.csv. The base case's outputs and the
@@ -20,8 +24,8 @@
 
 namespace sitcalc {
 
-// Parses --outages or --band at argv[i] (moving i over its value). Returns
-// 1 when it was one of them, 0 for another option, -1 on a bad value with
+// Parses --outages, --band, --jobs or --part at argv[i] (moving i over its
+// value). Returns 1 when it was one of them, 0 for another option, -1 on a bad value with
 // the reason in error.
 int ParseOutageOption(int argc, char** argv, int& i, OutageOptions& o, std::string& error);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ TEST_F(BatchOutages, NamedOutagesAndTheBandDecideWhatIsCounted) {
             0);
   const std::vector<std::string> csv = Lines(dir_ / "c" / "outages.csv");
   ASSERT_EQ(csv.size(), 3u);
-  EXPECT_EQ(csv[1].rfind("V22-1,line,islanded,4,2,", 0), 0u) << csv[1];
+  EXPECT_EQ(csv[1].rfind("V22-1,line,islanded,3,2,", 0), 0u) << csv[1];
   EXPECT_EQ(csv[2].rfind("TR2,trafo2,islanded,3,2,", 0), 0u) << csv[2];
   // Every node outside 99..101 % counts (the column before the lost
   // generation).
@@ -141,12 +142,55 @@ TEST_F(BatchOutages, BadOptionsAreACommandLineError) {
       {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90:inf"}},
       {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90:110:120"}},
       {{"--batch", "OKRUH110.DAT", "--outages", "all", "--band", "90..5:110"}},
+      // threads and shares in whole numbers, a share of a screening only
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--jobs", "0"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--jobs", "-2"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--jobs", "2x"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--jobs"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--part", "0/2"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--part", "3/2"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--part", "1/0"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--part", "2"}},
+      {{"--batch", "OKRUH110.DAT", "--outages", "all", "--part", "1/2/3"}},
+      {{"--batch", "OKRUH110.DAT", "--part", "1/2"}},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
     EXPECT_EQ(Run(c.args), kExitUsage) << shown;
   }
+}
+
+// outages.csv and the report of a screening on one thread and on several,
+// byte for byte (the report without the lines that carry the date).
+TEST_F(BatchOutages, ThreadsWriteTheSameFilesAsOneThread) {
+  std::filesystem::copy_file(std::string(SITCALC_TESTDATA) + "/large/case118.DAT", dir_ / "case118.DAT");
+  for (const char* net : {"OKRUH110.DAT", "RADIAL22.DAT", "QLIM.DAT", "case118.DAT"}) {
+    SCOPED_TRACE(net);
+    ASSERT_EQ(Run({"--batch", net, "--report", "one.txt", "--csv", "one", "--outages", "all", "--jobs", "1"}), 0);
+    for (const char* jobs : {"4", "8"}) {
+      ASSERT_EQ(Run({"--batch", net, "--report", "many.txt", "--csv", "many", "--outages", "all", "--jobs", jobs}), 0);
+      EXPECT_EQ(Text(dir_ / "many" / "outages.csv"), Text(dir_ / "one" / "outages.csv")) << jobs;
+      EXPECT_EQ(Undated(dir_ / "many.txt"), Undated(dir_ / "one.txt")) << jobs;
+    }
+  }
+}
+
+// The shares of a screening run by GNU parallel, as the README shows it,
+// joined by its rule: the first whole, the others without their header.
+TEST_F(BatchOutages, SharesRunByGnuParallelJoinToTheWholeScreening) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "no GNU parallel";
+  std::filesystem::copy_file(std::string(SITCALC_TESTDATA) + "/large/case118.DAT", dir_ / "case118.DAT");
+  ASSERT_EQ(Run({"--batch", "case118.DAT", "--report", "whole.txt", "--csv", "whole", "--outages", "all"}), 0);
+  const std::string sitcalc = std::string(SITCALC_BIN_DIR) + "/sitcalc";
+  const std::string shares =
+      "parallel -j 2 --halt now,fail=1 '" + sitcalc +
+      " --batch case118.DAT --report part{}.txt --csv part{} --outages all --part {}/3' ::: 1 2 3"
+      " 2>/dev/null && { cat part1/outages.csv; for k in 2 3; do tail -n +2 part$k/outages.csv; done; }"
+      " > outages.csv";
+  ASSERT_EQ(std::system(shares.c_str()), 0) << shares;
+  EXPECT_EQ(Text(dir_ / "outages.csv"), Text(dir_ / "whole" / "outages.csv"));
+  EXPECT_GT(Lines(dir_ / "part3" / "outages.csv").size(), 1u);
 }
 
 }  // namespace

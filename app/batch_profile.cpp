@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "app/batch.h"
-#include "calc/profile_file.h"
+#include "model/profile_file.h"
 #include "model/line_reader.h"
 #include "model/message.h"
+#include "calc/profile_run.h"
 #include "report/channel_target.h"
-#include "report/profile_run.h"
+#include "report/profile_csv.h"
+#include "report/profile_report.h"
 
 namespace sitcalc {
 
@@ -139,26 +141,31 @@ int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOut
   }
   auto run = std::make_unique<ProfileRun>(net, profile);
   std::string error;
-  const ProfileCsvFiles csv{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
-                            out[RunOutput::kProfileBranchesCsv]};
-  if (!csv.steps.empty() && !run->WriteCsv(csv, error)) {
-    std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
-    return kExitCannotWrite;
+  const ProfileCsvFiles files{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
+                              out[RunOutput::kProfileBranchesCsv]};
+  std::unique_ptr<ProfileCsv> csv;
+  if (!files.steps.empty()) {
+    csv = std::make_unique<ProfileCsv>();
+    if (!csv->Open(files, error)) {
+      std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+      return kExitCannotWrite;
+    }
   }
   {
     ProgressBar progress(run->size());
     for (std::size_t k = 0; k < run->size(); ++k) {
       run->Step(k);
+      if (csv) csv->Step(*run, k);
       progress.Done(k + 1);
     }
   }
   int rc = run->failed_steps() > 0 ? kExitNotConverged : kExitComputed;
-  if (!run->Finish(error)) {
+  if (csv && !csv->Commit(error)) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     rc = kExitCannotWrite;
   }
   ChannelTarget target(report.channel(), nullptr);
-  run->Report(target);
+  ProfileReport(net, profile, run->summaries(), run->totals(), run->flows(), run->rows(), target);
   return rc;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // --profile STEPS.csv of a batch run: the load profile through the network
-// after the base case (see calc/profile_file.h for the file, report/
+// after the base case (see model/profile_file.h for the file, report/
 // profile_csv.h for the CSV files it adds to --csv DIR).
 
 #include <string>

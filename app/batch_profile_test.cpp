@@ -124,12 +124,12 @@ std::unique_ptr<Network> ByHand(const std::string& file, const Hour& h, QuietSin
   auto work = std::make_unique<LoadFlowWork>();
   EXPECT_EQ(ComputeNetwork(*net, *work).outcome, ComputeOutcome::Computed);
   if (std::isnan(h.p2)) {
-    EXPECT_TRUE(ScalePowers(*net, 0, h.p, h.q));
+    EXPECT_TRUE(edit::ScalePowers(*net, 0, h.p, h.q));
   } else {
     for (int a = 1; a <= net->c.NOBL; ++a)
-      EXPECT_TRUE(ScalePowers(*net, a, a == 2 ? h.p2 : h.p, a == 2 ? h.q2 : h.q));
+      EXPECT_TRUE(edit::ScalePowers(*net, a, a == 2 ? h.p2 : h.p, a == 2 ? h.q2 : h.q));
   }
-  EXPECT_TRUE(ScaleSupplyVoltages(*net, 0, h.u));
+  EXPECT_TRUE(edit::ScaleSupplyVoltages(*net, 0, h.u));
   EXPECT_EQ(ComputeNetwork(*net, *work).outcome, ComputeOutcome::Computed);
   return net;
 }

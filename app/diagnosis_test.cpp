@@ -69,7 +69,7 @@ ByHand ScaleAndCompute(const Network& original, double k, float epsu = -1) {
   n.sink = nullptr;
   n.c.error = 0;
   n.c.numeric_reported = 0;
-  EXPECT_TRUE(ScalePowers(n, 0, static_cast<float>(k), static_cast<float>(k)));
+  EXPECT_TRUE(edit::ScalePowers(n, 0, static_cast<float>(k), static_cast<float>(k)));
   n.c.start_mode = 'N';
   n.c.PJAK = 1;
   n.c.NIMN = 3;

@@ -29,9 +29,9 @@ std::string Joined(const std::vector<std::string>& dirs) {
 }
 
 // The menu file is needed before anything is drawn.
-bool LoadMenus(MenuFile& menus) {
+bool LoadMenus(ui::MenuFile& menus) {
   std::vector<std::string> searched;
-  std::string path = FindDataFile(kMenuFileName, searched);
+  std::string path = ui::FindDataFile(kMenuFileName, searched);
   std::string error;
   if (path.empty()) {
     std::fprintf(stderr, "sitcalc: SOUBOR MENU %s NENALEZEN; HLEDANO V: %s\n", kMenuFileName,
@@ -51,7 +51,7 @@ bool LoadMenus(MenuFile& menus) {
 }
 
 // The reading of LFJS.CFG stopped at a bad line: say so once the screen is up.
-void ReportConfigLine(Session& session, const ConfigResult& r, const std::string& path) {
+void ReportConfigLine(Session& session, const ui::ConfigResult& r, const std::string& path) {
   if (r.bad_line == 0) return;
   ShowMessage(session.net(), 1, kToScreen,
               path + ", RADEK " + std::to_string(r.bad_line) + " NECITELNY, DALSI RADKY NEPLATI");
@@ -95,14 +95,14 @@ int RunInteractive(const char* network) {
   std::string named_base, named_types;
   if (network != nullptr)
     if (int rc = NamedNetworkFiles(network, named_base, named_types); rc != kExitComputed) return rc;
-  MenuFile menus;
+  ui::MenuFile menus;
   if (!LoadMenus(menus)) return kExitMenuFile;
 
-  ScreenConfig cfg;
+  ui::ScreenConfig cfg;
   std::vector<std::string> searched;
-  std::string cfg_path = FindDataFile(kConfigFileName, searched);
-  ConfigResult cfg_result = cfg_path.empty() ? ConfigResult{} : LoadConfig(cfg_path, cfg);
-  int rows = RowsForMode(cfg.display_mode);
+  std::string cfg_path = ui::FindDataFile(kConfigFileName, searched);
+  ui::ConfigResult cfg_result = cfg_path.empty() ? ui::ConfigResult{} : LoadConfig(cfg_path, cfg);
+  int rows = ui::RowsForMode(cfg.display_mode);
   if (rows == 0) {
     std::printf("%s\n", kUnusableDisplay);
     return kExitDisplay;
@@ -111,7 +111,8 @@ int RunInteractive(const char* network) {
   term::RealTerminal terminal;
   term::RealTerminal::Options options;
   options.rows = rows;
-  options.monochrome = MonochromeMode(cfg.display_mode) || term::RealTerminal::EnvironmentWantsMonochrome();
+  options.monochrome =
+      ui::MonochromeMode(cfg.display_mode) || term::RealTerminal::EnvironmentWantsMonochrome();
   term::RealTerminal::StartResult started = terminal.Start(options);
   if (started != term::RealTerminal::StartResult::kOk) {
     std::printf("%s\n", term::RealTerminal::StartMessage(started, options.rows).c_str());

@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "calc/outages.h"
+#include "calc/parallel_cases.h"
 #include "model/message.h"
 #include "report/outages_report.h"
 #include "report/results.h"
@@ -93,7 +94,7 @@ void OutageScreeningDialogue(Session& s, OutageWork& work) {
   auto list = std::make_unique<OutageList>();
   ListBranchesInService(net, *list);
   ScreenProgress progress(screen);
-  const ScreeningOutcome how = ScreenOutages(net, *list, band, work, &progress);
+  const ScreeningOutcome how = ScreenOutages(net, *list, band, work, &progress, UsableCores());
   screen.ClearMessageLine();
   if (how.end == ScreeningEnd::BaseNotComputed) {
     screen.MessageBox(" " + BaseNotComputedText(ComputeFailureReason(how.base)) + " ");

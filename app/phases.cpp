@@ -12,6 +12,7 @@
 #include "calc/connectivity.h"
 #include "edit/check_dialog.h"
 #include "calc/params.h"
+#include "report/parameter_printout.h"
 #include "edit/params_form.h"
 #include "edit/corrections.h"
 #include "edit/save_dialogs.h"
@@ -19,7 +20,7 @@
 #include "model/base_data.h"
 #include "report/input_printout.h"
 #include "report/results.h"
-#include "report/selection_form.h"
+#include "edit/selection_form.h"
 #include "ui/dir_listing.h"
 #include "ui/file_dialog.h"
 #include "ui/screen.h"
@@ -37,8 +38,8 @@ decltype(Phases::select_data_files) ChooseDataFiles() {
   ui::InitDataDirectory(*choice);
   return [choice](Session& s, std::string& base, std::string& types) {
     if (ui::CheckFile(types) != ui::FileStatus::kRegular) {
-      const std::string dir = InstalledDataDir();
-      std::string installed = dir.empty() ? "" : FindDataFileIn("VNTYPY.TAB", {dir});
+      const std::string dir = ui::InstalledDataDir();
+      std::string installed = dir.empty() ? "" : ui::FindDataFileIn("VNTYPY.TAB", {dir});
       char real[4096];
       if (!installed.empty() && realpath(installed.c_str(), real) != nullptr) installed = real;
       if (installed.size() <= ui::kPathWidth && ui::CheckFile(installed) == ui::FileStatus::kRegular)
@@ -69,17 +70,18 @@ Phases DefaultPhases() {
     s.channel().SetPageControl();
   };
   AddComputationPhases(p);
-  p.parameters_dialog = [](Session& s) { ParameterForm(s.screen(), s.net(), s.channel()); };
+  p.parameters_dialog = [](Session& s) { edit::ParameterForm(s.screen(), s.net(), s.channel()); };
   p.print_parameters = [](Session& s) { PrintParameters(s.net(), s.channel().page_control()); };
   p.corrections = [](Session& s) {
-    ScreenCheckDialog check(s.screen());
-    return CorrectionsDialogue(s.screen(), s.net(), s.menus(), StandardCorrectionOps(), &check);
+    edit::ScreenCheckDialog check(s.screen());
+    return edit::CorrectionsDialogue(s.screen(), s.net(), s.menus(), edit::StandardCorrectionOps(),
+                                     &check);
   };
   p.save_variant = [](Session& s) {
-    return SaveVariant(s.net(), s.screen(), s.saves().variant_name);
+    return edit::SaveVariant(s.net(), s.screen(), s.saves().variant_name);
   };
   p.write_data_file = [](Session& s) {
-    return WriteFormattedData(s.net(), s.screen(), s.saves().data_name);
+    return edit::WriteFormattedData(s.net(), s.screen(), s.saves().data_name);
   };
   auto results = std::make_shared<ResultsWork>();
   // Without results the message stands in the working window until the
@@ -88,7 +90,7 @@ Phases DefaultPhases() {
     if (!ResultsReport(s.net(), selector, s.target(), *results, kNoResultsText))
       s.screen().MessageBox();
   };
-  p.preselection = [](Session& s) { PreselectionForm(s.screen(), s.net(), s.channel()); };
+  p.preselection = [](Session& s) { edit::PreselectionForm(s.screen(), s.net(), s.channel()); };
   p.input_printout = [](Session& s) { InputPrintout(s.net(), s.target()); };
   p.type_table_printout = [](Session& s) {
     TypeTablePrintout(s.net(), s.target(), s.screen().state().message_row);

@@ -10,13 +10,14 @@
 #include "model/message.h"
 #include "report/diagnosis.h"
 #include "report/channel.h"
+#include "report/intermediate_table.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
 
 namespace {
 
-class ScreenLoadFlow : public LoadFlowConsole {
+class ScreenLoadFlow : public LoadFlowConsole, public IntermediatePager {
  public:
   ScreenLoadFlow(Session& s, const LoadFlowWork& work) : s_(s), work_(work) {}
   void Begin(std::string_view title) override {
@@ -51,6 +52,9 @@ class ScreenLoadFlow : public LoadFlowConsole {
   }
   bool ContinueIterating() override {
     return s_.screen().ChoicePrompt("pokracovat v iteracich Ano/Ne", "NA") == 'A';
+  }
+  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+    ShowIntermediateResults(net, w, *this);
   }
   // The node records of the full trace are a table of the report channel:
   // its headings carry the iteration number, and on the screen its pager
@@ -96,7 +100,7 @@ class ScreenCompute : public ComputeObserver {
 
  private:
   Session& s_;
-  ScreenCheckDialog dialog_;
+  edit::ScreenCheckDialog dialog_;
   ScreenLoadFlow protocol_;
 };
 

@@ -50,7 +50,7 @@ std::tm LocalNow() {
 
 }  // namespace
 
-Session::Session(ui::Screen& screen, const MenuFile& menus, Phases phases)
+Session::Session(ui::Screen& screen, const ui::MenuFile& menus, Phases phases)
     : screen_(screen),
       menus_(menus),
       phases_(std::move(phases)),
@@ -155,7 +155,8 @@ bool Session::Pass(std::string_view code) {
   net_->c.answer = ' ';
   if (net_->c.error) screen_.MessageBox();
   Banner();
-  MenuCode selected = code.empty() ? ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : MenuCode(code);
+  ui::MenuCode selected =
+      code.empty() ? ui::ShowMenu(screen_, menus_, 1, current_, MenuDisabled()) : ui::MenuCode(code);
   screen_.ShowPointer(false);
   Dispatch(selected.view().substr(0, 2));
   channel_.EndOfReport();
@@ -353,7 +354,7 @@ void Session::OutputDevice() {
   }
   int16_t unit = c.output_unit;
   FixedText<60> name = c.report_file;
-  channel_.SelectOutput();
+  output_dialog_.Select(*net_, channel_, screen_);
   channel_.SetPageControl();
   if (unit != c.output_unit || !(name == c.report_file)) {
     c.header_pending = 1;

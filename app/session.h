@@ -14,6 +14,7 @@
 
 #include "app/change_log.h"
 #include "calc/compute.h"
+#include "edit/report_output.h"
 #include "ui/menu.h"
 #include "ui/menu_file.h"
 #include "model/message.h"
@@ -68,7 +69,7 @@ inline constexpr std::string_view kScreeningDisabled = " 3,3,";
 
 class Session {
  public:
-  Session(ui::Screen& screen, const MenuFile& menus, Phases phases = DefaultPhases());
+  Session(ui::Screen& screen, const ui::MenuFile& menus, Phases phases = DefaultPhases());
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -96,8 +97,8 @@ class Session {
   ReportChannel& channel() { return channel_; }
   ChannelTarget& target() { return target_; }
   ChangeLog& change_log() { return log_; }
-  const MenuFile& menus() const { return menus_; }
-  MenuCode& current_code() { return current_; }
+  const ui::MenuFile& menus() const { return menus_; }
+  ui::MenuCode& current_code() { return current_; }
   std::string& disabled() { return disabled_; }
   bool header_printed = false;
 
@@ -151,14 +152,15 @@ class Session {
 
   class Sink;
   ui::Screen& screen_;
-  const MenuFile& menus_;
+  const ui::MenuFile& menus_;
   Phases phases_;
   std::unique_ptr<Network> net_;
   ReportChannel channel_;
+  edit::ReportOutputDialog output_dialog_;
   ChannelTarget target_;
   ChangeLog log_;
   std::unique_ptr<Sink> sink_;
-  MenuCode current_{"DV"};
+  ui::MenuCode current_{"DV"};
   std::string disabled_;
   bool ended_ = false;
   Saves saves_;

@@ -110,7 +110,7 @@ struct Recorder {
 struct SessionTest : ::testing::Test {
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   Recorder rec;
   std::unique_ptr<Session> session;
   testing::ScratchDir scratch{"sitcalc_session_"};

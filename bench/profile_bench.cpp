@@ -18,7 +18,9 @@
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/profile.h"
-#include "report/profile_run.h"
+#include "calc/profile_run.h"
+#include "model/base_data.h"
+#include "report/profile_csv.h"
 
 namespace sitcalc {
 namespace {
@@ -62,17 +64,21 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
   long step_allocations = 0;
   for (auto _ : state) {
     ProfileRun run(*base, profile);
+    ProfileCsv csv;
     std::string error;
     const std::string in(dir);
-    if (!run.WriteCsv({in + "/profile.csv", in + "/profile_nodes.csv", in + "/profile_branches.csv"},
-                      error)) {
+    if (!csv.Open({in + "/profile.csv", in + "/profile_nodes.csv", in + "/profile_branches.csv"},
+                  error)) {
       state.SkipWithError(error.c_str());
       break;
     }
     const long before = bench::AllocationCount();
-    for (std::size_t k = 0; k < run.size(); ++k) run.Step(k);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      run.Step(k);
+      csv.Step(run, k);
+    }
     step_allocations = bench::AllocationCount() - before;
-    if (!run.Finish(error)) {
+    if (!csv.Commit(error)) {
       state.SkipWithError(error.c_str());
       break;
     }
@@ -90,6 +96,42 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_ProfileYearFullCapacity)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A week of hours through case1354pegase (testdata/large), the steps
+// computed and measured without CSV files.
+void BM_ProfileWeekLarge(benchmark::State& state) {
+  auto base = std::make_unique<Network>();
+  BaseDataSources src;
+  src.base_path = std::string(SITCALC_TESTDATA) + "/large/case1354pegase.DAT";
+  src.without_types = true;
+  auto lf = std::make_unique<LoadFlowWork>();
+  if (ReadBaseData(*base, src).error || ComputeNetwork(*base, *lf) != ComputeOutcome::Computed) {
+    state.SkipWithError("the case does not read or compute");
+    return;
+  }
+  LoadProfile profile = YearOfHours();
+  constexpr int kHoursOfWeek = 168;
+  profile.labels.resize(kHoursOfWeek);
+  profile.steps.resize(kHoursOfWeek);
+  for (StepFactors& f : profile.steps) f.area_p[1] = NAN;  // one area
+  int failed = 0;
+  long iterations = 0;
+  for (auto _ : state) {
+    ProfileRun run(*base, profile);
+    iterations = 0;
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      run.Step(k);
+      iterations += run.summary(k).iterations;
+    }
+    failed = run.failed_steps();
+  }
+  state.counters["steps"] = kHoursOfWeek;
+  state.counters["failed_steps"] = failed;
+  state.counters["iterations_per_step"] = static_cast<double>(iterations) / kHoursOfWeek;
+  state.counters["per_step"] = benchmark::Counter(
+      kHoursOfWeek, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ProfileWeekLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sitcalc

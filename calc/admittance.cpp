@@ -19,12 +19,6 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   return n;
 }
 
-bool BuildAdmittanceMatrix(Network& net) {
-  std::vector<PiBranch> branches;
-  const int n = CollectBranches(net, branches);
-  return AssembleAdmittance(net, branches.data(), n);
-}
-
 namespace {
 
 // Copies into a kept table of the same size allocate nothing.

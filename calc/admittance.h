@@ -28,7 +28,6 @@ struct AssemblyWork {
 // grows for their positions). Returns false (with the message shown and
 // the error flag set) when a branch does not end on nodes of the matrix or
 // has no finite admittance.
-bool AssembleAdmittance(Network& net, const PiBranch* branches, int count);
 bool AssembleAdmittance(Network& net, const PiBranch* branches, int count, AssemblyWork& work);
 
 // Fills out with every in-service branch in the order lines, two-winding
@@ -36,10 +35,6 @@ bool AssembleAdmittance(Network& net, const PiBranch* branches, int count, Assem
 // the branch working record (out grows to the network's sub-branches).
 // Returns the count.
 int CollectBranches(Network& net, std::vector<PiBranch>& out);
-
-// Walks lines, two-winding and three-winding transformers through the branch
-// working record and assembles the matrix.
-bool BuildAdmittanceMatrix(Network& net);
 
 // The in-service branches an admittance matrix was assembled from, kept with
 // the matrix they gave: what works on the same branches afterwards (the area
@@ -61,7 +56,8 @@ struct AssembledBranches {
   std::vector<int32_t> adm_col = std::vector<int32_t>(kMaxOffDiag);
 };
 
-// Builds the matrix as above and keeps its branches in kept.
+// Collects the in-service branches as CollectBranches does, builds the
+// matrix from them and keeps them in kept.
 bool BuildAdmittanceMatrix(Network& net, AssembledBranches& kept);
 
 // Builds the matrix from the first count branches of kept.branch, collected

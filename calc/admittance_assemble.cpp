@@ -17,8 +17,7 @@ bool Finite(const PiBranch& br) {
 
 // The refusal of branch br, which the message names.
 void ShowFormatted(Network& net, const FormattedLines& f, const PiBranch& br) {
-  std::string_view line = f.count() > 0 ? f.line(0) : std::string_view();
-  ShowMessage(net, 3, kToScreen | kToReport, line,
+  ShowMessage(net, 3, kToScreen | kToReport, f.first_line(),
               {MessageCode::UnusableBranch, ElementKindOf(br.kind), br.element});
 }
 
@@ -93,11 +92,6 @@ void AssemblyWork::Reserve(int nodes, int branches) {
   const auto b = static_cast<std::size_t>(branches);
   if (next.size() < b) next.resize(b);
   if (parallel.size() < b) parallel.resize(b);
-}
-
-bool AssembleAdmittance(Network& net, const PiBranch* br, int count) {
-  AssemblyWork work;
-  return AssembleAdmittance(net, br, count, work);
 }
 
 bool AssembleAdmittance(Network& net, const PiBranch* br, int count, AssemblyWork& lists) {

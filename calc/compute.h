@@ -39,9 +39,8 @@ class ComputeObserver {
   // has the check only note them (in the result's messages) and raise the
   // warning mark and the error flag.
   virtual bool ShowsCheck() const { return false; }
-  // The check's heading, question and pause; nullptr shows the heading and
-  // the question, with its preset answer taken, on the sink's screen
-  // channel (when the check is shown).
+  // The check's heading, question and pause; with nullptr no heading is
+  // drawn and the question takes its preset answer.
   virtual CheckDialog* CheckQuestions() { return nullptr; }
   // The load flow's protocol, Esc and question; nullptr for none.
   virtual LoadFlowConsole* Protocol() { return nullptr; }

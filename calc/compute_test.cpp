@@ -34,8 +34,17 @@ std::unique_ptr<Network> Read(const char* name, MessageSink* sink) {
 // recorded, Esc at the poll the script names.
 class Watching : public ComputeObserver {
  public:
+  // The check's dialogue: counts the headings, takes the preset answers.
+  struct Check : CheckDialog {
+    int headings = 0;
+    int ShowHeading(Network&) override { return ++headings; }
+    char Ask(Network&, std::string_view, std::string_view answers) override { return answers[0]; }
+    void Pause(Network&) override {}
+  };
   testing::ScriptedConsole console;
+  Check check;
   bool ShowsCheck() const override { return true; }
+  CheckDialog* CheckQuestions() override { return &check; }
   LoadFlowConsole* Protocol() override { return &console; }
 };
 
@@ -110,7 +119,7 @@ TEST(ComputeNetwork, RunsOnlyTheStagesAskedFor) {
 }
 
 // Without an observer nothing is shown; an observer that shows the check
-// gets its heading and messages on the screen channel.
+// gets its heading drawn and its messages on the screen channel.
 TEST(ComputeNetwork, TheSilentObserverShowsNothing) {
   struct Case {
     bool shown;
@@ -125,7 +134,7 @@ TEST(ComputeNetwork, TheSilentObserverShowsNothing) {
     Watching watching;
     ComputeObserver* observer = c.shown ? &watching : nullptr;
     ASSERT_EQ(ComputeNetwork(*net, *work, kAllStages, observer).outcome, ComputeOutcome::Computed);
-    EXPECT_EQ(sink.ScreenHas(kCheckHeading), c.shown);
+    EXPECT_EQ(watching.check.headings == 1, c.shown);
     EXPECT_EQ(sink.screen.empty(), !c.shown);
     EXPECT_EQ(watching.console.lines.empty(), !c.shown);
   }

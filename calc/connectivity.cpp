@@ -20,7 +20,7 @@ constexpr int kWindingBit[3] = {kEnd1, kEnd2, kEnd3};
 
 // Puts a formatted line into the message line.
 void PutMessage(Network& net, const FormattedLines& lines) {
-  net.c.message.set(lines.count() > 0 ? lines.line(0) : std::string_view{});
+  net.c.message.set(lines.first_line());
 }
 
 // Text followed by a 9-character name in the message line.
@@ -31,38 +31,25 @@ void PutTextAndName(Network& net, std::string_view text, const Name9& name) {
   std::memcpy(out + text.size(), name.c, Name9::size());
 }
 
-// Without a dialogue the heading and the questions go to the screen
-// channel of the message sink (standard error in batch runs).
-void ScreenLine(Network& net, std::string_view line) {
-  if (net.sink != nullptr) net.sink->ScreenLine(line);
-}
+// The question about a node the user isolated, a message of its own.
+constexpr std::string_view kManualNodeQuestion = "PRIPOJIT MANUALNE ISOLOVANY UZEL";
 
 void ShowHeading(Network& net, CheckReport& report) {
   if (report.heading_shown != 0) return;
-  if (report.dialog != nullptr) {
-    report.restart_row = report.dialog->ShowHeading(net, kCheckHeading);
-  } else {
-    char line[17 + kCheckHeading.size()];
-    std::memset(line, ' ', 17);
-    std::memcpy(line + 17, kCheckHeading.data(), kCheckHeading.size());
-    ScreenLine(net, {line, sizeof line});
-    report.restart_row = 1;
-  }
+  report.restart_row = report.dialog != nullptr ? report.dialog->ShowHeading(net) : 1;
   report.heading_shown = 1;
 }
 
 char AskQuestion(Network& net, CheckReport& report, std::string_view question,
                  std::string_view answers) {
-  if (report.dialog != nullptr) return report.dialog->Ask(net, question, answers);
-  if (report.show) {
+  const char preset = answers.empty() ? ' ' : answers[0];
+  CheckDialog* dialog = report.dialog;
+  if (dialog == nullptr) return preset;
+  if (dialog->AsksBelowHeading()) {
+    if (!report.show) return preset;
     ShowHeading(net, report);
-    // As the prompt shows it, with its preset answer taken.
-    std::string_view q = question;
-    while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
-    FormattedLines l = Format("(A,' ? [',A,'] : ',A)", {q, answers, answers.substr(0, 1)});
-    if (l.count() > 0) ScreenLine(net, l.line(0));
   }
-  return answers.empty() ? ' ' : answers[0];
+  return dialog->Ask(net, question, answers);
 }
 
 // ---- step 2: limits --------------------------------------------------------------
@@ -95,7 +82,7 @@ bool ReferenceNodeUsable(Network& net, CheckReport& report) {
     return false;
   }
   const int s = net.node(ref).supply;
-  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || net.supply(s).EZAD <= kHeldVoltage) {
+  if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || !HoldsVoltage(net.supply(s))) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
     ReportCheck(net, report, 3, kScreenAndReport);
   }

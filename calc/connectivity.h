@@ -14,9 +14,11 @@
 // grows the node table for its fictitious nodes once and takes its working
 // lists from a CheckWork that keeps its room between runs.
 //
-// Interaction goes through a CheckDialog. Without one (batch runs, tests)
-// the question about a node the user isolated takes its preset answer N, its
-// text is shown on the screen channel with that answer, and nothing waits.
+// Interaction goes through a CheckDialog, which draws the heading and asks
+// the question (edit/check_dialog.h on the program's screen,
+// report/check_lines.h as lines of the screen channel). Without one the
+// heading is not drawn, the question about a node the user isolated takes
+// its preset answer N, and nothing waits.
 
 #include <string_view>
 #include <vector>
@@ -31,13 +33,19 @@ namespace sitcalc {
 class CheckDialog {
  public:
   virtual ~CheckDialog() = default;
-  // Clears the working window and shows the heading on its current row;
-  // returns the row after it (the restart row of the screen messages).
-  virtual int ShowHeading(Network& net, std::string_view heading) = 0;
-  // Asks the question; answers are letters, the first is the preset one.
-  // Returns one of them.
+  // The first message of a run follows: clears the working window and
+  // shows the check's heading on its current row; returns the row after it
+  // (the restart row of the screen messages).
+  virtual int ShowHeading(Network& net) = 0;
+  // Asks the question (the message text); answers are letters, the first is
+  // the preset one. Returns one of them.
   virtual char Ask(Network& net, std::string_view question, std::string_view answers) = 0;
-  // The message box " POKRACUJTE <ENTER> "; then clears the working window.
+  // True when a question is a line below the heading, like the messages
+  // (the heading then comes first, and only when the check is shown); false
+  // when it is asked apart from them.
+  virtual bool AsksBelowHeading() const { return false; }
+  // The messages shown have been read (the pause the user ends); then
+  // clears the working window.
   virtual void Pause(Network& net) = 0;
 };
 
@@ -48,9 +56,6 @@ struct CheckReport {
   int restart_row = 0;       // row after the heading
   CheckDialog* dialog = nullptr;
 };
-
-inline constexpr std::string_view kCheckHeading = "----- KONTROLA ZAPOJENI SITE -----";
-inline constexpr std::string_view kManualNodeQuestion = "PRIPOJIT MANUALNE ISOLOVANY UZEL";
 
 // Where a check followed by the admittance matrix puts the branches in
 // service as it leaves them: their pi-equivalents, in the order and with

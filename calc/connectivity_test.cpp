@@ -22,7 +22,7 @@ class ScriptedDialog : public CheckDialog {
   explicit ScriptedDialog(char answer) : answer_(answer) {}
   std::vector<std::string> questions;
   int headings = 0, pauses = 0;
-  int ShowHeading(Network&, std::string_view) override { return ++headings; }
+  int ShowHeading(Network&) override { return ++headings; }
   char Ask(Network&, std::string_view q, std::string_view answers) override {
     questions.emplace_back(q);
     EXPECT_EQ(answers, "NA");
@@ -163,9 +163,9 @@ TEST(CheckConnectivity, ManuallyIsolatedNodeIsAskedAbout) {
       ASSERT_EQ(dialog.questions.size(), 1u);
       EXPECT_EQ(dialog.questions[0], "PRIPOJIT MANUALNE ISOLOVANY UZEL A        ");
     } else {
-      ASSERT_GE(g.sink.screen.size(), 2u);
-      EXPECT_EQ(g.sink.screen[0], "                 ----- KONTROLA ZAPOJENI SITE -----");
-      EXPECT_EQ(g.sink.screen[1], "PRIPOJIT MANUALNE ISOLOVANY UZEL A ? [NA] : N");
+      // No heading drawn and nothing asked: only the check's messages.
+      for (const std::string& line : g.sink.screen)
+        EXPECT_EQ(line.find("PRIPOJIT MANUALNE"), std::string::npos) << line;
     }
   }
 }

@@ -129,7 +129,7 @@ void CheckTransformers(const Network& net, FailureDiagnosis& d) {
 const Supply* HeldSupply(const Network& net, int i) {
   const int s = net.node(i).supply;
   if (s < 1 || s > ClampCount(net.c.NAP, net.supplies)) return nullptr;
-  return net.supply(s).EZAD > kHeldVoltage ? &net.supply(s) : nullptr;
+  return HoldsVoltage(net.supply(s)) ? &net.supply(s) : nullptr;
 }
 
 void CheckSupplyVoltages(const Network& net, FailureDiagnosis& d) {

@@ -9,10 +9,6 @@ namespace sitcalc {
 
 namespace {
 
-std::string_view FirstLine(const FormattedLines& f) {
-  return f.count() > 0 ? f.line(0) : std::string_view();
-}
-
 Delivery* DeliveryOfNode(Network& net, int n) {
   const int d = net.node(n).delivery;
   return d >= 1 && d <= Slots(net.deliveries) ? &net.delivery(d) : nullptr;
@@ -61,15 +57,15 @@ void ReportChange(Network& net, int n, const Supply& sp) {
   const Name9& name = net.node(n).name;
   if (sp.source_state == 0) {
     ShowMessage(net, 0, kToScreen | kToReport,
-                FirstLine(Format("(' NAPAJEC ',A,' UVOLNEN Z MEZE, DRZI NAPETI',F7.3)",
-                                 {name, sp.EZAD})),
+                Format("(' NAPAJEC ',A,' UVOLNEN Z MEZE, DRZI NAPETI',F7.3)",
+                                 {name, sp.EZAD}).first_line(),
                 {MessageCode::SupplyState, ElementKind::Node, n});
     return;
   }
   const bool upper = sp.source_state == 1;
   ShowMessage(net, 0, kToScreen | kToReport,
-              FirstLine(Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
-                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN})),
+              Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
+                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN}).first_line(),
               {MessageCode::SupplyState, ElementKind::Node, n});
 }
 
@@ -84,7 +80,7 @@ bool ReactiveLimitEnabled(char mode, bool lower) {
 
 int CheckedSupply(const Network& net, const LoadFlowWork& w, int n) {
   const int s = net.node(n).supply;
-  if (s < 1 || s > w.hold.switches.size() || net.supply(s).EZAD <= kHeldVoltage) return 0;
+  if (s < 1 || s > w.hold.switches.size() || !HoldsVoltage(net.supply(s))) return 0;
   if (n == net.c.ref_node || !w.in_service[n - 1]) return 0;
   return s;
 }
@@ -104,8 +100,8 @@ void HoldSupplyStates(Network& net, LoadFlowWork& w) {
   w.hold.held = true;
   w.hold.changed = true;
   ShowMessage(net, 0, kToScreen | kToReport,
-              FirstLine(Format("(' NAPAJECE PREPINAJI NA MEZICH JALOVINY, STAVY PODRZENY OD ITERACE',I3)",
-                               {w.iter})),
+              Format("(' NAPAJECE PREPINAJI NA MEZICH JALOVINY, STAVY PODRZENY OD ITERACE',I3)",
+                               {w.iter}).first_line(),
               {MessageCode::SupplyState});
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = CheckedSupply(net, w, n);

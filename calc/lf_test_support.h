@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/admittance.h"
+#include "calc/matrix_test_support.h"
 #include "calc/compute.h"
 #include "calc/loadflow.h"
 #include "calc/params.h"
@@ -196,5 +197,21 @@ class SmallNetwork {
     return worst;
   }
 };
+
+// Slack A, loads B, C, D; a ring A-B-C-D-A with a parallel pair A-B.
+inline void BuildRing(SmallNetwork& t, bool pv_node) {
+  const int a = t.AddNode("A", 5, 2);
+  const int b = t.AddNode("B", 40, 15);
+  const int c = t.AddNode("C", 30, 10, 2);
+  const int d = t.AddNode("D", 20, -5, 2);
+  t.MakeSupply(a, 1.03, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  if (pv_node) t.MakeSupply(c, 1.01, -9999, 9999, 25, 0);
+  t.AddLine(a, b, 2.4, 7.8, 50);
+  t.AddLine(a, b, 2.4, 7.8, 50);
+  t.AddLine(b, c, 4.0, 12.0, 80);
+  t.AddLine(c, d, 1.5, 5.0, 30);
+  t.AddLine(d, a, 5.0, 15.0, 90);
+}
 
 }  // namespace sitcalc::testing

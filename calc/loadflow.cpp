@@ -15,10 +15,6 @@ namespace sitcalc {
 
 namespace {
 
-std::string_view FirstLine(const FormattedLines& f) {
-  return f.count() > 0 ? f.line(0) : std::string_view();
-}
-
 int SourceState(const Network& net, int i) {
   if (i > net.c.NUZ || net.node(i).supply == 0) return 3;
   return net.supply(net.node(i).supply).source_state;
@@ -27,20 +23,8 @@ int SourceState(const Network& net, int i) {
 const Supply* HeldSupply(const Network& net, int i) {
   if (i > net.c.NUZ || net.node(i).supply == 0) return nullptr;
   const Supply& s = net.supply(net.node(i).supply);
-  return s.EZAD > kHeldVoltage ? &s : nullptr;
+  return HoldsVoltage(s) ? &s : nullptr;
 }
-
-struct Exponents {
-  double kp, kq;
-};
-Exponents LoadExponents(const Network& net, int i) {
-  const int lc = net.node(i).load_char;
-  if (lc >= 1 && lc <= Slots(net.load_chars)) return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
-  return {net.c.RKP, net.c.RKQ};
-}
-
-// Load at voltage u; an exponent of exactly 0 keeps it constant.
-double LoadAt(double base, double u, double k) { return k == 0.0 ? base : base * std::pow(u, k); }
 
 int DeliveryIndex(const Network& net, int i) {
   if (i > net.c.NUZ) return 0;
@@ -56,7 +40,7 @@ void TakeNodeData(const Network& net, LoadFlowWork& w) {
     nd = LoadFlowNode{};
     nd.load_node = i <= net.c.NUZ;
     if (nd.load_node) {
-      const Exponents ex = LoadExponents(net, i);
+      const LoadExponents ex = NodeLoadExponents(net, i);
       nd.p_load = n.PODB;
       nd.q_load = n.QODB;
       nd.kp = ex.kp;
@@ -157,7 +141,7 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   const double ca = w.node[n - 1].cos_angle, sa = w.node[n - 1].sin_angle;
   double p, q;
   NodePower(net, w, n, ez * ca, ez * sa, p, q);
-  const double qg = q - node.QKOMP * ez * ez + LoadAt(node.QODB, ez, nd.kq);
+  const double qg = q - node.QKOMP * ez * ez + LoadAtVoltage(node.QODB, ez, nd.kq);
   const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
   const char mode = net.c.qlimit_mode;
   Delivery* d = DeliveryOf(net, nd);
@@ -184,7 +168,7 @@ void EnforceReactiveLimits(Network& net, LoadFlowWork& w) {
   for (int n = 1; n <= net.c.NUZ; ++n) {
     const int s = net.node(n).supply;
     if (s < 1 || s > Slots(net.supplies)) continue;
-    if (net.supply(s).EZAD <= kHeldVoltage) {
+    if (!HoldsVoltage(net.supply(s))) {
       net.supply(s).source_state = 3;
       continue;
     }
@@ -201,8 +185,8 @@ NodeFigures EvaluateNode(Network& net, LoadFlowWork& w, int i) {
   const double u = net.nodes[k].U, u2 = u * u;
   double dpl = 0, dql = 0;
   if (nd.load_node) {
-    nf.p_load = LoadAt(nd.p_load, u, nd.kp);
-    nf.q_load = LoadAt(nd.q_load, u, nd.kq);
+    nf.p_load = LoadAtVoltage(nd.p_load, u, nd.kp);
+    nf.q_load = LoadAtVoltage(nd.q_load, u, nd.kq);
     dpl = nd.kp == 0.0 ? 0.0 : nd.kp * nf.p_load;
     dql = nd.kq == 0.0 ? 0.0 : nd.kq * nf.q_load;
     nf.q_comp = nd.q_komp * u2;
@@ -288,7 +272,13 @@ void Evaluate(Network& net, LoadFlowWork& w) {
 
 // ---- start and update ------------------------------------------------------------
 
-void SetStartVoltages(Network& net) {
+bool AtReactiveLimit(const Supply& s) { return s.source_state == -1 || s.source_state == 1; }
+
+// A warm start keeps the supplies of the nodes in the computation that are
+// at a reactive limit there, with the voltages they had; every other
+// voltage-holding supply holds its voltage.
+void SetStartVoltages(Network& net, const LoadFlowWork& w) {
+  const bool warm = w.warm;
   const int ref = net.c.ref_node;
   const Supply& ref_supply = net.supply(net.node(ref).supply);
   const char mode = net.c.start_mode;
@@ -299,12 +289,13 @@ void SetStartVoltages(Network& net) {
       n.angle = 0.0;
     }
   }
-  for (Supply& s : net.supplies) s.source_state = 3;
+  for (Supply& s : net.supplies)
+    if (!warm || !AtReactiveLimit(s)) s.source_state = 3;
   for (int i = 1; i <= net.c.NUZ; ++i) {
-    if (const Supply* s = HeldSupply(net, i)) {
-      net.supply(net.node(i).supply).source_state = 0;
-      net.node(i).U = s->EZAD;
-    }
+    const Supply* s = HeldSupply(net, i);
+    if (s == nullptr || (warm && AtReactiveLimit(*s) && w.in_service[i - 1])) continue;
+    net.supply(net.node(i).supply).source_state = 0;
+    net.node(i).U = s->EZAD;
   }
   Node& r = net.node(ref);
   r.U = ref_supply.EZAD;
@@ -316,7 +307,7 @@ void ReportOutOfBand(Network& net, int i) {
   Name9 name;
   if (i <= net.c.NUZ) name = net.node(i).name;
   ShowMessage(net, 3, kToScreen | kToReport,
-              FirstLine(Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U})),
+              Format("(2X,I5,1X,A,3X,' MIMO MEZ ,U=',F12.5)", {i, name, net.node(i).U}).first_line(),
               {MessageCode::NodeOutOfBand, ElementKind::Node, i});
 }
 
@@ -391,13 +382,13 @@ bool ReferenceUsable(Network& net) {
   const int ref = net.c.ref_node;
   if (ref < 1 || ref > net.c.NUZ || !NodeInComputation(net, ref)) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name})),
+                Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name}).first_line(),
                 {MessageCode::ReferenceNode, ElementKind::Node, ref >= 1 && ref <= net.c.NUZ ? ref : 0});
     return false;
   }
   if (HeldSupply(net, ref) == nullptr) {
     ShowMessage(net, 3, kToScreen | kToReport,
-                FirstLine(Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name})),
+                Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}).first_line(),
                 {MessageCode::ReferenceNode, ElementKind::Node, ref});
     return false;
   }
@@ -454,10 +445,10 @@ Step TestConvergence(Network& net, LoadFlowWork& w, LoadFlowConsole* con, bool e
 ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
   for (;;) {
     ++w.iter;
-    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed;
+    w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed || w.warm;
     w.hold.changed = false;
     Evaluate(net, w);
-    if (con != nullptr && net.c.NTM >= 2) ShowIntermediateResults(net, w, *con);
+    if (con != nullptr && net.c.NTM >= 2) con->Evaluated(net, w);
     ShowIterationLine(net, w, con);
     if (CheckNumericFailure(net, w.dpmax + w.dqmax)) return ComputeOutcome::ArithmeticFailure;
     const bool esc = con != nullptr && con->EscPressed();
@@ -470,9 +461,10 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       BuildOffDiagonalJacobian(net, w);
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
-                    FirstLine(Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                                     {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
-                                      w.lower.size()})),
+                    Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
+                           {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
+                            w.lower.size()})
+                        .first_line(),
                     {MessageCode::FactorisationRange});
         return ComputeOutcome::DataError;
       }
@@ -532,10 +524,10 @@ ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, 
   SaveState(net, w);
   ClearNumericFailure();
   ShowLoadFlowStart(net, con, page_control);
-  SetStartVoltages(net);
+  SetStartVoltages(net, w);
   TakeNodeData(net, w);
   TakeStartAngles(net, w);
-  w.nimn = net.c.NIMN;
+  w.nimn = w.warm ? 0 : net.c.NIMN;
   w.limit = net.c.NIMX;
   w.iter = 0;
   w.hold.Restart();

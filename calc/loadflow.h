@@ -47,7 +47,7 @@ struct LoadFlowNode {
   int32_t supply = 0;             // supply record, 0 none
   int32_t delivery = 0;           // delivery record, 0 none
   bool load_node = false;         // a network node (not fictitious)
-  bool held = false;              // its supply holds the voltage (EZAD > 0.01)
+  bool held = false;              // its supply holds the voltage (HoldsVoltage)
   double g_komp = 0;              // GKOMP
 };
 
@@ -117,6 +117,14 @@ struct LoadFlowWork {
   // The nodes' data for this run.
   WorkArray<LoadFlowNode, kMaxCompNodes> node_data;
 
+  // A warm step (an outage or a profile step re-solved from a converged
+  // state): the run starts from the voltages and the supplies' limit states
+  // the network holds, checks the reactive limits from the first iteration
+  // on (not from NIMN) and builds the Jacobian at every iteration (whatever
+  // PJAK says): a small change then converges in two or three iterations.
+  // Off for the user's own computation, whose parameters keep their meaning.
+  bool warm = false;
+
   // Iteration state.
   int iter = 0;
   int nimn = 0;     // working copy of NIMN
@@ -178,19 +186,14 @@ class LoadFlowConsole {
   virtual bool TakesEsc() const { return true; }
   // "pokracovat v iteracich Ano/Ne" with N preset; true for A.
   virtual bool ContinueIterating() = 0;
-  // Intermediate results (NTM >= 2): the paging step of their table (report
-  // kind 'M', table kind 'U'): mode 1 starts it with its headings, then one
-  // call per node with the node number. Returns 0 to go on, 1 to show the
-  // table again from the node named search_name, 2 to show nothing more of
-  // this iteration. The table shows the figures of an evaluation already
-  // complete: its answers never touch the computation.
-  virtual int IntermediateTable(int mode, Name9& search_name) {
-    (void)mode;
-    (void)search_name;
-    return 0;
+  // Intermediate results (NTM >= 2): an evaluation is complete, its figures
+  // in w (node_figures, in_service, iter). The console shows them as it
+  // will (report/intermediate_table.h draws them); nothing it does touches
+  // the computation.
+  virtual void Evaluated(const Network& net, const LoadFlowWork& w) {
+    (void)net;
+    (void)w;
   }
-  // One line of the intermediate results, for the report.
-  virtual void IntermediateLine(std::string_view line) { ProtocolLine(line, false); }
 };
 
 // Sizes the working store for the network and brings its elimination

@@ -11,24 +11,12 @@ namespace sitcalc {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.2958;  // as the reports print angles
-
 constexpr std::string_view kTitleScreen =
     "----- VYPOCET NAPETI USTALENEHO CHODU - ESC KONCI ITERACE -----";
 constexpr std::string_view kTitleReport = "----- VYPOCET NAPETI USTALENEHO CHODU -----";
 
 bool ReportIsFile(const Network& net) {
   return net.sink != nullptr && !net.sink->ReportIsScreen();
-}
-
-std::string_view FirstLine(const FormattedLines& f) {
-  return f.count() > 0 ? f.line(0) : std::string_view();
-}
-
-Name9 NodeName(const Network& net, int i) {
-  Name9 name;
-  if (i <= net.c.NUZ) name = net.node(i).name;
-  return name;
 }
 
 // ---- start ------------------------------------------------------------------------
@@ -44,31 +32,6 @@ std::string_view StartVoltagesText(char start_mode) {
     case 'P': return " POCATECNI NAPETI VYSLEDKY Z PREDESLE VERZE";
     default: return " POCATECNI NAPETI NAPAJECE";
   }
-}
-
-// ---- intermediate results -------------------------------------------------------
-
-void PrintNodeRecord(Network& net, const LoadFlowWork& w, LoadFlowConsole& con, int i) {
-  const Node& node = net.node(i);
-  const NodeFigures& nf = w.node_figures[i - 1];
-  FormattedLines f =
-      Format("(I4,1X,2A,I2,F7.3,3F9.1,9X,F9.3,/,14X,A,F8.3,4F9.1,F9.3)",
-             {i, NodeName(net, i), "   ", nf.state, node.U, nf.p, nf.p_spec, -nf.p_load, nf.dp,
-              net.c.heading_filler, node.angle * kDegreesPerRadian, nf.q, nf.q_spec, -nf.q_load,
-              nf.q_comp, nf.dq});
-  for (std::string_view line : f) con.IntermediateLine(line);
-}
-
-void PrintIsolatedNode(Network& net, LoadFlowConsole& con, int i) {
-  con.IntermediateLine(FirstLine(Format("(I5,1X,2A,' ISOLOVAN')", {i, NodeName(net, i), "   "})));
-}
-
-bool WantRecord(const Network& net, const LoadFlowWork& w, int i) {
-  const int ntm = net.c.NTM;
-  if (ntm >= 3) return true;
-  if (ntm != 2 || w.iter < w.nimn) return false;
-  const NodeFigures& nf = w.node_figures[i - 1];
-  return std::fabs(nf.dp) > net.c.EDP || std::fabs(nf.dq) > net.c.EDQ;
 }
 
 // The iteration line followed by "  UZEL name" of the node with the
@@ -102,35 +65,6 @@ void ShowLoadFlowStart(Network& net, LoadFlowConsole* con, char page_control) {
   StartMessage(net, con, StartVoltagesText(net.c.start_mode));
 }
 
-void ShowIntermediateResults(Network& net, const LoadFlowWork& w, LoadFlowConsole& con) {
-  const bool full = net.c.NTM >= 3;
-  bool paging = net.c.NTM >= 2;
-  Name9 search;
-  if (net.c.NUZ >= 1) search = net.node(1).name;
-  if (full) paging = con.IntermediateTable(1, search) != 2 && paging;
-  bool searching = false;
-  for (int i = 1; i <= net.c.NNODES; ++i) {
-    if (searching && i <= net.c.NUZ && net.node(i).name == search) {
-      searching = false;
-      paging = true;
-    }
-    if (!w.in_service[i - 1]) {
-      if (full && paging) PrintIsolatedNode(net, con, i);
-    } else if (paging && WantRecord(net, w, i)) {
-      PrintNodeRecord(net, w, con, i);
-    }
-    if (!full) continue;
-    const int r = con.IntermediateTable(i, search);
-    if (r == 2) paging = false;
-    if (r == 1) {
-      // Shown again from the node asked for: the figures stay as they are.
-      paging = false;
-      searching = true;
-      i = 0;
-    }
-  }
-}
-
 void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole* con) {
   const bool to_file = ReportIsFile(net);
   const int ntm = net.c.NTM;
@@ -141,7 +75,7 @@ void ShowIterationLine(Network& net, const LoadFlowWork& w, LoadFlowConsole* con
   FormattedLines f = Format("(' ITER.',I2,' DPMAX=',F10.3,' DQMAX=',F10.3,:,' DOMAX=',F10.3)",
                             {w.iter, w.dpmax, w.dqmax});
   char text[96];
-  const std::string_view line = WithWorstNode(net, w, FirstLine(f), text);
+  const std::string_view line = WithWorstNode(net, w, f.first_line(), text);
   // 4 + n is the full trace with matrix print: placed as with 3, so the
   // line stays clear of the node pages on the screen.
   if (on_console) con->ProtocolLine(line, ntm >= 3 && !to_file);

@@ -245,11 +245,6 @@ bool OrderElimination(Network& net, KeptOrdering& kept) {
   return true;
 }
 
-bool OrderElimination(Network& net) {
-  OrderingWork work;
-  return OrderElimination(net, work);
-}
-
 bool OrderElimination(Network& net, OrderingWork& w) {
   const int nn = net.c.NNODES;
   const int ref = net.c.ref_node;

@@ -29,7 +29,6 @@ struct OrderingWork {
 
 // The matrix block grows to hold the factor structure the ordering finds;
 // returns true.
-bool OrderElimination(Network& net);
 bool OrderElimination(Network& net, OrderingWork& work);
 
 // An ordering with the structure it was made for: the admittance structure

@@ -17,6 +17,7 @@
 #include "calc/admittance.h"
 #include "calc/connectivity.h"
 #include "calc/elimination_program.h"
+#include "calc/matrix_test_support.h"
 #include "calc/ordering.h"
 #include "model/base_data.h"
 #include "model/format.h"

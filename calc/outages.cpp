@@ -1,12 +1,13 @@
 #include "calc/outages.h"
 
+#include <algorithm>
+
 #include "calc/compute.h"
+#include "calc/parallel_cases.h"
 
 namespace sitcalc {
 
 namespace {
-
-constexpr ElementKind kBranchKinds[] = {ElementKind::Line, ElementKind::Trafo2, ElementKind::Trafo3};
 
 int8_t& Stav(Network& net, OutageElement e) {
   switch (e.kind) {
@@ -87,6 +88,58 @@ void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) 
   r.max_loading_branch = {ElementKindOf(most.kind), most.index + 1};
 }
 
+// The outage of e computed on a copy of base in net, as a warm step or
+// from the base case's voltages with the network's own parameters.
+ComputeResult ComputeOutageCopy(const Network& base, OutageElement e, bool warm, Network& net,
+                                LoadFlowWork& lf) {
+  PrepareCopy(base, net);
+  SwitchOffCompletely(net, e);
+  lf.warm = warm;
+  lf.iter = 0;
+  return ComputeNetwork(net, lf, kAllStages);
+}
+
+// A warm step checks the reactive limits from its first iteration on: far
+// from the solution that may switch supplies it should not, and the
+// iteration fail where the computation with the network's parameters
+// (limits from NIMN on) converges. Such an outage is computed again so.
+bool WarmStepMayFail(ComputeOutcome o) {
+  return o == ComputeOutcome::NotConverged || o == ComputeOutcome::OutOfBand ||
+         o == ComputeOutcome::ArithmeticFailure;
+}
+
+// One outage alone in the given area.
+void ComputeOutageIn(const Network& base, OutageElement e, VoltageBand band, Network& net,
+                     LoadFlowWork& lf, FlowTable& flows, OutageResult& r) {
+  r = OutageResult{};
+  r.element = e;
+  ComputeResult computed = ComputeOutageCopy(base, e, true, net, lf);
+  if (WarmStepMayFail(computed.outcome)) computed = ComputeOutageCopy(base, e, false, net, lf);
+  r.outcome = computed.outcome;
+  r.iterations = computed.iterations;
+  CountCutOff(base, net, r);
+  if (!computed.computed()) return;
+  r.computed = true;
+  Measure(net, band, flows, r);
+}
+
+// The screening's progress watcher told of the outages finished, with the
+// name of the first outage of the list not yet finished.
+class ProgressWatch : public CaseWatch {
+ public:
+  ProgressWatch(const Network& base, const OutageList& list, OutageProgress* progress)
+      : base_(base), list_(list), progress_(progress) {}
+  bool Going(int finished) override {
+    const OutageElement e = list_.element[std::min(finished, list_.count - 1)];
+    return progress_->Next(finished + 1, list_.count, BranchElementName(base_, e.kind, e.index));
+  }
+
+ private:
+  const Network& base_;
+  const OutageList& list_;
+  OutageProgress* progress_;
+};
+
 }  // namespace
 
 OutageList::OutageList() : element(kMaxOutages) {}
@@ -108,17 +161,6 @@ void ListBranchesInService(const Network& net, OutageList& list) {
     for (int i = 1; i <= n; ++i)
       if (StavOf(net, kind, i) != 0) list.Add({kind, i});
   }
-}
-
-bool FindBranch(const Network& net, std::string_view name, OutageElement& found) {
-  const Name9 padded(name);
-  for (ElementKind kind : kBranchKinds) {
-    const int i = FindName(net, kind, padded.view());
-    if (i == 0) continue;
-    found = {kind, i};
-    return true;
-  }
-  return false;
 }
 
 VoltageBand ScreeningBand(const Network& net) {
@@ -155,41 +197,33 @@ const Name9& BranchElementName(const Network& net, ElementKind kind, int index) 
 
 void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
                    OutageResult& r) {
-  r = OutageResult{};
-  r.element = e;
-  Network& net = work.net;
-  PrepareCopy(base, net);
-  SwitchOffCompletely(net, e);
-  const ComputeResult computed = ComputeNetwork(net, work.lf, kAllStages);
-  r.outcome = computed.outcome;
-  r.iterations = computed.iterations;
-  CountCutOff(base, net, r);
-  if (!computed.computed()) return;
-  r.computed = true;
-  Measure(net, band, work.flows, r);
+  ComputeOutageIn(base, e, band, work.net, work.lf, work.flows, r);
 }
 
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
-                               OutageWork& work, OutageProgress* progress) {
+                               OutageWork& work, OutageProgress* progress, int jobs) {
   ScreeningOutcome out;
   work.count = 0;
   if (static_cast<int>(work.result.size()) < list.count) work.result.resize(list.count);
   PrepareCopy(base, work.net);
+  work.lf.warm = false;
   out.base = ComputeNetwork(work.net, work.lf, kAllStages).outcome;
   if (out.base != ComputeOutcome::Computed) {
     out.end = ScreeningEnd::BaseNotComputed;
     return out;
   }
-  for (int k = 0; k < list.count; ++k) {
-    const OutageElement e = list.element[k];
-    if (progress != nullptr &&
-        !progress->Next(k + 1, list.count, BranchElementName(base, e.kind, e.index))) {
-      out.end = ScreeningEnd::Stopped;
-      return out;
-    }
-    ComputeOutage(base, e, band, work, work.result[work.count]);
-    ++work.count;
-  }
+  const int threads = std::max(1, std::min(jobs, list.count));
+  while (static_cast<int>(work.more_areas.size()) < threads - 1)
+    work.more_areas.push_back(std::make_unique<OutageArea>());
+  const auto compute = [&](int area, int k) {
+    OutageResult& r = work.result[k];
+    if (area == 0) return ComputeOutageIn(base, list.element[k], band, work.net, work.lf, work.flows, r);
+    OutageArea& a = *work.more_areas[area - 1];
+    ComputeOutageIn(base, list.element[k], band, a.net, a.lf, a.flows, r);
+  };
+  ProgressWatch watch(base, list, progress);
+  work.count = ComputeCases(list.count, threads, compute, progress != nullptr ? &watch : nullptr);
+  if (work.count < list.count) out.end = ScreeningEnd::Stopped;
   return out;
 }
 

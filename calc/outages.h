@@ -5,16 +5,22 @@
 // For each outage the element is switched off completely (both ends, no
 // state kept to restore), the connectivity check runs silently with its
 // preset answers and isolates the nodes left without supply, and the load
-// flow starts from the base case's voltages, as "VZ" after a successful
-// computation does. The network handed in is never written to: its data,
+// flow runs as a warm step from the base case's voltages and supply limit
+// states (calc/loadflow.h: limits checked from the first iteration, the
+// Jacobian renewed at each); an outage whose warm step does not converge
+// is computed again as "VZ" after a successful computation computes it. The network handed in is never written to: its data,
 // results and change log stay as they are.
 //
 // Everything lives in OutageWork, which the caller creates once: it is
 // sized for the list and the network at the start of a screening, and
 // allocates nothing more however many outages it computes (an outage whose
-// structure needs more room than any before grows a store once).
+// structure needs more room than any before grows a store once). A
+// screening on several threads gives each thread a work area of its own
+// (made at its first screening and kept); each outage is computed from the
+// base case alone, so the results do not depend on the number of threads.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -30,10 +36,8 @@ namespace sitcalc {
 // Every branch the classic slots hold: the room the lists start with.
 inline constexpr int kMaxOutages = kMaxLines + kMaxTrafo2 + kMaxTrafo3;
 
-struct OutageElement {
-  ElementKind kind = ElementKind::Line;  // Line, Trafo2 or Trafo3
-  int index = 0;                         // within its kind
-};
+// A branch taken out: a line, two-winding or three-winding transformer.
+using OutageElement = BranchRef;
 
 struct OutageList {
   OutageList();
@@ -45,10 +49,6 @@ struct OutageList {
 // Every branch in service (STAV != 0): lines, then two-winding, then
 // three-winding transformers, each in data order.
 void ListBranchesInService(const Network& net, OutageList& list);
-
-// The branch named name (blank-padded to 9 characters): the first line, else
-// two-winding, else three-winding transformer of that name. False when none.
-bool FindBranch(const Network& net, std::string_view name, OutageElement& found);
 
 // The band of the preselection ("TN") when one is set, else 90-110 %.
 VoltageBand ScreeningBand(const Network& net);
@@ -92,12 +92,20 @@ class OutageProgress {
   virtual bool Next(int k, int n, const Name9& element) = 0;
 };
 
-struct OutageWork {
+// Where one thread computes its outages.
+struct OutageArea {
   Network net;                   // the outage being computed
+  LoadFlowWork lf;
+  FlowTable flows;               // its branch flows, as the results report has them
+};
+
+struct OutageWork {
+  Network net;                   // the outage being computed (the first thread's area)
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
   std::vector<OutageResult> result = std::vector<OutageResult>(kMaxOutages);
   int count = 0;                 // results held, in the order of the list
+  std::vector<std::unique_ptr<OutageArea>> more_areas;  // of the second thread on
 };
 
 enum class ScreeningEnd {
@@ -111,9 +119,12 @@ struct ScreeningOutcome {
   ComputeOutcome base = ComputeOutcome::Computed;  // how the base case ended
 };
 
-// Screens the outages of list on copies of base.
+// Screens the outages of list on copies of base, on jobs threads (1: on
+// the calling thread, in the order of the list). The progress watcher is
+// asked on the calling thread; k counts the outages finished. Stopped, the
+// results held are those of the list's first outages that finished.
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
-                               OutageWork& work, OutageProgress* progress = nullptr);
+                               OutageWork& work, OutageProgress* progress = nullptr, int jobs = 1);
 
 // One outage alone: result from the outage of e on a copy of base.
 void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,

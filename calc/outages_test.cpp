@@ -105,6 +105,28 @@ ByHand ReadOff(const Network& base, Network& alone, ComputeOutcome outcome) {
   return h;
 }
 
+void ExpectSameResult(const OutageResult& a, const OutageResult& b, int k) {
+  SCOPED_TRACE("outage " + std::to_string(k));
+  EXPECT_EQ(a.element.kind, b.element.kind);
+  EXPECT_EQ(a.element.index, b.element.index);
+  EXPECT_EQ(a.outcome, b.outcome);
+  EXPECT_EQ(a.iterations, b.iterations);
+  EXPECT_EQ(a.isolated_nodes, b.isolated_nodes);
+  EXPECT_EQ(a.lost_p, b.lost_p);
+  EXPECT_EQ(a.lost_q, b.lost_q);
+  EXPECT_EQ(a.lost_gen_p, b.lost_gen_p);
+  EXPECT_EQ(a.computed, b.computed);
+  EXPECT_EQ(a.min_u, b.min_u);
+  EXPECT_EQ(a.max_u, b.max_u);
+  EXPECT_EQ(a.min_u_node, b.min_u_node);
+  EXPECT_EQ(a.max_u_node, b.max_u_node);
+  EXPECT_EQ(a.max_loading, b.max_loading);
+  EXPECT_EQ(a.max_loading_branch.kind, b.max_loading_branch.kind);
+  EXPECT_EQ(a.max_loading_branch.index, b.max_loading_branch.index);
+  EXPECT_EQ(a.overloaded, b.overloaded);
+  EXPECT_EQ(a.out_of_band, b.out_of_band);
+}
+
 struct HonestyCase {
   const char* file;
   int branches;               // every branch in service of the file
@@ -126,6 +148,12 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
   const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work);
   ASSERT_EQ(how.end, ScreeningEnd::Screened);
   ASSERT_EQ(work->count, c.branches);
+  // On several threads, to the last bit the same.
+  auto threaded = std::make_unique<OutageWork>();
+  ASSERT_EQ(ScreenOutages(*base, *list, VoltageBand{}, *threaded, nullptr, 4).end,
+            ScreeningEnd::Screened);
+  ASSERT_EQ(threaded->count, c.branches);
+  for (int k = 0; k < work->count; ++k) ExpectSameResult(threaded->result[k], work->result[k], k);
 
   const std::string text = FileText(TestData(c.file));
   std::string file_name = c.file;
@@ -198,12 +226,24 @@ struct StopAt : OutageProgress {
   }
 };
 
-TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
+// A computed network and its branches in service.
+struct ScreeningInput {
+  std::unique_ptr<Network> base;
+  std::unique_ptr<OutageList> list = std::make_unique<OutageList>();
+};
+ScreeningInput ComputedWithItsBranches(const char* file) {
+  ScreeningInput in;
   ComputeOutcome outcome;
-  auto base = ReadAndCompute(TestData("OKRUH110.DAT"), outcome);
-  ASSERT_EQ(outcome, ComputeOutcome::Computed);
-  auto list = std::make_unique<OutageList>();
-  ListBranchesInService(*base, *list);
+  in.base = ReadAndCompute(TestData(file), outcome);
+  EXPECT_EQ(outcome, ComputeOutcome::Computed) << file;
+  ListBranchesInService(*in.base, *in.list);
+  return in;
+}
+
+TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
+  const ScreeningInput in = ComputedWithItsBranches("OKRUH110.DAT");
+  const Network* base = in.base.get();
+  const OutageList* list = in.list.get();
   auto work = std::make_unique<OutageWork>();
   for (int stop : {1, 4, 0}) {
     StopAt progress(stop);
@@ -212,6 +252,25 @@ TEST(OutageScreening, AStopComesBetweenOutagesAndKeepsTheResultsSoFar) {
     EXPECT_EQ(work->count, stop == 0 ? 8 : stop - 1) << stop;
     EXPECT_EQ(progress.asked, stop == 0 ? 8 : stop) << stop;
   }
+}
+
+// Stopped while several threads compute, the screening keeps the outages
+// from the first on that finished, each as the sequential screening has it.
+struct StopWhenAnyFinished : OutageProgress {
+  bool Next(int k, int, const Name9&) override { return k == 1; }
+};
+
+TEST(OutageScreening, AStopOnSeveralThreadsKeepsTheFirstOutagesAsOneThreadHasThem) {
+  const ScreeningInput in = ComputedWithItsBranches("capacity/PLNA.DAT");
+  const Network* base = in.base.get();
+  const OutageList* list = in.list.get();
+  auto whole = std::make_unique<OutageWork>();
+  ASSERT_EQ(ScreenOutages(*base, *list, VoltageBand{}, *whole).end, ScreeningEnd::Screened);
+  auto work = std::make_unique<OutageWork>();
+  StopWhenAnyFinished progress;
+  const ScreeningOutcome how = ScreenOutages(*base, *list, VoltageBand{}, *work, &progress, 3);
+  EXPECT_EQ(how.end, work->count < list->count ? ScreeningEnd::Stopped : ScreeningEnd::Screened);
+  for (int k = 0; k < work->count; ++k) ExpectSameResult(work->result[k], whole->result[k], k);
 }
 
 TEST(OutageScreening, ABaseCaseThatDoesNotComputeGetsNoScreening) {

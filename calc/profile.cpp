@@ -31,12 +31,6 @@ void TakeStart(const ProfileWork& w, Network& net) {
 
 }  // namespace
 
-bool StepFactors::HasAreaFactors() const {
-  for (int a = 0; a < kMaxAreas; ++a)
-    if (!std::isnan(area_p[a]) || !std::isnan(area_q[a])) return true;
-  return false;
-}
-
 bool ApplyStepFactors(Network& net, const StepFactors& f) {
   if (!f.HasAreaFactors()) {
     if ((f.p != 1.0f || f.AllQ() != 1.0f) && !ScaleNodePowers(net, 0, f.p, f.AllQ())) return false;

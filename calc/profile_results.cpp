@@ -6,8 +6,6 @@ namespace sitcalc {
 
 namespace {
 
-int NodeCount(const Network& net) { return ClampCount(net.c.NUZ, net.network_node_slots()); }
-
 void MeasureLosses(const FlowTable& flows, StepSummary& s) {
   auto add_losses = [&](const BranchResult& r, const BranchInput& in) {
     if (!r.in_service) return;
@@ -21,7 +19,7 @@ void MeasureLosses(const FlowTable& flows, StepSummary& s) {
 
 void MeasureSlack(const Network& net, StepSummary& s) {
   const int ref = net.c.ref_node;
-  if (ref < 1 || ref > NodeCount(net)) return;
+  if (ref < 1 || ref > ElementCount(net, ElementKind::Node)) return;
   const int d = net.node(ref).delivery;
   if (d < 1 || d > Slots(net.deliveries)) return;
   s.slack_p = net.delivery(d).PDOD;
@@ -41,7 +39,7 @@ void AddToTotals(const Network& net, const FlowTable& flows, const BranchRows& r
       t.max_loading_step[k] = step;
     }
   }
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     const int head = JoinedNode(net, i);
     if (!NodeInComputation(net, head)) continue;
     const double u = net.node(head).U;

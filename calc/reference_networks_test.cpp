@@ -299,12 +299,11 @@ TEST(ReferenceNetworks, ConnectivityCheck) {
   }
 }
 
-TEST(ReferenceNetworks, OdpojShowsTheHeadingThenChangesAndTheQuestionInNodeOrder) {
+// The heading and the question among these lines: report/check_lines_test.cpp.
+TEST(ReferenceNetworks, OdpojShowsTheChangesInNodeOrder) {
   Case c("ODPOJ");
   const std::vector<std::string> want = {
-      "                 ----- KONTROLA ZAPOJENI SITE -----",
       "  IZOLOVAN UZEL    : BELOVES",
-      "PRIPOJIT MANUALNE ISOLOVANY UZEL STUDNICE ? [NA] : N",
       "  IZOLOVAN UZEL    : PROVODOV",
       "  IZOLOVAN UZEL    : RYZBURK",
       "  VYPNUTO VEDENI   : VZS"};

@@ -1,14 +1,15 @@
 // The connectivity check's question and pause on the program's screen.
 #include "edit/check_dialog.h"
 
+#include "report/check_lines.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
-int ScreenCheckDialog::ShowHeading(Network&, std::string_view heading) {
+int ScreenCheckDialog::ShowHeading(Network&) {
   screen_.ClearWindow(1);
   ui::ScreenState& st = screen_.state();
-  screen_.WriteAt(st.window_row, 17, heading);
+  screen_.WriteAt(st.window_row, 17, kCheckHeading);
   ++st.window_row;
   st.window_col = 0;
   st.restart_row = st.window_row;
@@ -24,4 +25,4 @@ void ScreenCheckDialog::Pause(Network&) {
   screen_.ClearWindow(1);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

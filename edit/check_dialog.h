@@ -10,11 +10,15 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 // The dialogue on the program's screen.
 class ScreenCheckDialog : public CheckDialog {
  public:
   explicit ScreenCheckDialog(ui::Screen& screen) : screen_(screen) {}
-  int ShowHeading(Network& net, std::string_view heading) override;
+  int ShowHeading(Network& net) override;
   char Ask(Network& net, std::string_view question, std::string_view answers) override;
   void Pause(Network& net) override;
 
@@ -22,4 +26,4 @@ class ScreenCheckDialog : public CheckDialog {
   ui::Screen& screen_;
 };
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -6,7 +6,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::NetworkBuilder;
@@ -27,7 +27,7 @@ TEST(ScreenCheckDialog, HeadingQuestionAndPauseOnTheScreen) {
   ScreenCheckDialog dialog(screen);
   // The question: 'a' connects the node; the pause: Enter.
   con.PushScript("a{Enter}");
-  int restart = dialog.ShowHeading(net, kCheckHeading);
+  int restart = dialog.ShowHeading(net);
   EXPECT_EQ(restart, 1);
   EXPECT_EQ(con.Trimmed(0), "                 ----- KONTROLA ZAPOJENI SITE -----");
   CheckConnectivity(net, 1, &dialog);
@@ -37,4 +37,4 @@ TEST(ScreenCheckDialog, HeadingQuestionAndPauseOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

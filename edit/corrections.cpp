@@ -21,7 +21,7 @@
 #include "ui/list_picker.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -44,7 +44,7 @@ constexpr ElementKind kKindOrder[] = {ElementKind::Node, ElementKind::Line, Elem
 using NodeFilter = bool (*)(const Network&, int node);
 
 bool HeadsGroup(const Network& net, int k) {
-  const int n = std::clamp<int>(net.c.NUZ, 0, net.network_node_slots());
+  const int n = ElementCount(net, ElementKind::Node);
   for (int i = 1; i <= n; ++i)
     if (net.node(i).state == k) return true;
   return false;
@@ -215,7 +215,7 @@ bool NodeShownOn(const Node& n, bool manual) {
 }
 
 void AddNodes(const Network& net, PickList& l, bool manual, NodeFilter keep) {
-  const int n = std::clamp<int>(net.c.NUZ, 0, net.network_node_slots());
+  const int n = ElementCount(net, ElementKind::Node);
   for (int i = 1; i <= n; ++i) {
     if (keep != nullptr && !keep(net, i)) continue;
     l.names.push_back(net.node(i).name.str());
@@ -466,15 +466,15 @@ CorrectionOps StandardCorrectionOps() {
   return ops;
 }
 
-bool CorrectionsDialogue(ui::Screen& s, Network& net, const MenuFile& menus, const CorrectionOps& ops,
-                         CheckDialog* check_dialog) {
+bool CorrectionsDialogue(ui::Screen& s, Network& net, const ui::MenuFile& menus,
+                         const CorrectionOps& ops, CheckDialog* check_dialog) {
   StartLines(net);
   bool changed = false;
-  MenuCode current("U");
+  ui::MenuCode current("U");
   for (;;) {
     ClearWork(s, net);
     s.ClearMessageLine();
-    const MenuCode chosen = ShowMenu(s, menus, 2, current, kCorrectionsDisabled);
+    const ui::MenuCode chosen = ui::ShowMenu(s, menus, 2, current, kCorrectionsDisabled);
     // The fields of the corrections are worked with the keys, as after the
     // main menu.
     s.ShowPointer(false);
@@ -512,4 +512,4 @@ PickList BuildPickList(const Network& net, char code, bool manual) {
   return c != nullptr && c->picks ? ListOf(net, *c, manual) : PickList{};
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -22,11 +22,15 @@
 
 namespace sitcalc {
 
-class MenuFile;
 class CheckDialog;
 namespace ui {
+class MenuFile;
 class Screen;
 }
+
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
 
 // One correction on the element of that name (blank for the codes that
 // name no element; for code I an "OBL#k" entry names area k).
@@ -60,7 +64,7 @@ inline constexpr std::string_view kCorrectionsDisabled =
 // answer of the menu), true when a correction changed the network.
 // check_dialog asks the connectivity check's questions (nullptr: the
 // screen's).
-bool CorrectionsDialogue(ui::Screen& screen, Network& net, const MenuFile& menus,
+bool CorrectionsDialogue(ui::Screen& screen, Network& net, const ui::MenuFile& menus,
                          const CorrectionOps& ops = StandardCorrectionOps(),
                          CheckDialog* check_dialog = nullptr);
 
@@ -75,4 +79,4 @@ struct PickList {
 // view; empty for other codes.
 PickList BuildPickList(const Network& net, char code, bool manual_view);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -21,7 +21,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::Ended;
@@ -53,7 +53,7 @@ class QuietCheck : public CheckDialog {
  public:
   std::vector<std::string> asked;
   int runs = 0;
-  int ShowHeading(Network&, std::string_view) override { return 1; }
+  int ShowHeading(Network&) override { return 1; }
   char Ask(Network&, std::string_view q, std::string_view answers) override {
     asked.emplace_back(q);
     return answers[0];
@@ -64,7 +64,7 @@ class QuietCheck : public CheckDialog {
 struct Dialogue : ::testing::Test {
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   WindowSink sink{screen};
   QuietCheck check;
   std::unique_ptr<Network> net;
@@ -486,4 +486,4 @@ TEST_F(Dialogue, CtrlCKeepsWhatWasLogged) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -14,7 +14,7 @@
 #include "ui/screen.h"
 #include "ui/select_element.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -33,12 +33,9 @@ struct GroupParams {
 
 GroupParams ParamsOf(const Network& net, int k) {
   const Node& n = net.node(k);
-  GroupParams p{net.UJMEN(k), 0.0f, net.c.RKP, net.c.RKQ};
+  const LoadExponents ex = NodeLoadExponents(net, k);
+  GroupParams p{net.UJMEN(k), 0.0f, static_cast<float>(ex.kp), static_cast<float>(ex.kq)};
   if (n.supply > 0 && n.supply <= Slots(net.supplies)) p.EZAD = net.supply(n.supply).EZAD;
-  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
-    p.KPU = net.load_chars[n.load_char - 1].KP;
-    p.KQU = net.load_chars[n.load_char - 1].KQ;
-  }
   return p;
 }
 
@@ -104,11 +101,11 @@ void ShowInnerBranches(Network& net, int head, std::span<const int> members) {
     if (!AnyAlreadyIn(members, a) && !AnyAlreadyIn(members, b)) return;
     ShowInnerBranch(net, name, a, b);
   };
-  for (int k = 1; k <= std::min<int>(net.c.NVED, Slots(net.lines)); ++k)
+  for (int k = 1; k <= ClampCount(net.c.NVED, net.lines); ++k)
     pair(net.line(k).name, net.line(k).from, net.line(k).to);
-  for (int k = 1; k <= std::min<int>(net.c.NT2, Slots(net.trafo2s)); ++k)
+  for (int k = 1; k <= ClampCount(net.c.NT2, net.trafo2s); ++k)
     pair(net.trafo2(k).name, net.trafo2(k).from, net.trafo2(k).to);
-  for (int k = 1; k <= std::min<int>(net.c.NT3, Slots(net.trafo3s)); ++k) {
+  for (int k = 1; k <= ClampCount(net.c.NT3, net.trafo3s); ++k) {
     const Trafo3& t = net.trafo3(k);
     pair(t.name, t.node[0], t.node[1]);
     pair(t.name, t.node[0], t.node[2]);
@@ -149,13 +146,13 @@ void TakeOutMember(Network& net, int head, int member) {
 }
 
 void CloseGroupNumbers(Network& net, int removed) {
-  for (int i = 1; i <= std::min<int>(net.c.NUZ, net.network_node_slots()); ++i)
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i)
     if (net.node(i).group > removed) --net.node(i).group;
   if (net.c.n_joined > 0) --net.c.n_joined;
 }
 
 bool AnyJoined(const Network& net) {
-  for (int i = 1; i <= std::min<int>(net.c.NUZ, net.network_node_slots()); ++i)
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i)
     if (net.node(i).state > 0) return true;
   return false;
 }
@@ -241,7 +238,7 @@ SplitOutcome SplitNode(Network& net, int k) {
   CloseGroupNumbers(net, group);
   RaiseRequests(net);  // the topology changed
   ShowMessage(net, 0, kToScreen | kToReport | kToLog, "* ROZPOJENY UZLY : " + h.name.str());
-  for (int i = 1; i <= std::min<int>(net.c.NUZ, net.network_node_slots()); ++i)
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i)
     if (net.node(i).state == k) TakeOutMember(net, k, i);
   return SplitOutcome::kSplit;
 }
@@ -334,4 +331,4 @@ void SplitNodeCorrection(ui::Screen& screen, Network& net, const Name9& name) {
   if (SplitNode(net, k) == SplitOutcome::kNotHead) screen.MessageBox();
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -24,6 +24,10 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 // How a node fits as a further member of the group headed by `head`.
 enum class JoinCheck {
   kOk,
@@ -84,4 +88,4 @@ void JoinNodesCorrection(ui::Screen& screen, Network& net);
 // Code R: splits the group headed by the node of that name.
 void SplitNodeCorrection(ui::Screen& screen, Network& net, const Name9& name);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -13,7 +13,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::BalanceOf;
@@ -27,7 +27,7 @@ using testing::Ended;
 // The check's questions take their preset answers without keys.
 class PresetCheck : public CheckDialog {
  public:
-  int ShowHeading(Network&, std::string_view) override { return 1; }
+  int ShowHeading(Network&) override { return 1; }
   char Ask(Network&, std::string_view, std::string_view answers) override { return answers[0]; }
   void Pause(Network&) override {}
 };
@@ -64,7 +64,7 @@ class JoinSession : public ::testing::Test {
 
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
   PresetCheck check;
   RecordingSink sink;
   std::unique_ptr<Network> net;
@@ -110,4 +110,4 @@ TEST_F(JoinSession, ReferencePowersAndVoltagesFromTheMenu) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -20,7 +20,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::BalanceOf;
@@ -587,4 +587,4 @@ TEST_F(JoinDialogueTest, SplitWorksOnTheCurrentElement) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

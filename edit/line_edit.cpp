@@ -58,7 +58,7 @@ BranchStart LoadLineForm(const Network& net, const Name9& name, LineForm& f) {
 void RefreshLine(const Network& net, LineForm& f) {
   if (f.reload) {
     f.reload = false;
-    if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_line_types, Slots(net.line_types))) {
+    if (f.ITYP >= 1 && f.ITYP <= ClampCount(net.c.n_line_types, net.line_types)) {
       const LineType& t = net.line_type(f.ITYP);
       f.R = t.z.re * f.DELKA;
       f.X = t.z.im * f.DELKA;

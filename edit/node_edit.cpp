@@ -162,7 +162,8 @@ Taken TakeEntry(const Network& net, SideTable& t, const NodeForm& f, bool needed
   return {e, e > 0};
 }
 
-void LoadSideValues(const Network& net, const Node& n, NodeForm& f) {
+void LoadSideValues(const Network& net, int i, NodeForm& f) {
+  const Node& n = net.node(i);
   f.UJMEN = n.level > 0 ? net.level(n.level).UJMEN : 0.0f;
   if (n.supply > 0) {
     const Supply& s = net.supply(n.supply);
@@ -172,12 +173,8 @@ void LoadSideValues(const Network& net, const Node& n, NodeForm& f) {
     const Delivery& d = net.deliveries[n.delivery - 1];
     f.PDOD = d.PDOD, f.QDOD = d.QDOD;
   }
-  if (n.load_char > 0) {
-    f.KPU = net.load_chars[n.load_char - 1].KP;
-    f.KQU = net.load_chars[n.load_char - 1].KQ;
-  } else {
-    f.KPU = net.c.RKP, f.KQU = net.c.RKQ;
-  }
+  const LoadExponents ex = NodeLoadExponents(net, i);
+  f.KPU = static_cast<float>(ex.kp), f.KQU = static_cast<float>(ex.kq);
   if (n.short_imp > 0) {
     const ShortImp& z = net.short_imps[n.short_imp - 1];
     f.RN1 = z.z1.re, f.XN1 = z.z1.im, f.RN0 = z.z0.re, f.XN0 = z.z0.im;
@@ -226,7 +223,7 @@ NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
       f.joined_into = n.state;
     else
       f.state = n.state == kNodeIsolated ? kNodeIsolatedChoice : kNodeConnectedChoice;
-    LoadSideValues(net, n, f);
+    LoadSideValues(net, i, f);
     return NodeStart::kExisting;
   }
   if (net.c.NUZ >= kMaxTableEntries) return NodeStart::kFull;
@@ -242,7 +239,7 @@ NodeStart LoadNodeForm(const Network& net, const Name9& name, NodeForm& f) {
   // of the node before it.
   const Node& prev = net.node(net.c.NUZ);
   NodeForm p;
-  LoadSideValues(net, prev, p);
+  LoadSideValues(net, net.c.NUZ, p);
   f.UJMEN = p.UJMEN;
   f.KPU = p.KPU, f.KQU = p.KQU;
   f.S3MAX = p.S3MAX, f.S1MAX = p.S1MAX;

@@ -106,15 +106,15 @@ void ShowBranchesAtNode(ui::Screen& s, const Network& net, int node, int row) {
     col += 10;
   };
   auto at = [&](int end) { return end >= 1 && JoinedNode(net, end) == node; };
-  for (int i = 1; i <= std::min<int>(net.c.NVED, Slots(net.lines)); ++i) {
+  for (int i = 1; i <= ClampCount(net.c.NVED, net.lines); ++i) {
     const Line& l = net.line(i);
     if (at(l.from) || at(l.to)) put(l.name, ShownState(l.STAV, l.saved_state), kBranchOn);
   }
-  for (int i = 1; i <= std::min<int>(net.c.NT2, Slots(net.trafo2s)); ++i) {
+  for (int i = 1; i <= ClampCount(net.c.NT2, net.trafo2s); ++i) {
     const Trafo2& t = net.trafo2(i);
     if (at(t.from) || at(t.to)) put(t.name, ShownState(t.STAV, t.saved_state), kBranchOn);
   }
-  for (int i = 1; i <= std::min<int>(net.c.NT3, Slots(net.trafo3s)); ++i) {
+  for (int i = 1; i <= ClampCount(net.c.NT3, net.trafo3s); ++i) {
     const Trafo3& t = net.trafo3(i);
     if (at(t.node[0]) || at(t.node[1]) || at(t.node[2]))
       put(t.name, ShownState(t.STAV, t.saved_state), kTrafo3On);

@@ -4,10 +4,11 @@
 
 #include "calc/compute.h"
 #include "calc/params.h"
+#include "report/parameter_printout.h"
 #include "model/format.h"
 #include "ui/fields.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -179,4 +180,4 @@ void PowerUnitChanged(Network& net) {
   ComputeNetwork(net, unused, kMatrixStage | kOrderStage);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -9,7 +9,7 @@
 #include "report/channel.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 // Runs the form and updates the parameters of net.c; the channel's
 // page-control character follows NRS afterwards. A changed power unit
@@ -29,4 +29,4 @@ inline constexpr int kParameterFields = 16;
 // editing; -1 when the form ends.
 int NextParameterField(int i, int exit_code);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

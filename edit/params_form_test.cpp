@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calc/admittance.h"
+#include "calc/matrix_test_support.h"
 #include "calc/ordering.h"
 #include "calc/params.h"
 #include "model/test_network_builder.h"
@@ -17,7 +18,7 @@
 #include "ui/fields.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using term::HeadlessConsole;
@@ -188,4 +189,4 @@ TEST_F(ParameterFormTest, TheLimitsThemselvesAreTaken) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -3,7 +3,7 @@
 #include "edit/element_edit.h"
 #include "model/message.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -11,7 +11,7 @@ bool QualifiesAsReference(const Network& net, int k) {
   const Node& n = net.node(k);
   if (n.state != kNodeConnected || n.auto_isolated) return false;
   if (n.supply < 1 || n.supply > Slots(net.supplies) || n.supply > net.c.NAP) return false;
-  return net.supply(n.supply).EZAD > 0.01f;
+  return HoldsVoltage(net.supply(n.supply));
 }
 
 }  // namespace
@@ -36,4 +36,4 @@ void NewReferenceNodeCorrection(ui::Screen&, Network& net, const Name9& name) {
   SetReferenceNode(net, FindName(net, ElementKind::Node, name.view()));
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

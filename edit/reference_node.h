@@ -9,9 +9,14 @@ namespace ui {
 class Screen;
 }
 
-// Makes node k the reference node when it is a connected supply node with
-// EZAD above 0.01: stores its name and number, raises the connectivity-check
-// and ordering requests and logs "* ZMENEN VZTAZNY UZEL : " with the name.
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
+// Makes node k the reference node when it is a connected supply node whose
+// supply holds its voltage (HoldsVoltage): stores its name and number,
+// raises the connectivity-check and ordering requests and logs
+// "* ZMENEN VZTAZNY UZEL : " with the name.
 // Otherwise shows "  UZEL JE ISOLOVAN/NENI NAPAJECI" and changes nothing.
 // "  ZADAN NOVY VZTAZNY UZEL : " with the name comes first either way (not
 // for k that is no node at all).
@@ -21,4 +26,4 @@ bool SetReferenceNode(Network& net, int k);
 // reference node.
 void NewReferenceNodeCorrection(ui::Screen& screen, Network& net, const Name9& name);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

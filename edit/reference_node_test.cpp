@@ -12,7 +12,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::RecordingSink;
@@ -114,4 +114,4 @@ TEST(ReferenceNode, ANameThatIsNoNodeIsIgnored) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

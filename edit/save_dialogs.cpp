@@ -13,7 +13,7 @@
 #include "model/message.h"
 #include "model/variant_file.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -126,4 +126,4 @@ bool WriteFormattedData(Network& net, ui::Screen& screen, std::string& last) {
   });
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -10,7 +10,7 @@
 #include "model/network.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 // "VYSTUPNI SOUBOR :" with the control block's output file name as the
 // field; for an existing file "soubor existuje, premazat Ne/Ano" (N asks for
@@ -42,4 +42,4 @@ bool SaveVariant(Network& net, ui::Screen& screen, std::string& last);
 // "DF": asks for the name and writes the formatted data file.
 bool WriteFormattedData(Network& net, ui::Screen& screen, std::string& last);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -18,7 +18,7 @@
 #include "test_support/scratch_dir.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::Ended;
@@ -203,4 +203,4 @@ TEST_F(SaveDialogTest, APipeIsRefusedAndAnotherNameAsked) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -9,7 +9,7 @@
 #include "ui/fields.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -175,4 +175,4 @@ bool ScaleSupplyVoltages(Network& net, int area, float kuz) {
   return true;
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -12,6 +12,10 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 // Scales the node powers as ScaleNodePowers (model/relative_changes.h) does and
 // logs "* OPRAVENY VYKONY ..." (screen without the factors; report and
 // change log with them). Input outside the limits changes nothing (false).
@@ -26,4 +30,4 @@ bool ScaleSupplyVoltages(Network& net, int area, float kuz);
 void RelativePowerCorrection(ui::Screen& screen, Network& net);
 void RelativeVoltageCorrection(ui::Screen& screen, Network& net);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -15,7 +15,7 @@
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::BalanceOf;
@@ -216,4 +216,4 @@ TEST_F(ScalingFormTest, VoltageFormForOneArea) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

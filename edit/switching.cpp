@@ -6,26 +6,11 @@
 
 #include "model/message.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
 constexpr int kLogAll = kToScreen | kToReport | kToLog;
-
-int FindIn(const Network& net, ElementKind kind, const Name9& key) {
-  const int n = ElementCount(net, kind);
-  for (int i = 1; i <= n; ++i) {
-    const Name9* name = nullptr;
-    switch (kind) {
-      case ElementKind::Node: name = &net.node(i).name; break;
-      case ElementKind::Line: name = &net.line(i).name; break;
-      case ElementKind::Trafo2: name = &net.trafo2(i).name; break;
-      case ElementKind::Trafo3: name = &net.trafo3(i).name; break;
-    }
-    if (*name == key) return i;
-  }
-  return 0;
-}
 
 // Log line of the corrections: screen (unless blank), report, change log.
 void LogLine(Network& net, std::string_view text) {
@@ -38,10 +23,6 @@ std::string TextAndName(std::string_view text, const Name9& name) {
   s += name.view();
   return s;
 }
-
-// The branch kinds in the order the node operations walk them.
-constexpr ElementKind kBranchKinds[] = {ElementKind::Line, ElementKind::Trafo2,
-                                        ElementKind::Trafo3};
 
 std::string_view SwitchedText(ElementKind kind, bool on) {
   switch (kind) {
@@ -77,13 +58,6 @@ bool AreaHasReference(const Network& net, int k) {
 }
 
 }  // namespace
-
-BranchRef FindBranch(const Network& net, std::string_view name) {
-  const Name9 key(name);
-  for (ElementKind kind : kBranchKinds)
-    if (int i = FindIn(net, kind, key); i > 0) return {kind, i};
-  return {};
-}
 
 const Name9& BranchName(const Network& net, BranchRef b) {
   switch (b.kind) {
@@ -195,7 +169,9 @@ int AreaOfEntryName(std::string_view name) {
   return digits && k >= 1 ? k : 0;
 }
 
-int ReferenceNode(const Network& net) { return FindIn(net, ElementKind::Node, net.c.ref_name); }
+int ReferenceNode(const Network& net) {
+  return FindName(net, ElementKind::Node, net.c.ref_name.view());
+}
 
 void IsolateNode(Network& net, int k) {
   SetNodeState(net, k, kNodeIsolated);
@@ -294,7 +270,7 @@ void AreaForm(Network& net, SwitchingDialog& dialog, int k) {
 
 void NodeForm(Network& net, SwitchingDialog& dialog, const Name9& name) {
   dialog.Show(net, TextAndName("  IZOLACE UZLU : ", name));
-  const int k = FindIn(net, ElementKind::Node, name);
+  const int k = FindName(net, ElementKind::Node, name.view());
   if (k == 0) {
     dialog.Show(net, "  ZADANY UZEL NEEXISTUJE");
     return;
@@ -330,4 +306,4 @@ void IsolateOrConnect(Network& net, SwitchingDialog& dialog, const Name9& name) 
   NodeForm(net, dialog, name);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

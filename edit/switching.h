@@ -19,18 +19,7 @@
 
 #include "model/network.h"
 
-namespace sitcalc {
-
-// A line, two-winding or three-winding transformer by its table number.
-struct BranchRef {
-  ElementKind kind = ElementKind::Line;
-  int index = 0;  // 0: none
-  explicit operator bool() const { return index > 0; }
-};
-
-// The branch of that name: lines first, then two-winding, then
-// three-winding transformers (the first kind that has it wins).
-BranchRef FindBranch(const Network& net, std::string_view name);
+namespace sitcalc::edit {
 
 const Name9& BranchName(const Network& net, BranchRef b);
 int8_t& BranchStav(Network& net, BranchRef b);
@@ -107,4 +96,4 @@ void SwitchBranch(Network& net, SwitchingDialog& dialog, const Name9& name);
 // Code I on the node of that name, or on area k for an "OBL#k" entry.
 void IsolateOrConnect(Network& net, SwitchingDialog& dialog, const Name9& name);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -8,7 +8,7 @@
 #include "ui/fields.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -50,7 +50,7 @@ int EndNode(const Network& net, BranchRef b, int end) {
 }
 
 std::string NodeName(const Network& net, int k) {
-  if (k < 1 || k > std::min<int>(net.c.NUZ, net.network_node_slots())) return std::string(9, ' ');
+  if (k < 1 || k > ElementCount(net, ElementKind::Node)) return std::string(9, ' ');
   return net.node(k).name.str();
 }
 
@@ -168,4 +168,4 @@ bool ScreenSwitchingDialog::EditState(Network& net, BranchRef b, int& code) {
   }
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

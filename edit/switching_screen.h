@@ -17,6 +17,10 @@ namespace ui {
 class Screen;
 }
 
+}  // namespace sitcalc
+
+namespace sitcalc::edit {
+
 class ScreenSwitchingDialog : public SwitchingDialog {
  public:
   explicit ScreenSwitchingDialog(ui::Screen& screen) : screen_(screen) {}
@@ -29,4 +33,4 @@ class ScreenSwitchingDialog : public SwitchingDialog {
   ui::Screen& screen_;
 };
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

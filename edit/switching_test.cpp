@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using testing::Compute;
@@ -397,4 +397,4 @@ TEST(SwitchedNetworkComputed, ReferenceNodeLeftAloneStillComputes) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

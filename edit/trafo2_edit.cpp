@@ -83,7 +83,7 @@ BranchStart LoadTrafo2Form(const Network& net, const Name9& name, Trafo2Form& f)
 void RefreshTrafo2(const Network& net, Trafo2Form& f) {
   if (f.reload) {
     f.reload = false;
-    if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_trafo2_types, Slots(net.trafo2_types))) {
+    if (f.ITYP >= 1 && f.ITYP <= ClampCount(net.c.n_trafo2_types, net.trafo2_types)) {
       const Trafo2Type& t = net.trafo2_type(f.ITYP);
       f.kind = t.letter == 't' ? 't' : 'T';
       NameplateFrom(t, f);

@@ -80,7 +80,7 @@ BranchStart LoadTrafo3Form(const Network& net, const Name9& name, Trafo3Form& f)
 void RefreshTrafo3(const Network& net, Trafo3Form& f) {
   if (!f.reload) return;
   f.reload = false;
-  if (f.ITYP >= 1 && f.ITYP <= std::min<int>(net.c.n_trafo3_types, Slots(net.trafo3_types))) {
+  if (f.ITYP >= 1 && f.ITYP <= ClampCount(net.c.n_trafo3_types, net.trafo3_types)) {
     const Trafo3Type& t = net.trafo3_type(f.ITYP);
     DataFrom(t, t.IN, t.EOD, f);
     f.type_name = t.name;

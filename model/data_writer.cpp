@@ -477,7 +477,7 @@ void WriteNodes(const Network& net, Output& out) {
 // limit of a holding source, as in a node record) and QMIN.
 void WriteSource(const Network& net, const Source& s, Output& out) {
   const Node& n = net.node(s.node);
-  const bool holds = s.holds && n.supply > 0 && net.supply(n.supply).EZAD > kHeldVoltage;
+  const bool holds = s.holds && n.supply > 0 && HoldsVoltage(net.supply(n.supply));
   RecordLine l(out.refusal(), Element("UZEL", n.name));
   l.Put('N').Put(' ').Name(n.name).Put(',');
   if (holds) l.Number(net.supply(n.supply).EZAD, 3, "EZAD"); else l.Blank(kField);

@@ -69,6 +69,8 @@ class FormattedLines {
   std::string_view line(int i) const {
     return {buf_ + start_[i], static_cast<std::size_t>(start_[i + 1] - start_[i])};
   }
+  // The first line, or an empty one when there is none (a one-line message).
+  std::string_view first_line() const { return n_ > 0 ? line(0) : std::string_view(); }
   // All lines joined with '\n' (no newline after the last).
   std::string joined() const;
   // False when the layout was malformed or the text did not fit.

@@ -181,14 +181,10 @@ int FindName(const Network& net, ElementKind kind, std::string_view name) {
   return 0;
 }
 
-int ElementCount(const Network& net, ElementKind kind) {
-  switch (kind) {
-    case ElementKind::Node: return ClampCount(net.c.NUZ, net.network_node_slots());
-    case ElementKind::Line: return ClampCount(net.c.NVED, Slots(net.lines));
-    case ElementKind::Trafo2: return ClampCount(net.c.NT2, Slots(net.trafo2s));
-    case ElementKind::Trafo3: return ClampCount(net.c.NT3, Slots(net.trafo3s));
-  }
-  return 0;
+BranchRef FindBranch(const Network& net, std::string_view name) {
+  for (ElementKind kind : kBranchKinds)
+    if (const int i = FindName(net, kind, name); i > 0) return {kind, i};
+  return {};
 }
 
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name) {

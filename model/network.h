@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -202,6 +203,7 @@ struct Supply {
 // A supply record whose EZAD is above this holds its node's voltage; at or
 // below it the node only delivers.
 inline constexpr float kHeldVoltage = 0.01f;
+inline bool HoldsVoltage(const Supply& s) { return s.EZAD > kHeldVoltage; }
 // A further source of a node (a second generator of a bus): the node's
 // delivery and supply records hold the sums of all its sources
 // (model/node_sources.h); this keeps the source's own part for the files
@@ -503,6 +505,23 @@ enum class ElementKind { Node, Line, Trafo2, Trafo3 };
 // (blank-padded), or 0.
 int FindName(const Network& net, ElementKind kind, std::string_view name);
 
+// The branch kinds in their order: lines, two-winding, three-winding
+// transformers.
+inline constexpr ElementKind kBranchKinds[] = {ElementKind::Line, ElementKind::Trafo2,
+                                               ElementKind::Trafo3};
+
+// A line, two-winding or three-winding transformer by its table number.
+struct BranchRef {
+  ElementKind kind = ElementKind::Line;
+  int index = 0;  // within its kind; 0: none
+  explicit operator bool() const { return index > 0; }
+};
+
+// The branch of that name (blank-padded to 9 characters): lines first, then
+// two-winding, then three-winding transformers (the first kind that has it
+// wins). None when no branch has it.
+BranchRef FindBranch(const Network& net, std::string_view name);
+
 // First type of the branch kind's type table (line, two- or three-winding
 // transformer types) whose whole name equals name, or 0.
 int FindTypeName(const Network& net, ElementKind kind, const Name9& name);
@@ -523,6 +542,25 @@ inline bool NodeInComputation(const Network& net, int node_index) {
   return n.state == kNodeConnected && !n.auto_isolated;
 }
 
+// The voltage exponents of network node i's loads: those of its load
+// characteristic, else the network's RKP and RKQ.
+struct LoadExponents {
+  double kp, kq;
+};
+inline LoadExponents NodeLoadExponents(const Network& net, int i) {
+  const int lc = net.node(i).load_char;
+  if (lc >= 1 && lc <= static_cast<int>(net.load_chars.size()))
+    return {net.load_chars[lc - 1].KP, net.load_chars[lc - 1].KQ};
+  return {net.c.RKP, net.c.RKQ};
+}
+
+// A load of base at voltage u (p.u.): base * u^k; an exponent of exactly 0
+// keeps it constant. (Inline: the load flow asks it of every node on every
+// evaluation.)
+inline double LoadAtVoltage(double base, double u, double k) {
+  return k == 0.0 ? base : base * std::pow(u, k);
+}
+
 // Area number -> "0".."9", "A".."Z"; anything else "*".
 char AreaChar(int area);
 
@@ -541,7 +579,16 @@ int Slots(const std::vector<T>& table) {
 }
 
 // How many elements of the kind the network holds (within the capacity).
-int ElementCount(const Network& net, ElementKind kind);
+// (Inline: loops over the nodes ask it on every pass.)
+inline int ElementCount(const Network& net, ElementKind kind) {
+  switch (kind) {
+    case ElementKind::Node: return ClampCount(net.c.NUZ, net.network_node_slots());
+    case ElementKind::Line: return ClampCount(net.c.NVED, net.lines);
+    case ElementKind::Trafo2: return ClampCount(net.c.NT2, net.trafo2s);
+    case ElementKind::Trafo3: return ClampCount(net.c.NT3, net.trafo3s);
+  }
+  return 0;
+}
 
 // True when a node of the network has a shunt conductance GKOMP (which the
 // classic variant file and the classic node layouts do not hold).

@@ -54,7 +54,7 @@ int NewSupply(Network& net, float ezad) {
 
 bool AddNodeSource(Network& net, const Source& s, float ezad, std::string& conflict) {
   Node& n = net.node(s.node);
-  const bool node_holds = n.supply > 0 && net.supply(n.supply).EZAD > kHeldVoltage;
+  const bool node_holds = n.supply > 0 && HoldsVoltage(net.supply(n.supply));
   if (s.holds && node_holds && !SameSetPoint(net.supply(n.supply).EZAD, ezad)) {
     conflict = "RUZNA ZADANA NAPETI ZDROJU UZLU " + std::string(n.name.trimmed()) + " : " +
                SetPointText(net.supply(n.supply).EZAD) + " A " + SetPointText(ezad);

@@ -9,8 +9,6 @@ namespace sitcalc {
 
 namespace {
 
-int NodeCount(const Network& net) { return std::clamp<int>(net.c.NUZ, 0, net.network_node_slots()); }
-
 bool AreaValid(const Network& net, int area) { return area >= 0 && area <= net.c.NOBL; }
 
 bool InRange(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
@@ -20,18 +18,21 @@ bool InArea(const Network& net, int i, int area) { return area == 0 || net.node(
 // The head of a joined node, 0 for a node that is not joined.
 int HeadOf(const Network& net, int i) {
   const int h = net.node(i).state;
-  return h >= 1 && h <= NodeCount(net) && h != i ? h : 0;
+  return h >= 1 && h <= ElementCount(net, ElementKind::Node) && h != i ? h : 0;
 }
 
 bool DeliveryValid(const Network& net, int d) {
-  return d >= 1 && d <= std::min<int>(net.c.n_delivery, Slots(net.deliveries));
+  return d >= 1 && d <= ClampCount(net.c.n_delivery, net.deliveries);
 }
 
 // Own figures of every node and delivery record: a head's sums less what
 // its members brought in.
 struct OwnFigures {
   explicit OwnFigures(const Network& net)
-      : p(NodeCount(net)), q(NodeCount(net)), dp(Slots(net.deliveries)), dq(Slots(net.deliveries)) {}
+      : p(ElementCount(net, ElementKind::Node)),
+        q(ElementCount(net, ElementKind::Node)),
+        dp(Slots(net.deliveries)),
+        dq(Slots(net.deliveries)) {}
   ScratchTable<double, kMaxNodes> p, q;
   ScratchTable<double, kMaxDelivery> dp, dq;
 };
@@ -43,15 +44,15 @@ bool SharedDelivery(const Network& net, int head, int member) {
 }
 
 void Separate(const Network& net, OwnFigures& f) {
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     f.p[i - 1] = net.node(i).PODB;
     f.q[i - 1] = net.node(i).QODB;
   }
-  for (int d = 1; d <= std::min<int>(net.c.n_delivery, Slots(net.deliveries)); ++d) {
+  for (int d = 1; d <= ClampCount(net.c.n_delivery, net.deliveries); ++d) {
     f.dp[d - 1] = net.deliveries[d - 1].PDOD;
     f.dq[d - 1] = net.deliveries[d - 1].QDOD;
   }
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     const int h = HeadOf(net, i);
     if (h == 0) continue;
     f.p[h - 1] -= net.node(i).PODB;
@@ -65,7 +66,7 @@ void Separate(const Network& net, OwnFigures& f) {
 
 void ScaleOwn(const Network& net, int area, float kpz, float kqz, OwnFigures& f) {
   ScratchTable<bool, kMaxDelivery> scaled(Slots(net.deliveries));
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     if (!InArea(net, i, area)) continue;
     f.p[i - 1] *= kpz;
     f.q[i - 1] *= kqz;
@@ -78,15 +79,15 @@ void ScaleOwn(const Network& net, int area, float kpz, float kqz, OwnFigures& f)
 }
 
 void Recombine(Network& net, const OwnFigures& f) {
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     net.node(i).PODB = static_cast<float>(f.p[i - 1]);
     net.node(i).QODB = static_cast<float>(f.q[i - 1]);
   }
-  for (int d = 1; d <= std::min<int>(net.c.n_delivery, Slots(net.deliveries)); ++d) {
+  for (int d = 1; d <= ClampCount(net.c.n_delivery, net.deliveries); ++d) {
     net.deliveries[d - 1].PDOD = static_cast<float>(f.dp[d - 1]);
     net.deliveries[d - 1].QDOD = static_cast<float>(f.dq[d - 1]);
   }
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     const int h = HeadOf(net, i);
     if (h == 0) continue;
     net.node(h).PODB += net.node(i).PODB;
@@ -128,9 +129,9 @@ bool ScaleNodePowers(Network& net, int area, float kpz, float kqz) {
 bool ScaleAreaSupplyVoltages(Network& net, int area, float kuz) {
   if (!AreaValid(net, area) || !VoltageFactorAllowed(kuz)) return false;
   ScratchTable<bool, kMaxSupply> scaled(Slots(net.supplies));
-  for (int i = 1; i <= NodeCount(net); ++i) {
+  for (int i = 1; i <= ElementCount(net, ElementKind::Node); ++i) {
     const int s = net.node(i).supply;
-    if (!InArea(net, i, area) || s < 1 || s > std::min<int>(net.c.NAP, Slots(net.supplies)) ||
+    if (!InArea(net, i, area) || s < 1 || s > ClampCount(net.c.NAP, net.supplies) ||
         scaled[s - 1])
       continue;
     scaled[s - 1] = true;

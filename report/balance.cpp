@@ -15,15 +15,9 @@ NodeValues NodeValuesAt(const Network& net, int i, double u) {
     v.PDOD = d.PDOD;
     v.QDOD = d.QDOD;
   }
-  double kp = net.c.RKP, kq = net.c.RKQ;
-  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
-    kp = net.load_chars[n.load_char - 1].KP;
-    kq = net.load_chars[n.load_char - 1].KQ;
-  }
-  v.PODB = n.PODB;
-  v.QODB = n.QODB;
-  if (kp != 0) v.PODB *= std::pow(u, kp);
-  if (kq != 0) v.QODB *= std::pow(u, kq);
+  const LoadExponents ex = NodeLoadExponents(net, i);
+  v.PODB = LoadAtVoltage(n.PODB, u, ex.kp);
+  v.QODB = LoadAtVoltage(n.QODB, u, ex.kq);
   v.QKOMP = n.QKOMP * u * u;
   v.GKOMP = n.GKOMP * u * u;
   return v;

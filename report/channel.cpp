@@ -451,85 +451,11 @@ void ReportChannel::WriteLine(int n, std::string_view line) {
   PutRecord(buf, size);
 }
 
-// ---- the "TZ" dialogue ----------------------------------------------------------------
-
-std::string ReportChannel::ProposedFileName() const {
-  if (net_.c.VERSE > 1 || net_.c.base_file.blank()) {
-    if (!last_entered_.empty() || net_.c.base_file.blank()) return last_entered_;
-  }
-  std::string base(net_.c.base_file.trimmed());
-  std::size_t name_start = base.rfind('/');
-  name_start = name_start == std::string::npos ? 0 : name_start + 1;
-  std::size_t dot = base.find('.', name_start);
-  if (dot == std::string::npos) return base + ".LST";
-  return base.substr(0, dot + 1) + "LST" + (dot + 4 < base.size() ? base.substr(dot + 4) : "");
-}
-
-// The name field and, for an existing file, "Prepsat/Doplnit/Novy". false
-// when the user left the field with Esc.
-bool ReportChannel::AskFile(std::string& path, FileMode& mode) {
-  std::string proposal = ProposedFileName();
-  for (;;) {
-    char field[60];
-    std::memset(field, ' ', sizeof field);
-    std::memcpy(field, proposal.data(), std::min(proposal.size(), sizeof field));
-    ui::EditResult r = screen_->MessageLine("VYSTUPNI SOUBOR :", 0, field);
-    if (term::Is(r.key, ui::keys::kEsc)) return false;
-    FixedText<60> name(std::string_view(field, sizeof field));
-    proposal = std::string(name.trimmed());
-    if (proposal.empty()) continue;
-    last_entered_ = proposal;
-    struct stat st {};
-    if (stat(proposal.c_str(), &st) != 0) {
-      path = proposal;
-      mode = FileMode::kNew;
-      return true;
-    }
-    // A pipe or a device would block the open (and the keyboard with it);
-    // a directory cannot take a report.
-    if (!S_ISREG(st.st_mode)) {
-      screen_->MessageBox(" NENI OBYCEJNY SOUBOR: " + proposal + " ");
-      continue;
-    }
-    char answer = screen_->ChoicePrompt("soubor existuje, Prepsat/Doplnit/Novy", "PDN");
-    if (answer == 'N') continue;
-    path = proposal;
-    mode = answer == 'P' ? FileMode::kReplace : FileMode::kAppend;
-    return true;
-  }
-}
-
-void ReportChannel::AskWidth() {
-  char answer = screen_->ChoicePrompt("tisk Siroky(120zn)/Uzky(80zn)", wide_ ? "SU" : "US");
-  wide_ = answer == 'S' ? 1 : 0;
-}
+// ---- width ----------------------------------------------------------------------
 
 void ReportChannel::CheckWidth() {
   int need = wide_ ? kWideNeed : kNarrowNeed;
   if (need > line_limit() && screen_ != nullptr) screen_->MessageBox(std::string(kWidthWarning));
-}
-
-void ReportChannel::SelectOutput() {
-  if (screen_ == nullptr) return;
-  const char* answers = is_screen() ? "OTS" : net_.c.output_unit == kUnitPrinter ? "TSO" : "STO";
-  char device = screen_->ChoicePrompt("vystup na Obrazovku/Tiskarnu/Soubor", answers);
-  std::string error;
-  if (device == 'O') {
-    UseScreen();
-  } else if (device == 'T') {
-    UsePrinter(error);
-  } else {
-    for (;;) {
-      std::string path;
-      FileMode mode = FileMode::kNew;
-      if (!AskFile(path, mode)) break;  // Esc: the device stays as it was
-      if (UseFile(path, mode, error)) break;
-      screen_->MessageBox(" " + error + " ");
-    }
-  }
-  SetPageControl();
-  if (!is_screen()) AskWidth();
-  CheckWidth();
 }
 
 }  // namespace sitcalc

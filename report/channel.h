@@ -92,8 +92,9 @@ class ReportChannel {
   // Characters a line may have on the device in force.
   int line_limit() const;
 
-  // The dialogue of "TZ": device, file name, overwrite/append, width.
-  void SelectOutput();
+  // The warning on screen when the lines of the width in force do not fit
+  // the device.
+  void CheckWidth();
   // page_control from the device and NRS.
   void SetPageControl();
   char page_control() const { return page_control_; }
@@ -181,10 +182,6 @@ class ReportChannel {
   int ListElements(char table_kind, Name9& name);
   void NextScreenPage(int16_t& width);
   bool ProtectedTarget(const std::string& path) const;
-  std::string ProposedFileName() const;
-  bool AskFile(std::string& path, FileMode& mode);
-  void AskWidth();
-  void CheckWidth();
   bool OpenStream(const std::string& path, FileMode mode, std::string& error);
   void HandSpoolToPrinter();
   void CommitReplacement();
@@ -210,7 +207,6 @@ class ReportChannel {
   bool reported_ = false;    // a line other than framing went to the stream
   bool write_failed_ = false;
   std::string kept_spool_;
-  std::string last_entered_;  // the file name typed last, proposed next time
   std::string protected_path_;
   std::string lpr_ = "lpr", lp_ = "lp";
   std::string spool_dir_ = ".";
@@ -230,7 +226,6 @@ inline int TableHeader(ReportChannel& ch, int mode, char report_kind, char table
                        int16_t& width) {
   return ch.Header(mode, report_kind, table_kind, paging, width);
 }
-inline void SelectOutput(ReportChannel& ch) { ch.SelectOutput(); }
 inline void SetPageControl(ReportChannel& ch) { ch.SetPageControl(); }
 
 }  // namespace sitcalc

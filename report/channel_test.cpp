@@ -15,7 +15,6 @@
 #include <sstream>
 #include <thread>
 
-#include "test_support/ended.h"
 #include "test_support/file_text.h"
 #include "test_support/scratch_dir.h"
 #include "ui/screen.h"
@@ -541,35 +540,6 @@ TEST_F(ScreenFixture, FourOpensTheElementListOfTheTable) {
     EXPECT_EQ(con.starved(), 0);
     EXPECT_FALSE(con.Find("ZATIM NENI K DISPOZICI"));
   }
-}
-
-// "TZ": a name that stands for a pipe or a directory is refused before
-// anything opens it (an open of a pipe would wait with the keyboard dead);
-// the name is asked again.
-TEST_F(ScreenFixture, AReportFileMustBeARegularFile) {
-  screen.set_exit_handler(testing::ThrowEnded);
-  TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  fs::create_directory(dir / "folder");
-  for (const char* name : {"pipe", "folder"}) {
-    SCOPED_TRACE(name);
-    const std::string path = dir / name;
-    con.PushScript("s{Ctrl+Y}" + path + "{Enter}");  // runs dry at the refusal
-    EXPECT_THROW(ch.SelectOutput(), testing::Ended);
-    EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + path)) << con.Dump();
-    // Asked about instead, the open that followed would block this test.
-    ASSERT_FALSE(con.Find("soubor existuje")) << con.Dump();
-    EXPECT_TRUE(ch.is_screen());
-    con.PushScript("s{Ctrl+Y}" + path + "{Enter}{Enter}{Ctrl+Y}" + (dir / "R.LST") + "{Enter}{Enter}");
-    ch.SelectOutput();
-    EXPECT_EQ(ch.output_name(), dir / "R.LST");
-    EXPECT_EQ(con.pending(), 0u);
-    ch.UseScreen();
-    fs::remove(dir / "R.LST");
-  }
-  struct stat st {};
-  ASSERT_EQ(lstat((dir / "pipe").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ScreenFixture, FourWithAnElementListSearchesTheChosenElement) {

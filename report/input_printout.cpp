@@ -41,14 +41,9 @@ NodeValues ValuesOf(const Network& net, int i) {
   const Node& n = net.node(i);
   NodeValues v;
   v.ujmen = net.UJMEN(i);
-  if (n.load_char > 0 && n.load_char <= Slots(net.load_chars)) {
-    const LoadChar& lc = net.load_chars[n.load_char - 1];
-    v.kp = lc.KP;
-    v.kq = lc.KQ;
-  } else {
-    v.kp = net.c.RKP;
-    v.kq = net.c.RKQ;
-  }
+  const LoadExponents ex = NodeLoadExponents(net, i);
+  v.kp = static_cast<float>(ex.kp);
+  v.kq = static_cast<float>(ex.kq);
   if (n.delivery > 0 && n.delivery <= Slots(net.deliveries)) {
     v.pdod = net.deliveries[n.delivery - 1].PDOD;
     v.qdod = net.deliveries[n.delivery - 1].QDOD;
@@ -197,7 +192,7 @@ class InputPass {
   // in the node's columns.
   void PrintFurtherSources(int i) {
     const Node& node = net_.node(i);
-    const bool node_holds = node.supply > 0 && net_.supply(node.supply).EZAD > kHeldVoltage;
+    const bool node_holds = node.supply > 0 && HoldsVoltage(net_.supply(node.supply));
     constexpr std::string_view lead = "   + ZDROJ   ";
     for (int k = 0; k < ClampCount(net_.c.n_sources, net_.sources); ++k) {
       const Source& s = net_.sources[static_cast<std::size_t>(k)];

@@ -125,7 +125,7 @@ int BusType(const Network& net, int i) {
   if (i == net.c.ref_node) return 3;
   if (i > net.c.NUZ) return 1;
   const Node& n = net.node(i);
-  return n.supply > 0 && net.supply(n.supply).EZAD > 0.01f ? 2 : 1;
+  return n.supply > 0 && HoldsVoltage(net.supply(n.supply)) ? 2 : 1;
 }
 
 std::string BusRows(const Network& net, const Branches& br) {

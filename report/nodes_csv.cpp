@@ -11,16 +11,6 @@ namespace sitcalc {
 namespace {
 
 
-void Exponents(const Network& net, int i, double& kp, double& kq) {
-  const int lc = net.node(i).load_char;
-  kp = net.c.RKP;
-  kq = net.c.RKQ;
-  if (lc >= 1 && lc <= Slots(net.load_chars)) {
-    kp = net.load_chars[lc - 1].KP;
-    kq = net.load_chars[lc - 1].KQ;
-  }
-}
-
 void Number(CsvWriter& row, double v) {
   row.Put(',');
   row.Number(v);  // an empty field rather than "nan"
@@ -35,17 +25,11 @@ const char* StateText(int state) {
 }  // namespace
 
 double NodeActiveLoad(const Network& net, int i, double u) {
-  double kp, kq;
-  Exponents(net, i, kp, kq);
-  const double p = net.node(i).PODB;
-  return kp == 0.0 ? p : p * std::pow(u, kp);
+  return LoadAtVoltage(net.node(i).PODB, u, NodeLoadExponents(net, i).kp);
 }
 
 double NodeReactiveLoad(const Network& net, int i, double u) {
-  double kp, kq;
-  Exponents(net, i, kp, kq);
-  const double q = net.node(i).QODB;
-  return kq == 0.0 ? q : q * std::pow(u, kq);
+  return LoadAtVoltage(net.node(i).QODB, u, NodeLoadExponents(net, i).kq);
 }
 
 std::string NodesCsv(const Network& net, bool computed) {

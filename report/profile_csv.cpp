@@ -235,6 +235,10 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   return true;
 }
 
+void ProfileCsv::Step(const ProfileRun& run, std::size_t k) {
+  Step(run.network(), run.flows(), run.rows(), run.label(k), run.summary(k));
+}
+
 void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
                       std::string_view label, const StepSummary& s) {
   SummaryRow(steps_, net, flows, rows, label, s);

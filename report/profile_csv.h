@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "calc/flows.h"
+#include "calc/profile_run.h"
 #include "calc/profile_results.h"
 #include "model/network.h"
 
@@ -72,8 +73,11 @@ class ProfileCsv {
  public:
   // Opens the three files (their folders created when missing).
   bool Open(const ProfileCsvFiles& files, std::string& error);
-  // The rows of one step: its summary, then its nodes and branch rows from
-  // net and flows (results when s.computed).
+  // The rows of step k of run, just computed: its summary, then its nodes
+  // and branch rows (results when the step computed).
+  void Step(const ProfileRun& run, std::size_t k);
+  // The same from the parts: a step's network, flows, branch rows, label
+  // and summary.
   void Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
             std::string_view label, const StepSummary& s);
   bool Commit(std::string& error);

@@ -41,7 +41,7 @@ class HeadlessProgram {
 
   term::HeadlessConsole con;
   ui::Screen screen{con};
-  MenuFile menus;
+  ui::MenuFile menus;
 
  private:
   ScratchDir scratch_;

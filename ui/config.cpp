@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace sitcalc {
+namespace sitcalc::ui {
 
 namespace {
 
@@ -169,11 +169,11 @@ std::string FindDataFile(std::string_view name, std::vector<std::string>& search
   return found;
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui
 
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::ui {
 
 int RowsForMode(int mode) {
   if (mode < 0) return 25;
@@ -211,4 +211,4 @@ void ApplyScreenConfig(ui::Screen& screen, const ScreenConfig& cfg, bool monochr
   screen.SetScheme(1);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

@@ -23,7 +23,7 @@
 
 #include "ui/menu_file.h"
 
-namespace sitcalc {
+namespace sitcalc::ui {
 
 inline constexpr int kConfigSchemes = 16;
 
@@ -62,12 +62,11 @@ std::string FindDataFile(std::string_view name, std::vector<std::string>& search
 // The same in explicit folders (for tests).
 std::string FindDataFileIn(std::string_view name, const std::vector<std::string>& dirs);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui
 
-namespace sitcalc {
-namespace ui {
+namespace sitcalc::ui {
+
 class Screen;
-}
 
 // Rows of the text screen of a video mode after the reduction of 80.. to
 // 20..: 25 for the 80-column text modes (2, 3, 7), 30/43/60 for 20/21/22;
@@ -81,4 +80,4 @@ bool MonochromeMode(int mode);
 // sizes, colour schemes, message-line colours, mouse use and cell size.
 void ApplyScreenConfig(ui::Screen& screen, const ScreenConfig& cfg, bool monochrome);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

@@ -5,7 +5,7 @@
 #include "ui/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  sitcalc::ScreenConfig cfg;
-  sitcalc::ParseConfig({reinterpret_cast<const char*>(data), size}, cfg);
+  sitcalc::ui::ScreenConfig cfg;
+  sitcalc::ui::ParseConfig({reinterpret_cast<const char*>(data), size}, cfg);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include "test_support/scratch_dir.h"
 
-namespace sitcalc {
+namespace sitcalc::ui {
 namespace {
 
 struct ConfigCase {
@@ -98,4 +98,4 @@ TEST(Config, ShippedExampleHoldsTheDefaults) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

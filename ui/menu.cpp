@@ -8,7 +8,7 @@
 #include "ui/menu_help.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::ui {
 
 namespace {
 
@@ -507,4 +507,4 @@ MenuCode ShowMenu(ui::Screen& screen, const MenuFile& file, int set, const MenuC
   return menu.Run(current);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

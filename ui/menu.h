@@ -15,10 +15,9 @@
 #include "ui/menu_file.h"
 #include "model/fixed_text.h"
 
-namespace sitcalc {
-namespace ui {
+namespace sitcalc::ui {
+
 class Screen;
-}
 
 using MenuCode = FixedText<5>;
 
@@ -29,4 +28,4 @@ MenuCode ShowMenu(ui::Screen& screen, const MenuFile& file, int set, const MenuC
 // that check their lists: fills pairs and returns how many were read.
 int ParseDisabledList(std::string_view list, int (*pairs)[2], int max_pairs);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <set>
 
-namespace sitcalc {
+namespace sitcalc::ui {
 
 namespace {
 
@@ -188,4 +188,4 @@ const MenuBlock* MenuFile::Find(int set, int menu) const {
   return found;
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

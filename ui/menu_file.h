@@ -19,7 +19,7 @@
 
 #include "model/fixed_text.h"
 
-namespace sitcalc {
+namespace sitcalc::ui {
 
 // (background, foreground, intensity, blink); a component outside its range
 // (0-7 for the colours, 0-1 for the others), such as -1, keeps what it was.
@@ -85,4 +85,4 @@ class MenuFile {
   std::vector<MenuBlock> blocks_;
 };
 
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

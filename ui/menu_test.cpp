@@ -10,7 +10,7 @@
 #include "ui/term/ansi_output.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::ui {
 namespace {
 
 constexpr const char* kStart = "2,2, 2,3, 2,4, 2,5, 2,6, 2,7, 2,8, 3,2, 4,1, 4,3, 4,4, 4,5, 4,6, 4,7,";
@@ -268,4 +268,4 @@ TEST(DisabledList, PairsEndAtTheFirstMissingOrZeroNumber) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::ui

@@ -16,7 +16,7 @@ bool IsNode(char kind) { return kind == 'U'; }
 int Count(const Network& net, char kind) {
   const ControlBlock& c = net.c;
   switch (kind) {
-    case 'U': return std::clamp<int>(c.NUZ, 0, net.network_node_slots());
+    case 'U': return ElementCount(net, ElementKind::Node);
     case 'V': return ClampCount(c.NVED, net.lines);
     case 'T':
     case 't': return ClampCount(c.NT2, net.trafo2s);

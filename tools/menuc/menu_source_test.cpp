@@ -33,13 +33,13 @@ TEST(MenuCompiler, ShippedMenusCompileAndReadBackThroughTheProgramsReader) {
   std::string bytes = Encode(src);
   ASSERT_EQ(bytes.size() % kRecordSize, 0u);
 
-  sitcalc::MenuFile file;
+  sitcalc::ui::MenuFile file;
   std::string error;
   ASSERT_TRUE(file.Parse(bytes, error)) << error;
   EXPECT_EQ(file.header().display_mode, src.header.mode);
   EXPECT_EQ(file.header().preview, src.header.preview);
   for (const Menu& m : src.menus) {
-    const sitcalc::MenuBlock* b = file.Find(m.set, m.number);
+    const sitcalc::ui::MenuBlock* b = file.Find(m.set, m.number);
     ASSERT_NE(b, nullptr) << m.set << "," << m.number;
     EXPECT_EQ(b->top, m.top);
     EXPECT_EQ(b->right, m.right);
@@ -189,7 +189,7 @@ TEST(MenuFileReader, RefusesDamagedFiles) {
       {"loop of submenus", [](std::string& b) { PutI16(b, Rec(6) + 6, 1); }, "5 UROVNI"},
   };
   std::string error;
-  sitcalc::MenuFile file;
+  sitcalc::ui::MenuFile file;
   ASSERT_TRUE(file.Parse(ValidBytes(), error)) << error;
   for (const Case& c : cases) {
     std::string bytes = ValidBytes();
@@ -206,7 +206,7 @@ TEST(MenuFileReader, LaterBlockOfTheSameMenuWins) {
   MenuSource twice = src;
   twice.menus.push_back(src.menus[1]);
   twice.menus.back().entries[0].text = "Y";
-  sitcalc::MenuFile file;
+  sitcalc::ui::MenuFile file;
   std::string error;
   ASSERT_TRUE(file.Parse(Encode(twice), error)) << error;
   EXPECT_EQ(file.Find(1, 2)->entries[0].hot_letter(), 'Y');

@@ -1,18 +1,17 @@
 #pragma once
 // A profile run step by step: each step computed on a copy of the base
-// network (calc/profile.h), measured, and written to the CSV files as it
-// comes; the report section at the end. Everything a step needs is made
-// when the run is made, so the steps themselves allocate nothing.
+// network (calc/profile.h) and measured; the caller writes each step out as
+// it comes (report/profile_csv.h) and the report section at the end
+// (report/profile_report.h). Everything a step needs is made when the run is
+// made, so the steps themselves allocate nothing.
 
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/profile.h"
 #include "calc/profile_results.h"
 #include "model/network.h"
-#include "report/profile_csv.h"
-#include "report/report_target.h"
 
 namespace sitcalc {
 
@@ -22,20 +21,19 @@ class ProfileRun {
   // profile must outlive the run and are never written to.
   ProfileRun(const Network& base, const LoadProfile& profile);
 
-  // Writes the CSV files as the steps come. False with the reason.
-  bool WriteCsv(const ProfileCsvFiles& files, std::string& error);
-
   // Computes step k (from 0; steps in their order) and records it.
   void Step(std::size_t k);
   std::size_t size() const { return profile_.size(); }
 
-  // Completes the CSV files (when asked for). False with the reason.
-  bool Finish(std::string& error);
-  // The report section.
-  void Report(ReportTarget& out) const;
-
+  const Network& base() const { return base_; }
+  const LoadProfile& profile() const { return profile_; }
+  std::string_view label(std::size_t k) const { return profile_.labels[k]; }
   const StepSummary& summary(std::size_t k) const { return summaries_[k]; }
+  const std::vector<StepSummary>& summaries() const { return summaries_; }
   const ProfileTotals& totals() const { return *totals_; }
+  // The branch flows of the step last computed, and the branches' rows.
+  const FlowTable& flows() const { return *flows_; }
+  const BranchRows& rows() const { return *rows_; }
   // The network as step k left it (the last step computed).
   const Network& network() const { return work_->net; }
   int failed_steps() const { return totals_->failed_steps; }
@@ -47,7 +45,6 @@ class ProfileRun {
   std::unique_ptr<FlowTable> flows_;
   std::unique_ptr<BranchRows> rows_;
   std::unique_ptr<ProfileTotals> totals_;
-  std::unique_ptr<ProfileCsv> csv_;
   std::vector<StepSummary> summaries_;
   VoltageBand band_;
 };

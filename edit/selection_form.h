@@ -13,7 +13,7 @@
 #include "report/channel.h"
 #include "ui/screen.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 // Runs the whole dialogue and updates net.selection, NRS, NZR and the
 // channel's print_switched_off (and its page-control character, which
@@ -34,4 +34,4 @@ int NextPreselectionField(int i, int exit_code);
 // marks and unmarks; F3 switches between the all and the manual view.
 void DetailedSelection(ui::Screen& screen, Network& net);
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

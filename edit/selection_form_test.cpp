@@ -1,6 +1,6 @@
 // The preselection form on the headless console: scripted keys in, the
 // selection block and the screen out.
-#include "report/selection_form.h"
+#include "edit/selection_form.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "ui/fields.h"
 #include "ui/term/headless.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 namespace {
 
 using term::HeadlessConsole;
@@ -255,4 +255,4 @@ TEST_F(PreselectionTest, KeysGoToTheFieldsWithAMousePresent) {
 }
 
 }  // namespace
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

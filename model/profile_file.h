@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/profile.h"
+#include "model/load_profile.h"
 
 namespace sitcalc {
 

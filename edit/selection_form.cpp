@@ -1,4 +1,4 @@
-#include "report/selection_form.h"
+#include "edit/selection_form.h"
 
 #include <algorithm>
 #include <span>
@@ -12,7 +12,7 @@
 #include "ui/list_browser.h"
 #include "ui/select_element.h"
 
-namespace sitcalc {
+namespace sitcalc::edit {
 
 namespace {
 
@@ -270,4 +270,4 @@ void PreselectionForm(ui::Screen& screen, Network& net, ReportChannel& channel) 
   if (choice == 'D') DetailedSelection(screen, net);
 }
 
-}  // namespace sitcalc
+}  // namespace sitcalc::edit

@@ -1,4 +1,4 @@
-#include "calc/profile_file.h"
+#include "model/profile_file.h"
 
 #include <cctype>
 #include <charconv>

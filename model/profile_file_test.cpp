@@ -1,6 +1,6 @@
 // The steps file: what it accepts and the faults it names by line and
 // column.
-#include "calc/profile_file.h"
+#include "model/profile_file.h"
 
 #include <gtest/gtest.h>
 

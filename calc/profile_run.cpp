@@ -1,6 +1,4 @@
-#include "report/profile_run.h"
-
-#include "report/profile_report.h"
+#include "calc/profile_run.h"
 
 namespace sitcalc {
 
@@ -22,24 +20,10 @@ ProfileRun::ProfileRun(const Network& base, const LoadProfile& profile)
   totals_->Reserve(rows_->count, base.network_node_slots());
 }
 
-bool ProfileRun::WriteCsv(const ProfileCsvFiles& files, std::string& error) {
-  csv_ = std::make_unique<ProfileCsv>();
-  if (csv_->Open(files, error)) return true;
-  csv_.reset();
-  return false;
-}
-
 void ProfileRun::Step(std::size_t k) {
   const ComputeResult result = ComputeProfileStep(base_, profile_.steps[k], *work_);
   StepSummary& s = summaries_[k];
   MeasureStep(work_->net, result, *rows_, band_, static_cast<int>(k), *flows_, s, *totals_);
-  if (csv_) csv_->Step(work_->net, *flows_, *rows_, profile_.labels[k], s);
-}
-
-bool ProfileRun::Finish(std::string& error) { return !csv_ || csv_->Commit(error); }
-
-void ProfileRun::Report(ReportTarget& out) const {
-  ProfileReport(base_, profile_, summaries_, *totals_, *flows_, *rows_, out);
 }
 
 }  // namespace sitcalc

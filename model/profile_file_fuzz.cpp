@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calc/profile_file.h"
+#include "model/profile_file.h"
 #include "model/relative_changes.h"
 
 namespace {
