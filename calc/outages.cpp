@@ -1,6 +1,7 @@
 #include "calc/outages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "calc/compute.h"
 #include "calc/parallel_cases.h"
@@ -88,15 +89,83 @@ void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) 
   r.max_loading_branch = {ElementKindOf(most.kind), most.index + 1};
 }
 
+void KeepBaseStructure(const Network& net, BaseStructure& b) {
+  const MatrixBlock& m = net.matrix;
+  const int nn = net.c.NNODES;
+  b.nnodes = nn;
+  b.ref = net.c.ref_node;
+  b.adm_row.assign(m.adm_row.begin(), m.adm_row.begin() + nn + 1);
+  b.adm_col.assign(m.adm_col.begin(), m.adm_col.begin() + (m.adm_row[nn] - 1));
+  b.in_computation.resize(nn);
+  for (int i = 1; i <= nn; ++i) b.in_computation[i - 1] = NodeInComputation(net, i);
+  b.valid = true;
+}
+
+// Whether the matrix of net fits into the base structure: the same nodes
+// in the computation and the same reference, each row's neighbours among
+// those of the base row, in the same order.
+bool FitsBaseStructure(const Network& net, const BaseStructure& b) {
+  const int nn = net.c.NNODES;
+  if (!b.valid || nn != b.nnodes || net.c.ref_node != b.ref) return false;
+  for (int i = 1; i <= nn; ++i)
+    if (NodeInComputation(net, i) != static_cast<bool>(b.in_computation[i - 1])) return false;
+  const MatrixBlock& m = net.matrix;
+  for (int i = 1; i <= nn; ++i) {
+    int q = b.adm_row[i - 1] - 1;
+    const int q_end = b.adm_row[i] - 1;
+    for (int p = m.adm_row[i - 1] - 1; p < m.adm_row[i] - 1; ++p, ++q) {
+      while (q < q_end && b.adm_col[q] != m.adm_col[p]) ++q;
+      if (q == q_end) return false;
+    }
+  }
+  return true;
+}
+
+// Places the matrix of net (which fits) into the base structure: each
+// value moves to its neighbour's position in the base row, the positions
+// of the branch taken out hold zeros. Rows are moved from the last one
+// back, each from its end: a value never lands before where it stood, so
+// nothing is overwritten before it has moved.
+void PlaceIntoBaseStructure(Network& net, const BaseStructure& b) {
+  MatrixBlock& m = net.matrix;
+  const int nn = net.c.NNODES;
+  for (int i = nn; i >= 1; --i) {
+    int q = b.adm_row[i] - 2;
+    const int q_first = b.adm_row[i - 1] - 1;
+    for (int p = m.adm_row[i] - 2; p >= m.adm_row[i - 1] - 1; --p, --q) {
+      for (; b.adm_col[q] != m.adm_col[p]; --q) m.off_g[q] = m.off_b[q] = 0.0;
+      m.off_g[q] = m.off_g[p];
+      m.off_b[q] = m.off_b[p];
+    }
+    for (; q >= q_first; --q) m.off_g[q] = m.off_b[q] = 0.0;
+  }
+  std::copy(b.adm_row.begin(), b.adm_row.end(), m.adm_row.begin());
+  std::fill(m.adm_row.begin() + nn + 1, m.adm_row.end(), b.adm_row[nn]);
+  std::copy(b.adm_col.begin(), b.adm_col.end(), m.adm_col.begin());
+}
+
 // The outage of e computed on a copy of base in net, as a warm step or
-// from the base case's voltages with the network's own parameters.
-ComputeResult ComputeOutageCopy(const Network& base, OutageElement e, bool warm, Network& net,
-                                LoadFlowWork& lf) {
+// from the base case's voltages with the network's own parameters; its
+// matrix in the base structure where it fits.
+ComputeResult ComputeOutageCopy(const Network& base, const BaseStructure& structure,
+                                OutageElement e, bool warm, Network& net, LoadFlowWork& lf,
+                                OtherStructure& other) {
   PrepareCopy(base, net);
   SwitchOffCompletely(net, e);
   lf.warm = warm;
   lf.iter = 0;
-  return ComputeNetwork(net, lf, kAllStages);
+  const ComputeResult built = ComputeNetwork(net, lf, kCheckStage | kMatrixStage);
+  if (!built.computed()) return built;
+  if (FitsBaseStructure(net, structure)) {
+    PlaceIntoBaseStructure(net, structure);
+    return ComputeNetwork(net, lf, kOrderStage | kLoadFlowStage);
+  }
+  std::swap(lf.ordering, other.ordering);
+  std::swap(lf.program, other.program);
+  const ComputeResult r = ComputeNetwork(net, lf, kOrderStage | kLoadFlowStage);
+  std::swap(lf.ordering, other.ordering);
+  std::swap(lf.program, other.program);
+  return r;
 }
 
 // A warm step checks the reactive limits from its first iteration on: far
@@ -109,12 +178,14 @@ bool WarmStepMayFail(ComputeOutcome o) {
 }
 
 // One outage alone in the given area.
-void ComputeOutageIn(const Network& base, OutageElement e, VoltageBand band, Network& net,
-                     LoadFlowWork& lf, FlowTable& flows, OutageResult& r) {
+void ComputeOutageIn(const Network& base, const BaseStructure& structure, OutageElement e,
+                     VoltageBand band, Network& net, LoadFlowWork& lf, FlowTable& flows,
+                     OtherStructure& other, OutageResult& r) {
   r = OutageResult{};
   r.element = e;
-  ComputeResult computed = ComputeOutageCopy(base, e, true, net, lf);
-  if (WarmStepMayFail(computed.outcome)) computed = ComputeOutageCopy(base, e, false, net, lf);
+  ComputeResult computed = ComputeOutageCopy(base, structure, e, true, net, lf, other);
+  if (WarmStepMayFail(computed.outcome))
+    computed = ComputeOutageCopy(base, structure, e, false, net, lf, other);
   r.outcome = computed.outcome;
   r.iterations = computed.iterations;
   CountCutOff(base, net, r);
@@ -143,6 +214,12 @@ class ProgressWatch : public CaseWatch {
 }  // namespace
 
 OutageList::OutageList() : element(kMaxOutages) {}
+
+BaseStructure::BaseStructure() {
+  adm_row.reserve(kOrderSlots);
+  adm_col.reserve(kMaxOffDiag);
+  in_computation.reserve(kMaxCompNodes);
+}
 
 bool OutageList::Add(OutageElement e) {
   if (count >= kMaxTableEntries) return false;
@@ -197,7 +274,7 @@ const Name9& BranchElementName(const Network& net, ElementKind kind, int index) 
 
 void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
                    OutageResult& r) {
-  ComputeOutageIn(base, e, band, work.net, work.lf, work.flows, r);
+  ComputeOutageIn(base, work.base_structure, e, band, work.net, work.lf, work.flows, work.other, r);
 }
 
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
@@ -208,18 +285,23 @@ ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, Volt
   PrepareCopy(base, work.net);
   work.lf.warm = false;
   out.base = ComputeNetwork(work.net, work.lf, kAllStages).outcome;
+  work.base_structure.valid = false;
   if (out.base != ComputeOutcome::Computed) {
     out.end = ScreeningEnd::BaseNotComputed;
     return out;
   }
+  KeepBaseStructure(work.net, work.base_structure);
   const int threads = std::max(1, std::min(jobs, list.count));
   while (static_cast<int>(work.more_areas.size()) < threads - 1)
     work.more_areas.push_back(std::make_unique<OutageArea>());
   const auto compute = [&](int area, int k) {
     OutageResult& r = work.result[k];
-    if (area == 0) return ComputeOutageIn(base, list.element[k], band, work.net, work.lf, work.flows, r);
+    const OutageElement e = list.element[k];
+    if (area == 0)
+      return ComputeOutageIn(base, work.base_structure, e, band, work.net, work.lf, work.flows,
+                             work.other, r);
     OutageArea& a = *work.more_areas[area - 1];
-    ComputeOutageIn(base, list.element[k], band, a.net, a.lf, a.flows, r);
+    ComputeOutageIn(base, work.base_structure, e, band, a.net, a.lf, a.flows, a.other, r);
   };
   ProgressWatch watch(base, list, progress);
   work.count = ComputeCases(list.count, threads, compute, progress != nullptr ? &watch : nullptr);

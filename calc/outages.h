@@ -92,20 +92,45 @@ class OutageProgress {
   virtual bool Next(int k, int n, const Name9& element) = 0;
 };
 
+// The admittance structure of the computed base case. An outage that
+// leaves every node of the computation in it (most do: only the branch's
+// own positions go) has its matrix placed into this structure, zeros where
+// the branch was, so that the ordering and the elimination program of the
+// base case serve it as they are, without being searched for or derived
+// again. Read only while the outages are computed.
+struct BaseStructure {
+  BaseStructure();  // with room for every network the fixed tables hold
+  bool valid = false;
+  int32_t nnodes = 0, ref = 0;
+  std::vector<int32_t> adm_row, adm_col;
+  std::vector<char> in_computation;  // per node (index node - 1)
+};
+
+// The ordering and the elimination program of the structures that do not
+// fit the base structure (nodes cut off), kept apart, so that those of the
+// base structure stay in the load flow's store for the outages that fit.
+struct OtherStructure {
+  KeptOrdering ordering;
+  EliminationProgram program;
+};
+
 // Where one thread computes its outages.
 struct OutageArea {
   Network net;                   // the outage being computed
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
+  OtherStructure other;
 };
 
 struct OutageWork {
   Network net;                   // the outage being computed (the first thread's area)
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
+  OtherStructure other;
   std::vector<OutageResult> result = std::vector<OutageResult>(kMaxOutages);
   int count = 0;                 // results held, in the order of the list
   std::vector<std::unique_ptr<OutageArea>> more_areas;  // of the second thread on
+  BaseStructure base_structure;  // of the base case the screening computed
 };
 
 enum class ScreeningEnd {
