@@ -67,7 +67,7 @@ void BM_OutageScreeningLarge(benchmark::State& state, const char* name, int jobs
   src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
   src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf) != ComputeOutcome::Computed) {
+  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the case does not read or compute");
     return;
   }
