@@ -97,6 +97,30 @@ mpc.branch = [
 ];
 )";
 
+// Powers within 10 MW, so the import takes kW: a generator without
+// reactive limits (9999 Mvar) holds bus 4 and absorbs about 11 Mvar, more
+// than the 9999 kvar that a limit of 9999 would be in kW.
+constexpr const char* kKilowatt4 = R"(function mpc = kw4
+% 12.5 kV: four buses, bus 4 held at 0.98 p.u. by a generator without limits.
+mpc.version = '2';
+mpc.baseMVA = 1;
+mpc.bus = [
+	1	3	0	0	0	0	1	1.05	0	12.5	1	1.1	0.9;
+	2	1	0.4	0.2	0	0	1	1	0	12.5	1	1.1	0.9;
+	3	1	0.4	0.2	0	0	1	1	0	12.5	1	1.1	0.9;
+	4	2	0.4	0.2	0	0	1	1	0	12.5	1	1.1	0.9;
+];
+mpc.gen = [
+	1	0	0	9999	-9999	1.05	1	1	10	0	0	0	0	0	0	0	0	0	0	0	0;
+	4	0	0	9999	-9999	0.98	1	1	10	0	0	0	0	0	0	0	0	0	0	0	0;
+];
+mpc.branch = [
+	2	3	0.003	0.006	0	0	0	0	0	0	1	-360	360;
+	1	2	0.003	0.006	0	0	0	0	0	0	1	-360	360;
+	4	1	0.003	0.006	0	0	0	0	0	0	1	-360	360;
+];
+)";
+
 struct Expected {
   const char* name;
   double vm, va_deg;
@@ -114,6 +138,14 @@ const Expected kGrid9Result[] = {
     {"B1", 1.030000, 0.000000},  {"B2", 1.023735, -0.493761}, {"B3", 1.025000, -0.290610},
     {"B4", 1.016085, -1.042929}, {"B5", 1.016236, -1.081876}, {"B6", 1.036226, -1.710151},
     {"B7", 1.025876, -1.053845}, {"B8", 1.028718, -1.762865}, {"B9", 1.032927, -1.612577},
+};
+
+// (runpf as above; bus 4 takes -10.9552 Mvar.)
+const Expected kKilowatt4Result[] = {
+    {"B1", 1.050000, 0.000000},
+    {"B2", 1.045395, -0.187913},
+    {"B3", 1.043093, -0.282491},
+    {"B4", 0.980000, 1.730021},
 };
 
 constexpr double kTolPu = 1e-5, kTolDeg = 0.005;
@@ -150,6 +182,7 @@ TEST_F(MatpowerBatch, ImportedCasesComputeToMatpowerResults) {
   const ImportCase cases[] = {
       {"feeder4.m", kFeeder4, kFeeder4Result, std::size(kFeeder4Result)},
       {"grid9.m", kGrid9, kGrid9Result, std::size(kGrid9Result)},
+      {"kw4.m", kKilowatt4, kKilowatt4Result, std::size(kKilowatt4Result)},
   };
   for (const ImportCase& c : cases) {
     Write(c.file, c.text);
@@ -317,6 +350,35 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
   ASSERT_EQ(mpc.gen.size(), 1u);
   EXPECT_NEAR(mpc.gen[0].v[mpc_gen::kVg], 1.02, 1e-7);
   EXPECT_EQ(mpc.bus_name[4], "E");
+}
+
+// A supply without reactive limits in a kW network is exported without
+// limits (9999 Mvar), not with the 9.999 Mvar that 9999 kvar would be; the
+// case imports back to the same voltages.
+TEST_F(MatpowerBatch, NoReactiveLimitStaysNoneThroughTheExportInKilowatts) {
+  fs::copy_file(std::string(SITCALC_TESTDATA) + "/QVOLNEK.DAT", "QVOLNEK.DAT");
+  ASSERT_EQ(Run({"--batch", "QVOLNEK.DAT", "--report", "r.txt", "--csv", "a", "--export-matpower",
+                 "qvolnek.m"}),
+            kExitComputed);
+  MatpowerCase mpc;
+  std::string error;
+  ASSERT_TRUE(ParseMatpowerCase(Read("qvolnek.m"), mpc, error)) << error;
+  ASSERT_EQ(mpc.gen.size(), 2u);
+  for (const MatpowerRow& g : mpc.gen) {
+    EXPECT_GE(g.v[mpc_gen::kQmax], 9999) << g.v[mpc_gen::kBus];
+    EXPECT_LE(g.v[mpc_gen::kQmin], -9999) << g.v[mpc_gen::kBus];
+  }
+  ASSERT_EQ(Run({"--import-matpower", "qvolnek.m", "--write-data", "BACK.DAT", "--types", "VNTYPY.TAB"}),
+            kExitComputed);
+  ASSERT_EQ(Run({"--batch", "BACK.DAT", "--types", "VNTYPY.TAB", "--report", "r2.txt", "--csv", "b"}),
+            kExitComputed);
+  const auto a = NodeVoltages("a/nodes.csv"), b = NodeVoltages("b/nodes.csv");
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, v] : a) {
+    ASSERT_EQ(b.count(name), 1u) << name;
+    EXPECT_NEAR(b.at(name).first, v.first, 1e-6) << name;
+    EXPECT_NEAR(b.at(name).second, v.second, 1e-4) << name;
+  }
 }
 
 // MATPOWER calls a case file by its name as a function: a name that is no

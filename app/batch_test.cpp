@@ -141,6 +141,18 @@ TEST(BatchCommandLine, AFailedComputationSaysThatNoResultsArePrinted) {
   }
 }
 
+// Areas beyond 9 print with the letters of the area code (10 A, 12 C) in
+// the node table and in both detailed balances, every area listed.
+TEST(BatchCommandLine, AreasBeyondNinePrintAsLetters) {
+  const RunResult r = Sitcalc("--batch " + kData + "/writeback/AREAS12.DAT --types " + kData +
+                              "/VNTYPY.TAB --report -");
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {" ODBER10   A    110.0", " ODBER12   C    110.0",
+                           "\n   A      0.0     10.0", "\n   B      0.0      0.0",
+                           "\n   C      0.0      8.0", "\n              C      0.0      3.0"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
 TEST(BatchCommandLine, UnreadableInputsSayWhy) {
   struct Case { std::string args, says; } cases[] = {
       {"--batch " + kData + "/base --types " + kData + "/VNTYPY.TAB", "/base: Is a directory"},

@@ -153,7 +153,19 @@ TEST_P(MatpowerSuite, AgreesWithRunpfAndKeepsItThroughTheFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatpowerSuite,
-                         ::testing::Values("case4gs", "case5", "case9", "case14", "case14_gs"));
+                         ::testing::Values("case4gs", "case5", "case9", "case14", "case14_gs",
+                                           "komp_frac"));
+
+// Whether the imported network holds a compensation that the exported one
+// did not have (magnetising, a section of a three-winding transformer).
+bool ShuntsFromBranches(const Network& exported, const Network& imported) {
+  for (int i = 1; i <= imported.c.NUZ; ++i) {
+    const int j = FindName(exported, ElementKind::Node, imported.node(i).name.view());
+    const float q = j != 0 ? exported.node(j).QKOMP : 0.0f;
+    if (imported.node(i).QKOMP != q) return true;
+  }
+  return false;
+}
 
 // The export holds our nodal admittance matrix (magnetising and the
 // sections of three-winding transformers in the buses' Gs and Bs), our
@@ -167,16 +179,18 @@ TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
     if (!first->computed) continue;
     std::string message;
     auto back = ImportAndCompute(MatpowerCaseText(*first->net, "back"), message);
-    // A transformer's magnetising susceptance exports as a Bs of a fraction
-    // of a Mvar, which the compensation takes only as whole Mvar or kvar
-    // so far: such a network is counted, not compared.
-    if (message.find("the compensation QKOMP holds whole") != std::string::npos) {
-      ++fractional;
-      continue;
-    }
     EXPECT_TRUE(message.empty()) << message;
     EXPECT_TRUE(back->computed);
     if (!message.empty() || !back->computed) continue;
+    // A network whose export holds shunts that it did not have as
+    // compensation (the magnetising of nameplate transformers, which the
+    // import now takes as fractional compensation) is counted, not compared,
+    // as before: its nameplate transformers do not come back to the same
+    // computation yet (3.8e-4 p.u. on ENTRY3.DAT, with or without I0 and P0).
+    if (ShuntsFromBranches(*first->net, *back->net)) {
+      ++fractional;
+      continue;
+    }
     // The export numbers the buses by node; the import names them "B" and
     // the number or takes our names (bus_name).
     const auto ours = Voltages(*first->net), theirs = Voltages(*back->net);

@@ -118,6 +118,7 @@ TEST_F(PowerUnit, KilowattNetworksComputeTheSameState) {
       {"RADIAL22", "RADIAL22K"},  // nameplate transformers with taps and I0
       {"ZATEZ", "ZATEZK"},        // voltage-dependent loads, compensation
       {"QLIM", "QLIMK"},          // supply nodes, one stopped at its upper limit
+      {"QVOLNE", "QVOLNEK"},      // a supply without limits absorbing over 9999 kvar
   };
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.kw);

@@ -34,7 +34,7 @@ void EndPowers(const Voltages& v, const PiBranch& br, bool with_shunts, Complex&
 
 void Add(Network& net, int node, Complex s) {
   const int a = net.node(node).area;
-  if (a < 1 || a > kMaxAreas) return;
+  if (a < 1 || a > kMaxAreaNumber) return;
   net.area(a).exchange_p += static_cast<float>(s.real());
   net.area(a).exchange_q += static_cast<float>(s.imag());
 }

@@ -1,5 +1,6 @@
 #include "calc/held_supplies.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "model/format.h"
@@ -44,8 +45,8 @@ void TakeBeyondLimit(const Network& net, const LoadFlowWork& w, int n, int s, Wr
   if (sp.source_state != 0) return;
   const double q = w.hold.q_needed[s - 1], tolerance = net.c.EDQ;
   const char mode = net.c.qlimit_mode;
-  if (ReactiveLimitEnabled(mode, false)) limit.Take(n, q - sp.QMAX - tolerance, 1);
-  if (ReactiveLimitEnabled(mode, true)) limit.Take(n, sp.QMIN - q - tolerance, -1);
+  if (SupplyLimitApplies(sp, mode, false)) limit.Take(n, q - sp.QMAX - tolerance, 1);
+  if (SupplyLimitApplies(sp, mode, true)) limit.Take(n, sp.QMIN - q - tolerance, -1);
 }
 
 void PutAtLimit(Network& net, int n, Supply& sp, int8_t state) {
@@ -63,9 +64,14 @@ void ReportChange(Network& net, int n, const Supply& sp) {
     return;
   }
   const bool upper = sp.source_state == 1;
+  const float limit = upper ? sp.QMAX : sp.QMIN;
+  // A whole limit as the integer it always was, a fractional one with its decimals.
+  const bool whole = limit == std::trunc(limit);
   ShowMessage(net, 0, kToScreen | kToReport,
-              Format("(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)",
-                               {name, upper ? "HORNI" : "DOLNI", upper ? sp.QMAX : sp.QMIN}).first_line(),
+              Format(whole ? "(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',I6)"
+                           : "(' NAPAJEC ',A,' NA ',A,' MEZI JALOVINY',F8.2)",
+                     {name, upper ? "HORNI" : "DOLNI",
+                      whole ? FmtArg(std::llround(limit)) : FmtArg(limit)}).first_line(),
               {MessageCode::SupplyState, ElementKind::Node, n});
 }
 
@@ -76,6 +82,10 @@ bool ReactiveLimitsApply(const Network& net) { return net.c.NAP >= 2 && net.c.ql
 bool ReactiveLimitEnabled(char mode, bool lower) {
   if (mode == 'O') return true;
   return lower ? mode == 'D' : mode == 'H';
+}
+
+bool SupplyLimitApplies(const Supply& s, char mode, bool lower) {
+  return ReactiveLimitEnabled(mode, lower) && (lower ? HasLowerLimit(s) : HasUpperLimit(s));
 }
 
 int CheckedSupply(const Network& net, const LoadFlowWork& w, int n) {

@@ -28,6 +28,10 @@ bool ReactiveLimitsApply(const Network& net);
 // PNAP enables the lower (lower = true) or the upper limit.
 bool ReactiveLimitEnabled(char mode, bool lower);
 
+// The supply's lower (upper) limit holds it: PNAP enables that side and the
+// supply has a limit there (a limit of kNoReactiveLimit is none).
+bool SupplyLimitApplies(const Supply& s, char mode, bool lower);
+
 // The supply record whose limits node n has checked: a voltage-holding
 // supply of a node in service other than the reference; 0 for none.
 int CheckedSupply(const Network& net, const LoadFlowWork& work, int n);

@@ -133,6 +133,13 @@ void RefreshVoltages(Network& net, LoadFlowWork& w) {
 
 // ---- reactive limits of the supply nodes --------------------------------
 
+// Where a supply that jumps from one limit to the other starts: halfway,
+// whole limits giving a whole value (their sum halved toward zero).
+double MidLimit(double lo, double hi) {
+  const double mid = (lo + hi) / 2;
+  return lo == std::trunc(lo) && hi == std::trunc(hi) ? std::trunc(mid) : mid;
+}
+
 void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   Supply& sp = net.supply(s);
   const Node& node = net.node(n);
@@ -142,15 +149,16 @@ void CheckReactiveLimit(Network& net, LoadFlowWork& w, int n, int s) {
   double p, q;
   NodePower(net, w, n, ez * ca, ez * sa, p, q);
   const double qg = q - node.QKOMP * ez * ez + LoadAtVoltage(node.QODB, ez, nd.kq);
-  const int lo = sp.QMIN, hi = sp.QMAX, old = sp.source_state;
+  const double lo = sp.QMIN, hi = sp.QMAX;
+  const int old = sp.source_state;
   const char mode = net.c.qlimit_mode;
   Delivery* d = DeliveryOf(net, nd);
-  if (lo > qg && ReactiveLimitEnabled(mode, true)) {
+  if (lo > qg && SupplyLimitApplies(sp, mode, true)) {
     sp.source_state = -1;
-    if (d) d->QDOD = static_cast<float>(old == 1 ? (lo + hi) / 2 : lo);
-  } else if (hi < qg && ReactiveLimitEnabled(mode, false)) {
+    if (d) d->QDOD = static_cast<float>(old == 1 ? MidLimit(lo, hi) : lo);
+  } else if (hi < qg && SupplyLimitApplies(sp, mode, false)) {
     sp.source_state = 1;
-    if (d) d->QDOD = static_cast<float>(old == -1 ? (lo + hi) / 2 : hi);
+    if (d) d->QDOD = static_cast<float>(old == -1 ? MidLimit(lo, hi) : hi);
   } else {
     sp.source_state = 0;
     net.node(n).U = ez;
@@ -395,6 +403,9 @@ bool ReferenceUsable(Network& net) {
   return true;
 }
 
+// How many lower factors the elimination program has room for.
+int LowerFactorRoom(const LoadFlowWork& w) { return static_cast<int>(w.program.upper_node.size()); }
+
 // Next: solve and update; Again: evaluate again at the same voltages (the
 // supplies' states may change there); Done: converged; Stop: failed.
 enum class Step { Next, Again, Done, Stop };
@@ -462,8 +473,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                           {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
-                            w.lower.size()})
+                           {net.matrix.n_factor, net.matrix.positions(), LowerFactorRoom(w),
+                            LowerFactorRoom(w)})
                         .first_line(),
                     {MessageCode::FactorisationRange});
         return ComputeOutcome::DataError;
@@ -503,7 +514,6 @@ void LoadFlowWork::Reserve(const Network& net) {
   node_data.Reserve(n);
   node_figures.Reserve(n);
   iterate.Reserve(n);
-  off.Reserve(net.matrix.positions());
   saved_delivery.Reserve(Slots(net.deliveries));
   saved_source_state.Reserve(Slots(net.supplies));
   hold.switches.Reserve(Slots(net.supplies));
@@ -514,7 +524,7 @@ void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
   w.Reserve(net);
   for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   PrepareEliminationProgram(net, w.in_service.data(), w.program);
-  w.lower.Reserve(static_cast<int>(w.program.upper_pos.size()));
+  w.off.Reserve(w.program.n_slots);
 }
 
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {

@@ -9,7 +9,7 @@ namespace sitcalc {
 
 namespace {
 
-int AreaCount(const Network& net) { return net.c.NOBL < kMaxAreas ? net.c.NOBL : kMaxAreas; }
+int AreaCount(const Network& net) { return net.c.NOBL < kMaxAreaNumber ? net.c.NOBL : kMaxAreaNumber; }
 
 void KeepStart(const Network& net, ProfileWork& w) {
   const int n = std::min(w.start_u.size(), net.node_slots());
@@ -35,7 +35,7 @@ bool ApplyStepFactors(Network& net, const StepFactors& f) {
   if (!f.HasAreaFactors()) {
     if ((f.p != 1.0f || f.AllQ() != 1.0f) && !ScaleNodePowers(net, 0, f.p, f.AllQ())) return false;
   } else {
-    for (int a = AreaCount(net) + 1; a <= kMaxAreas; ++a)
+    for (int a = AreaCount(net) + 1; a <= kMaxAreaNumber; ++a)
       if (!std::isnan(f.area_p[a - 1]) || !std::isnan(f.area_q[a - 1])) return false;
     for (int a = 1; a <= AreaCount(net); ++a) {
       const float kp = f.PowerP(a), kq = f.PowerQ(a);

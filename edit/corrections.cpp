@@ -233,7 +233,7 @@ void AddBranches(const Network& net, PickList& l, bool manual, ElementKind kind)
 }
 
 void AddAreas(const Network& net, PickList& l) {
-  const int areas = std::clamp<int>(net.c.NOBL, 0, kMaxAreas);
+  const int areas = std::clamp<int>(net.c.NOBL, 0, kMaxAreaNumber);
   for (int k = 1; k <= areas; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "OBL#%-5d", k);

@@ -47,7 +47,7 @@ constexpr PlannedCountField kCounts[] = {
     {nullptr, 5, &PlannedCounts::nodes, kPlannedNodesMin, kMaxPlannedCount},
     {nullptr, 7, &PlannedCounts::lines, 0, kMaxPlannedCount},
     {nullptr, 5, &PlannedCounts::trafo2, 0, kMaxPlannedCount},
-    {"OBLASTI:", 8, &PlannedCounts::areas, 0, kMaxAreas},
+    {"OBLASTI:", 8, &PlannedCounts::areas, 0, kMaxAreaNumber},
     {"NAP.UZLU:", 9, &PlannedCounts::supply, 0, kMaxPlannedCount},
     {"3V.TRAF:", 8, &PlannedCounts::trafo3, 0, kMaxPlannedCount},
 };
@@ -432,7 +432,7 @@ class ElementLoops {
 void AreasFromNodes(Network& net) {
   int highest = 0;
   for (int i = 1; i <= net.c.NUZ; ++i) highest = std::max<int>(highest, net.node(i).area);
-  net.c.NOBL = static_cast<int32_t>(std::min(highest, kMaxAreas));
+  net.c.NOBL = static_cast<int32_t>(std::min(highest, kMaxAreaNumber));
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(EntryTest, PlannedNumbersOutsideTheirLimitsAreRefused) {
     int value;
     const char* limits;
   } cases[] = {
-      {0, 0, "<     1; 99999>"}, {1, -1, "<     0; 99999>"}, {3, 10, "<     0;     9>"},
+      {0, 0, "<     1; 99999>"}, {1, -1, "<     0; 99999>"}, {3, 36, "<     0;    35>"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.field);

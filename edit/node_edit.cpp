@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/data_writer.h"
 #include "model/format.h"
 #include "model/message.h"
 #include "model/node_join.h"
@@ -96,9 +97,9 @@ bool NeedsShortImp(const NodeForm& f) {
 }
 bool NeedsRating(const NodeForm& f) { return f.S3MAX != 0 || f.S1MAX != 0; }
 
-int16_t Int16(float v) {
-  return static_cast<int16_t>(std::clamp<long>(std::lround(v), -32768, 32767));
-}
+// Compensation and reactive limits as the data file holds them: to the
+// resolution of its 7-column fields (whole values stay whole).
+float Kept(float v) { return AsWrittenInField(v); }
 
 // The six tables, with the tests of the form's values.
 struct Tables {
@@ -114,7 +115,7 @@ Tables MakeTables(Network& net, const NodeForm& f) {
       {c.NAP, kMaxTableEntries, [](const Node& n) { return int(n.supply); },
        [&net, &f](int e) {
          const Supply& s = net.supply(e);
-         return s.EZAD == f.EZAD && s.QMIN == Int16(f.QMIN) && s.QMAX == Int16(f.QMAX);
+         return s.EZAD == f.EZAD && s.QMIN == Kept(f.QMIN) && s.QMAX == Kept(f.QMAX);
        },
        false, "PREKROCEN POCET NAPAJECICH UZLU"},
       {c.n_delivery, kMaxTableEntries, [](const Node& n) { return int(n.delivery); },
@@ -331,9 +332,9 @@ bool StoreNode(Network& net, const NodeForm& f) {
   const bool was_supply = n.supply > 0;
   n.name = f.name;
   n.PODB = f.PODB, n.QODB = f.QODB;
-  n.QKOMP = Int16(f.QKOMP);
+  n.QKOMP = Kept(f.QKOMP);
   n.GKOMP = f.GKOMP;
-  n.area = static_cast<int8_t>(std::clamp<int>(f.OBL, 1, kMaxAreas));
+  n.area = static_cast<int8_t>(std::clamp<int>(f.OBL, 1, kMaxAreaNumber));
   if (n.area > c.NOBL) c.NOBL = n.area;
   if (n.state <= 0 && f.joined_into == 0) {
     const int16_t state = f.state == kNodeIsolatedChoice ? kNodeIsolated : kNodeConnected;
@@ -350,8 +351,8 @@ bool StoreNode(Network& net, const NodeForm& f) {
   if (supply.write) {
     Supply& s = net.supply(supply.index);
     s.EZAD = f.EZAD;
-    s.QMIN = Int16(f.QMIN);
-    s.QMAX = Int16(f.QMAX);
+    s.QMIN = Kept(f.QMIN);
+    s.QMAX = Kept(f.QMAX);
     if (!was_supply || f.is_new) {
       s.source_state = 0;
       n.U = f.EZAD;

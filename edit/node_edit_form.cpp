@@ -1,5 +1,10 @@
 // The node form on the screen, with the branches at the node below it.
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "edit/element_form.h"
 #include "edit/node_edit.h"
 #include "model/node_sources.h"
@@ -13,6 +18,18 @@ constexpr const char* kNodeStates = "14PRIPOJEN;15IZOLOVAN";
 constexpr int kSchemeOn = 14, kSchemeOff = 15, kSchemeOneSided = 16;
 
 enum NodeField { kEzad = 1, kOther };
+
+// Decimals a 7-column field of compensation or a reactive limit shows: one,
+// as it always did, or as many more as the value has (up to what fits).
+int Decimals(float v) {
+  for (int d = 1; d <= 4; ++d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", d, static_cast<double>(v));
+    if (std::strlen(text) > 7) return std::max(1, d - 1);
+    if (std::strtof(text, nullptr) == v) return d;
+  }
+  return 4;
+}
 
 struct NodeScreen {
   ui::Screen& s;
@@ -34,16 +51,16 @@ struct NodeScreen {
         RealAt(kOther, row(1), 56, 5, 2, &f.KPU, -12.7f, 12.7f, false),
         RealAt(kOther, row(1), 74, 5, 2, &f.KQU, -12.7f, 12.7f, false),
         RealAt(kOther, row(2), 10, 7, 1, &f.PDOD, -10000, 10000, false),
-        f.supply() ? RealAt(kOther, row(4), 11, 7, 1, &f.QMIN, -9999, 10000, false)
+        f.supply() ? RealAt(kOther, row(4), 11, 7, Decimals(f.QMIN), &f.QMIN, -9999, 10000, false)
                    : RealAt(kOther, row(4), 11, 7, 1, &f.QDOD, -10000, 10000, false),
-        IntAt(kOther, row(5), 5, 2, &f.OBL, 1, kMaxAreas, false),
+        IntAt(kOther, row(5), 5, 2, &f.OBL, 1, kMaxAreaNumber, false),
         RealAt(kOther, row(6), 10, 7, 1, &f.RN1, 0, 500, false),
         RealAt(kOther, row(6), 28, 7, 1, &f.RN0, 0, 500, false),
     };
-    if (f.supply()) v.push_back(RealAt(kOther, row(4), 30, 7, 1, &f.QMAX, -10000, 9999, false));
+    if (f.supply()) v.push_back(RealAt(kOther, row(4), 30, 7, Decimals(f.QMAX), &f.QMAX, -10000, 9999, false));
     v.push_back(RealAt(kOther, row(7), 10, 7, 1, &f.XN1, 0, 5000, false));
     v.push_back(RealAt(kOther, row(7), 28, 7, 1, &f.XN0, 0, 5000, false));
-    v.push_back(RealAt(kOther, row(3), 30, 7, 1, &f.QKOMP, -10000, 10000, false));
+    v.push_back(RealAt(kOther, row(3), 30, 7, Decimals(f.QKOMP), &f.QKOMP, -10000, 10000, false));
     v.push_back(RealAt(kOther, row(3), 50, 7, 3, &f.GKOMP, -10000, 10000, false));
     v.push_back(IntAt(kOther, row(8), 10, 6, &f.S3MAX, 0, 10000, false));
     v.push_back(IntAt(kOther, row(8), 28, 6, &f.S1MAX, 0, 10000, false));

@@ -33,11 +33,11 @@ TEST(NodeEdit, ExistingNodeChangedStoredAndLogged) {
   ASSERT_TRUE(ApplyNode(net, f, EditMode::kCorrection));
   const int i = FindName(net, ElementKind::Node, "LIPA22");
   EXPECT_FLOAT_EQ(net.node(i).PODB, 10.0f);
-  EXPECT_EQ(net.node(i).QKOMP, 2);
+  EXPECT_FLOAT_EQ(net.node(i).QKOMP, 2.4f);  // compensation keeps its decimals
   EXPECT_TRUE(net.c.check_request && net.c.order_request && net.c.config_request);
   ASSERT_EQ(t->sink.log.size(), 5u);
   EXPECT_NE(t->sink.log[0].find("* OPRAVEN UZEL : LIPA22"), std::string::npos);
-  EXPECT_NE(t->sink.log[2].find("   22.0  0.000    0.0    0.0   10.0    2.5    2.0"),
+  EXPECT_NE(t->sink.log[2].find("   22.0  0.000    0.0    0.0   10.0    2.5    2.4"),
             std::string::npos)
       << t->sink.log[2];
   // The screen shows the title line, as for the other corrections.

@@ -164,7 +164,7 @@ int AreaOfEntryName(std::string_view name) {
     if (ch < '0' || ch > '9') return 0;
     digits = true;
     k = k * 10 + (ch - '0');
-    if (k > kMaxAreas) return 0;
+    if (k > kMaxAreaNumber) return 0;
   }
   return digits && k >= 1 ? k : 0;
 }

@@ -122,7 +122,8 @@ TEST(SwitchingStates, AreaEntryNames) {
   const struct {
     const char* name;
     int area;
-  } cases[] = {{"OBL#1    ", 1}, {"OBL#9", 9}, {"OBL# 3   ", 3}, {"OBL#0    ", 0}, {"OBL#10   ", 0},
+  } cases[] = {{"OBL#1    ", 1}, {"OBL#9", 9}, {"OBL# 3   ", 3}, {"OBL#0    ", 0}, {"OBL#10   ", 10},
+               {"OBL#35   ", 35}, {"OBL#36   ", 0},
                {"OBL#     ", 0}, {"OBL#2X   ", 0}, {"OBLAST   ", 0}, {"SOKOLOV  ", 0}};
   for (const auto& c : cases) EXPECT_EQ(AreaOfEntryName(c.name), c.area) << c.name;
 }

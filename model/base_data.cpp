@@ -20,7 +20,7 @@ namespace sitcalc {
 
 namespace {
 
-constexpr int kAreaLimit = kMaxAreas;
+constexpr int kAreaLimit = kMaxAreaNumber;
 
 // Expected counts of the count record ('C').
 using ExpectedCounts = PlannedCounts;
@@ -401,7 +401,9 @@ int BaseDataReader::NodeShortRating(const Name9& name, int s3, int s1) {
 }
 
 // A further source of a node read before it ("N"): the node's EZAD, PDOD,
-// QDOD and QMIN fields, as in its node record (EZAD 0: a delivery only).
+// QDOD and QMIN fields, as in its node record (EZAD 0: a delivery only),
+// except that the QDOD of a holding source is its upper limit as written,
+// whole or not.
 void BaseDataReader::SourceRecord() {
   TextLine& line = in_.last();
   FieldScanner s(log_, line);
@@ -411,7 +413,7 @@ void BaseDataReader::SourceRecord() {
   const float pdod = s.Real("PDOD", -10000, 10000);
   const float qdod = s.Real("QDOD", -10000, 10000);
   const bool qdod_given = s.given();
-  const int qmin = s.Integer("IQMIN", -10000, 10000);
+  const float qmin = s.IntegerOrReal("IQMIN", -10000, 10000);
   const bool qmin_given = s.given();
   const int node = nodes_.Find(net_, name.view());
   if (node == 0) log_.Say(2, "ZDROJ NEZNAMEHO UZLU " + Str(name));
@@ -422,8 +424,8 @@ void BaseDataReader::SourceRecord() {
   src.QDOD = qdod;
   src.holds = ezad > 0.001f;
   if (src.holds) {
-    if (qmin_given) src.QMIN = static_cast<float>(qmin);
-    if (qdod_given) src.QMAX = std::round(qdod);
+    if (qmin_given) src.QMIN = qmin;
+    if (qdod_given) src.QMAX = qdod;
   }
   std::string conflict;
   if (!AddNodeSource(net_, src, ezad, conflict)) log_.Say(3, conflict);
@@ -434,7 +436,7 @@ void BaseDataReader::NodeRecord() {
   FieldScanner s(log_, line);
   const Name9 name = s.Name();
   line.BlankComment(s.column());
-  const int area = s.Integer("IOBL", 0, 9);
+  const int area = s.Integer("IOBL", 0, kAreaLimit);
   const float ujmen = s.Real("UJMEN", 0.1, 1000);
   const float ezad = s.Real("EZAD", 0, 1.2);
   const float pdod = s.Real("PDOD", -10000, 10000);
@@ -442,9 +444,9 @@ void BaseDataReader::NodeRecord() {
   const bool qdod_given = s.given();
   const float podb = s.Real("PODB", -10000, 10000);
   const float qodb = s.Real("QODB", -10000, 10000);
-  const int qmin = s.Integer("IQMIN", -10000, 10000);
+  const float qmin = s.IntegerOrReal("IQMIN", -10000, 10000);
   const bool qmin_given = s.given();
-  const int qkomp = s.Integer("IQKOMP", -10000, 10000);
+  const float qkomp = s.IntegerOrReal("IQKOMP", -10000, 10000);
   const float kp = s.Real("RKPU", -12.7, 12.7);
   const float kq = s.Real("RKQU", -12.7, 12.7);
   const float rn1 = s.Real("ZR1UZL", 0, 500);
@@ -455,9 +457,12 @@ void BaseDataReader::NodeRecord() {
   const int s1 = s.Integer("S1MAX", 0, 10000);
   s.Integer("ICZO", 0, c_.load_char_limit);
   const float gkomp = s.Real("GKOMP", -10000, 10000);
-  // A supply node keeps its QDOD rounded as the upper reactive limit, a
-  // 16-bit integer.
-  if (ezad > 0.001f && qdod_given)
+  // An upper reactive limit of its own (optional, for a limit that is not
+  // whole); without it a supply node keeps its QDOD rounded as the upper
+  // limit, a 16-bit integer.
+  const float qmax = s.Real("QMAX", -10000, 10000);
+  const bool qmax_given = s.given();
+  if (ezad > 0.001f && qdod_given && !qmax_given)
     s.BeyondStorage("QDOD", std::round(qdod), std::numeric_limits<int16_t>::min(),
                     std::numeric_limits<int16_t>::max());
 
@@ -516,7 +521,7 @@ void BaseDataReader::NodeRecord() {
   node.auto_isolated = 0;
   node.PODB = podb;
   node.QODB = qodb;
-  node.QKOMP = static_cast<int16_t>(qkomp);
+  node.QKOMP = qkomp;
   node.GKOMP = gkomp;
   // Areas beyond the table are reported at the end of the file; the stored
   // number stays an index of the table.
@@ -532,8 +537,9 @@ void BaseDataReader::NodeRecord() {
     Supply& sp = net_.supply(supply);
     sp = Supply{};
     sp.EZAD = ezad;
-    sp.QMIN = static_cast<int16_t>(qmin_given ? qmin : -9999);
-    sp.QMAX = static_cast<int16_t>(qdod_given ? std::lround(qdod) : 9999);
+    sp.QMIN = qmin_given ? qmin : -kNoReactiveLimit;
+    if (qmax_given) sp.QMAX = qmax;
+    else sp.QMAX = qdod_given ? static_cast<float>(std::lround(qdod)) : kNoReactiveLimit;
     node.U = ezad;
   } else {
     node.U = 1.0;

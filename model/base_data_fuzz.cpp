@@ -42,7 +42,7 @@ void CheckModel(const sitcalc::Network& net) {
   };
   Require(fits(c.NUZ, static_cast<std::size_t>(net.network_node_slots())) && c.NNODES == c.NUZ);
   Require(fits(c.NVED, net.lines.size()) && fits(c.NT2, net.trafo2s.size()));
-  Require(fits(c.NT3, net.trafo3s.size()) && InRange(c.NOBL, 0, kMaxAreas));
+  Require(fits(c.NT3, net.trafo3s.size()) && InRange(c.NOBL, 0, kMaxAreaNumber));
   Require(fits(c.n_levels, net.levels.size()) && fits(c.NAP, net.supplies.size()));
   Require(fits(c.n_delivery, net.deliveries.size()) && fits(c.n_load_chars, net.load_chars.size()));
   Require(fits(c.n_short_imp, net.short_imps.size()) &&
@@ -54,7 +54,7 @@ void CheckModel(const sitcalc::Network& net) {
   Require(fits(c.n_trafo3_types, net.trafo3_types.size()));
   for (int i = 1; i <= c.NUZ; ++i) {
     const Node& n = net.node(i);
-    Require(InRange(n.area, 0, kMaxAreas) && InRange(n.level, 1, c.n_levels));
+    Require(InRange(n.area, 0, kMaxAreaNumber) && InRange(n.level, 1, c.n_levels));
     Require(net.level(n.level).UJMEN > 0.0f);
     Require(InRange(n.supply, 0, c.NAP) && InRange(n.delivery, 0, c.n_delivery));
     Require(InRange(n.load_char, 0, c.n_load_chars) && InRange(n.short_imp, 0, c.n_short_imp));

@@ -233,6 +233,17 @@ class RecordLine {
   std::string element_;
 };
 
+}  // namespace
+
+float AsWrittenInField(double v) {
+  RecordLine l;
+  l.Fixed(v, 1, "");
+  double back = 0.0;
+  return FieldValue(l.text().c_str(), back) ? static_cast<float>(back) : static_cast<float>(v);
+}
+
+namespace {
+
 std::string Element(const char* kind, const Name9& name) {
   return std::string(kind) + " " + std::string(name.trimmed());
 }
@@ -419,33 +430,62 @@ void SupplyQdodField(RecordLine& l, const NodeValues& v) {
   }
 }
 
-// The shunt conductance follows the CZODB column, only where a node has one
-// (so the node records of other networks stay as they are).
+bool Whole(double v) { return v == std::trunc(v); }
+
+// QMIN and QKOMP: a whole value as the integer it always was, a fractional
+// one with the decimals that give it back.
+RecordLine& WholeOrFixed(RecordLine& l, double v, const char* field) {
+  return Whole(v) ? l.Int(std::llround(v)) : l.Fixed(v, 1, field);
+}
+
+// The fields after CZODB, each only where a node has it (so the node
+// records of other networks stay as they are); the fields start after the
+// name (columns 3..11) and its comma.
+constexpr int FieldColumn(int field) { return 13 + (field - 1) * kField; }
+
+// Field 19: the shunt conductance.
 void ShuntConductanceField(RecordLine& l, double gkomp) {
   if (gkomp == 0.0) return;
-  // Field 19: the fields start after the name (columns 3..11) and its comma.
-  constexpr int kGkompColumn = 13 + 18 * kField;
-  while (l.column() < kGkompColumn) l.Blank(1);
+  while (l.column() < FieldColumn(19)) l.Blank(1);
   l.Number(gkomp, 3, "GKOMP");
+}
+
+// Field 20: a supply's upper limit that is not whole; the QDOD column then
+// holds the delivery alone.
+bool OwnUpperLimit(const Node& n, const NodeValues& v) {
+  return n.supply > 0 && v.EZAD > 0.001 && std::isfinite(v.QMAX) && !Whole(v.QMAX);
+}
+
+void UpperLimitField(RecordLine& l, const NodeValues& v) {
+  while (l.column() < FieldColumn(20)) l.Blank(1);
+  l.Fixed(v.QMAX, 1, "QMAX");
+}
+
+// What a node's record holds: its own part, without the members of its
+// group and without its further sources.
+NodeValues RecordValues(const Network& net, int i) {
+  NodeValues v = OwnValues(net, i);
+  if (net.node(i).group != 0) SeparateMembers(net, i, v);
+  TakeOutFurtherSources(net, i, v.PDOD, v.QDOD, v.QMIN, v.QMAX);
+  return v;
 }
 
 void WriteNode(const Network& net, int i, Output& out) {
   const Node& n = net.node(i);
-  NodeValues v = OwnValues(net, i);
-  if (n.group != 0) SeparateMembers(net, i, v);
-  TakeOutFurtherSources(net, i, v.PDOD, v.QDOD, v.QMIN, v.QMAX);
+  const NodeValues v = RecordValues(net, i);
   const bool supply = n.supply > 0;
   RecordLine l(out.refusal(), Element("UZEL", n.name));
   l.Put('U').Put(n.state == kNodeIsolated && !n.auto_isolated ? '-' : ' ').Name(n.name).Put(',');
   l.Int(n.area).Number(net.UJMEN(i), 1, "UJMEN").Number(v.EZAD, 3, "EZAD");
   l.Number(v.PDOD, 1, "PDOD");
   // The upper reactive limit stands in the QDOD column of a supply node.
-  if (supply && v.EZAD > 0.001) SupplyQdodField(l, v); else l.Number(v.QDOD, 1, "QDOD");
+  const bool own_upper = OwnUpperLimit(n, v);
+  if (supply && v.EZAD > 0.001 && !own_upper) SupplyQdodField(l, v); else l.Number(v.QDOD, 1, "QDOD");
   l.Number(v.PODB, 1, "PODB").Number(v.QODB, 1, "QODB");
   // A lower limit of 0 is a real limit (no absorption): it is written as 0
   // so that it does not come back as "no limit" (-9999, a blank field).
-  if (supply && v.QMIN != -9999) l.Int(std::llround(v.QMIN)); else l.Blank(kField);
-  l.IntIfNotZero(std::llround(v.QKOMP));
+  if (supply && v.QMIN != -kNoReactiveLimit) WholeOrFixed(l, v.QMIN, "QMIN"); else l.Blank(kField);
+  if (v.QKOMP != 0.0) WholeOrFixed(l, v.QKOMP, "QKOMP"); else l.Blank(kField);
   if (n.load_char > 0) {
     const LoadChar& k = net.load_chars[n.load_char - 1];
     l.Number(k.KP, 1, "KP").Number(k.KQ, 1, "KQ");
@@ -459,22 +499,36 @@ void WriteNode(const Network& net, int i, Output& out) {
     l.IntIfNotZero(r.S3MAX).IntIfNotZero(r.S1MAX);
   }
   ShuntConductanceField(l, v.GKOMP);
+  if (own_upper) UpperLimitField(l, v);
   out.Add(l);
+}
+
+// Whether a supply node's record has the field of an upper limit of its own.
+bool AnyOwnUpperLimit(const Network& net) {
+  for (int i = 1; i <= net.c.NUZ; ++i) {
+    const Node& n = net.node(i);
+    if (n.supply > 0 && OwnUpperLimit(n, RecordValues(net, i))) return true;
+  }
+  return false;
 }
 
 void WriteNodes(const Network& net, Output& out) {
   out.Add("");
   out.Add("* UDAJE PRO UZLY");
-  const std::string_view shunt_heading = AnyShuntConductance(net) ? "  GKOMP" : "";
+  // The headings of the fields after CZODB that some node has.
+  const bool own_upper = AnyOwnUpperLimit(net);
+  const std::string_view shunt_heading =
+      AnyShuntConductance(net) ? "  GKOMP" : own_upper ? "       " : "";
+  const std::string_view qmax_heading = own_upper ? "   QMAX" : "";
   out.Add(Format("('* UZEL',A,'   OBLAST  UJMEN   EZAD   PDOD   QDOD   PODB','   QODB   QMIN  QKOMP"
-                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,/)",
-                 {net.c.heading_filler, shunt_heading}));
+                 "     KP     KQ','    RN1    XN1    RN0    XN0  S3MAX  S1MAX  CZODB',A,A,/)",
+                 {net.c.heading_filler, shunt_heading, qmax_heading}));
   for (int i = 1; i <= net.c.NUZ; ++i) WriteNode(net, i, out);
 }
 
 // The further sources of nodes, each after the nodes as an "N" record with
 // its EZAD (the node's, for a source that holds it), PDOD, QDOD (the upper
-// limit of a holding source, as in a node record) and QMIN.
+// limit of a holding source, kept as written, whole or not) and QMIN.
 void WriteSource(const Network& net, const Source& s, Output& out) {
   const Node& n = net.node(s.node);
   const bool holds = s.holds && n.supply > 0 && HoldsVoltage(net.supply(n.supply));
@@ -486,7 +540,7 @@ void WriteSource(const Network& net, const Source& s, Output& out) {
     l.Number(s.QDOD, 1, "QDOD");
   } else {
     if (s.QMAX < kNoUpperLimit) l.Fixed(s.QMAX, 1, "QDOD"); else l.Blank(kField);
-    if (s.QMIN > kNoLowerLimit) l.Int(std::llround(s.QMIN)); else l.Blank(kField);
+    if (s.QMIN > kNoLowerLimit) WholeOrFixed(l, s.QMIN, "QMIN"); else l.Blank(kField);
   }
   out.Add(l);
 }

@@ -21,6 +21,12 @@ namespace sitcalc {
 // hold gets the nearest of them. out receives exactly 7 characters.
 void WriteNumber(char* out, double v, int d);
 
+// The value the reader takes back from the 7-column field that the writer
+// writes for a real such as QKOMP or a reactive limit: v to the resolution
+// that a data file holds (the nearest such value when the field cannot give
+// v back exactly).
+float AsWrittenInField(double v);
+
 // The whole file as text, lines ended by '\n'. The identification lines
 // carry the date and time texts of the control block.
 std::string FormatBaseData(const Network& net);

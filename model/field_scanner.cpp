@@ -390,6 +390,15 @@ float FieldScanner::Real(const char* name, double lo, double hi) {
   return static_cast<float>(v);
 }
 
+float FieldScanner::IntegerOrReal(const char* name, int lo, int hi) {
+  const int start = column_;
+  const std::string_view f = NextField(kNumberWidth);
+  column_ = start;
+  double ignored = 0.0;
+  if (ParseFieldNumber(f, true, ignored)) return static_cast<float>(Integer(name, lo, hi));
+  return Real(name, lo, hi);
+}
+
 int16_t FieldScanner::RealAsInteger(const char* name, double lo, double hi) {
   double v = 0.0;
   if (!CheckedNumber(name, false, v)) return 0;

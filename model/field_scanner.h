@@ -112,6 +112,10 @@ class FieldScanner {
   int Integer8(const char* name, int lo, int hi);
   // A 7-column real field, range test as for Integer.
   float Real(const char* name, double lo, double hi);
+  // A field that takes a real where files have long held integers: a field
+  // written as an integer reads, with its messages, exactly as Integer reads
+  // it; any other as Real.
+  float IntegerOrReal(const char* name, int lo, int hi);
   // A real field kept as a 16-bit integer (truncated toward zero).
   int16_t RealAsInteger(const char* name, double lo, double hi);
   // A field of the given width scanned and ignored.

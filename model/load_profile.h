@@ -17,21 +17,21 @@ namespace sitcalc {
 // there: the power factor stays, as the corrections' "P" presets Q to P.
 struct StepFactors {
   float p = 1.0f, q = NAN, u = 1.0f;
-  float area_p[kMaxAreas], area_q[kMaxAreas];
+  float area_p[kMaxAreaNumber], area_q[kMaxAreaNumber];
 
   StepFactors() {
-    for (int a = 0; a < kMaxAreas; ++a) area_p[a] = area_q[a] = NAN;
+    for (int a = 0; a < kMaxAreaNumber; ++a) area_p[a] = area_q[a] = NAN;
   }
   // The reactive factor of every area.
   float AllQ() const { return std::isnan(q) ? p : q; }
-  // The factors in force in area a (1..kMaxAreas).
+  // The factors in force in area a (1..kMaxAreaNumber).
   float PowerP(int a) const { return std::isnan(area_p[a - 1]) ? p : area_p[a - 1]; }
   float PowerQ(int a) const {
     if (!std::isnan(area_q[a - 1])) return area_q[a - 1];
     return std::isnan(q) ? PowerP(a) : q;
   }
   bool HasAreaFactors() const {
-    for (int a = 0; a < kMaxAreas; ++a)
+    for (int a = 0; a < kMaxAreaNumber; ++a)
       if (!std::isnan(area_p[a]) || !std::isnan(area_q[a])) return true;
     return false;
   }
@@ -43,8 +43,8 @@ struct LoadProfile {
   std::vector<StepFactors> steps;
   // Where the first factor of area a is given (index a - 1; line 0: none),
   // so a check against the network can name the cell.
-  std::int64_t area_line[kMaxAreas] = {};
-  int area_column[kMaxAreas] = {};
+  std::int64_t area_line[kMaxAreaNumber] = {};
+  int area_column[kMaxAreaNumber] = {};
   std::size_t size() const { return steps.size(); }
 };
 

@@ -1,5 +1,7 @@
 #include "model/matpower_import.h"
 
+#include "model/data_writer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -45,8 +47,6 @@ std::string GenText(const MatpowerCase& mpc, std::size_t k) {
   const MatpowerRow& r = mpc.gen[k];
   return "generator " + std::to_string(k + 1) + " (bus " + Num(r.v[G::kBus]) + ")" + At(r.line);
 }
-
-bool Whole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
 // Bus and area numbers are whole numbers of at most this size: MATPOWER
 // indexes its buses by them.
@@ -197,9 +197,9 @@ class Converter {
     int next = 0;
     for (long a : seen) {
       ++next;
-      if (next > kMaxAreas)
-        return Refuse("area " + std::to_string(a) + ": more than " + std::to_string(kMaxAreas) +
-                      " areas; the network holds " + std::to_string(kMaxAreas));
+      if (next > kMaxAreaNumber)
+        return Refuse("area " + std::to_string(a) + ": more than " + std::to_string(kMaxAreaNumber) +
+                      " areas; the network holds " + std::to_string(kMaxAreaNumber));
       area_[a] = as_given ? static_cast<int>(a) : next;
     }
     return true;
@@ -344,10 +344,10 @@ class Converter {
       return Refuse(GenText(mpc_, k) + ": the voltage set point Vg = " + Num(vg) + " p.u.");
     if (!Real(GenText(mpc_, k), "Vg", vg, "p.u.", vg, sup.EZAD)) return false;
     n.U = sup.EZAD;
-    sup.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
-    sup.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
+    sup.QMIN = ReactiveLimit(r.v[G::kQmin], -kNoReactiveLimit);
+    sup.QMAX = ReactiveLimit(r.v[G::kQmax], kNoReactiveLimit);
     // The reader keeps the upper limit as the delivery's QDOD as well.
-    net_.delivery(d).QDOD = sup.QMAX == 9999 ? 0.0f : static_cast<float>(sup.QMAX);
+    net_.delivery(d).QDOD = HasUpperLimit(sup) ? sup.QMAX : 0.0f;
     return true;
   }
 
@@ -374,19 +374,21 @@ class Converter {
                       " p.u. differs from Vg = " + Num(mpc_.gen[first_gen_[i]].v[G::kVg]) +
                       " p.u. of " + GenText(mpc_, first_gen_[i]) +
                       "; a node holds one voltage set point");
-      s.QMIN = ReactiveLimit(r.v[G::kQmin], -9999);
-      s.QMAX = ReactiveLimit(r.v[G::kQmax], 9999);
-      s.QDOD = s.QMAX == 9999 ? 0.0f : s.QMAX;
+      s.QMIN = ReactiveLimit(r.v[G::kQmin], -kNoReactiveLimit);
+      s.QMAX = ReactiveLimit(r.v[G::kQmax], kNoReactiveLimit);
+      s.QDOD = s.QMAX == kNoReactiveLimit ? 0.0f : s.QMAX;
     }
     std::string conflict;
     if (!AddNodeSource(net_, s, ezad, conflict)) return Refuse(GenText(mpc_, k) + ": " + conflict);
     return true;
   }
 
-  int16_t ReactiveLimit(double mvar, int16_t none) const {
+  // A limit in the power unit, to the resolution of its field; none stays
+  // none in either unit (the tables' value for none, whatever the unit).
+  float ReactiveLimit(double mvar, float none) const {
     if (!(std::fabs(mvar) < kNoLimitMvar)) return none;
-    const long v = std::lround(mvar * f_);
-    return static_cast<int16_t>(std::clamp(v, -9999L, 9999L));
+    const double kept = kNoReactiveLimit;
+    return AsWrittenInField(std::clamp(mvar * f_, -kept, kept));
   }
 
   // ---- branches -------------------------------------------------------------------------
@@ -519,12 +521,11 @@ class Converter {
   bool Shunts() {
     for (int i = 1; i <= net_.c.NUZ; ++i) {
       const double q = shunt_b_[i] * f_;
-      if (!Whole(std::round(q * 1e6) / 1e6) || std::fabs(q) > 10000)
+      if (!(std::fabs(q) <= 10000))
         return Refuse(BusText(mpc_.bus[i - 1]) + ": shunt Bs = " + Num(shunt_b_[i]) +
                       " Mvar" + (shunt_b_[i] != mpc_.bus[i - 1].v[kBs] ? " with transformer charging" : "") +
-                      "; the compensation QKOMP holds whole " + (kw_ ? "kvar" : "Mvar") +
-                      " up to 10000");
-      net_.node(i).QKOMP = static_cast<int16_t>(std::lround(q));
+                      "; the compensation QKOMP holds up to 10000 " + (kw_ ? "kvar" : "Mvar"));
+      net_.node(i).QKOMP = AsWrittenInField(q);
     }
     return true;
   }

@@ -245,6 +245,31 @@ TEST(MatpowerImport, AreasBeyondTheIntegersDoNotMerge) {
   EXPECT_NE(r.message.find("area number 1e+20"), std::string::npos) << r.message;
 }
 
+// Areas beyond the nine of the classic tables are taken up to the 35 that
+// the one-character area code of the reports shows (renumbered in
+// ascending order, as any case with an area number above 9 is).
+TEST(MatpowerImport, TakesAsManyAreasAsTheAreaCodeShows) {
+  for (int n : {10, 35, 36}) {
+    std::string text = Chain(n);
+    for (int i = 1; i <= n; ++i) {
+      const std::string row = "\n" + std::to_string(i) + (i == 1 ? " 3" : " 1") + " 1 0.5 0 0 1 ";
+      const std::size_t at = text.find(row);
+      ASSERT_NE(at, std::string::npos) << row;
+      text.replace(at, row.size(), row.substr(0, row.size() - 2) + std::to_string(100 + i) + " ");
+    }
+    Converted c = Convert(text);
+    if (n > kMaxAreaNumber) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_NE(c.message.find("more than 35 areas"), std::string::npos) << c.message;
+      continue;
+    }
+    ASSERT_TRUE(c.ok) << n << ": " << c.message;
+    EXPECT_EQ(c.net->c.NOBL, n);
+    EXPECT_EQ(c.net->node(n).area, n);
+    EXPECT_EQ(c.net->area(n).connected, 1);
+  }
+}
+
 // MATPOWER puts tap:1 at the from bus and the impedance at the to bus; our
 // impedance data have the impedance at the primary (the higher voltage) and
 // PREVOD at the secondary.
@@ -312,15 +337,15 @@ TEST(MatpowerImport, AReactiveLimitIsNeverWrittenAsNone) {
   struct Row {
     const char* qmax;
     char unit;
-    int16_t written;
-  } rows[] = {{"9.998", 'K', 9998}, {"9.9995", 'M', 10}, {"10", 'M', 10}, {"12", 'M', 12}};
+    float written;
+  } rows[] = {{"9.998", 'K', 9998}, {"9.9995", 'M', 9.9995f}, {"10", 'M', 10}, {"12", 'M', 12}};
   for (const Row& row : rows) {
     std::string text = Chain(2, "", std::string("2 1 0 ") + row.qmax + " -1 1.0 100 1 2 0;\n");
     text.replace(text.find("\n2 1 "), 5, "\n2 2 ");  // bus 2 a PV bus
     Converted c = Convert(text);
     ASSERT_TRUE(c.ok) << row.qmax << ": " << c.message;
     EXPECT_EQ(c.net->c.JEDV, row.unit) << row.qmax;
-    EXPECT_EQ(c.net->supply(c.net->node(2).supply).QMAX, row.written) << row.qmax;
+    EXPECT_FLOAT_EQ(c.net->supply(c.net->node(2).supply).QMAX, row.written) << row.qmax;
   }
 }
 
@@ -360,9 +385,11 @@ TEST(MatpowerImport, TransformerChargingBecomesShuntsAtItsEnds) {
   ASSERT_TRUE(kw.ok) << kw.message;
   EXPECT_EQ(kw.net->c.JEDV, 'K');
   EXPECT_EQ(kw.net->node(1).QKOMP, 48);
+  // A charging that is not whole Mvar gives a compensation with decimals.
   Converted odd = Convert(head + "mpc.branch = [ 1 2 0.01 0.2 0.03 0 0 0 0 0 1 -360 360 ];\n");
-  EXPECT_FALSE(odd.ok);
-  EXPECT_NE(odd.message.find("with transformer charging"), std::string::npos) << odd.message;
+  ASSERT_TRUE(odd.ok) << odd.message;
+  EXPECT_FLOAT_EQ(odd.net->node(1).QKOMP, 4.5f);
+  EXPECT_FLOAT_EQ(odd.net->node(2).QKOMP, 1.5f);
 }
 
 // The generators of one bus are the sources of its node: the node's

@@ -39,6 +39,10 @@ inline constexpr int kMaxLoadChars = 5;       // load characteristics
 inline constexpr int kMaxShortImp = 5;        // short-circuit impedance records
 inline constexpr int kMaxShortRating = 5;     // short-circuit rating records
 inline constexpr int kMaxAreas = 9;           // areas (OBLAST)
+// The most areas a network takes: as many as the one-character area code
+// of the reports shows (1..9, then A..Z for 10..35). The area table always
+// has them all; the classic variant file holds the first kMaxAreas.
+inline constexpr int kMaxAreaNumber = 35;
 inline constexpr int kMaxLines = 30;          // lines (VEDENI)
 inline constexpr int kMaxLineOwn = 15;        // lines with own parameters
 inline constexpr int kMaxTrafo2 = 15;         // two-winding transformers
@@ -180,7 +184,7 @@ struct Node {
   double U = 1.0;              // per unit of the level's UJMEN
   double angle = 0.0;          // radians
   int32_t state = kNodeIsolated;  // -126 connected, -127 isolated, k>0 joined
-  int16_t QKOMP = 0;           // node: compensation at 1 p.u.
+  float QKOMP = 0;             // node: compensation at 1 p.u. (Mvar or kvar)
   uint8_t auto_isolated = 0;   // isolated by the connectivity check itself
   int32_t group = 0;           // node: joined group this node heads
   int32_t delivery = 0;        // node: delivery record index
@@ -189,17 +193,23 @@ struct Node {
   int32_t load_char = 0;       // node: load characteristic index
   int32_t short_imp = 0;      // node: short-circuit impedance index
   int32_t short_rating = 0;    // node: short-circuit rating index
-  int8_t area = 1;             // OBLAST 1..9
+  int8_t area = 1;             // OBLAST 1..kMaxAreaNumber
   float GKOMP = 0;             // node: shunt conductance, active power at 1 p.u.
 };
 
 struct Delivery { float PDOD = 0, QDOD = 0; };
+// A reactive limit of this size (in the network's power unit, MW or kW
+// alike) is no limit: the value a blank limit field reads as.
+inline constexpr int kNoReactiveLimit = 9999;
 struct Supply {
   float EZAD = 0;
-  int16_t QMIN = -9999;        // lower reactive limit
-  int16_t QMAX = 9999;         // upper limit: QDOD rounded
+  float QMIN = -kNoReactiveLimit;  // lower reactive limit
+  float QMAX = kNoReactiveLimit;   // upper limit: QDOD rounded, or its own field
   int8_t source_state = 0;     // set by the load flow
 };
+// Whether a supply has a lower (upper) reactive limit at all.
+inline bool HasLowerLimit(const Supply& s) { return s.QMIN != -kNoReactiveLimit; }
+inline bool HasUpperLimit(const Supply& s) { return s.QMAX != kNoReactiveLimit; }
 // A supply record whose EZAD is above this holds its node's voltage; at or
 // below it the node only delivers.
 inline constexpr float kHeldVoltage = 0.01f;
@@ -211,7 +221,7 @@ inline bool HoldsVoltage(const Supply& s) { return s.EZAD > kHeldVoltage; }
 struct Source {
   int32_t node = 0;
   float PDOD = 0, QDOD = 0;
-  float QMIN = -9999, QMAX = 9999;  // its reactive limits; -9999, 9999 none
+  float QMIN = -kNoReactiveLimit, QMAX = kNoReactiveLimit;  // its reactive limits; none by default
   uint8_t holds = 0;                // it holds the node's voltage (EZAD)
 };
 struct Level { float UJMEN = 0; };
@@ -381,7 +391,7 @@ struct Network {
   Table<LoadChar> load_chars = Table<LoadChar>(kMaxLoadChars);
   Table<ShortImp> short_imps = Table<ShortImp>(kMaxShortImp);
   Table<ShortRating> short_ratings = Table<ShortRating>(kMaxShortRating);
-  Area areas[kMaxAreas];
+  Area areas[kMaxAreaNumber];
 
   Table<Line> lines = Table<Line>(kMaxLines);
   Table<LineOwn> line_own = Table<LineOwn>(kMaxLineOwn);

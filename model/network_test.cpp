@@ -25,7 +25,7 @@ TEST(NetworkCapacity, TablesHaveTheirFixedSizes) {
   EXPECT_EQ(std::size(net.load_chars), 5u);
   EXPECT_EQ(std::size(net.short_imps), 5u);
   EXPECT_EQ(std::size(net.short_ratings), 5u);
-  EXPECT_EQ(std::size(net.areas), 9u);
+  EXPECT_EQ(std::size(net.areas), 35u);  // every area the one-character code shows
   EXPECT_EQ(sizeof(Name9), 9u);
   EXPECT_EQ(sizeof(net.c.message), 300u);
 }

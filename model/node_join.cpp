@@ -21,11 +21,11 @@ PairF Impedance(Complex y) {
   return PairF{static_cast<float>(z.real()), static_cast<float>(z.imag())};
 }
 
-int16_t AddI16(int a, int b) {
-  return static_cast<int16_t>(std::clamp(a + b, -32768, 32767));
-}
-
-int16_t SubI16(int a, int b) { return static_cast<int16_t>(std::clamp(a - b, -32768, 32767)); }
+// Compensation and reactive limits of a group, kept within the 16-bit
+// range their whole values had (so that joining whole values gives what it
+// always gave); fractional values add as they are.
+float AddKept(float a, float b) { return std::clamp(a + b, -32768.0f, 32767.0f); }
+float SubKept(float a, float b) { return std::clamp(a - b, -32768.0f, 32767.0f); }
 
 // The head's impedance without the member's admittance. What is left of an
 // admittance the member alone brought is rounding: it gives 0, not a huge
@@ -89,13 +89,13 @@ void AddToHead(Network& net, int head, int member, std::string* table_full) {
   const Node& m = net.node(member);
   h.PODB += m.PODB;
   h.QODB += m.QODB;
-  h.QKOMP = AddI16(h.QKOMP, m.QKOMP);
+  h.QKOMP = AddKept(h.QKOMP, m.QKOMP);
   h.GKOMP += m.GKOMP;
   if (h.supply != 0 && m.supply != 0) {
     Supply& hs = net.supply(h.supply);
     const Supply& ms = net.supply(m.supply);
-    hs.QMIN = AddI16(hs.QMIN, ms.QMIN);
-    hs.QMAX = AddI16(hs.QMAX, ms.QMAX);
+    hs.QMIN = AddKept(hs.QMIN, ms.QMIN);
+    hs.QMAX = AddKept(hs.QMAX, ms.QMAX);
   }
   JoinDelivery(net, h, m, table_full);
   JoinShortImpedance(net, h, m, table_full);
@@ -106,13 +106,13 @@ void TakeFromHead(Network& net, int head, int member) {
   const Node& m = net.node(member);
   h.PODB -= m.PODB;
   h.QODB -= m.QODB;
-  h.QKOMP = SubI16(h.QKOMP, m.QKOMP);
+  h.QKOMP = SubKept(h.QKOMP, m.QKOMP);
   h.GKOMP -= m.GKOMP;
   if (h.supply != 0 && m.supply != 0) {
     Supply& hs = net.supply(h.supply);
     const Supply& ms = net.supply(m.supply);
-    hs.QMIN = SubI16(hs.QMIN, ms.QMIN);
-    hs.QMAX = SubI16(hs.QMAX, ms.QMAX);
+    hs.QMIN = SubKept(hs.QMIN, ms.QMIN);
+    hs.QMAX = SubKept(hs.QMAX, ms.QMAX);
   }
   if (h.delivery != 0 && m.delivery != 0) {
     net.delivery(h.delivery).PDOD -= net.delivery(m.delivery).PDOD;

@@ -15,7 +15,7 @@
 
 namespace sitcalc {
 
-inline constexpr float kNoUpperLimit = 9999, kNoLowerLimit = -9999;
+inline constexpr float kNoUpperLimit = kNoReactiveLimit, kNoLowerLimit = -kNoReactiveLimit;
 
 // Adds a further source to its node (s.node): a new entry of the sources
 // table, its powers and (when it holds the voltage) its limits added to the

@@ -117,15 +117,27 @@ struct Column {
   std::string name;
 };
 
+// The area K of a column pK or qK (1..kMaxAreaNumber, written without a
+// leading zero); 0 for any other name.
+int AreaOfColumn(const std::string& n) {
+  if (n.size() < 2 || n.size() > 3 || (n[0] != 'p' && n[0] != 'q') || n[1] == '0') return 0;
+  int area = 0;
+  for (std::size_t k = 1; k < n.size(); ++k) {
+    if (n[k] < '0' || n[k] > '9') return 0;
+    area = area * 10 + (n[k] - '0');
+  }
+  return area <= kMaxAreaNumber ? area : 0;
+}
+
 bool NameColumn(std::string_view name, Column& col) {
   col.name = Lower(Trimmed(name));
   const std::string& n = col.name;
   if (n == "p") col.kind = Column::kP;
   else if (n == "q") col.kind = Column::kQ;
   else if (n == "u") col.kind = Column::kU;
-  else if (n.size() == 2 && (n[0] == 'p' || n[0] == 'q') && n[1] >= '1' && n[1] <= '9') {
+  else if (const int area = AreaOfColumn(n); area != 0) {
     col.kind = n[0] == 'p' ? Column::kAreaP : Column::kAreaQ;
-    col.area = n[1] - '0';
+    col.area = area;
   } else {
     return false;
   }
@@ -143,7 +155,7 @@ bool ReadHeader(const std::vector<Field>& fields, std::vector<Column>& columns, 
     const int column = static_cast<int>(k) + 1;
     if (!NameColumn(fields[k].text, columns[k])) {
       fault = {line, column,
-               "unknown column \"" + PrintableText(fields[k].text) + "\" (step, p, q, p1..p9, q1..q9, u)"};
+               "unknown column \"" + PrintableText(fields[k].text) + "\" (step, p, q, p1..p35, q1..q35, u)"};
       return false;
     }
     for (std::size_t j = 1; j < k; ++j) {
@@ -244,7 +256,7 @@ bool ParseProfile(std::string_view text, LoadProfile& profile, ProfileFault& fau
 }
 
 bool CheckProfileAreas(const LoadProfile& profile, int areas, ProfileFault& fault) {
-  for (int a = 1; a <= kMaxAreas; ++a) {
+  for (int a = 1; a <= kMaxAreaNumber; ++a) {
     if (profile.area_line[a - 1] == 0 || a <= areas) continue;
     fault = {profile.area_line[a - 1], profile.area_column[a - 1],
              "area " + std::to_string(a) + ": the network has " +

@@ -15,7 +15,7 @@ namespace {
 bool Allowed(const sitcalc::StepFactors& f) {
   if (!sitcalc::PowerFactorAllowed(f.p) || !sitcalc::PowerFactorAllowed(f.AllQ())) return false;
   if (!sitcalc::VoltageFactorAllowed(f.u)) return false;
-  for (int a = 1; a <= sitcalc::kMaxAreas; ++a)
+  for (int a = 1; a <= sitcalc::kMaxAreaNumber; ++a)
     if (!sitcalc::PowerFactorAllowed(f.PowerP(a)) || !sitcalc::PowerFactorAllowed(f.PowerQ(a)))
       return false;
   return true;

@@ -81,8 +81,10 @@ TEST(ProfileFile, FaultsNameLineAndColumn) {
       {"header only", "step,p\n", 2, 0, "no steps after the header"},
       {"first column", "time,p\n1,1\n", 1, 1, "the first column of the header must be step"},
       {"unknown column", "step,p,x\n1,1,1\n", 1, 3,
-       "unknown column \"x\" (step, p, q, p1..p9, q1..q9, u)"},
-      {"area 0", "step,p0\n1,1\n", 1, 2, "unknown column \"p0\" (step, p, q, p1..p9, q1..q9, u)"},
+       "unknown column \"x\" (step, p, q, p1..p35, q1..q35, u)"},
+      {"area 0", "step,p0\n1,1\n", 1, 2, "unknown column \"p0\" (step, p, q, p1..p35, q1..q35, u)"},
+      {"area 36", "step,q36\n1,1\n", 1, 2, "unknown column \"q36\" (step, p, q, p1..p35, q1..q35, u)"},
+      {"area 07", "step,p07\n1,1\n", 1, 2, "unknown column \"p07\" (step, p, q, p1..p35, q1..q35, u)"},
       {"twice", "step,p,P\n1,1,1\n", 1, 3, "column p given twice"},
       {"not a number", "step,p,q\n1,1,1\n2,1,abc\n", 3, 3, "q: \"abc\" is not a number"},
       {"comma decimal", "step,p\n1,\"0,9\"\n", 2, 2, "p: \"0,9\" is not a number"},
@@ -129,7 +131,7 @@ TEST(ProfileFile, LabelsAndQuotedTextsHoldNoControlCharacters) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"step,p\x1b[2J\n1,1\n", "unknown column \"p [2J\" (step, p, q, p1..p9, q1..q9, u)"},
+      {"step,p\x1b[2J\n1,1\n", "unknown column \"p [2J\" (step, p, q, p1..p35, q1..q35, u)"},
       {"step,p\n1,\"\x1b]0;x\x07\"\n", "p: \" ]0;x \" is not a number"},
   };
   for (const Case& c : cases) {
@@ -164,6 +166,13 @@ TEST(ProfileFile, AreaFactorsMustBeAreasOfTheNetwork) {
   // A column of an area the network lacks, with no factor in it, is harmless.
   ASSERT_TRUE(ParseProfile("step,p,p7\n1,1.1,\n", profile, fault));
   EXPECT_TRUE(CheckProfileAreas(profile, 1, fault));
+  // Areas beyond nine have their columns too, up to the 35 a network takes.
+  ASSERT_TRUE(ParseProfile("step,p12,q35\n1,0.8,0.7\n", profile, fault)) << fault.what;
+  EXPECT_FLOAT_EQ(profile.steps[0].PowerP(12), 0.8f);
+  EXPECT_FLOAT_EQ(profile.steps[0].PowerQ(35), 0.7f);
+  EXPECT_TRUE(CheckProfileAreas(profile, 35, fault));
+  EXPECT_FALSE(CheckProfileAreas(profile, 12, fault));
+  EXPECT_EQ(DescribeProfileFault("DEN.csv", fault), "DEN.csv:2:3: area 35: the network has 12 area(s)");
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ std::string FirstDifference(const VariantImage& a, const VariantImage& b) {
   return "none";
 }
 
+std::vector<unsigned char> SavedBytes(const Network& net) {
+  std::vector<unsigned char> bytes;
+  std::string why;
+  EXPECT_TRUE(EncodeVariantFile(net, bytes, why)) << why;
+  return bytes;
+}
+
 TEST(RoundTrip, ThereAreNetworksToTry) { EXPECT_GE(NetworkFiles().size(), 6u); }
 
 // Reads base, writes it as formatted data into dir, reads that again and
@@ -100,6 +107,9 @@ void ExpectFormattedRoundTrip(const std::string& base, const std::string& types,
   TakeReadContext(*first->net, *second->net);
   VariantImage a = EncodeVariant(*first->net), b = EncodeVariant(*second->net);
   EXPECT_TRUE(a == b) << "differs at " << FirstDifference(a, b);
+  // The file the model is saved in holds what the classic one cannot (the
+  // decimals of compensation and reactive limits).
+  EXPECT_TRUE(SavedBytes(*first->net) == SavedBytes(*second->net));
   // Writing the model read back gives the same text again.
   EXPECT_EQ(FormatBaseData(*second->net), FormatBaseData(*first->net));
   unlink(written.c_str());
@@ -144,6 +154,7 @@ TEST(RoundTrip, VariantFileReadsBackToTheSameModel) {
     auto direct = std::make_unique<Network>();
     ASSERT_EQ(LoadVariantFile(*direct, saved), VariantStatus::kOk);
     EXPECT_TRUE(EncodeVariant(*direct) == EncodeVariant(*first->net));
+    EXPECT_TRUE(SavedBytes(*direct) == SavedBytes(*first->net));
 
     // Through the base-data reader, which tells the file by its first byte
     // and finishes the load (no type table is read: give it none).

@@ -23,8 +23,8 @@ bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
 
 // An area's fields one by one: the record has padding after its flag,
 // which a copy need not carry over.
-inline bool SameBits(const Area (&a)[kMaxAreas], const Area (&b)[kMaxAreas]) {
-  for (int i = 0; i < kMaxAreas; ++i)
+inline bool SameBits(const Area (&a)[kMaxAreaNumber], const Area (&b)[kMaxAreaNumber]) {
+  for (int i = 0; i < kMaxAreaNumber; ++i)
     if (!SameBits(a[i].exchange_p, b[i].exchange_p) || !SameBits(a[i].exchange_q, b[i].exchange_q) ||
         a[i].connected != b[i].connected)
       return false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +28,13 @@ namespace {
 constexpr int kLargestRecord = 3400;
 
 // ---- field coders ------------------------------------------------------------
+
+// A real's integer part as the wide file's integer fields hold it: rounded,
+// within 32 bits (0 for no number).
+int32_t WholeWithin32Bits(float v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::clamp<double>(std::round(v), INT32_MIN, INT32_MAX));
+}
 // Both coders see the model through the same record descriptions below, so
 // the order written is by construction the order read.
 
@@ -43,6 +51,27 @@ class FieldWriter {
   bool overflow() const { return overflow_; }
   // True once an integer did not fit the width its field has in the file.
   bool unfit() const { return unfit_; }
+
+  // A real that the records keep in an integer field of width W (QKOMP and
+  // the reactive limits): the classic file holds it only when it is whole
+  // and fits the width; the wide file holds it rounded (within 32 bits),
+  // and its exact value in the record of reals after the 35 when that
+  // differs (see RealsRecord).
+  template <class W>
+  void Field(const float& v) {
+    if (wide_) {
+      Field<W>(WholeWithin32Bits(v));
+      return;
+    }
+    const bool fits = v == std::trunc(v) && v >= static_cast<float>(std::numeric_limits<W>::min()) &&
+                      v <= static_cast<float>(std::numeric_limits<W>::max());
+    if (!fits) {  // NaN and the infinities too
+      unfit_ = true;
+      Field<W>(0);
+      return;
+    }
+    Field<W>(static_cast<long long>(v));
+  }
 
   // An integer field written in the file's width W (the wide file: 32 bits),
   // whatever its type in memory.
@@ -109,6 +138,14 @@ class FieldReader {
   bool overflow() const { return overflow_; }
   // True once a wide integer did not fit the field's type in memory.
   bool unfit() const { return unfit_; }
+
+  // A real kept in an integer field (see FieldWriter).
+  template <class W>
+  void Field(float& v) {
+    int32_t whole = 0;
+    Field<W>(whole);
+    v = static_cast<float>(whole);
+  }
 
   // An integer field read in the file's width W (the wide file: 32 bits)
   // into its type in memory.
@@ -782,6 +819,10 @@ class FiniteCheck {
 
   template <class W, class T>
   void Field(const T&) {}  // integers
+  template <class W>
+  void Field(const float& v) {  // reals kept in integer fields
+    (*this)(v);
+  }
   template <class T>
   void operator()(const T&) {}  // letters and names
   void operator()(const float& v) { ok_ = ok_ && std::isfinite(v); }
@@ -968,7 +1009,8 @@ RecordLayout WideLayout(const Network& n) {
   L.load_chars = Within(c.n_load_chars, n.load_chars.size());
   L.short_imps = Within(c.n_short_imp, n.short_imps.size());
   L.short_ratings = Within(c.n_short_rating, n.short_ratings.size());
-  L.areas = static_cast<int>(std::size(n.areas));
+  // The classic areas, and those beyond them a network uses.
+  L.areas = std::max(kMaxAreas, Within(c.NOBL, std::size(n.areas)));
   L.lines = Within(c.NVED, std::min(n.lines.size(), n.selection.line.size()));
   L.line_own = Within(c.n_line_own, n.line_own.size());
   L.trafo2s = Within(c.NT2, std::min(n.trafo2s.size(), n.selection.trafo2.size()));
@@ -1050,8 +1092,51 @@ void AppendVisited(std::size_t bytes, Visit visit, std::vector<unsigned char>& o
   AppendRecord(rec.data(), rec.size(), out);
 }
 
+// ---- the record of reals of the wide file ---------------------------------------
+// QKOMP and the reactive limits are reals that the 35 records keep in
+// integer fields, whole. A network with any value that is not whole there
+// has their exact values in one record after the node extension records
+// (which such a network has, in any case): QKOMP of each network node, then
+// the lower and the upper limit of each supply, R32 each.
+constexpr int kRealsRecord = kVariantRecords + 3;
+
+template <class Io, class Net>
+void RealsRecord(Io& io, Net& n, const RecordLayout& L) {
+  Column(io, n.nodes, L.nodes, [](auto& x) -> auto& { return x.QKOMP; });
+  Column(io, n.supplies, L.supplies, [](auto& x) -> auto& { return x.QMIN; });
+  Column(io, n.supplies, L.supplies, [](auto& x) -> auto& { return x.QMAX; });
+}
+
+std::size_t RealsRecordBytes(const Network& n, const RecordLayout& L) {
+  SizeCounter count(Widths::kWide);
+  RealsRecord(count, n, L);
+  return count.size();
+}
+
+// True when an integer field of the 35 records would not give a value back.
+bool NeedsRealsRecord(const Network& n, const RecordLayout& L) {
+  const auto lost = [](float v) { return static_cast<float>(WholeWithin32Bits(v)) != v; };
+  for (int i = 0; i < L.nodes; ++i)
+    if (lost(n.nodes[static_cast<std::size_t>(i)].QKOMP)) return true;
+  for (int i = 0; i < L.supplies; ++i) {
+    const Supply& s = n.supplies[static_cast<std::size_t>(i)];
+    if (lost(s.QMIN) || lost(s.QMAX)) return true;
+  }
+  return false;
+}
+
+void AppendRealsRecord(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
+  if (!NeedsRealsRecord(net, L)) return;
+  std::vector<unsigned char> rec(RealsRecordBytes(net, L), 0);
+  FieldWriter w(rec.data(), rec.size(), Widths::kWide);
+  RealsRecord(w, net, L);
+  assert(!w.overflow() && w.size() == rec.size());
+  AppendRecord(rec.data(), rec.size(), out);
+}
+
 void AppendNodeExtension(const Network& net, const RecordLayout& L, std::vector<unsigned char>& out) {
-  if (!HasNodeExtension(net)) return;
+  // The record of reals comes after these, so a network that needs it has them too.
+  if (!HasNodeExtension(net) && !NeedsRealsRecord(net, L)) return;
   AppendVisited(NodeExtensionBytes(net, L), [&](FieldWriter& w) { NodeExtensionRecord(w, net, L); }, out);
   const int count = net.c.n_sources;
   AppendVisited(SourceBytes(count), [&](FieldWriter& w) { SourceRecord(w, net, count); }, out);
@@ -1101,6 +1186,31 @@ bool ReadNodeExtension(const unsigned char* data, std::size_t size, std::size_t&
   return true;
 }
 
+// The record of reals when the file has one (anything but the end mark
+// after the 35 records); rec stays empty otherwise.
+bool ReadRealsRecord(const unsigned char* data, std::size_t size, std::size_t& pos,
+                     const Network& net, const RecordLayout& L, std::vector<unsigned char>& rec,
+                     std::string& why) {
+  rec.clear();
+  if (pos < size && data[pos] == kVariantEnd) return true;
+  return ReadRecord(data, size, pos, RealsRecordBytes(net, L), RecordLabel(kRealsRecord), rec, why);
+}
+
+// Puts the exact values over those the integer fields gave.
+bool DecodeRealsRecord(const std::vector<unsigned char>& rec, Network& scratch,
+                       const RecordLayout& L, std::string& why) {
+  if (rec.empty()) return true;
+  FieldReader r(rec.data(), rec.size(), Widths::kWide);
+  RealsRecord(r, scratch, L);
+  FiniteCheck k;
+  RealsRecord(k, scratch, L);
+  if (!k.ok()) {
+    why = RecordText("HODNOTA NENI KONECNE CISLO", kRealsRecord);
+    return false;
+  }
+  return true;
+}
+
 std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L) {
   std::vector<unsigned char> out{kVariantMark};
   WideHeader h;
@@ -1121,6 +1231,7 @@ std::vector<unsigned char> EncodeWide(const Network& net, const RecordLayout& L)
     AppendRecord(rec.data(), rec.size(), out);
   }
   AppendNodeExtension(net, L, out);
+  AppendRealsRecord(net, L, out);
   out.push_back(kVariantEnd);
   return out;
 }
@@ -1153,7 +1264,7 @@ bool CheckHeaderCounts(const RecordLayout& c, std::string& why) {
                              {"VLASTNICH 3V-TRAF", c.trafo3_own}, {"TYPU VEDENI", c.line_types},
                              {"TYPU TRAF", c.trafo2_types}, {"TYPU 3V-TRAF", c.trafo3_types}})
     k.Count(name, value, kMaxTableEntries);
-  k.Count("OBLASTI", c.areas, kMaxAreas);
+  k.Count("OBLASTI", c.areas, kMaxAreaNumber);
   if (k.ok()) return true;
   why += " (" + std::string(kHeaderLabel) + ")";
   return false;
@@ -1225,6 +1336,8 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
   FreshTablesFor(*scratch, L);
   ClearNodeExtension(*scratch);
   if (!ReadNodeExtension(data, size, pos, *scratch, L, why)) return false;
+  std::vector<unsigned char> reals;
+  if (!ReadRealsRecord(data, size, pos, *scratch, L, reals, why)) return false;
   if (!CheckEndMark(data, size, pos, why)) return false;
   for (int no = 1; no <= kVariantRecords; ++no) {
     FieldReader r(recs[no].data(), recs[no].size(), Widths::kWide);
@@ -1238,6 +1351,7 @@ bool DecodeWide(const unsigned char* data, std::size_t size, Network& net, std::
       return false;
     }
   }
+  if (!DecodeRealsRecord(reals, *scratch, L, why)) return false;
   if (!CheckContents(*scratch, L, why)) return false;
   if (!(WideLayout(*scratch) == L)) {
     why = RecordText("POCTY NESOUHLASI S RIDICIM BLOKEM", kHeaderLabel);

@@ -23,12 +23,18 @@
 //   two-winding transformers, their own records, three-winding ones, their
 //   own records, line, two- and three-winding types (the counts of the
 //   control block; the matrix positions: as far as the row pointers and the
-//   factor count reach; the areas: all of them). Then the 35 records
+//   factor count reach; the areas: the classic nine, or NOBL when more).
+//   Then the 35 records
 //   with the fields of the classic ones, each table's columns holding the
 //   entries 1..count the header names (row pointers and the elimination
 //   order one more than the computational nodes), and every integer an I32.
 //   A record may then be empty (a block with L = 0). A reader of the
 //   classic file refuses it: its first record is too short.
+//   QKOMP and the reactive limits, reals kept in integer fields, are whole
+//   there; a network with a value that is not whole (which only the wide
+//   file takes) has one more record after the 35, their exact values
+//   (QKOMP of each node, the lower and upper limit of each supply, R32).
+//   A wide file without it holds them all whole.
 
 #include <array>
 #include <cstddef>

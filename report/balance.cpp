@@ -41,7 +41,7 @@ void BalanceSums::ClearNodeSums() {
 namespace {
 
 AreaSums* AreaOf(BalanceSums& sums, int area) {
-  return area >= 1 && area <= kMaxAreas ? &sums.area[area - 1] : nullptr;
+  return area >= 1 && area <= kMaxAreaNumber ? &sums.area[area - 1] : nullptr;
 }
 
 bool IsTie(const BranchInput& in) {
@@ -171,7 +171,7 @@ void WriteReactiveAreas(const BalanceSums& s, int nobl, ReportTarget& out) {
 
 void WriteBalance(const Network& net, const BalanceSums& sums, ReportTarget& out) {
   WriteTotals(net, sums, out);
-  const int nobl = net.c.NOBL < kMaxAreas ? net.c.NOBL : kMaxAreas;
+  const int nobl = net.c.NOBL < kMaxAreaNumber ? net.c.NOBL : kMaxAreaNumber;
   if (nobl < 1) return;
   WriteActiveAreas(sums, nobl, out);
   if (out.IsScreen() && nobl >= 8) out.ContinuePrompt(true);

@@ -34,7 +34,7 @@ struct AreaSums {
 };
 
 struct BalanceSums {
-  AreaSums area[kMaxAreas];  // area a at index a - 1
+  AreaSums area[kMaxAreaNumber];  // area a at index a - 1
   double sum_pdod = 0, sum_podb = 0, sum_qdod = 0, sum_qodb = 0, sum_qkomp = 0;
   double charging = 0;       // all lines, both ends
   double branch_losses = 0;  // all branches

@@ -223,8 +223,13 @@ void SuspectLine(const Suspect& s, DiagnosisLines& out) {
                       {name, s.value, s.usual}));
       break;
     case SuspectKind::ReactiveLimit:
-      Put(out, Format("('NAPAJECI UZEL ',A,'  NA MEZI ',A,' =',I6)",
-                      {name, s.value < 0 ? "QMIN" : "QMAX", static_cast<int>(s.usual)}));
+      // A whole limit as the integer it always was, a fractional one with decimals.
+      if (s.usual == std::trunc(s.usual))
+        Put(out, Format("('NAPAJECI UZEL ',A,'  NA MEZI ',A,' =',I6)",
+                        {name, s.value < 0 ? "QMIN" : "QMAX", static_cast<int>(s.usual)}));
+      else
+        Put(out, Format("('NAPAJECI UZEL ',A,'  NA MEZI ',A,' =',F8.2)",
+                        {name, s.value < 0 ? "QMIN" : "QMAX", s.usual}));
       break;
   }
 }

@@ -1,5 +1,7 @@
 #include "report/input_printout.h"
 
+#include <cmath>
+
 #include <cstring>
 #include <string_view>
 
@@ -32,7 +34,7 @@ struct ImaxText {
 struct NodeValues {
   float ujmen = 0, pdod = 0, qdod = 0, podb = 0, qodb = 0, kp = 0, kq = 0;
   float ezad = 0;
-  int qkomp = 0, qmin = 0, qmax = 0;
+  float qkomp = 0, qmin = 0, qmax = 0;
   bool supply = false;
   float gkomp = 0;
 };
@@ -64,14 +66,25 @@ NodeValues ValuesOf(const Network& net, int i) {
 
 // The node columns after the name and area: UJMEN, EZAD, PDOD, QDOD, PODB,
 // QODB, QKOMP, QMIN, KP, KQ; a supply node shows its reactive limits.
+// QKOMP and QMIN in their 6 columns: a whole value as an integer, as it
+// always was, a fractional one with two decimals (one from 1000 on).
+struct SixColumns {
+  std::string edit;
+  FmtArg arg;
+  explicit SixColumns(float v)
+      : edit(v == std::trunc(v) ? "I6" : std::fabs(v) < 1000 ? "F6.2" : "F6.1"),
+        arg(v == std::trunc(v) ? FmtArg(static_cast<long long>(v)) : FmtArg(v)) {}
+};
+
 FormattedLines NodeColumns(std::string_view lead, const NodeValues& v) {
+  const SixColumns qkomp(v.qkomp), qmin(v.qmin);
   if (v.supply) {
-    return Format("(A,F6.1,F6.3,4F7.1,2I6,2F4.1)",
-                  {lead, v.ujmen, v.ezad, v.pdod, static_cast<float>(v.qmax), v.podb, v.qodb,
-                   v.qkomp, v.qmin, v.kp, v.kq});
+    return Format("(A,F6.1,F6.3,4F7.1," + qkomp.edit + "," + qmin.edit + ",2F4.1)",
+                  {lead, v.ujmen, v.ezad, v.pdod, v.qmax, v.podb, v.qodb, qkomp.arg, qmin.arg,
+                   v.kp, v.kq});
   }
-  return Format("(A,F6.1,6X,4F7.1,I6,6X,2F4.1)",
-                {lead, v.ujmen, v.pdod, v.qdod, v.podb, v.qodb, v.qkomp, v.kp, v.kq});
+  return Format("(A,F6.1,6X,4F7.1," + qkomp.edit + ",6X,2F4.1)",
+                {lead, v.ujmen, v.pdod, v.qdod, v.podb, v.qodb, qkomp.arg, v.kp, v.kq});
 }
 
 class InputPass {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "calc/held_supplies.h"
 #include "model/branch_record.h"
 #include "report/nodes_csv.h"
 
@@ -158,8 +159,8 @@ void ReactiveLimits(const Network& net, int i, double& qmin, double& qmax) {
   if (i == net.c.ref_node || net.c.NAP < 2 || mode == 'Z') return;
   const Supply& s = net.supply(net.node(i).supply);
   const double f = UnitPerMW(net);
-  if (mode == 'O' || mode == 'D') qmin = s.QMIN / f;
-  if (mode == 'O' || mode == 'H') qmax = s.QMAX / f;
+  if (SupplyLimitApplies(s, mode, true)) qmin = s.QMIN / f;
+  if (SupplyLimitApplies(s, mode, false)) qmax = s.QMAX / f;
 }
 
 std::string GenRow(int bus, double pg, double qg, double qmax, double qmin, float vg) {

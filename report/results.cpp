@@ -276,8 +276,8 @@ class ReportPass {
     FormatFixed(t.ezad, 8, 3, s.EZAD);
     // A held voltage equals EZAD up to the single precision it is kept in.
     constexpr double kTol = 1e-6;
-    if (s.EZAD > u + kTol || s.QMAX < v.QDOD) std::copy_n("MAX", 3, t.marker);
-    else if (s.EZAD < u - kTol || s.QMIN > v.QDOD) std::copy_n("MIN", 3, t.marker);
+    if (s.EZAD > u + kTol || (HasUpperLimit(s) && s.QMAX < v.QDOD)) std::copy_n("MAX", 3, t.marker);
+    else if (s.EZAD < u - kTol || (HasLowerLimit(s) && s.QMIN > v.QDOD)) std::copy_n("MIN", 3, t.marker);
     return t;
   }
 
