@@ -362,7 +362,7 @@ TEST_F(MatpowerBatch, NoReactiveLimitStaysNoneThroughTheExportInKilowatts) {
             kExitComputed);
   MatpowerCase mpc;
   std::string error;
-  ASSERT_TRUE(ParseMatpowerCase(Read("qvolnek.m"), mpc, error)) << error;
+  ASSERT_TRUE(ParseMatpowerCase(FileText("qvolnek.m"), mpc, error)) << error;
   ASSERT_EQ(mpc.gen.size(), 2u);
   for (const MatpowerRow& g : mpc.gen) {
     EXPECT_GE(g.v[mpc_gen::kQmax], 9999) << g.v[mpc_gen::kBus];
