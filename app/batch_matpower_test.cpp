@@ -362,12 +362,12 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
 //   T3OPA 115/23/6.3 kV on 110/22/6 kV, REG P, NODB -3, E/OD 1.5:
 //     t = 115/110 / f, 23/22, 6.3/6 with f = 0.955.
 TEST_F(MatpowerBatch, ThreeWindingSectionsCarryTheirWindingRatiosAsTaps) {
-  Write("TROJVIN.DAT", Read(std::string(SITCALC_TESTDATA) + "/TROJVIN.DAT"));
+  Write("TROJVIN.DAT", FileText(std::string(SITCALC_TESTDATA) + "/TROJVIN.DAT"));
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--report", "r.txt", "--export-matpower", "t.m"}),
             kExitComputed);
   MatpowerCase mpc;
   std::string error;
-  ASSERT_TRUE(ParseMatpowerCase(Read("t.m"), mpc, error)) << error;
+  ASSERT_TRUE(ParseMatpowerCase(FileText("t.m"), mpc, error)) << error;
   const double vit[3] = {115.0 / 110, 38.5 / 35 * 1.0356, 23.0 / 22};
   const double opa[3] = {115.0 / 110 / 0.955, 23.0 / 22, 6.3 / 6};
   const double taps[] = {vit[0] / vit[1], vit[0] / vit[2], vit[1] / vit[2],
