@@ -2,8 +2,9 @@
 // (one for each of several sources on a node, a shunt conductance and a
 // charged transformer) are imported, computed and compared with runpf's
 // voltages, and keep them through the data file and the variant file. Every
-// network of testdata exports as a MATPOWER case that imports back to the
-// same computation.
+// network of testdata that computes exports as a MATPOWER case that imports
+// back to the same computation, and through the data file to the
+// resolution of its fields.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -87,14 +89,18 @@ std::map<std::string, Voltage> Voltages(const Network& net) {
   return out;
 }
 
-void ExpectSameVoltages(const Network& a, const Network& b, double tol_pu, double tol_deg) {
-  const auto va = Voltages(a), vb = Voltages(b);
+void ExpectSame(const std::map<std::string, Voltage>& va, const std::map<std::string, Voltage>& vb,
+                double tol_pu, double tol_deg) {
   EXPECT_EQ(va.size(), vb.size());
   for (const auto& [name, v] : va) {
     ASSERT_EQ(vb.count(name), 1u) << name;
     EXPECT_NEAR(vb.at(name).u, v.u, tol_pu) << name;
     EXPECT_NEAR(vb.at(name).deg, v.deg, tol_deg) << name;
   }
+}
+
+void ExpectSameVoltages(const Network& a, const Network& b, double tol_pu, double tol_deg) {
+  ExpectSame(Voltages(a), Voltages(b), tol_pu, tol_deg);
 }
 
 // MATPOWER's voltages of CASE.csv (bus,Vm,Va), angles from the bus of our
@@ -209,13 +215,10 @@ std::map<std::string, Voltage> BusVoltages(const Network& net) {
   return out;
 }
 
-// The export holds our nodal admittance matrix (magnetising and the
-// sections of three-winding transformers with their winding ratios as taps,
-// what their shunts hold beyond that in the buses' Gs and Bs), our loads at
-// the computed voltage and the limits as the load flow applies them:
-// imported back it computes to the same voltages.
-TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
-  int compared = 0;
+// Each network of the test data that computes, computed tightly, and its
+// export converted back (not yet computed).
+template <typename Visit>
+void ForEachExportedNetwork(Visit visit) {
   for (const std::string& base : EveryNetworkFile()) {
     SCOPED_TRACE(base);
     Computed first;
@@ -234,18 +237,76 @@ TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
     ASSERT_TRUE(ParseMatpowerCase(MatpowerCaseText(*first.net, "back"), mpc, message)) << message;
     ASSERT_TRUE(ConvertMatpowerCase(mpc, *back.net, message)) << message;
     back.net->sink = &back.sink;
+    visit(first, back);
+  }
+}
+
+void ExpectSameBuses(const Network& first, const Network& back, double tol_pu, double tol_rad) {
+  ExpectSame(BusVoltages(first), BusVoltages(back), tol_pu, tol_rad * 180.0 / std::numbers::pi);
+}
+
+// The export holds our nodal admittance matrix (magnetising and the
+// sections of three-winding transformers with their winding ratios as taps,
+// what their shunts hold beyond that in the buses' Gs and Bs), our loads at
+// the computed voltage and the limits as the load flow applies them:
+// imported back it computes to the same voltages.
+TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
+  int compared = 0;
+  ForEachExportedNetwork([&](Computed& first, Computed& back) {
     ComputeTightly(back);
     ASSERT_TRUE(back.computed);
-    const auto ours = BusVoltages(*first.net), theirs = BusVoltages(*back.net);
-    EXPECT_EQ(theirs.size(), ours.size());
-    for (const auto& [name, v] : ours) {
-      ASSERT_EQ(theirs.count(name), 1u) << name;
-      EXPECT_NEAR(theirs.at(name).u, v.u, kSame) << name;
-      EXPECT_NEAR(theirs.at(name).deg, v.deg, kSame * 180.0 / std::numbers::pi) << name;
-    }
+    ExpectSameBuses(*first.net, *back.net, kSame, kSame);
     ++compared;
-  }
+  });
   EXPECT_GE(compared, 10);
+}
+
+// A section of a three-winding transformer (the delta of its star) may have
+// a negative resistance or reactance, which the data file's transformer
+// record does not hold (R 0..100, X 0..10000 ohms).
+bool HasNegativeImpedance(const Network& net) {
+  for (int k = 1; k <= net.c.n_trafo2_own; ++k) {
+    const PairF z = net.trafo2_own_rec(k).z;
+    if (z.re < 0 || z.im < 0) return true;
+  }
+  for (int k = 1; k <= net.c.n_line_own; ++k) {
+    const PairF z = net.line_own_rec(k).z;
+    if (z.re < 0 || z.im < 0) return true;
+  }
+  return false;
+}
+
+// Through the base-data file, as --import-matpower keeps a case: its
+// 7-column fields hold impedances, compensation and the magnetising
+// shunts to 5 or 6 digits, which moves a voltage by up to 1e-5 p.u.; a
+// network whose three-winding transformers give sections of negative
+// impedance does not come back (the reader refuses them, and so does
+// --import-matpower).
+TEST(MatpowerRoundTrip, ThroughTheDataFileToItsFieldsResolution) {
+  const std::string path = ::testing::TempDir() + "matpower_round_trip.dat";
+  int compared = 0, refused = 0;
+  ForEachExportedNetwork([&](Computed& first, Computed& converted) {
+    std::string error;
+    ASSERT_TRUE(WriteDataFile(*converted.net, path, &error)) << error;
+    Computed back;
+    SetComputationDefaults(*back.net);
+    BaseDataSources src;
+    src.base_path = path;
+    ReadBaseData(*back.net, src);
+    if (HasNegativeImpedance(*converted.net)) {
+      back.Compute();
+      EXPECT_FALSE(back.computed);
+      ++refused;
+      return;
+    }
+    ComputeTightly(back);
+    ASSERT_TRUE(back.computed);
+    ExpectSameBuses(*first.net, *back.net, 1e-5, 1e-5);
+    ++compared;
+  });
+  std::remove(path.c_str());
+  EXPECT_GE(compared, 10);
+  EXPECT_GE(refused, 1);
 }
 
 }  // namespace
