@@ -53,6 +53,26 @@ using term::RealTerminal;
   }
 }
 
+// The child of a long computation: it only looks for keys between its
+// steps, as the load flow and the outage screening do, and says what it saw.
+[[noreturn]] void RunPollingChild(int) {
+  RealTerminal con;
+  RealTerminal::Options opt;
+  if (con.Start(opt) != RealTerminal::StartResult::kOk) _exit(1);
+  Screen ui(con);
+  ui.ClearWindow(1);
+  ui.WriteAt(0, 0, "SITCALC BUSY");
+  for (int seen = 0; seen < 2;) {
+    Key k;
+    if (!ui.TestKey(&k)) continue;
+    ui.WriteAt(1 + seen, 0, term::Is(k, keys::kEsc) ? "ESC-SEEN" : k.ch == 'x' ? "X-SEEN" : "OTHER");
+    ui.console().Flush();
+    ++seen;
+  }
+  con.Shutdown();
+  _exit(0);
+}
+
 // Job control as a shell does it: the program runs in its own process group
 // in the foreground; when it stops, "STOPPED" is written and the terminal
 // taken back; a 'c' typed then puts it in the foreground again and
@@ -88,7 +108,7 @@ using term::RealTerminal;
 
 class PtyChild {
  public:
-  explicit PtyChild(int rows = 25, int cols = 80, bool shell = false) {
+  explicit PtyChild(int rows = 25, int cols = 80, bool shell = false, bool polling = false) {
     struct winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -104,6 +124,7 @@ class PtyChild {
       }
       close(go[0]);
       if (shell) RunUnderShell(rows);
+      if (polling) RunPollingChild(rows);
       RunChild(rows);
     }
     close(go[0]);
@@ -288,6 +309,19 @@ TEST(ScreenPty, SuspendGivesTheTerminalBackAndResumeRedraws) {
   int status = c.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(c.Cooked());
+}
+
+// A program busy computing looks for keys without waiting: what was typed
+// meanwhile must reach it, a lone Esc too.
+TEST(ScreenPty, KeysTypedDuringAComputationAreSeenWithoutWaiting) {
+  PtyChild child(25, 80, false, true);
+  ASSERT_TRUE(child.ReadUntil("SITCALC BUSY"));
+  child.Send("x");
+  ASSERT_TRUE(child.ReadUntil("X-SEEN"));
+  child.Send("\x1b");
+  ASSERT_TRUE(child.ReadUntil("ESC-SEEN"));
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ScreenPty, ATerminalTooSmallIsRefusedUntouched) {

@@ -470,6 +470,7 @@ Event RealTerminal::WaitEvent(int timeout_cs) {
   }
   const int64_t deadline = timeout_cs < 0 ? -1 : MonotonicMs() + static_cast<int64_t>(timeout_cs) * 10;
   bool escape_waited = false;
+  bool looked = false;  // a zero timeout still reads what has come in
   for (;;) {
     if (g_quit) {
       Event q;
@@ -505,12 +506,13 @@ Event RealTerminal::WaitEvent(int timeout_cs) {
     }
     escape_waited = false;
     int64_t now = MonotonicMs();
-    if (deadline >= 0 && now >= deadline && !decoder_.incomplete()) return Event{};
+    if (deadline >= 0 && now >= deadline && !decoder_.incomplete() && looked) return Event{};
     int wait_ms = deadline < 0 ? -1 : static_cast<int>(deadline - now);
     if (wait_ms < 0 && deadline >= 0) wait_ms = 0;
     const bool partial = decoder_.incomplete();
     if (partial) wait_ms = opt_.escape_timeout_cs * 10;  // the rest of a sequence, even past the deadline
     Input got = ReadInput(wait_ms);
+    looked = true;
     if (got == Input::kGone) {  // the terminal hung up
       Event q;
       q.type = Event::kQuit;
