@@ -17,6 +17,7 @@
 #include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
+#include "calc/parallel_cases.h"
 #include "calc/profile.h"
 #include "calc/profile_run.h"
 #include "model/base_data.h"
@@ -73,10 +74,7 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
       break;
     }
     const long before = bench::AllocationCount();
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      run.Step(k);
-      csv.Step(run, k);
-    }
+    run.Run(&csv);
     step_allocations = bench::AllocationCount() - before;
     if (!csv.Commit(error)) {
       state.SkipWithError(error.c_str());
@@ -98,14 +96,16 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
 BENCHMARK(BM_ProfileYearFullCapacity)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A week of hours through case1354pegase (testdata/large), the steps
-// computed and measured without CSV files.
+// computed and measured without CSV files, on one thread and on every
+// core (state.range(0): threads, 0 every core).
 void BM_ProfileWeekLarge(benchmark::State& state) {
+  const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
   auto base = std::make_unique<Network>();
   BaseDataSources src;
   src.base_path = std::string(SITCALC_TESTDATA) + "/large/case1354pegase.DAT";
   src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*base, src).error || ComputeNetwork(*base, *lf) != ComputeOutcome::Computed) {
+  if (ReadBaseData(*base, src).error || ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the case does not read or compute");
     return;
   }
@@ -117,12 +117,10 @@ void BM_ProfileWeekLarge(benchmark::State& state) {
   int failed = 0;
   long iterations = 0;
   for (auto _ : state) {
-    ProfileRun run(*base, profile);
+    ProfileRun run(*base, profile, jobs);
+    run.Run(nullptr);
     iterations = 0;
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      run.Step(k);
-      iterations += run.summary(k).iterations;
-    }
+    for (const StepSummary& s : run.summaries()) iterations += s.iterations;
     failed = run.failed_steps();
   }
   state.counters["steps"] = kHoursOfWeek;
@@ -131,7 +129,12 @@ void BM_ProfileWeekLarge(benchmark::State& state) {
   state.counters["per_step"] = benchmark::Counter(
       kHoursOfWeek, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ProfileWeekLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileWeekLarge)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace sitcalc

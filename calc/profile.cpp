@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calc/compute.h"
+#include "calc/parallel_cases.h"
 #include "model/relative_changes.h"
 
 namespace sitcalc {
@@ -45,11 +46,27 @@ bool ApplyStepFactors(Network& net, const StepFactors& f) {
   return f.u == 1.0f || ScaleAreaSupplyVoltages(net, 0, f.u);
 }
 
+std::size_t BlockCount(std::size_t n) { return (n + kStepsPerBlock - 1) / kStepsPerBlock; }
+
+StepRange BlockSteps(std::size_t b, std::size_t n) {
+  return {std::min(b * kStepsPerBlock, n), std::min((b + 1) * kStepsPerBlock, n)};
+}
+
+StepRange ShareOfSteps(std::size_t n, int part, int parts) {
+  const CaseShare blocks = ShareOf(static_cast<int>(BlockCount(n)), part, parts);
+  return {BlockSteps(static_cast<std::size_t>(blocks.first), n).first,
+          BlockSteps(static_cast<std::size_t>(blocks.end), n).first};
+}
+
 void StartProfile(const Network& base, ProfileWork& work) {
-  work.has_start = false;
   work.start_u.Reserve(base.node_slots());
   work.start_angle.Reserve(base.node_slots());
   work.lf.Reserve(base);
+  StartBlock(base, work);
+}
+
+void StartBlock(const Network& base, ProfileWork& work) {
+  work.has_start = false;
   if (base.c.results_valid) KeepStart(base, work);
 }
 

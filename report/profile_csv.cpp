@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -30,50 +31,53 @@ bool NeedsQuotes(std::string_view s) {
 }
 
 // A text field, quoted when it must be.
-void Text(StreamedFile& f, std::string_view s) {
-  if (!NeedsQuotes(s)) return f.Put(s);
-  f.Put('"');
-  for (char c : s) {
-    if (c == '"') f.Put('"');
-    f.Put(c);
+void Text(std::string& f, std::string_view s) {
+  if (!NeedsQuotes(s)) {
+    f.append(s);
+    return;
   }
-  f.Put('"');
+  f.push_back('"');
+  for (char c : s) {
+    if (c == '"') f.push_back('"');
+    f.push_back(c);
+  }
+  f.push_back('"');
 }
 
 // The shortest text that reads back as the value in single precision:
 // seven significant digits or more, and no digits of the computation's
 // noise beyond them.
-void Number(StreamedFile& f, double v) {
-  f.Put(',');
+void Number(std::string& f, double v) {
+  f.push_back(',');
   if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-  f.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  f.append(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
-void Int(StreamedFile& f, long long v) {
-  f.Put(',');
+void Int(std::string& f, long long v) {
+  f.push_back(',');
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  f.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  f.append(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
-void Name(StreamedFile& f, std::string_view name) {
-  f.Put(',');
+void Name(std::string& f, std::string_view name) {
+  f.push_back(',');
   Text(f, WithoutTrailingBlanks(name));
 }
 
-void Empty(StreamedFile& f, int fields) {
-  for (int k = 0; k < fields; ++k) f.Put(',');
+void Empty(std::string& f, int fields) {
+  for (int k = 0; k < fields; ++k) f.push_back(',');
 }
 
 std::string_view NodeName(const Network& net, int i) { return i > 0 ? net.node(i).name.view() : ""; }
 
-void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
+void SummaryRow(std::string& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
                 std::string_view label, const StepSummary& s) {
   Text(f, label);
-  f.Put(',');
-  f.Put(OutcomeWord(s.outcome));
+  f.push_back(',');
+  f.append(OutcomeWord(s.outcome));
   Int(f, s.iterations);
   if (!s.computed) {
     Empty(f, 12);
@@ -92,10 +96,10 @@ void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, con
     Int(f, s.overloaded);
     Int(f, s.out_of_band);
   }
-  f.Put('\n');
+  f.push_back('\n');
 }
 
-void NodeRows(StreamedFile& f, const Network& net, std::string_view label, bool computed) {
+void NodeRows(std::string& f, const Network& net, std::string_view label, bool computed) {
   const int n = net.c.NUZ < net.network_node_slots() ? net.c.NUZ : net.network_node_slots();
   for (int i = 1; i <= n; ++i) {
     Text(f, label);
@@ -107,11 +111,11 @@ void NodeRows(StreamedFile& f, const Network& net, std::string_view label, bool 
     } else {
       Empty(f, 2);
     }
-    f.Put('\n');
+    f.push_back('\n');
   }
 }
 
-void BranchRowsOfStep(StreamedFile& f, const FlowTable& flows, const BranchRows& rows,
+void BranchRowsOfStep(std::string& f, const FlowTable& flows, const BranchRows& rows,
                       std::string_view label, bool computed) {
   for (int k = 0; k < rows.count; ++k) {
     const BranchRow& r = rows.row[k];
@@ -126,7 +130,7 @@ void BranchRowsOfStep(StreamedFile& f, const FlowTable& flows, const BranchRows&
     } else {
       Empty(f, 3);
     }
-    f.Put('\n');
+    f.push_back('\n');
   }
 }
 
@@ -157,8 +161,8 @@ bool StreamedFile::Open(const std::string& path, std::string& error) {
 void StreamedFile::Put(std::string_view text) {
   if (text.size() > sizeof buf_ - n_) Flush();
   if (text.size() > sizeof buf_) {
-    // Longer than the buffer (a long label): written through.
-    for (char c : text) Put(c);
+    // Longer than the buffer (the rows of a block): written through.
+    WriteOut(text.data(), text.size());
     return;
   }
   std::memcpy(buf_ + n_, text.data(), text.size());
@@ -166,9 +170,12 @@ void StreamedFile::Put(std::string_view text) {
 }
 
 void StreamedFile::Flush() {
-  const char* p = buf_;
-  std::size_t left = n_;
+  const std::size_t n = n_;
   n_ = 0;
+  WriteOut(buf_, n);
+}
+
+void StreamedFile::WriteOut(const char* p, std::size_t left) {
   while (left > 0 && !failed_ && fd_ >= 0) {
     const ssize_t w = write(fd_, p, left);
     if (w < 0) {
@@ -214,6 +221,36 @@ void StreamedFile::Drop() {
 
 // ---- ProfileCsv ---------------------------------------------------------------------
 
+namespace {
+
+// The most text a row can take besides its label (quoted, at most twice
+// its length and two quotes): names of nine characters quoted, numbers of
+// up to 24 characters, each field with its comma.
+constexpr std::size_t kSummaryRowText = 20 + 21 * 14 + 1;
+constexpr std::size_t kNodeRowText = 21 + 2 * 25 + 1;
+constexpr std::size_t kBranchRowText = 21 + 25 + 3 * 25 + 1;
+
+std::size_t LongestLabel(const ProfileRun& run) {
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < run.size(); ++k) longest = std::max(longest, run.label(k).size());
+  return 2 * longest + 2;
+}
+
+}  // namespace
+
+void ProfileRows::Clear() {
+  steps.clear();
+  nodes.clear();
+  branches.clear();
+}
+
+void ProfileRows::Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                      std::string_view label, const StepSummary& s) {
+  SummaryRow(steps, net, flows, rows, label, s);
+  NodeRows(nodes, net, label, s.computed);
+  BranchRowsOfStep(branches, flows, rows, label, s.computed);
+}
+
 bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   for (const std::string* file : {&files.steps, &files.nodes, &files.branches}) {
     const std::filesystem::path dir = std::filesystem::path(*file).parent_path();
@@ -235,15 +272,31 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   return true;
 }
 
-void ProfileCsv::Step(const ProfileRun& run, std::size_t k) {
-  Step(run.network(), run.flows(), run.rows(), run.label(k), run.summary(k));
+void ProfileCsv::Prepare(const ProfileRun& run, int slots) {
+  // Room for a whole block in each slot, so that no step grows a buffer.
+  const std::size_t label = LongestLabel(run);
+  const std::size_t nodes = static_cast<std::size_t>(run.base().network_node_slots());
+  const std::size_t rows = static_cast<std::size_t>(run.rows().count);
+  slots_.resize(static_cast<std::size_t>(slots));
+  for (ProfileRows& r : slots_) {
+    r.Clear();
+    r.steps.reserve(kStepsPerBlock * (label + kSummaryRowText));
+    r.nodes.reserve(kStepsPerBlock * nodes * (label + kNodeRowText));
+    r.branches.reserve(kStepsPerBlock * rows * (label + kBranchRowText));
+  }
 }
 
-void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
-                      std::string_view label, const StepSummary& s) {
-  SummaryRow(steps_, net, flows, rows, label, s);
-  NodeRows(nodes_, net, label, s.computed);
-  BranchRowsOfStep(branches_, flows, rows, label, s.computed);
+void ProfileCsv::Computed(int slot, const Network& net, const FlowTable& flows,
+                          const BranchRows& rows, std::string_view label, const StepSummary& s) {
+  slots_[static_cast<std::size_t>(slot)].Add(net, flows, rows, label, s);
+}
+
+void ProfileCsv::Complete(int slot) {
+  ProfileRows& r = slots_[static_cast<std::size_t>(slot)];
+  steps_.Put(r.steps);
+  nodes_.Put(r.nodes);
+  branches_.Put(r.branches);
+  r.Clear();
 }
 
 bool ProfileCsv::Commit(std::string& error) {

@@ -17,12 +17,17 @@
 // text that reads back in single precision (seven significant digits or
 // more), RFC 4180 quoting.
 //
-// Each file goes to a temporary file beside its target through a fixed
-// buffer and replaces the target only when complete; nothing is allocated
-// per row.
+// The rows of each block of steps are kept in a buffer of the block's slot
+// (calc/profile_run.h) while its steps are computed, sized for the block
+// before the first step, and written when the block's turn comes, so the
+// files hold the steps in their order whatever thread computed them. Each
+// file goes to a temporary file beside its target through a fixed buffer
+// and replaces the target only when complete; nothing is allocated per
+// row.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/flows.h"
 #include "calc/profile_run.h"
@@ -52,6 +57,7 @@ class StreamedFile {
 
  private:
   void Flush();
+  void WriteOut(const char* p, std::size_t n);
   void Drop();
 
   int fd_ = -1;
@@ -69,21 +75,30 @@ struct ProfileCsvFiles {
   std::string branches;  // profile_branches.csv
 };
 
-class ProfileCsv {
+// The rows of steps for the three files.
+struct ProfileRows {
+  std::string steps, nodes, branches;
+  void Clear();
+  // The rows of a step just computed: its summary, then its nodes and
+  // branch rows (results when the step computed).
+  void Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+           std::string_view label, const StepSummary& s);
+};
+
+// The three files, as a run's steps go to them.
+class ProfileCsv : public ProfileStepSink {
  public:
   // Opens the three files (their folders created when missing).
   bool Open(const ProfileCsvFiles& files, std::string& error);
-  // The rows of step k of run, just computed: its summary, then its nodes
-  // and branch rows (results when the step computed).
-  void Step(const ProfileRun& run, std::size_t k);
-  // The same from the parts: a step's network, flows, branch rows, label
-  // and summary.
-  void Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
-            std::string_view label, const StepSummary& s);
+  void Prepare(const ProfileRun& run, int slots) override;
+  void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) override;
+  void Complete(int slot) override;
   bool Commit(std::string& error);
 
  private:
   StreamedFile steps_, nodes_, branches_;
+  std::vector<ProfileRows> slots_;
 };
 
 }  // namespace sitcalc
