@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "calc/compute.h"
 #include "model/base_data.h"
@@ -81,6 +82,37 @@ TEST(StepFactorsApplied, AreaFactorsOverrideTheAllAreaFactorsOnlyThere) {
   StepFactors beyond;
   beyond.area_p[2] = 1.1f;  // area 3 of a network with two
   EXPECT_FALSE(ApplyStepFactors(net, beyond));
+}
+
+// The blocks of a profile and the steps of each part: whole blocks of 24
+// from the first step, the parts following one another, every step once.
+TEST(ProfileBlocks, PartsTakeWholeBlocksInTheirOrder) {
+  struct Case {
+    std::size_t n;
+    int parts;
+    std::vector<std::size_t> firsts;  // first step of each part, then the end
+  };
+  const Case cases[] = {
+      {24, 1, {0, 24}},
+      {24, 2, {0, 0, 24}},                 // one block: the first part is empty
+      {25, 2, {0, 24, 25}},                // the last block holds one step
+      {168, 3, {0, 48, 96, 168}},          // 7 blocks: 2, 2, 3
+      {8760, 4, {0, 2184, 4368, 6552, 8760}},  // 365 blocks: 91, 91, 91, 92
+      {0, 2, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (int part = 1; part <= c.parts; ++part) {
+      const StepRange r = ShareOfSteps(c.n, part, c.parts);
+      EXPECT_EQ(r.first, c.firsts[part - 1]) << c.n << " " << part << "/" << c.parts;
+      EXPECT_EQ(r.end, c.firsts[part]) << c.n << " " << part << "/" << c.parts;
+    }
+  }
+  EXPECT_EQ(BlockCount(0), 0u);
+  EXPECT_EQ(BlockCount(24), 1u);
+  EXPECT_EQ(BlockCount(8760), 365u);
+  EXPECT_EQ(BlockSteps(364, 8760).first, 8736u);
+  EXPECT_EQ(BlockSteps(2, 50).first, 48u);
+  EXPECT_EQ(BlockSteps(2, 50).end, 50u);
 }
 
 }  // namespace
