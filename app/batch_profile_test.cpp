@@ -136,7 +136,7 @@ std::unique_ptr<Network> ByHand(const std::string& file, const Hour& h, QuietSin
 class BatchProfileTest : public testing::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "VNTYPY.TAB"});
+    Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "QLIM.DAT", "VNTYPY.TAB"});
   }
   static std::string Text(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -153,7 +153,8 @@ TEST_F(BatchProfileTest, EveryHourEqualsTheNetworkScaledByHandAndComputedAlone) 
   struct Case {
     const char* file;
     bool area_factors;
-  } cases[] = {{"OKRUH110.DAT", true}, {"TROJVIN.DAT", true}, {"RADIAL22.DAT", false}};
+  } cases[] = {{"OKRUH110.DAT", true}, {"TROJVIN.DAT", true}, {"RADIAL22.DAT", false},
+               {"QLIM.DAT", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::vector<Hour> day = Day(c.area_factors);

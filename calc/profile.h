@@ -6,8 +6,12 @@
 //
 // The steps are taken in blocks of kStepsPerBlock consecutive steps (a day
 // of hours), counted from the profile's first step: the first step of a
-// block starts from the base case's converged voltages, each further step
-// from the last step of its block that computed. A step's result depends
+// block starts from the base case's converged voltages, every supply's
+// limit state found afresh (as "VZ" after the corrections computes it);
+// each further step from the voltages, the supplies' limit states and the
+// reactive powers at those limits of the last step of its block that
+// computed (calc/loadflow.h, keep_limit_states: the limits checked from
+// NIMN on as the network's parameters say). A step's result depends
 // on its block alone, so blocks can be computed on several threads or by
 // several runs and give the same figures as one run computing them in
 // order.
@@ -59,6 +63,12 @@ struct ProfileWork {
   // slot of the base network, sized by StartProfile).
   WorkArray<double, kMaxCompNodes> start_u, start_angle;
   bool has_start = false;
+  // The limit states of the supplies (per supply slot) and the reactive
+  // powers of their deliveries (per delivery slot), kept from a step of
+  // the block when limits_from_step.
+  WorkArray<int8_t, kMaxSupply> start_state;
+  WorkArray<float, kMaxDelivery> start_q;
+  bool limits_from_step = false;
 };
 
 // Prepares a run on base, which has been checked, built and ordered (and

@@ -62,6 +62,39 @@ TEST_F(ProfileStepTest, AStepStartsFromTheLastStepThatComputed) {
   EXPECT_LE(work->lf.iter, 3);
 }
 
+// Within a block a step starts from the limit states of the step before:
+// the same factors again need no limit found afresh, and give the same
+// voltages and the same supplies at their limits.
+TEST(ProfileStepLimits, AStepAfterTheFirstKeepsTheLimitStatesOfTheStepBefore) {
+  testing::RecordingSink sink;
+  auto base = std::make_unique<Network>();
+  base->sink = &sink;
+  BaseDataSources src;
+  src.base_path = testing_support::TestData("QLIM.DAT");
+  src.type_path = testing_support::TestData("VNTYPY.TAB");
+  ASSERT_FALSE(ReadBaseData(*base, src).error);
+  auto lf = std::make_unique<LoadFlowWork>();
+  ASSERT_EQ(ComputeNetwork(*base, *lf).outcome, ComputeOutcome::Computed);
+  auto work = std::make_unique<ProfileWork>();
+  StartProfile(*base, *work);
+  StepFactors heavier;
+  heavier.p = 1.1f;
+  ASSERT_EQ(ComputeProfileStep(*base, heavier, *work).outcome, ComputeOutcome::Computed);
+  const auto first = std::make_unique<Network>(work->net);
+  int at_limit = 0;
+  for (const Supply& s : first->supplies) at_limit += AtReactiveLimit(s);
+  ASSERT_GT(at_limit, 0);
+  ASSERT_EQ(ComputeProfileStep(*base, heavier, *work).outcome, ComputeOutcome::Computed);
+  EXPECT_LE(work->lf.iter, 2);
+  for (int i = 1; i <= base->c.NUZ; ++i) EXPECT_NEAR(work->net.node(i).U, first->node(i).U, 1e-5) << i;
+  for (std::size_t s = 0; s < first->supplies.size(); ++s)
+    EXPECT_EQ(work->net.supplies[s].source_state, first->supplies[s].source_state) << s;
+  // A new block finds the limits afresh, as the first step did.
+  StartBlock(*base, *work);
+  ASSERT_EQ(ComputeProfileStep(*base, heavier, *work).outcome, ComputeOutcome::Computed);
+  for (int i = 1; i <= base->c.NUZ; ++i) EXPECT_EQ(work->net.node(i).U, first->node(i).U) << i;
+}
+
 TEST(StepFactorsApplied, AreaFactorsOverrideTheAllAreaFactorsOnlyThere) {
   Network net;
   net.c.NUZ = 2;
