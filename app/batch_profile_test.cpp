@@ -30,11 +30,13 @@
 #include "edit/scaling.h"
 #include "model/base_data.h"
 #include "model/message.h"
+#include "test_support/file_text.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
 // The fields of one CSV line (the files checked here quote nothing).
 std::vector<std::string> Fields(const std::string& line) {
@@ -138,12 +140,6 @@ class BatchProfileTest : public testing::ScratchDirectoryTest {
   void SetUp() override {
     Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "QLIM.DAT", "VNTYPY.TAB"});
   }
-  static std::string Text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static void WriteText(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
   }
@@ -220,15 +216,15 @@ TEST_F(BatchProfileTest, WithoutAQColumnTheLoadsKeepTheirPowerFactor) {
   ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "p.csv", "--csv", "p"}), 0);
   ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "pq.csv", "--csv", "pq"}), 0);
   for (const char* file : {"profile.csv", "profile_nodes.csv", "profile_branches.csv"})
-    EXPECT_EQ(Text(fs::path("p") / file), Text(fs::path("pq") / file)) << file;
+    EXPECT_EQ(FileText(fs::path("p") / file), FileText(fs::path("pq") / file)) << file;
 }
 
 TEST_F(BatchProfileTest, TheBaseCaseOutputsStayAsTheyWere) {
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--csv", "alone", "--report", "alone.txt"}), 0);
   WriteDay("day.csv", Day(true), true);
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--profile", "day.csv", "--csv", "with", "--report", "with.txt"}), 0);
-  EXPECT_EQ(Text("with/nodes.csv"), Text("alone/nodes.csv"));
-  EXPECT_EQ(Text("with/branches.csv"), Text("alone/branches.csv"));
+  EXPECT_EQ(FileText("with/nodes.csv"), FileText("alone/nodes.csv"));
+  EXPECT_EQ(FileText("with/branches.csv"), FileText("alone/branches.csv"));
   // The report is the same but for the section inserted after the base
   // case's results (and the clock time of the end block).
   const std::vector<std::string> alone = Lines("alone.txt"), with = Lines("with.txt");
@@ -281,7 +277,7 @@ TEST_F(BatchProfileTest, ControlCharactersOfALabelReachNoOutput) {
   ASSERT_EQ(rc, 0);
   EXPECT_NE(report.find("\n  ]0;TITLE    ok"), std::string::npos) << report;
   EXPECT_NE(report.find("\n  [2J [3J [Hn ok"), std::string::npos) << report;
-  for (const std::string& text : {report, Text("out/profile.csv"), Text("out/profile_nodes.csv")}) {
+  for (const std::string& text : {report, FileText("out/profile.csv"), FileText("out/profile_nodes.csv")}) {
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find('\x07'), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -338,7 +334,7 @@ TEST_F(BatchProfileTest, NoOutputTakesThePlaceOfTheStepsFile) {
   WriteText("out/profile.csv", "step,p\n1,1\n");
   EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "out/profile.csv", "--csv", "out"}),
             kExitCannotWrite);
-  EXPECT_EQ(Text("out/profile.csv"), "step,p\n1,1\n");
+  EXPECT_EQ(FileText("out/profile.csv"), "step,p\n1,1\n");
 }
 
 // Days of hours, each day a little heavier than the one before, so that
@@ -377,7 +373,7 @@ TEST_F(BatchProfileTest, ThreadsWriteTheSameFilesAsOneThread) {
       ASSERT_EQ(Run({"--batch", net, "--profile", "days.csv", "--csv", "many", "--report",
                      "many.txt", "--jobs", jobs}), 0);
       for (const char* file : kProfileFiles)
-        EXPECT_EQ(Text(fs::path("many") / file), Text(fs::path("one") / file)) << file;
+        EXPECT_EQ(FileText(fs::path("many") / file), FileText(fs::path("one") / file)) << file;
       EXPECT_EQ(Undated("many.txt"), Undated("one.txt"));
     }
   }
@@ -423,7 +419,7 @@ TEST_F(BatchProfileTest, SharesRunByGnuParallelJoinToTheWholeRun) {
       " { cat part1/$f; for k in 2 3; do tail -n +2 part$k/$f; done; } > $f; done";
   ASSERT_EQ(std::system(shares.c_str()), 0) << shares;
   for (const char* file : kProfileFiles)
-    EXPECT_EQ(Text(file), Text(fs::path("whole") / file)) << file;
+    EXPECT_EQ(FileText(file), FileText(fs::path("whole") / file)) << file;
   // 5 days in 3 parts: 1, 2 and 2 days.
   EXPECT_EQ(testing::FileLines("part1/profile.csv").size(), 1u + 24);
   EXPECT_EQ(testing::FileLines("part3/profile.csv").size(), 1u + 48);

@@ -15,6 +15,7 @@
 #include "report/diagnosis.h"
 #include "report/outages_report.h"
 #include "report/profile_csv.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {

@@ -24,114 +24,78 @@ std::string Failure(const char* what, const std::string& path, int err) {
   return std::string(what) + path + " (" + std::strerror(err) + ")";
 }
 
-bool NeedsQuotes(std::string_view s) {
-  for (char c : s)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
-}
-
-// A text field, quoted when it must be.
-void Text(std::string& f, std::string_view s) {
-  if (!NeedsQuotes(s)) {
-    f.append(s);
-    return;
-  }
-  f.push_back('"');
-  for (char c : s) {
-    if (c == '"') f.push_back('"');
-    f.push_back(c);
-  }
-  f.push_back('"');
-}
-
-// The shortest text that reads back as the value in single precision:
-// seven significant digits or more, and no digits of the computation's
-// noise beyond them.
-void Number(std::string& f, double v) {
-  f.push_back(',');
-  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-  f.append(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-void Int(std::string& f, long long v) {
-  f.push_back(',');
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  f.append(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-void Name(std::string& f, std::string_view name) {
-  f.push_back(',');
-  Text(f, WithoutTrailingBlanks(name));
-}
-
-void Empty(std::string& f, int fields) {
-  for (int k = 0; k < fields; ++k) f.push_back(',');
-}
-
 std::string_view NodeName(const Network& net, int i) { return i > 0 ? net.node(i).name.view() : ""; }
 
-void SummaryRow(std::string& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
+void Empty(CsvRows& f, int fields) {
+  for (int k = 0; k < fields; ++k) f.Empty();
+}
+
+void Name(CsvRows& f, std::string_view name) { f.Text(WithoutTrailingBlanks(name)); }
+
+void SummaryRow(CsvRows& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
                 std::string_view label, const StepSummary& s) {
-  Text(f, label);
-  f.push_back(',');
-  f.append(OutcomeWord(s.outcome));
-  Int(f, s.iterations);
+  f.Text(label);
+  f.Text(OutcomeWord(s.outcome));
+  f.Integer(s.iterations);
   if (!s.computed) {
     Empty(f, 12);
   } else {
-    Number(f, s.min_u);
+    f.Number(s.min_u);
     Name(f, NodeName(net, s.min_u_node));
-    Number(f, s.max_u);
+    f.Number(s.max_u);
     Name(f, NodeName(net, s.max_u_node));
     if (s.max_loading_row >= 0) {
-      Number(f, s.max_loading);
+      f.Number(s.max_loading);
       Name(f, RowInput(flows, rows.row[s.max_loading_row]).name.view());
     } else {
       Empty(f, 2);
     }
-    for (double v : {s.losses_p, s.losses_q, s.slack_p, s.slack_q}) Number(f, v);
-    Int(f, s.overloaded);
-    Int(f, s.out_of_band);
+    for (double v : {s.losses_p, s.losses_q, s.slack_p, s.slack_q}) f.Number(v);
+    f.Integer(s.overloaded);
+    f.Integer(s.out_of_band);
   }
-  f.push_back('\n');
+  f.EndRow();
 }
 
-void NodeRows(std::string& f, const Network& net, std::string_view label, bool computed) {
+void NodeRows(CsvRows& f, const Network& net, std::string_view label, bool computed) {
   const int n = net.c.NUZ < net.network_node_slots() ? net.c.NUZ : net.network_node_slots();
   for (int i = 1; i <= n; ++i) {
-    Text(f, label);
+    f.Text(label);
     Name(f, net.node(i).name.view());
     const int head = JoinedNode(net, i);
     if (computed && NodeInComputation(net, head)) {
-      Number(f, net.node(head).U);
-      Number(f, net.node(head).angle * kDegreesPerRadian);
+      f.Number(net.node(head).U);
+      f.Number(net.node(head).angle * kDegreesPerRadian);
     } else {
       Empty(f, 2);
     }
-    f.push_back('\n');
+    f.EndRow();
   }
 }
 
-void BranchRowsOfStep(std::string& f, const FlowTable& flows, const BranchRows& rows,
+void BranchRowsOfStep(CsvRows& f, const FlowTable& flows, const BranchRows& rows,
                       std::string_view label, bool computed) {
   for (int k = 0; k < rows.count; ++k) {
     const BranchRow& r = rows.row[k];
-    Text(f, label);
+    f.Text(label);
     Name(f, RowInput(flows, r).name.view());
-    Int(f, r.winding);
+    f.Integer(r.winding);
     if (computed && RowResult(flows, r).in_service) {
       const TerminalResult& t = RowTerminal(flows, r);
-      Number(f, RowLoading(flows, r));
-      Number(f, t.p);
-      Number(f, t.q);
+      f.Number(RowLoading(flows, r));
+      f.Number(t.p);
+      f.Number(t.q);
     } else {
       Empty(f, 3);
     }
-    f.push_back('\n');
+    f.EndRow();
   }
+}
+
+bool NeedsQuotes(std::string_view s) {
+  for (char c : s)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
 }  // namespace
@@ -219,6 +183,60 @@ void StreamedFile::Drop() {
   temp_.clear();
 }
 
+// ---- TextRows -----------------------------------------------------------------------
+
+void TextRows::Separate() {
+  if (!first_) text_.push_back(',');
+  first_ = false;
+}
+
+void TextRows::Text(std::string_view s) {
+  Separate();
+  if (!NeedsQuotes(s)) {
+    text_.append(s);
+    return;
+  }
+  text_.push_back('"');
+  for (char c : s) {
+    if (c == '"') text_.push_back('"');
+    text_.push_back(c);
+  }
+  text_.push_back('"');
+}
+
+void TextRows::Integer(long long v) {
+  Separate();
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  text_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+// The shortest text that reads back as the value in single precision:
+// seven significant digits or more, and no digits of the computation's
+// noise beyond them.
+void TextRows::Number(double v) {
+  Separate();
+  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+  text_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+void TextRows::EndRow() {
+  text_.push_back('\n');
+  first_ = true;
+}
+
+// ---- the rows of a step ---------------------------------------------------------------
+
+void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                     std::string_view label, const StepSummary& s, CsvRows& steps, CsvRows& nodes,
+                     CsvRows& branches) {
+  SummaryRow(steps, net, flows, rows, label, s);
+  NodeRows(nodes, net, label, s.computed);
+  BranchRowsOfStep(branches, flows, rows, label, s.computed);
+}
+
 // ---- ProfileCsv ---------------------------------------------------------------------
 
 namespace {
@@ -246,9 +264,7 @@ void ProfileRows::Clear() {
 
 void ProfileRows::Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
                       std::string_view label, const StepSummary& s) {
-  SummaryRow(steps, net, flows, rows, label, s);
-  NodeRows(nodes, net, label, s.computed);
-  BranchRowsOfStep(branches, flows, rows, label, s.computed);
+  ProfileStepRows(net, flows, rows, label, s, step_rows_, node_rows_, branch_rows_);
 }
 
 bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
@@ -264,11 +280,9 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   if (!steps_.Open(files.steps, error) || !nodes_.Open(files.nodes, error) ||
       !branches_.Open(files.branches, error))
     return false;
-  steps_.Put(
-      "step,outcome,iterations,min_u_pu,min_u_node,max_u_pu,max_u_node,max_loading_pct,"
-      "max_loading_branch,losses_p,losses_q,slack_p,slack_q,overloaded,out_of_band\n");
-  nodes_.Put("step,node,u_pu,angle_deg\n");
-  branches_.Put("step,branch,winding,loading_pct,p_from,q_from\n");
+  steps_.Put(CsvHeader(kProfileStepsColumns));
+  nodes_.Put(CsvHeader(kProfileNodesColumns));
+  branches_.Put(CsvHeader(kProfileBranchesColumns));
   return true;
 }
 
@@ -277,22 +291,22 @@ void ProfileCsv::Prepare(const ProfileRun& run, int slots) {
   const std::size_t label = LongestLabel(run);
   const std::size_t nodes = static_cast<std::size_t>(run.base().network_node_slots());
   const std::size_t rows = static_cast<std::size_t>(run.rows().count);
-  slots_.resize(static_cast<std::size_t>(slots));
-  for (ProfileRows& r : slots_) {
-    r.Clear();
-    r.steps.reserve(kStepsPerBlock * (label + kSummaryRowText));
-    r.nodes.reserve(kStepsPerBlock * nodes * (label + kNodeRowText));
-    r.branches.reserve(kStepsPerBlock * rows * (label + kBranchRowText));
+  while (slots_.size() < static_cast<std::size_t>(slots)) slots_.push_back(std::make_unique<ProfileRows>());
+  for (const std::unique_ptr<ProfileRows>& r : slots_) {
+    r->Clear();
+    r->steps.reserve(kStepsPerBlock * (label + kSummaryRowText));
+    r->nodes.reserve(kStepsPerBlock * nodes * (label + kNodeRowText));
+    r->branches.reserve(kStepsPerBlock * rows * (label + kBranchRowText));
   }
 }
 
 void ProfileCsv::Computed(int slot, const Network& net, const FlowTable& flows,
                           const BranchRows& rows, std::string_view label, const StepSummary& s) {
-  slots_[static_cast<std::size_t>(slot)].Add(net, flows, rows, label, s);
+  slots_[static_cast<std::size_t>(slot)]->Add(net, flows, rows, label, s);
 }
 
 void ProfileCsv::Complete(int slot) {
-  ProfileRows& r = slots_[static_cast<std::size_t>(slot)];
+  ProfileRows& r = *slots_[static_cast<std::size_t>(slot)];
   steps_.Put(r.steps);
   nodes_.Put(r.nodes);
   branches_.Put(r.branches);

@@ -26,6 +26,7 @@
 // row.
 
 #include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "calc/profile_run.h"
 #include "calc/profile_results.h"
 #include "model/network.h"
+#include "report/csv_rows.h"
 
 namespace sitcalc {
 
@@ -68,21 +70,69 @@ class StreamedFile {
   char buf_[1 << 16];
 };
 
+inline constexpr CsvColumn kProfileStepsColumns[] = {
+    {"step", CsvKind::kText},           {"outcome", CsvKind::kText},
+    {"iterations", CsvKind::kInteger},  {"min_u_pu", CsvKind::kNumber},
+    {"min_u_node", CsvKind::kText},     {"max_u_pu", CsvKind::kNumber},
+    {"max_u_node", CsvKind::kText},     {"max_loading_pct", CsvKind::kNumber},
+    {"max_loading_branch", CsvKind::kText}, {"losses_p", CsvKind::kNumber},
+    {"losses_q", CsvKind::kNumber},     {"slack_p", CsvKind::kNumber},
+    {"slack_q", CsvKind::kNumber},      {"overloaded", CsvKind::kNumber},
+    {"out_of_band", CsvKind::kNumber},
+};
+inline constexpr CsvColumn kProfileNodesColumns[] = {
+    {"step", CsvKind::kText}, {"node", CsvKind::kText}, {"u_pu", CsvKind::kNumber},
+    {"angle_deg", CsvKind::kNumber},
+};
+inline constexpr CsvColumn kProfileBranchesColumns[] = {
+    {"step", CsvKind::kText},        {"branch", CsvKind::kText},   {"winding", CsvKind::kInteger},
+    {"loading_pct", CsvKind::kNumber}, {"p_from", CsvKind::kNumber}, {"q_from", CsvKind::kNumber},
+};
+
+// The rows one step adds to the three tables: its summary, then its nodes
+// and branch rows from net and flows (results when s.computed).
+void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                     std::string_view label, const StepSummary& s, CsvRows& steps, CsvRows& nodes,
+                     CsvRows& branches);
+
+// Rows appended to a text as CSV lines, numbers as the profile's files
+// have them.
+class TextRows : public CsvRows {
+ public:
+  explicit TextRows(std::string& text) : text_(text) {}
+  void Text(std::string_view text) override;
+  void Integer(long long v) override;
+  void Number(double v) override;
+  void Empty() override { Separate(); }
+  void EndRow() override;
+
+ private:
+  void Separate();
+  std::string& text_;
+  bool first_ = true;
+};
+
+// The rows of steps for the three files, as text.
+struct ProfileRows {
+  ProfileRows() = default;
+  ProfileRows(const ProfileRows&) = delete;
+  ProfileRows& operator=(const ProfileRows&) = delete;
+  void Clear();
+  // The rows of a step just computed (ProfileStepRows).
+  void Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+           std::string_view label, const StepSummary& s);
+
+  std::string steps, nodes, branches;
+
+ private:
+  TextRows step_rows_{steps}, node_rows_{nodes}, branch_rows_{branches};
+};
+
 // Where the three files go.
 struct ProfileCsvFiles {
   std::string steps;     // profile.csv
   std::string nodes;     // profile_nodes.csv
   std::string branches;  // profile_branches.csv
-};
-
-// The rows of steps for the three files.
-struct ProfileRows {
-  std::string steps, nodes, branches;
-  void Clear();
-  // The rows of a step just computed: its summary, then its nodes and
-  // branch rows (results when the step computed).
-  void Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
-           std::string_view label, const StepSummary& s);
 };
 
 // The three files, as a run's steps go to them.
@@ -98,7 +148,7 @@ class ProfileCsv : public ProfileStepSink {
 
  private:
   StreamedFile steps_, nodes_, branches_;
-  std::vector<ProfileRows> slots_;
+  std::vector<std::unique_ptr<ProfileRows>> slots_;
 };
 
 }  // namespace sitcalc
