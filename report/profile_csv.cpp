@@ -15,6 +15,7 @@
 
 #include "model/atomic_file.h"
 #include "model/temporary_files.h"
+#include "report/branches_csv.h"
 
 namespace sitcalc {
 
@@ -90,12 +91,6 @@ void BranchRowsOfStep(CsvRows& f, const FlowTable& flows, const BranchRows& rows
     }
     f.EndRow();
   }
-}
-
-bool NeedsQuotes(std::string_view s) {
-  for (char c : s)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
 }
 
 }  // namespace
@@ -192,16 +187,7 @@ void TextRows::Separate() {
 
 void TextRows::Text(std::string_view s) {
   Separate();
-  if (!NeedsQuotes(s)) {
-    text_.append(s);
-    return;
-  }
-  text_.push_back('"');
-  for (char c : s) {
-    if (c == '"') text_.push_back('"');
-    text_.push_back(c);
-  }
-  text_.push_back('"');
+  AppendCsvField(text_, s);
 }
 
 void TextRows::Integer(long long v) {
