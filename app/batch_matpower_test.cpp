@@ -352,6 +352,35 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
   EXPECT_EQ(mpc.bus_name[4], "E");
 }
 
+// TROJVIN: the sections of a three-winding transformer carry the ratio
+// t = UN / UJMEN of their windings (tap factor f = 1 + NODB E/OD / 100 on
+// the regulated one) as MATPOWER's tap ti / tj, as a two-winding
+// transformer does; the buses keep only the magnetising share of the
+// star point, not the tens of Mvar the ratios give sections without a tap.
+//   T3VIT 110/38.5/23 kV on 110/35/22 kV, REG S, NODB 2, E/OD 1.78:
+//     t = 115/110, 38.5/35 f, 23/22 with f = 1.0356.
+//   T3OPA 115/23/6.3 kV on 110/22/6 kV, REG P, NODB -3, E/OD 1.5:
+//     t = 115/110 / f, 23/22, 6.3/6 with f = 0.955.
+TEST_F(MatpowerBatch, ThreeWindingSectionsCarryTheirWindingRatiosAsTaps) {
+  Write("TROJVIN.DAT", FileText(std::string(SITCALC_TESTDATA) + "/TROJVIN.DAT"));
+  ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--report", "r.txt", "--export-matpower", "t.m"}),
+            kExitComputed);
+  MatpowerCase mpc;
+  std::string error;
+  ASSERT_TRUE(ParseMatpowerCase(FileText("t.m"), mpc, error)) << error;
+  const double vit[3] = {115.0 / 110, 38.5 / 35 * 1.0356, 23.0 / 22};
+  const double opa[3] = {115.0 / 110 / 0.955, 23.0 / 22, 6.3 / 6};
+  const double taps[] = {vit[0] / vit[1], vit[0] / vit[2], vit[1] / vit[2],
+                         opa[0] / opa[1], opa[0] / opa[2], opa[1] / opa[2]};
+  ASSERT_EQ(mpc.branch.size(), 9u);  // two lines, a two-winding transformer, the sections
+  for (std::size_t k = 0; k < 6; ++k)
+    EXPECT_NEAR(mpc.branch[3 + k].v[mpc_branch::kTap], taps[k], 1e-6) << k;
+  for (const MatpowerRow& bus : mpc.bus) {
+    EXPECT_LT(std::fabs(bus.v[mpc_bus::kBs]), 1.0) << bus.line;
+    EXPECT_LT(std::fabs(bus.v[mpc_bus::kGs]), 0.1) << bus.line;
+  }
+}
+
 // A supply without reactive limits in a kW network is exported without
 // limits (9999 Mvar), not with the 9.999 Mvar that 9999 kvar would be; the
 // case imports back to the same voltages.

@@ -2,13 +2,18 @@
 // (one for each of several sources on a node, a shunt conductance and a
 // charged transformer) are imported, computed and compared with runpf's
 // voltages, and keep them through the data file and the variant file. Every
-// network of testdata exports as a MATPOWER case that imports back to the
-// same computation.
+// network of testdata that computes exports as a MATPOWER case that imports
+// back to the same computation, and through the data file to the
+// resolution of its fields.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +24,7 @@
 
 #include "app/batch_compute.h"
 #include "calc/loadflow.h"
+#include "calc/params.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/matpower_case.h"
@@ -83,14 +89,18 @@ std::map<std::string, Voltage> Voltages(const Network& net) {
   return out;
 }
 
-void ExpectSameVoltages(const Network& a, const Network& b, double tol_pu, double tol_deg) {
-  const auto va = Voltages(a), vb = Voltages(b);
+void ExpectSame(const std::map<std::string, Voltage>& va, const std::map<std::string, Voltage>& vb,
+                double tol_pu, double tol_deg) {
   EXPECT_EQ(va.size(), vb.size());
   for (const auto& [name, v] : va) {
     ASSERT_EQ(vb.count(name), 1u) << name;
     EXPECT_NEAR(vb.at(name).u, v.u, tol_pu) << name;
     EXPECT_NEAR(vb.at(name).deg, v.deg, tol_deg) << name;
   }
+}
+
+void ExpectSameVoltages(const Network& a, const Network& b, double tol_pu, double tol_deg) {
+  ExpectSame(Voltages(a), Voltages(b), tol_pu, tol_deg);
 }
 
 // MATPOWER's voltages of CASE.csv (bus,Vm,Va), angles from the bus of our
@@ -156,53 +166,147 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatpowerSuite,
                          ::testing::Values("case4gs", "case5", "case9", "case14", "case14_gs",
                                            "komp_frac"));
 
-// Whether the imported network holds a compensation that the exported one
-// did not have (magnetising, a section of a three-winding transformer).
-bool ShuntsFromBranches(const Network& exported, const Network& imported) {
-  for (int i = 1; i <= imported.c.NUZ; ++i) {
-    const int j = FindName(exported, ElementKind::Node, imported.node(i).name.view());
-    const float q = j != 0 ? exported.node(j).QKOMP : 0.0f;
-    if (imported.node(i).QKOMP != q) return true;
+// Every network file of the test data (base-data and variant files, the
+// fuzzers' seeds left out), with the type table beside it or that of the
+// test data.
+std::vector<std::string> EveryNetworkFile() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA)) {
+    const std::string path = e.path().string();
+    if (path.find("/fuzz/") != std::string::npos || !e.is_regular_file()) continue;
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".DAT" || ext == ".VAR") out.push_back(path);
+  }
+  for (const std::string& f : testing_support::NetworkFiles())
+    if (f.find("/examples/") != std::string::npos) out.push_back(f);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string TypeTableFor(const std::string& base) {
+  const std::string beside = base.substr(0, base.rfind('/')) + "/VNTYPY.TAB";
+  return std::filesystem::exists(beside) ? beside : std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
+}
+
+// Converged far below the networks' own tolerances (ENTRY3.DAT stops at
+// 0.25 MW and 0.75 Mvar, the import asks 0.001 of the power unit), with
+// the iterations that takes: what is compared is then the network the case
+// holds, not where each load flow happened to stop.
+void ComputeTightly(Computed& c) {
+  const float f = c.net->c.JEDV == 'K' ? 1000.0f : 1.0f;
+  c.net->c.EDP = c.net->c.EDQ = 1e-6f * f;
+  c.net->c.NIMX = std::max<int16_t>(c.net->c.NIMX, 12);
+  c.Compute();
+}
+
+// Voltages (p.u., degrees from the reference bus) of the case's buses,
+// named as the export names them.
+std::map<std::string, Voltage> BusVoltages(const Network& net) {
+  std::map<std::string, Voltage> out;
+  const double ref = net.node(net.c.ref_node).angle;
+  for (int i = 1; i <= net.c.NNODES; ++i) {
+    if (!NodeInComputation(net, i)) continue;
+    const std::string name = i > net.c.NUZ ? "#F" + std::to_string(i - net.c.NUZ)
+                                           : std::string(net.node(i).name.trimmed());
+    out[name] = {net.node(i).U, (net.node(i).angle - ref) * 180.0 / std::numbers::pi};
+  }
+  return out;
+}
+
+// Each network of the test data that computes, computed tightly, and its
+// export converted back (not yet computed).
+template <typename Visit>
+void ForEachExportedNetwork(Visit visit) {
+  for (const std::string& base : EveryNetworkFile()) {
+    SCOPED_TRACE(base);
+    Computed first;
+    SetComputationDefaults(*first.net);  // as the program starts; a 'P' record overrides them
+    BaseDataSources src;
+    src.base_path = base;
+    src.type_path = TypeTableFor(base);
+    ReadBaseData(*first.net, src);
+    first.Compute();
+    if (!first.computed) continue;  // data errors, no convergence
+    ComputeTightly(first);
+    ASSERT_TRUE(first.computed);
+    std::string message;
+    Computed back;
+    MatpowerCase mpc;
+    ASSERT_TRUE(ParseMatpowerCase(MatpowerCaseText(*first.net, "back"), mpc, message)) << message;
+    ASSERT_TRUE(ConvertMatpowerCase(mpc, *back.net, message)) << message;
+    back.net->sink = &back.sink;
+    visit(first, back);
+  }
+}
+
+void ExpectSameBuses(const Network& first, const Network& back, double tol_pu, double tol_rad) {
+  ExpectSame(BusVoltages(first), BusVoltages(back), tol_pu, tol_rad * 180.0 / std::numbers::pi);
+}
+
+// The export holds our nodal admittance matrix (magnetising and the
+// sections of three-winding transformers with their winding ratios as taps,
+// what their shunts hold beyond that in the buses' Gs and Bs), our loads at
+// the computed voltage and the limits as the load flow applies them:
+// imported back it computes to the same voltages.
+TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
+  int compared = 0;
+  ForEachExportedNetwork([&](Computed& first, Computed& back) {
+    ComputeTightly(back);
+    ASSERT_TRUE(back.computed);
+    ExpectSameBuses(*first.net, *back.net, kSame, kSame);
+    ++compared;
+  });
+  EXPECT_GE(compared, 10);
+}
+
+// A section of a three-winding transformer (the delta of its star) may have
+// a negative resistance or reactance, which the data file's transformer
+// record does not hold (R 0..100, X 0..10000 ohms).
+bool HasNegativeImpedance(const Network& net) {
+  for (int k = 1; k <= net.c.n_trafo2_own; ++k) {
+    const PairF z = net.trafo2_own_rec(k).z;
+    if (z.re < 0 || z.im < 0) return true;
+  }
+  for (int k = 1; k <= net.c.n_line_own; ++k) {
+    const PairF z = net.line_own_rec(k).z;
+    if (z.re < 0 || z.im < 0) return true;
   }
   return false;
 }
 
-// The export holds our nodal admittance matrix (magnetising and the
-// sections of three-winding transformers in the buses' Gs and Bs), our
-// loads at the computed voltage and the limits as the load flow applies
-// them: imported back it computes to the same voltages.
-TEST(MatpowerRoundTrip, EveryNetworkExportsAndImportsBackToTheSameComputation) {
-  int compared = 0, fractional = 0;
-  for (const std::string& base : testing_support::NetworkFiles()) {
-    SCOPED_TRACE(base);
-    auto first = ReadAndCompute(base, base.substr(0, base.rfind('/')) + "/VNTYPY.TAB");
-    if (!first->computed) continue;
-    std::string message;
-    auto back = ImportAndCompute(MatpowerCaseText(*first->net, "back"), message);
-    EXPECT_TRUE(message.empty()) << message;
-    EXPECT_TRUE(back->computed);
-    if (!message.empty() || !back->computed) continue;
-    // A network whose export holds shunts that it did not have as
-    // compensation (the magnetising of nameplate transformers, which the
-    // import now takes as fractional compensation) is counted, not compared,
-    // as before: its nameplate transformers do not come back to the same
-    // computation yet (3.8e-4 p.u. on ENTRY3.DAT, with or without I0 and P0).
-    if (ShuntsFromBranches(*first->net, *back->net)) {
-      ++fractional;
-      continue;
+// Through the base-data file, as --import-matpower keeps a case: its
+// 7-column fields hold impedances, compensation and the magnetising
+// shunts to 5 or 6 digits, which moves a voltage by up to 1e-5 p.u.; a
+// network whose three-winding transformers give sections of negative
+// impedance does not come back (the reader refuses them, and so does
+// --import-matpower).
+TEST(MatpowerRoundTrip, ThroughTheDataFileToItsFieldsResolution) {
+  const std::string path = ::testing::TempDir() + "matpower_round_trip.dat";
+  int compared = 0, refused = 0;
+  ForEachExportedNetwork([&](Computed& first, Computed& converted) {
+    std::string error;
+    ASSERT_TRUE(WriteDataFile(*converted.net, path, &error)) << error;
+    Computed back;
+    SetComputationDefaults(*back.net);
+    BaseDataSources src;
+    src.base_path = path;
+    ReadBaseData(*back.net, src);
+    if (HasNegativeImpedance(*converted.net)) {
+      back.Compute();
+      EXPECT_FALSE(back.computed);
+      ++refused;
+      return;
     }
-    // The export numbers the buses by node; the import names them "B" and
-    // the number or takes our names (bus_name).
-    const auto ours = Voltages(*first->net), theirs = Voltages(*back->net);
-    for (const auto& [name, v] : ours) {
-      ASSERT_EQ(theirs.count(name), 1u) << name;
-      EXPECT_NEAR(theirs.at(name).u, v.u, kSame) << name;
-      EXPECT_NEAR(theirs.at(name).deg, v.deg, kSame * 180.0 / std::numbers::pi) << name;
-    }
+    ComputeTightly(back);
+    ASSERT_TRUE(back.computed);
+    ExpectSameBuses(*first.net, *back.net, 1e-5, 1e-5);
     ++compared;
-  }
-  EXPECT_GE(compared + fractional, 10);
-  EXPECT_GE(compared, 4);
+  });
+  std::remove(path.c_str());
+  EXPECT_GE(compared, 10);
+  EXPECT_GE(refused, 1);
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ void AddBranch(const Network& net, const BranchRecord& rec, Branches& out) {
   if (!BusInCase(net, a) || !BusInCase(net, z)) return;
   const double s = kBaseMVA * UnitPerMW(net);
   const bool line = rec.kind == BranchKind::Line;
-  // A two-winding transformer's series admittance is y12 / (t1 t2): as
+  // A transformer's (section's) series admittance is y12 / (t1 t2): as
   // MATPOWER's tap at the first end that is the ratio t1 / t2.
-  const double tau = rec.kind == BranchKind::Trafo2 ? double(rec.t1) / rec.t2 : 1.0;
+  const double tau = line ? 1.0 : double(rec.t1) / rec.t2;
   const MatpowerBranchValues v = BranchFromPiSection(rec.g / s, rec.b / s, rec.g1 / s,
                                                      rec.b1 / s, rec.g2 / s, rec.b2 / s, tau, line);
   out.shunt[a].gs += v.g1 * kBaseMVA;

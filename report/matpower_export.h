@@ -15,9 +15,11 @@
 // 100 MVA and the nodes' nominal voltages, a two-winding transformer's
 // off-nominal ratio as the tap t1/t2 at its first end, a three-winding
 // transformer as the three sections 1-2, 1-3, 2-3 of the branch working
-// record. What a branch's shunts hold beyond that (magnetising admittance,
-// the sections' node shunts) is added to its buses' Gs and Bs, so the case
-// has exactly our nodal admittance matrix.
+// record, each with the ratio ti/tj of its windings as the tap (so that
+// the ratios do not turn into node shunts of tens of Mvar). What a
+// branch's shunts hold beyond that (magnetising admittance, the star
+// point's share in the sections' node shunts) is added to its buses' Gs
+// and Bs, so the case has exactly our nodal admittance matrix.
 
 #include <string>
 #include <string_view>
