@@ -259,7 +259,7 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
     return false;
   }
   if (!o.export_matpower.empty() && !ExportNameFits(o.export_matpower, error)) return false;
-  return CheckOutageOptions(o.outages, error);
+  return CheckOutageOptions(o.outages, !o.profile.empty(), error);
 }
 
 std::string FindTypeTable(const BatchOptions& o) {
@@ -359,7 +359,7 @@ int RunBatch(int argc, char** argv) {
         other != kExitComputed)
       rc = other;
     if (!opts.profile.empty()) {
-      const int profiled = RunBatchProfile(*net, profile, outputs, result, report);
+      const int profiled = RunBatchProfile(*net, profile, opts.outages, outputs, result, report);
       if (profiled != kExitComputed) rc = profiled;
     }
   }

@@ -12,8 +12,10 @@ struct OutageOptions {
   std::string names;       // "all" or NAME[,NAME...]
   bool band_given = false;
   VoltageBand band;
+  // These two hold for the profile steps as well.
   int jobs = 0;            // threads; 0: every core the run may use
-  // This run's share of the outages: part of parts (1 of 1: all).
+  // This run's share of the outages and profile steps: part of parts (1
+  // of 1: all).
   bool part_given = false;
   int part = 1, parts = 1;
 };

@@ -159,13 +159,13 @@ int ParseOutageOption(int argc, char** argv, int& i, OutageOptions& o, std::stri
   return 1;
 }
 
-bool CheckOutageOptions(const OutageOptions& o, std::string& error) {
+bool CheckOutageOptions(const OutageOptions& o, bool profile, std::string& error) {
   if (o.band_given && !o.given) {
     error = "--band needs --outages";
     return false;
   }
-  if (o.part_given && !o.given) {
-    error = "--part needs --outages";
+  if (o.part_given && !o.given && !profile) {
+    error = "--part needs --outages or --profile";
     return false;
   }
   return true;

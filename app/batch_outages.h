@@ -10,6 +10,9 @@
 //   --part K/N                     only the K-th of N shares of the list
 //                                  (calc/parallel_cases.h ShareOf)
 //
+// --jobs and --part hold for the steps of --profile as well
+// (app/batch_profile.h).
+//
 // The section "KONTROLA VYPADKU PRVKU (N-1)" follows the results in the
 // report; with --csv DIR also outages.csv. The base case's outputs and the
 // exit status stay as without the screening.
@@ -29,8 +32,9 @@ namespace sitcalc {
 // the reason in error.
 int ParseOutageOption(int argc, char** argv, int& i, OutageOptions& o, std::string& error);
 
-// False (with the reason) when the options do not go together.
-bool CheckOutageOptions(const OutageOptions& o, std::string& error);
+// False (with the reason) when the options do not go together (profile:
+// whether --profile is given).
+bool CheckOutageOptions(const OutageOptions& o, bool profile, std::string& error);
 
 extern const char* const kOutageUsage;
 extern const char* const kOutageHelp;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/batch.h"
+#include "calc/parallel_cases.h"
 #include "model/profile_file.h"
 #include "model/line_reader.h"
 #include "model/message.h"
@@ -30,12 +31,19 @@ const char* const kProfileHelp =
     "is factor 1 (for pK/qK: p or q applies); a q not given follows the p in\n"
     "force, so that the power factor stays. Each step scales the base\n"
     "values, never the previous step's, within the limits of the corrections\n"
-    "P and N (0 to 10 for powers, 0.5 to 1.5 for voltages), and is computed\n"
-    "from the previous step's voltages. The report gets the\n"
-    "section \"PRUBEH ZATIZENI\"; --csv DIR also writes profile.csv,\n"
-    "profile_nodes.csv and profile_branches.csv. Exit status 2 when a step\n"
-    "did not compute, 65 when the steps file is wrong (line and column named,\n"
-    "nothing computed).\n";
+    "P and N (0 to 10 for powers, 0.5 to 1.5 for voltages). The steps are\n"
+    "computed in days of 24 steps from the first: the first step of each day\n"
+    "from the base case's voltages, each further one from the previous step's\n"
+    "voltages and reactive limit states.\n"
+    "The report gets the section \"PRUBEH ZATIZENI\"; --csv DIR also writes\n"
+    "profile.csv, profile_nodes.csv and profile_branches.csv. --jobs N\n"
+    "computes the days on N threads (the same files for every N); --part K/N\n"
+    "computes only the K-th of N shares of the days: days (K-1)*D/N to\n"
+    "K*D/N-1 of the D, counted from 0, rounded down; each of the three files\n"
+    "of the shares, the first whole and the others without their header line\n"
+    "(tail -n +2), joined in the order of K, equals the whole run's. Exit\n"
+    "status 2 when a step did not compute, 65 when the steps file is wrong\n"
+    "(line and column named, nothing computed).\n";
 
 namespace {
 
@@ -82,6 +90,39 @@ class ProgressBar {
   bool drawn_ = false;
   Clock::time_point start_, last_;
 };
+
+// What the steps of a batch run go to: the CSV files (when asked for) and
+// the progress bar.
+class BatchSteps : public ProfileStepSink {
+ public:
+  BatchSteps(ProfileCsv* csv, ProgressBar& progress) : csv_(csv), progress_(progress) {}
+  void Prepare(const ProfileRun& run, int slots) override {
+    if (csv_ != nullptr) csv_->Prepare(run, slots);
+  }
+  void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) override {
+    if (csv_ != nullptr) csv_->Computed(slot, net, flows, rows, label, s);
+  }
+  void Complete(int slot) override {
+    if (csv_ != nullptr) csv_->Complete(slot);
+  }
+  void Finished(std::size_t steps) override { progress_.Done(steps); }
+
+ private:
+  ProfileCsv* csv_;
+  ProgressBar& progress_;
+};
+
+// Keeps the steps of this run's part (whole blocks, calc/profile.h).
+LoadProfile ShareOfProfile(const LoadProfile& profile, int part, int parts) {
+  const StepRange share = ShareOfSteps(profile.size(), part, parts);
+  LoadProfile kept = profile;
+  const auto first = static_cast<std::ptrdiff_t>(share.first);
+  const auto end = static_cast<std::ptrdiff_t>(share.end);
+  kept.labels.assign(profile.labels.begin() + first, profile.labels.begin() + end);
+  kept.steps.assign(profile.steps.begin() + first, profile.steps.begin() + end);
+  return kept;
+}
 
 }  // namespace
 
@@ -133,13 +174,14 @@ int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const
   return kExitBadProfile;
 }
 
-int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
-                    const ComputeResult& base, BatchReport& report) {
+int RunBatchProfile(const Network& net, const LoadProfile& whole, const OutageOptions& o,
+                    const RunOutputs& out, const ComputeResult& base, BatchReport& report) {
   if (base.stopped_before_load_flow()) {
     std::fputs("sitcalc: the profile is not computed: the network has errors\n", stderr);
     return kExitComputed;
   }
-  auto run = std::make_unique<ProfileRun>(net, profile);
+  const LoadProfile profile = ShareOfProfile(whole, o.part, o.parts);
+  auto run = std::make_unique<ProfileRun>(net, profile, o.jobs > 0 ? o.jobs : UsableCores());
   std::string error;
   const ProfileCsvFiles files{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
                               out[RunOutput::kProfileBranchesCsv]};
@@ -153,11 +195,8 @@ int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOut
   }
   {
     ProgressBar progress(run->size());
-    for (std::size_t k = 0; k < run->size(); ++k) {
-      run->Step(k);
-      if (csv) csv->Step(*run, k);
-      progress.Done(k + 1);
-    }
+    BatchSteps steps(csv.get(), progress);
+    run->Run(&steps);
   }
   int rc = run->failed_steps() > 0 ? kExitNotConverged : kExitComputed;
   if (csv && !csv->Commit(error)) {

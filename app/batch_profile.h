@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/batch_outage_options.h"
 #include "app/batch_report.h"
 #include "app/batch_targets.h"
 #include "calc/compute.h"
@@ -39,12 +40,13 @@ int TerminalColumns(int fd);
 
 // Runs the profile on the network of a batch run (base: how its
 // computation ended; nothing is computed when the data or the structure
-// stopped it before the load flow) and writes
-// the report section and the CSV files the run's outputs hold. A progress
+// stopped it before the load flow), on the threads --jobs gives, only the
+// share of --part, and writes the report section and the CSV files the
+// run's outputs hold. A progress
 // bar goes to standard error when it is a terminal. Returns kExitComputed
 // when every step computed, kExitNotConverged when any did not,
 // kExitCannotWrite when a CSV file could not be written.
-int RunBatchProfile(const Network& net, const LoadProfile& profile, const RunOutputs& out,
-                    const ComputeResult& base, BatchReport& report);
+int RunBatchProfile(const Network& net, const LoadProfile& profile, const OutageOptions& o,
+                    const RunOutputs& out, const ComputeResult& base, BatchReport& report);
 
 }  // namespace sitcalc

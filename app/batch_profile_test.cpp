@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +138,7 @@ std::unique_ptr<Network> ByHand(const std::string& file, const Hour& h, QuietSin
 class BatchProfileTest : public testing::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "VNTYPY.TAB"});
+    Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "QLIM.DAT", "VNTYPY.TAB"});
   }
   static void WriteText(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -148,7 +149,8 @@ TEST_F(BatchProfileTest, EveryHourEqualsTheNetworkScaledByHandAndComputedAlone) 
   struct Case {
     const char* file;
     bool area_factors;
-  } cases[] = {{"OKRUH110.DAT", true}, {"TROJVIN.DAT", true}, {"RADIAL22.DAT", false}};
+  } cases[] = {{"OKRUH110.DAT", true}, {"TROJVIN.DAT", true}, {"RADIAL22.DAT", false},
+               {"QLIM.DAT", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::vector<Hour> day = Day(c.area_factors);
@@ -333,6 +335,104 @@ TEST_F(BatchProfileTest, NoOutputTakesThePlaceOfTheStepsFile) {
   EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "out/profile.csv", "--csv", "out"}),
             kExitCannotWrite);
   EXPECT_EQ(FileText("out/profile.csv"), "step,p\n1,1\n");
+}
+
+// Days of hours, each day a little heavier than the one before, so that
+// the extremes of the report fall on the last day.
+void WriteDays(const std::string& file, int days) {
+  std::ofstream out(file);
+  out << "step,p,q,u\n";
+  const std::vector<Hour> day = Day(false);
+  for (int d = 0; d < days; ++d)
+    for (const Hour& h : day)
+      out << "d" << d << "-" << h.label << ',' << Cell(h.p * (1 + 0.04f * d)) << ','
+          << Cell(h.q * (1 + 0.04f * d)) << ',' << Cell(h.u) << '\n';
+}
+
+const char* const kProfileFiles[] = {"profile.csv", "profile_nodes.csv", "profile_branches.csv"};
+
+// The report without the lines that carry the date and time.
+std::string Undated(const fs::path& p) {
+  std::string all;
+  for (const std::string& l : testing::FileLines(p))
+    if (l.find(':') == std::string::npos || l.find("KONEC VERSE") != std::string::npos) all += l + "\n";
+  return all;
+}
+
+// The three files and the report of a profile of several days on one
+// thread and on several, byte for byte.
+TEST_F(BatchProfileTest, ThreadsWriteTheSameFilesAsOneThread) {
+  fs::copy_file(std::string(SITCALC_TESTDATA) + "/large/case118.DAT", dir_ / "case118.DAT");
+  WriteDays("days.csv", 5);
+  for (const char* net : {"OKRUH110.DAT", "TROJVIN.DAT", "case118.DAT"}) {
+    SCOPED_TRACE(net);
+    ASSERT_EQ(Run({"--batch", net, "--profile", "days.csv", "--csv", "one", "--report", "one.txt",
+                   "--jobs", "1"}), 0);
+    for (const char* jobs : {"2", "3", "8"}) {
+      SCOPED_TRACE(jobs);
+      ASSERT_EQ(Run({"--batch", net, "--profile", "days.csv", "--csv", "many", "--report",
+                     "many.txt", "--jobs", jobs}), 0);
+      for (const char* file : kProfileFiles)
+        EXPECT_EQ(FileText(fs::path("many") / file), FileText(fs::path("one") / file)) << file;
+      EXPECT_EQ(Undated("many.txt"), Undated("one.txt"));
+    }
+  }
+}
+
+// Each block of 24 steps starts from the base case: the days of a longer
+// profile give the rows a profile of those days alone gives, byte for byte.
+TEST_F(BatchProfileTest, EachDayStartsFromTheBaseCase) {
+  fs::copy_file(std::string(SITCALC_TESTDATA) + "/large/case118.DAT", dir_ / "case118.DAT");
+  WriteDays("days.csv", 3);
+  const std::vector<std::string> all = testing::FileLines("days.csv");
+  {
+    std::ofstream last("last.csv");
+    last << all[0] << '\n';
+    for (std::size_t k = 1 + 2 * 24; k < all.size(); ++k) last << all[k] << '\n';
+  }
+  ASSERT_EQ(Run({"--batch", "case118.DAT", "--profile", "days.csv", "--csv", "days", "--jobs", "1"}), 0);
+  ASSERT_EQ(Run({"--batch", "case118.DAT", "--profile", "last.csv", "--csv", "last", "--jobs", "1"}), 0);
+  for (const char* file : kProfileFiles) {
+    SCOPED_TRACE(file);
+    const std::vector<std::string> days = testing::FileLines(fs::path("days") / file);
+    const std::vector<std::string> last = testing::FileLines(fs::path("last") / file);
+    ASSERT_EQ((days.size() - 1) % 3, 0u);
+    const std::size_t per_day = (days.size() - 1) / 3;
+    ASSERT_EQ(last.size(), per_day + 1);
+    for (std::size_t k = 1; k < last.size(); ++k) EXPECT_EQ(days[2 * per_day + k], last[k]) << k;
+  }
+}
+
+// The shares of a profile run by GNU parallel, as the README shows it,
+// each of the three files joined by its rule: the first whole, the others
+// without their header.
+TEST_F(BatchProfileTest, SharesRunByGnuParallelJoinToTheWholeRun) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "no GNU parallel";
+  fs::copy_file(std::string(SITCALC_TESTDATA) + "/large/case118.DAT", dir_ / "case118.DAT");
+  WriteDays("days.csv", 5);
+  ASSERT_EQ(Run({"--batch", "case118.DAT", "--profile", "days.csv", "--csv", "whole"}), 0);
+  const std::string sitcalc = std::string(SITCALC_BIN_DIR) + "/sitcalc";
+  const std::string shares =
+      "parallel -j 2 --halt now,fail=1 '" + sitcalc +
+      " --batch case118.DAT --report part{}.txt --csv part{} --profile days.csv --part {}/3' ::: 1 2 3"
+      " 2>/dev/null && for f in profile.csv profile_nodes.csv profile_branches.csv; do"
+      " { cat part1/$f; for k in 2 3; do tail -n +2 part$k/$f; done; } > $f; done";
+  ASSERT_EQ(std::system(shares.c_str()), 0) << shares;
+  for (const char* file : kProfileFiles)
+    EXPECT_EQ(FileText(file), FileText(fs::path("whole") / file)) << file;
+  // 5 days in 3 parts: 1, 2 and 2 days.
+  EXPECT_EQ(testing::FileLines("part1/profile.csv").size(), 1u + 24);
+  EXPECT_EQ(testing::FileLines("part3/profile.csv").size(), 1u + 48);
+}
+
+TEST_F(BatchProfileTest, APartNeedsAProfileOrOutages) {
+  WriteDays("days.csv", 1);
+  EXPECT_EQ(Run({"--batch", "OKRUH110.DAT", "--part", "1/2"}), kExitUsage);
+  // More parts than days: a part without a day writes the headers alone.
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "days.csv", "--csv", "p1", "--part", "1/2"}), 0);
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "days.csv", "--csv", "p2", "--part", "2/2"}), 0);
+  EXPECT_EQ(testing::FileLines("p1/profile.csv").size(), 1u);
+  EXPECT_EQ(testing::FileLines("p2/profile.csv").size(), 25u);
 }
 
 // Ctrl+C or a kill in the middle of a long profile: the report's and the

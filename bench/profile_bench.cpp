@@ -1,8 +1,10 @@
 // A year of hours through the full-capacity network: 8,760 steps, each
-// scaled from the base values and computed from the previous step's
-// voltages, with profile.csv, profile_nodes.csv and profile_branches.csv
-// written. Every global operator new of this binary is counted: a step that
-// allocates ends the benchmark with an error.
+// scaled from the base values and computed in days (calc/profile.h), on
+// one thread and on every core (state.range(0): threads, 0 every core),
+// with profile.csv, profile_nodes.csv and profile_branches.csv
+// written. Every global operator new of this binary is counted: on one
+// thread a step that allocates ends the benchmark with an error; on every
+// core the count (the threads each round starts) is shown.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "bench/allocation_count.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
+#include "calc/parallel_cases.h"
 #include "calc/profile.h"
 #include "calc/profile_run.h"
 #include "model/base_data.h"
@@ -46,7 +49,32 @@ LoadProfile YearOfHours() {
   return p;
 }
 
+// The CSV files, and the allocations from the first step to the last (the
+// buffers sized before; on several threads each round starts its threads).
+class CountedSteps : public ProfileStepSink {
+ public:
+  explicit CountedSteps(ProfileCsv& csv) : csv_(csv) {}
+  void Prepare(const ProfileRun& run, int slots) override {
+    csv_.Prepare(run, slots);
+    before_ = bench::AllocationCount();
+  }
+  void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) override {
+    csv_.Computed(slot, net, flows, rows, label, s);
+  }
+  void Complete(int slot) override {
+    csv_.Complete(slot);
+    after_ = bench::AllocationCount();
+  }
+  long allocations() const { return after_ - before_; }
+
+ private:
+  ProfileCsv& csv_;
+  long before_ = 0, after_ = 0;
+};
+
 void BM_ProfileYearFullCapacity(benchmark::State& state) {
+  const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
   auto base = testing::FullCapacityNetwork();
   auto lf = std::make_unique<LoadFlowWork>();
   if (ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
@@ -62,8 +90,9 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
   }
   int failed = 0;
   long step_allocations = 0;
+  long iterations = 0;
   for (auto _ : state) {
-    ProfileRun run(*base, profile);
+    ProfileRun run(*base, profile, jobs);
     ProfileCsv csv;
     std::string error;
     const std::string in(dir);
@@ -72,18 +101,17 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    const long before = bench::AllocationCount();
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      run.Step(k);
-      csv.Step(run, k);
-    }
-    step_allocations = bench::AllocationCount() - before;
+    CountedSteps counted(csv);
+    run.Run(&counted);
+    step_allocations = counted.allocations();
     if (!csv.Commit(error)) {
       state.SkipWithError(error.c_str());
       break;
     }
     failed = run.failed_steps();
-    if (step_allocations != 0) {
+    iterations = 0;
+    for (const StepSummary& s : run.summaries()) iterations += s.iterations;
+    if (jobs == 1 && step_allocations != 0) {
       state.SkipWithError("the steps allocated");
       break;
     }
@@ -92,14 +120,23 @@ void BM_ProfileYearFullCapacity(benchmark::State& state) {
   state.counters["failed_steps"] = failed;
   state.counters["steps_per_s"] =
       benchmark::Counter(kHoursOfYear, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["iterations_per_step"] = static_cast<double>(iterations) / kHoursOfYear;
+  state.counters["allocations"] = static_cast<double>(step_allocations);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_ProfileYearFullCapacity)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileYearFullCapacity)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A week of hours through case1354pegase (testdata/large), the steps
-// computed and measured without CSV files.
+// computed and measured without CSV files, on one thread and on every
+// core (state.range(0): threads, 0 every core).
 void BM_ProfileWeekLarge(benchmark::State& state) {
+  const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
   auto base = std::make_unique<Network>();
   BaseDataSources src;
   src.base_path = std::string(SITCALC_TESTDATA) + "/large/case1354pegase.DAT";
@@ -117,12 +154,10 @@ void BM_ProfileWeekLarge(benchmark::State& state) {
   int failed = 0;
   long iterations = 0;
   for (auto _ : state) {
-    ProfileRun run(*base, profile);
+    ProfileRun run(*base, profile, jobs);
+    run.Run(nullptr);
     iterations = 0;
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      run.Step(k);
-      iterations += run.summary(k).iterations;
-    }
+    for (const StepSummary& s : run.summaries()) iterations += s.iterations;
     failed = run.failed_steps();
   }
   state.counters["steps"] = kHoursOfWeek;
@@ -131,7 +166,12 @@ void BM_ProfileWeekLarge(benchmark::State& state) {
   state.counters["per_step"] = benchmark::Counter(
       kHoursOfWeek, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ProfileWeekLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProfileWeekLarge)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace sitcalc

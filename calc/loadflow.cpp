@@ -280,13 +280,12 @@ void Evaluate(Network& net, LoadFlowWork& w) {
 
 // ---- start and update ------------------------------------------------------------
 
-bool AtReactiveLimit(const Supply& s) { return s.source_state == -1 || s.source_state == 1; }
-
-// A warm start keeps the supplies of the nodes in the computation that are
-// at a reactive limit there, with the voltages they had; every other
-// voltage-holding supply holds its voltage.
+// A warm start (or one that keeps the limit states) keeps the supplies of
+// the nodes in the computation that are at a reactive limit there, with
+// the voltages they had; every other voltage-holding supply holds its
+// voltage.
 void SetStartVoltages(Network& net, const LoadFlowWork& w) {
-  const bool warm = w.warm;
+  const bool warm = w.warm || w.keep_limit_states;
   const int ref = net.c.ref_node;
   const Supply& ref_supply = net.supply(net.node(ref).supply);
   const char mode = net.c.start_mode;
@@ -495,6 +494,8 @@ Name9 NodeLabel(const Network& net, int i) {
   std::snprintf(text, sizeof text, "*%d", i);
   return Name9(text);
 }
+
+bool AtReactiveLimit(const Supply& s) { return s.source_state == -1 || s.source_state == 1; }
 
 bool NodeHasVoltageVariable(const Network& net, int i) { return SourceState(net, i) != 0; }
 

@@ -121,6 +121,14 @@ struct LoadFlowWork {
   // PJAK says): a small change then converges in two or three iterations.
   // Off for the user's own computation, whose parameters keep their meaning.
   bool warm = false;
+  // A profile step re-solved from the previous step: the run starts, as a
+  // warm step does, from the voltages and the supplies' limit states the
+  // network holds (the reactive power of a supply at a limit as its
+  // delivery holds it), but checks the limits from NIMN on and builds the
+  // Jacobian as PJAK says, as the network's parameters have it. Checking
+  // the limits from the first iteration on, far from the solution when the
+  // supply voltages move, sends large networks out of the band.
+  bool keep_limit_states = false;
 
   // Iteration state.
   int iter = 0;
@@ -226,5 +234,8 @@ Name9 NodeLabel(const Network& net, int i);
 
 // Exposed for tests: true when node i (1-based) has a magnitude variable.
 bool NodeHasVoltageVariable(const Network& net, int i);
+
+// The supply's last load flow left it at its lower or upper reactive limit.
+bool AtReactiveLimit(const Supply& s);
 
 }  // namespace sitcalc

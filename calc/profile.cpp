@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calc/compute.h"
+#include "calc/parallel_cases.h"
 #include "model/relative_changes.h"
 
 namespace sitcalc {
@@ -20,6 +21,16 @@ void KeepStart(const Network& net, ProfileWork& w) {
   w.has_start = true;
 }
 
+// The limit states of a step just computed and the reactive powers of the
+// deliveries, those of the supplies at a limit among them.
+void KeepLimits(const Network& net, ProfileWork& w) {
+  const int s_n = std::min(w.start_state.size(), Slots(net.supplies));
+  for (int s = 0; s < s_n; ++s) w.start_state[s] = net.supplies[static_cast<std::size_t>(s)].source_state;
+  const int d_n = std::min(w.start_q.size(), Slots(net.deliveries));
+  for (int d = 0; d < d_n; ++d) w.start_q[d] = net.deliveries[static_cast<std::size_t>(d)].QDOD;
+  w.limits_from_step = true;
+}
+
 void TakeStart(const ProfileWork& w, Network& net) {
   const int n = std::min(w.start_u.size(), net.node_slots());
   for (int i = 0; i < n; ++i) {
@@ -27,6 +38,19 @@ void TakeStart(const ProfileWork& w, Network& net) {
     net.nodes[i].angle = w.start_angle[i];
   }
   net.c.start_mode = 'P';
+}
+
+// The kept limit states, and the reactive power of each supply at a limit
+// as the step before left it (after the step's factors, which scale the
+// deliveries: a limit is not scaled).
+void TakeLimits(const ProfileWork& w, Network& net) {
+  const int s_n = std::min(w.start_state.size(), Slots(net.supplies));
+  for (int s = 0; s < s_n; ++s) net.supplies[static_cast<std::size_t>(s)].source_state = w.start_state[s];
+  for (int i = 1; i <= net.c.NUZ; ++i) {
+    const int s = net.node(i).supply, d = net.node(i).delivery;
+    if (s < 1 || s > s_n || d < 1 || d > std::min(w.start_q.size(), Slots(net.deliveries))) continue;
+    if (AtReactiveLimit(net.supply(s))) net.delivery(d).QDOD = w.start_q[d - 1];
+  }
 }
 
 }  // namespace
@@ -45,11 +69,30 @@ bool ApplyStepFactors(Network& net, const StepFactors& f) {
   return f.u == 1.0f || ScaleAreaSupplyVoltages(net, 0, f.u);
 }
 
+std::size_t BlockCount(std::size_t n) { return (n + kStepsPerBlock - 1) / kStepsPerBlock; }
+
+StepRange BlockSteps(std::size_t b, std::size_t n) {
+  return {std::min(b * kStepsPerBlock, n), std::min((b + 1) * kStepsPerBlock, n)};
+}
+
+StepRange ShareOfSteps(std::size_t n, int part, int parts) {
+  const CaseShare blocks = ShareOf(static_cast<int>(BlockCount(n)), part, parts);
+  return {BlockSteps(static_cast<std::size_t>(blocks.first), n).first,
+          BlockSteps(static_cast<std::size_t>(blocks.end), n).first};
+}
+
 void StartProfile(const Network& base, ProfileWork& work) {
-  work.has_start = false;
   work.start_u.Reserve(base.node_slots());
   work.start_angle.Reserve(base.node_slots());
+  work.start_state.Reserve(Slots(base.supplies));
+  work.start_q.Reserve(Slots(base.deliveries));
   work.lf.Reserve(base);
+  StartBlock(base, work);
+}
+
+void StartBlock(const Network& base, ProfileWork& work) {
+  work.has_start = false;
+  work.limits_from_step = false;
   if (base.c.results_valid) KeepStart(base, work);
 }
 
@@ -69,8 +112,13 @@ ComputeResult ComputeProfileStep(const Network& base, const StepFactors& f, Prof
     refused.stage = ComputeStage::LoadFlow;
     return refused;
   }
+  if (work.limits_from_step) TakeLimits(work, net);
+  work.lf.keep_limit_states = work.limits_from_step;
   const ComputeResult result = ComputeNetwork(net, work.lf, kLoadFlowStage);
-  if (result.computed()) KeepStart(net, work);
+  if (result.computed()) {
+    KeepStart(net, work);
+    KeepLimits(net, work);
+  }
   return result;
 }
 

@@ -83,6 +83,26 @@ void ProfileTotals::Clear() {
   computed_steps = failed_steps = 0;
 }
 
+void ProfileTotals::Add(const ProfileTotals& later) {
+  for (int k = 0; k < max_loading.size(); ++k) {
+    steps_over[k] += later.steps_over[k];
+    const int step = later.max_loading_step[k];
+    if (step >= 0 && (max_loading_step[k] < 0 || later.max_loading[k] > max_loading[k])) {
+      max_loading[k] = later.max_loading[k];
+      max_loading_step[k] = step;
+    }
+  }
+  for (int i = 0; i < min_u.size(); ++i) {
+    const int step = later.min_u_step[i];
+    if (step >= 0 && (min_u_step[i] < 0 || later.min_u[i] < min_u[i])) {
+      min_u[i] = later.min_u[i];
+      min_u_step[i] = step;
+    }
+  }
+  computed_steps += later.computed_steps;
+  failed_steps += later.failed_steps;
+}
+
 void MeasureStep(const Network& net, const ComputeResult& result, const BranchRows& rows,
                  VoltageBand band, int step, FlowTable& flows, StepSummary& s,
                  ProfileTotals& totals) {

@@ -46,6 +46,10 @@ struct ProfileTotals {
   // Room for the rows and nodes of a run (cleared as Clear leaves them).
   void Reserve(int rows, int nodes);
   void Clear();
+  // Adds the totals of steps that come after those held (as sized by the
+  // same Reserve): the result is that of all the steps added in order, an
+  // extreme of equal value kept at its first step.
+  void Add(const ProfileTotals& later);
 };
 
 // Fills s from net as the step left it (how its computation ended given),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "calc/compute.h"
 #include "model/base_data.h"
@@ -61,6 +62,39 @@ TEST_F(ProfileStepTest, AStepStartsFromTheLastStepThatComputed) {
   EXPECT_LE(work->lf.iter, 3);
 }
 
+// Within a block a step starts from the limit states of the step before:
+// the same factors again need no limit found afresh, and give the same
+// voltages and the same supplies at their limits.
+TEST(ProfileStepLimits, AStepAfterTheFirstKeepsTheLimitStatesOfTheStepBefore) {
+  testing::RecordingSink sink;
+  auto base = std::make_unique<Network>();
+  base->sink = &sink;
+  BaseDataSources src;
+  src.base_path = testing_support::TestData("QLIM.DAT");
+  src.type_path = testing_support::TestData("VNTYPY.TAB");
+  ASSERT_FALSE(ReadBaseData(*base, src).error);
+  auto lf = std::make_unique<LoadFlowWork>();
+  ASSERT_EQ(ComputeNetwork(*base, *lf).outcome, ComputeOutcome::Computed);
+  auto work = std::make_unique<ProfileWork>();
+  StartProfile(*base, *work);
+  StepFactors heavier;
+  heavier.p = 1.1f;
+  ASSERT_EQ(ComputeProfileStep(*base, heavier, *work).outcome, ComputeOutcome::Computed);
+  const auto first = std::make_unique<Network>(work->net);
+  int at_limit = 0;
+  for (const Supply& s : first->supplies) at_limit += AtReactiveLimit(s);
+  ASSERT_GT(at_limit, 0);
+  ASSERT_EQ(ComputeProfileStep(*base, heavier, *work).outcome, ComputeOutcome::Computed);
+  EXPECT_LE(work->lf.iter, 2);
+  for (int i = 1; i <= base->c.NUZ; ++i) EXPECT_NEAR(work->net.node(i).U, first->node(i).U, 1e-5) << i;
+  for (std::size_t s = 0; s < first->supplies.size(); ++s)
+    EXPECT_EQ(work->net.supplies[s].source_state, first->supplies[s].source_state) << s;
+  // A new block finds the limits afresh, as the first step did.
+  StartBlock(*base, *work);
+  ASSERT_EQ(ComputeProfileStep(*base, heavier, *work).outcome, ComputeOutcome::Computed);
+  for (int i = 1; i <= base->c.NUZ; ++i) EXPECT_EQ(work->net.node(i).U, first->node(i).U) << i;
+}
+
 TEST(StepFactorsApplied, AreaFactorsOverrideTheAllAreaFactorsOnlyThere) {
   Network net;
   net.c.NUZ = 2;
@@ -81,6 +115,37 @@ TEST(StepFactorsApplied, AreaFactorsOverrideTheAllAreaFactorsOnlyThere) {
   StepFactors beyond;
   beyond.area_p[2] = 1.1f;  // area 3 of a network with two
   EXPECT_FALSE(ApplyStepFactors(net, beyond));
+}
+
+// The blocks of a profile and the steps of each part: whole blocks of 24
+// from the first step, the parts following one another, every step once.
+TEST(ProfileBlocks, PartsTakeWholeBlocksInTheirOrder) {
+  struct Case {
+    std::size_t n;
+    int parts;
+    std::vector<std::size_t> firsts;  // first step of each part, then the end
+  };
+  const Case cases[] = {
+      {24, 1, {0, 24}},
+      {24, 2, {0, 0, 24}},                 // one block: the first part is empty
+      {25, 2, {0, 24, 25}},                // the last block holds one step
+      {168, 3, {0, 48, 96, 168}},          // 7 blocks: 2, 2, 3
+      {8760, 4, {0, 2184, 4368, 6552, 8760}},  // 365 blocks: 91, 91, 91, 92
+      {0, 2, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (int part = 1; part <= c.parts; ++part) {
+      const StepRange r = ShareOfSteps(c.n, part, c.parts);
+      EXPECT_EQ(r.first, c.firsts[part - 1]) << c.n << " " << part << "/" << c.parts;
+      EXPECT_EQ(r.end, c.firsts[part]) << c.n << " " << part << "/" << c.parts;
+    }
+  }
+  EXPECT_EQ(BlockCount(0), 0u);
+  EXPECT_EQ(BlockCount(24), 1u);
+  EXPECT_EQ(BlockCount(8760), 365u);
+  EXPECT_EQ(BlockSteps(364, 8760).first, 8736u);
+  EXPECT_EQ(BlockSteps(2, 50).first, 48u);
+  EXPECT_EQ(BlockSteps(2, 50).end, 50u);
 }
 
 }  // namespace

@@ -410,11 +410,17 @@ ProfileTables ScriptNetwork::Profile(const std::string& path, const std::optiona
   auto run = std::make_unique<ProfileRun>(*net_, *profile);
   ProfileTables t{Columns(kProfileStepsColumns), Columns(kProfileNodesColumns),
                   Columns(kProfileBranchesColumns)};
-  for (std::size_t k = 0; k < run->size(); ++k) {
-    run->Step(k);
-    ProfileStepRows(run->network(), run->flows(), run->rows(), run->label(k), run->summary(k),
-                    t.steps, t.nodes, t.branches);
-  }
+  // On one thread the steps come in their order: their rows go straight
+  // into the tables.
+  struct Tables : ProfileStepSink {
+    explicit Tables(ProfileTables& t) : t(t) {}
+    void Computed(int, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                  std::string_view label, const StepSummary& s) override {
+      ProfileStepRows(net, flows, rows, label, s, t.steps, t.nodes, t.branches);
+    }
+    ProfileTables& t;
+  } tables(t);
+  run->Run(&tables);
   return t;
 }
 

@@ -84,25 +84,17 @@ TEST(OutcomeWords, OutagesCsvUsesThem) {
 
 TEST(OutcomeWords, ProfileCsvUsesThem) {
   auto net = ReadNetwork();
-  const testing::ScratchDir scratch("sitcalc_outcome_words_");
-  const std::string dir = scratch.str() + "/profile";
-  ProfileCsvFiles files{dir + "/profile.csv", dir + "/profile_nodes.csv",
-                        dir + "/profile_branches.csv"};
-  auto csv = std::make_unique<ProfileCsv>();
-  std::string error;
-  ASSERT_TRUE(csv->Open(files, error)) << error;
   auto flows = std::make_unique<FlowTable>();
   auto rows = std::make_unique<BranchRows>();
+  ProfileRows written;
   for (const Word& w : kWords) {
     if (w.outcome == ComputeOutcome::Computed) continue;  // its figures need a computation
     StepSummary s;
     s.outcome = w.outcome;
-    csv->Step(*net, *flows, *rows, w.word, s);
+    written.Add(*net, *flows, *rows, w.word, s);
   }
-  ASSERT_TRUE(csv->Commit(error)) << error;
-  std::ifstream in(files.steps);
+  std::istringstream in(written.steps);
   std::string line;
-  std::getline(in, line);  // the header
   for (const Word& w : kWords) {
     if (w.outcome == ComputeOutcome::Computed) continue;
     ASSERT_TRUE(std::getline(in, line));

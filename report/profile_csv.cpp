@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "model/atomic_file.h"
 #include "model/temporary_files.h"
+#include "report/branches_csv.h"
 
 namespace sitcalc {
 
@@ -91,12 +93,6 @@ void BranchRowsOfStep(CsvRows& f, const FlowTable& flows, const BranchRows& rows
   }
 }
 
-bool NeedsQuotes(std::string_view s) {
-  for (char c : s)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
-}
-
 }  // namespace
 
 // ---- StreamedFile -------------------------------------------------------------------
@@ -124,8 +120,8 @@ bool StreamedFile::Open(const std::string& path, std::string& error) {
 void StreamedFile::Put(std::string_view text) {
   if (text.size() > sizeof buf_ - n_) Flush();
   if (text.size() > sizeof buf_) {
-    // Longer than the buffer (a long label): written through.
-    for (char c : text) Put(c);
+    // Longer than the buffer (the rows of a block): written through.
+    WriteOut(text.data(), text.size());
     return;
   }
   std::memcpy(buf_ + n_, text.data(), text.size());
@@ -133,9 +129,12 @@ void StreamedFile::Put(std::string_view text) {
 }
 
 void StreamedFile::Flush() {
-  const char* p = buf_;
-  std::size_t left = n_;
+  const std::size_t n = n_;
   n_ = 0;
+  WriteOut(buf_, n);
+}
+
+void StreamedFile::WriteOut(const char* p, std::size_t left) {
   while (left > 0 && !failed_ && fd_ >= 0) {
     const ssize_t w = write(fd_, p, left);
     if (w < 0) {
@@ -179,44 +178,38 @@ void StreamedFile::Drop() {
   temp_.clear();
 }
 
-// ---- StreamedRows -------------------------------------------------------------------
+// ---- TextRows -----------------------------------------------------------------------
 
-void StreamedRows::Separate() {
-  if (!first_) f_.Put(',');
+void TextRows::Separate() {
+  if (!first_) text_.push_back(',');
   first_ = false;
 }
 
-void StreamedRows::Text(std::string_view s) {
+void TextRows::Text(std::string_view s) {
   Separate();
-  if (!NeedsQuotes(s)) return f_.Put(s);
-  f_.Put('"');
-  for (char c : s) {
-    if (c == '"') f_.Put('"');
-    f_.Put(c);
-  }
-  f_.Put('"');
+  AppendCsvField(text_, s);
 }
 
-void StreamedRows::Integer(long long v) {
+void TextRows::Integer(long long v) {
   Separate();
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  f_.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  text_.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 // The shortest text that reads back as the value in single precision:
 // seven significant digits or more, and no digits of the computation's
 // noise beyond them.
-void StreamedRows::Number(double v) {
+void TextRows::Number(double v) {
   Separate();
   if (!std::isfinite(v)) return;  // an empty field rather than "nan"
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-  f_.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  text_.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-void StreamedRows::EndRow() {
-  f_.Put('\n');
+void TextRows::EndRow() {
+  text_.push_back('\n');
   first_ = true;
 }
 
@@ -231,6 +224,34 @@ void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRow
 }
 
 // ---- ProfileCsv ---------------------------------------------------------------------
+
+namespace {
+
+// The most text a row can take besides its label (quoted, at most twice
+// its length and two quotes): names of nine characters quoted, numbers of
+// up to 24 characters, each field with its comma.
+constexpr std::size_t kSummaryRowText = 20 + 21 * 14 + 1;
+constexpr std::size_t kNodeRowText = 21 + 2 * 25 + 1;
+constexpr std::size_t kBranchRowText = 21 + 25 + 3 * 25 + 1;
+
+std::size_t LongestLabel(const ProfileRun& run) {
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < run.size(); ++k) longest = std::max(longest, run.label(k).size());
+  return 2 * longest + 2;
+}
+
+}  // namespace
+
+void ProfileRows::Clear() {
+  steps.clear();
+  nodes.clear();
+  branches.clear();
+}
+
+void ProfileRows::Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                      std::string_view label, const StepSummary& s) {
+  ProfileStepRows(net, flows, rows, label, s, step_rows_, node_rows_, branch_rows_);
+}
 
 bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   for (const std::string* file : {&files.steps, &files.nodes, &files.branches}) {
@@ -251,13 +272,31 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   return true;
 }
 
-void ProfileCsv::Step(const ProfileRun& run, std::size_t k) {
-  Step(run.network(), run.flows(), run.rows(), run.label(k), run.summary(k));
+void ProfileCsv::Prepare(const ProfileRun& run, int slots) {
+  // Room for a whole block in each slot, so that no step grows a buffer.
+  const std::size_t label = LongestLabel(run);
+  const std::size_t nodes = static_cast<std::size_t>(run.base().network_node_slots());
+  const std::size_t rows = static_cast<std::size_t>(run.rows().count);
+  while (slots_.size() < static_cast<std::size_t>(slots)) slots_.push_back(std::make_unique<ProfileRows>());
+  for (const std::unique_ptr<ProfileRows>& r : slots_) {
+    r->Clear();
+    r->steps.reserve(kStepsPerBlock * (label + kSummaryRowText));
+    r->nodes.reserve(kStepsPerBlock * nodes * (label + kNodeRowText));
+    r->branches.reserve(kStepsPerBlock * rows * (label + kBranchRowText));
+  }
 }
 
-void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
-                      std::string_view label, const StepSummary& s) {
-  ProfileStepRows(net, flows, rows, label, s, step_rows_, node_rows_, branch_rows_);
+void ProfileCsv::Computed(int slot, const Network& net, const FlowTable& flows,
+                          const BranchRows& rows, std::string_view label, const StepSummary& s) {
+  slots_[static_cast<std::size_t>(slot)]->Add(net, flows, rows, label, s);
+}
+
+void ProfileCsv::Complete(int slot) {
+  ProfileRows& r = *slots_[static_cast<std::size_t>(slot)];
+  steps_.Put(r.steps);
+  nodes_.Put(r.nodes);
+  branches_.Put(r.branches);
+  r.Clear();
 }
 
 bool ProfileCsv::Commit(std::string& error) {

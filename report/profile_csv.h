@@ -17,12 +17,18 @@
 // text that reads back in single precision (seven significant digits or
 // more), RFC 4180 quoting.
 //
-// Each file goes to a temporary file beside its target through a fixed
-// buffer and replaces the target only when complete; nothing is allocated
-// per row.
+// The rows of each block of steps are kept in a buffer of the block's slot
+// (calc/profile_run.h) while its steps are computed, sized for the block
+// before the first step, and written when the block's turn comes, so the
+// files hold the steps in their order whatever thread computed them. Each
+// file goes to a temporary file beside its target through a fixed buffer
+// and replaces the target only when complete; nothing is allocated per
+// row.
 
 #include <string>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "calc/flows.h"
 #include "calc/profile_run.h"
@@ -53,6 +59,7 @@ class StreamedFile {
 
  private:
   void Flush();
+  void WriteOut(const char* p, std::size_t n);
   void Drop();
 
   int fd_ = -1;
@@ -88,11 +95,11 @@ void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRow
                      std::string_view label, const StepSummary& s, CsvRows& steps, CsvRows& nodes,
                      CsvRows& branches);
 
-// Rows written into a StreamedFile, numbers as the profile's files have
-// them.
-class StreamedRows : public CsvRows {
+// Rows appended to a text as CSV lines, numbers as the profile's files
+// have them.
+class TextRows : public CsvRows {
  public:
-  explicit StreamedRows(StreamedFile& f) : f_(f) {}
+  explicit TextRows(std::string& text) : text_(text) {}
   void Text(std::string_view text) override;
   void Integer(long long v) override;
   void Number(double v) override;
@@ -101,8 +108,24 @@ class StreamedRows : public CsvRows {
 
  private:
   void Separate();
-  StreamedFile& f_;
+  std::string& text_;
   bool first_ = true;
+};
+
+// The rows of steps for the three files, as text.
+struct ProfileRows {
+  ProfileRows() = default;
+  ProfileRows(const ProfileRows&) = delete;
+  ProfileRows& operator=(const ProfileRows&) = delete;
+  void Clear();
+  // The rows of a step just computed (ProfileStepRows).
+  void Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+           std::string_view label, const StepSummary& s);
+
+  std::string steps, nodes, branches;
+
+ private:
+  TextRows step_rows_{steps}, node_rows_{nodes}, branch_rows_{branches};
 };
 
 // Where the three files go.
@@ -112,22 +135,20 @@ struct ProfileCsvFiles {
   std::string branches;  // profile_branches.csv
 };
 
-class ProfileCsv {
+// The three files, as a run's steps go to them.
+class ProfileCsv : public ProfileStepSink {
  public:
   // Opens the three files (their folders created when missing).
   bool Open(const ProfileCsvFiles& files, std::string& error);
-  // The rows of step k of run, just computed: its summary, then its nodes
-  // and branch rows (results when the step computed).
-  void Step(const ProfileRun& run, std::size_t k);
-  // The same from the parts: a step's network, flows, branch rows, label
-  // and summary.
-  void Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
-            std::string_view label, const StepSummary& s);
+  void Prepare(const ProfileRun& run, int slots) override;
+  void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) override;
+  void Complete(int slot) override;
   bool Commit(std::string& error);
 
  private:
   StreamedFile steps_, nodes_, branches_;
-  StreamedRows step_rows_{steps_}, node_rows_{nodes_}, branch_rows_{branches_};
+  std::vector<std::unique_ptr<ProfileRows>> slots_;
 };
 
 }  // namespace sitcalc
