@@ -26,6 +26,7 @@ bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSITCALC_BENCH=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
 	$(CMAKE) --build build-bench -j $(JOBS)
 	@set -e; for b in build-bench/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
+	@if [ -d build-bench/python/sitcalc ]; then PYTHONPATH=build-bench/python /usr/bin/python3 bench/compute_large.py; fi
 	@echo "load-flow benchmark: $(CURDIR)/build-bench/bench/loadflow_bench"
 	@echo "  on a network of your own: SITCALC_BENCH_NETWORK=NET.DAT [SITCALC_BENCH_TYPES=TABLE] build-bench/bench/loadflow_bench"
 

@@ -28,6 +28,7 @@
 #include "model/message.h"
 #include "model/network.h"
 #include "model/temporary_files.h"
+#include "model/type_table.h"
 #include "model/variant_file.h"
 
 namespace sitcalc {
@@ -158,39 +159,6 @@ int ReadNetwork(Network& net, const BatchOptions& o, const std::string& types) {
   return kExitComputed;
 }
 
-std::string FindCaseInsensitive(const std::filesystem::path& dir, std::string_view name) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
-  if (ec) return {};
-  std::string best;
-  for (const auto& entry : it) {
-    std::string file = entry.path().filename().string();
-    if (file.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < file.size() && same; ++i)
-      same = std::toupper(static_cast<unsigned char>(file[i])) ==
-             std::toupper(static_cast<unsigned char>(name[i]));
-    if (!same || !ReadableFile(entry.path().string())) continue;
-    // The exact spelling wins over other letter cases.
-    if (file == name) return entry.path().string();
-    if (best.empty() || file < best) best = entry.path().string();
-  }
-  if (best.empty()) return {};
-  return best;
-}
-
-// The type table in dir: the exact spelling when it is there and readable
-// (the usual case, found without listing the folder), else another letter
-// case of the name.
-std::string FindTypeTableIn(const std::string& dir) {
-  static constexpr std::string_view kName = "VNTYPY.TAB";
-  std::string exact = dir.empty() ? "." : dir;  // named as the folder's listing names it
-  if (exact.back() != '/') exact += '/';
-  exact += kName;
-  if (ReadableFile(exact)) return exact;
-  return FindCaseInsensitive(dir, kName);
-}
-
 }  // namespace
 
 int CheckInputs(const BatchOptions& o, const std::string& types) {
@@ -296,11 +264,7 @@ bool ParseBatchArguments(int argc, char** argv, BatchOptions& o, std::string& er
 
 std::string FindTypeTable(const BatchOptions& o) {
   if (!o.types.empty()) return o.types;
-  const std::string dir = std::filesystem::path(o.base).parent_path().string();
-  std::string found = FindTypeTableIn(dir);
-  if (found.empty()) found = FindTypeTableIn(".");
-  if (found.rfind("./", 0) == 0) found.erase(0, 2);
-  return found;
+  return TypeTableFor(o.base);
 }
 
 int RunBatch(int argc, char** argv) {

@@ -89,12 +89,22 @@ int SwitchableLine(const Network& net) {
   return 0;
 }
 
+// The first computation of a re-solve benchmark: from the voltages as read,
+// or when they do not compute (a large case from a flat profile leaves the
+// band that way), from the flat start.
+bool ComputeFirst(Network& net, LoadFlowWork& work) {
+  if (ComputeFromPrevious(net, work)) return true;
+  net.c.error = 0;
+  net.c.start_mode = 'N';
+  return ComputeNetwork(net, work).outcome == ComputeOutcome::Computed;
+}
+
 // The re-solve: each iteration switches one line off (the next one on
 // again) and computes the network again from the previous voltages; the
 // ordering and the parameters of everything unchanged are taken as kept.
 void RecomputeAfterSwitching(benchmark::State& state, Network& net) {
   auto work = std::make_unique<LoadFlowWork>();
-  if (!ComputeFromPrevious(net, *work)) {
+  if (!ComputeFirst(net, *work)) {
     state.SkipWithError("the network does not compute");
     return;
   }
@@ -180,20 +190,58 @@ bool ReadLargeCase(Network& net, const std::string& name) {
 }
 
 // The load flow of a large case from a flat start (every node at the
-// reference node's set voltage), to the case's tolerances.
-void BM_LoadFlowLarge(benchmark::State& state, const char* name) {
+// reference node's set voltage), to the case's tolerances, with the
+// supplies' reactive limits as the case gives them (the program's
+// computation) or with none (PNAP Z: what MATPOWER's newtonpf solves, the
+// figure to compare with it).
+void LoadFlowLarge(benchmark::State& state, const char* name, bool limits) {
   auto net = std::make_unique<Network>();
   if (!ReadLargeCase(*net, name)) {
     state.SkipWithError("the case did not read");
     return;
   }
   net->c.start_mode = 'N';
+  if (!limits) net->c.qlimit_mode = 'Z';
+  state.SetLabel(limits ? "reactive limits enforced" : "no reactive limits, as newtonpf");
   LoadFlowFromStart(state, *net);
 }
-BENCHMARK_CAPTURE(BM_LoadFlowLarge, case118, "case118");
-BENCHMARK_CAPTURE(BM_LoadFlowLarge, case1354pegase, "case1354pegase");
-BENCHMARK_CAPTURE(BM_LoadFlowLarge, case2869pegase, "case2869pegase");
-BENCHMARK_CAPTURE(BM_LoadFlowLarge, case9241pegase, "case9241pegase");
+void BM_LoadFlowLarge(benchmark::State& state, const char* name) { LoadFlowLarge(state, name, true); }
+void BM_LoadFlowLargeNoQLimits(benchmark::State& state, const char* name) {
+  LoadFlowLarge(state, name, false);
+}
+#define LARGE_CASE(bm, name) BENCHMARK_CAPTURE(bm, name, #name)->Unit(benchmark::kMicrosecond)
+LARGE_CASE(BM_LoadFlowLarge, case118);
+LARGE_CASE(BM_LoadFlowLarge, case1354pegase);
+LARGE_CASE(BM_LoadFlowLarge, case2869pegase);
+LARGE_CASE(BM_LoadFlowLarge, case9241pegase);
+LARGE_CASE(BM_LoadFlowLargeNoQLimits, case118);
+LARGE_CASE(BM_LoadFlowLargeNoQLimits, case1354pegase);
+LARGE_CASE(BM_LoadFlowLargeNoQLimits, case2869pegase);
+LARGE_CASE(BM_LoadFlowLargeNoQLimits, case9241pegase);
+#undef LARGE_CASE
+
+// A large case computed again and again as it stands, every stage (check,
+// matrix, ordering, load flow), as the Python module's compute() computes
+// it: bench/compute_large.py measures that call on the same case.
+void BM_ComputeLarge(benchmark::State& state, const char* name) {
+  auto net = std::make_unique<Network>();
+  auto work = std::make_unique<LoadFlowWork>();
+  if (!ReadLargeCase(*net, name)) {
+    state.SkipWithError("the case did not read");
+    return;
+  }
+  int iterations = 0;
+  for (auto _ : state) {
+    const ComputeResult r = ComputeNetwork(*net, *work);
+    if (!r.computed()) {
+      state.SkipWithError("the case did not compute");
+      break;
+    }
+    iterations = r.iterations;
+  }
+  state.counters["nr_iterations"] = iterations;
+}
+BENCHMARK_CAPTURE(BM_ComputeLarge, case1354pegase, "case1354pegase");
 
 // Reading the largest case's file, its check, matrix and ordering: what
 // comes before its first load flow.

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -67,7 +68,7 @@ void BM_OutageScreeningLarge(benchmark::State& state, const char* name, int jobs
   src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
   src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf) != ComputeOutcome::Computed) {
+  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the case does not read or compute");
     return;
   }
@@ -99,6 +100,42 @@ BENCHMARK_CAPTURE(BM_OutageScreeningLarge, case1354pegase_1thread, "case1354pega
 BENCHMARK_CAPTURE(BM_OutageScreeningLarge, case1354pegase_allcores, "case1354pegase", 0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The first 50 outages of case1354pegase on one thread: a screening once to
+// size the work for the case, then screenings that must allocate nothing.
+void BM_OutageScreeningLargeSized(benchmark::State& state, const char* name) {
+  auto net = std::make_unique<Network>();
+  BaseDataSources src;
+  src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
+  src.without_types = true;
+  auto lf = std::make_unique<LoadFlowWork>();
+  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
+    state.SkipWithError("the case does not read or compute");
+    return;
+  }
+  auto list = std::make_unique<OutageList>();
+  ListBranchesInService(*net, *list);
+  list->count = std::min(list->count, 50);
+  auto work = std::make_unique<OutageWork>();
+  ScreenOutages(*net, *list, VoltageBand{}, *work);
+  for (auto _ : state) {
+    const long before = bench::AllocationCount();
+    const ScreeningOutcome how = ScreenOutages(*net, *list, VoltageBand{}, *work);
+    if (bench::AllocationCount() != before) {
+      state.SkipWithError("the screening allocated");
+      break;
+    }
+    if (how.end != ScreeningEnd::Screened) {
+      state.SkipWithError("the screening did not run through");
+      break;
+    }
+  }
+  state.counters["outages"] = list->count;
+  state.counters["per_outage"] = benchmark::Counter(
+      list->count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_OutageScreeningLargeSized, case1354pegase, "case1354pegase")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sitcalc

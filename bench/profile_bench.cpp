@@ -105,7 +105,7 @@ void BM_ProfileWeekLarge(benchmark::State& state) {
   src.base_path = std::string(SITCALC_TESTDATA) + "/large/case1354pegase.DAT";
   src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*base, src).error || ComputeNetwork(*base, *lf) != ComputeOutcome::Computed) {
+  if (ReadBaseData(*base, src).error || ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
     state.SkipWithError("the case does not read or compute");
     return;
   }

@@ -1,5 +1,6 @@
 #include "calc/admittance.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,7 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
   const int total = SubBranchCount(net);
   if (static_cast<int>(out.size()) < total) out.resize(total);
   for (int i = 1; i <= total; ++i) {
-    FillBranch(net, i, kFillValues, rec, &net.branch_params);
+    FillNextBranch(net, i, kFillValues, rec, &net.branch_params);
     NoteWindingNodes(net.c, rec);
     if (!rec.in_service) continue;
     out[n++] = ToPiBranch(rec);
@@ -21,31 +22,49 @@ int CollectBranches(Network& net, std::vector<PiBranch>& out) {
 
 namespace {
 
-// Copies into a kept table of the same size allocate nothing.
+// The part of the matrix block the network's nodes use: their rows and the
+// admittance positions of those rows (the tables keep their room beyond).
+struct MatrixInUse {
+  int rows, positions;
+};
+MatrixInUse InUse(const Network& net) {
+  const MatrixBlock& m = net.matrix;
+  const int rows = std::clamp(net.c.NNODES, 0, m.rows());
+  return {rows, std::clamp(m.adm_row[rows] - 1, 0, m.positions())};
+}
+
+// The first n entries; a copy into a kept table with that room allocates
+// nothing.
 template <class T>
-void Keep(const std::vector<T>& from, std::vector<T>& to) {
-  to.assign(from.begin(), from.end());
+void Keep(const std::vector<T>& from, int n, std::vector<T>& to) {
+  to.assign(from.begin(), from.begin() + n);
 }
 
-void KeepMatrix(const MatrixBlock& m, AssembledBranches& kept) {
-  Keep(m.diag_g, kept.diag_g);
-  Keep(m.diag_b, kept.diag_b);
-  Keep(m.off_g, kept.off_g);
-  Keep(m.off_b, kept.off_b);
-  Keep(m.adm_row, kept.adm_row);
-  Keep(m.adm_col, kept.adm_col);
+void KeepMatrix(const Network& net, AssembledBranches& kept) {
+  const MatrixBlock& m = net.matrix;
+  const MatrixInUse use = InUse(net);
+  Keep(m.diag_g, use.rows, kept.diag_g);
+  Keep(m.diag_b, use.rows, kept.diag_b);
+  Keep(m.off_g, use.positions, kept.off_g);
+  Keep(m.off_b, use.positions, kept.off_b);
+  Keep(m.adm_row, use.rows + 1, kept.adm_row);
+  Keep(m.adm_col, use.positions, kept.adm_col);
 }
 
-// Bit for bit: a value that is not a number is the same as itself.
+// The kept table and the first n entries of now, bit for bit: a value that
+// is not a number is the same as itself.
 template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+bool SameBits(const std::vector<T>& kept, const std::vector<T>& now, int n) {
+  return static_cast<int>(kept.size()) == n && std::memcmp(kept.data(), now.data(), kept.size() * sizeof(T)) == 0;
 }
 
-bool SameMatrix(const MatrixBlock& m, const AssembledBranches& kept) {
-  return SameBits(kept.diag_g, m.diag_g) && SameBits(kept.diag_b, m.diag_b) &&
-         SameBits(kept.off_g, m.off_g) && SameBits(kept.off_b, m.off_b) &&
-         SameBits(kept.adm_row, m.adm_row) && SameBits(kept.adm_col, m.adm_col);
+bool SameMatrix(const Network& net, const AssembledBranches& kept) {
+  const MatrixBlock& m = net.matrix;
+  const MatrixInUse use = InUse(net);
+  return SameBits(kept.diag_g, m.diag_g, use.rows) && SameBits(kept.diag_b, m.diag_b, use.rows) &&
+         SameBits(kept.off_g, m.off_g, use.positions) && SameBits(kept.off_b, m.off_b, use.positions) &&
+         SameBits(kept.adm_row, m.adm_row, use.rows + 1) &&
+         SameBits(kept.adm_col, m.adm_col, use.positions);
 }
 
 }  // namespace
@@ -58,14 +77,14 @@ bool AssembleCollectedBranches(Network& net, AssembledBranches& kept, int count)
   kept.count = -1;
   if (!AssembleAdmittance(net, kept.branch.data(), count, kept.work)) return false;
   kept.count = count;
-  KeepMatrix(net.matrix, kept);
+  KeepMatrix(net, kept);
   return true;
 }
 
 const AssembledBranches& BranchesOfMatrix(Network& net, AssembledBranches& kept) {
-  if (kept.count >= 0 && SameMatrix(net.matrix, kept)) return kept;
+  if (kept.count >= 0 && SameMatrix(net, kept)) return kept;
   kept.count = CollectBranches(net, kept.branch);
-  KeepMatrix(net.matrix, kept);
+  KeepMatrix(net, kept);
   return kept;
 }
 

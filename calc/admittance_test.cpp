@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +35,33 @@ TEST(Admittance, ParallelBranchesShareOnePositionPair) {
   EXPECT_DOUBLE_EQ(m.off_b[1], 2 * l.b_series);
   EXPECT_DOUBLE_EQ(m.diag_b[0], 2 * (l.b_series + l.b1));
   EXPECT_DOUBLE_EQ(m.diag_g[1], 2 * l.g + t.branches[2].g);
+}
+
+// The matrix kept with its branches is the part the nodes use, however much
+// room the matrix block has grown to (an ordering of a larger structure
+// leaves it larger): keeping it again for the next structure copies counts
+// and allocates nothing; the same matrix is still known as the kept one.
+TEST(Admittance, KeptMatrixIsThePartTheNodesUse) {
+  SmallNetwork t;
+  const int a = t.AddNode("A", 0, 0), b = t.AddNode("B", 1, 0), c = t.AddNode("C", 1, 0);
+  t.MakeSupply(a, 1.0, -9999, 9999, 0, 0);
+  t.SetReference(a);
+  t.AddLine(a, b, 2, 8, 40);
+  t.AddLine(b, c, 4, 10);
+  t.net->matrix.Reserve(500, 4000);
+  AssembledBranches kept;
+  std::copy(t.branches.begin(), t.branches.end(), kept.branch.begin());
+  ASSERT_TRUE(AssembleCollectedBranches(*t.net, kept, 2));
+  EXPECT_EQ(kept.diag_g.size(), 3u);
+  EXPECT_EQ(kept.diag_b.size(), 3u);
+  EXPECT_EQ(kept.adm_row.size(), 4u);
+  for (const std::vector<double>* v : {&kept.off_g, &kept.off_b}) EXPECT_EQ(v->size(), 4u);
+  EXPECT_EQ(kept.adm_col.size(), 4u);
+  EXPECT_EQ(&BranchesOfMatrix(*t.net, kept), &kept);
+  EXPECT_EQ(kept.count, 2);
+  t.net->matrix.off_b[1] += 1.0;  // another matrix: collected again from the network
+  BranchesOfMatrix(*t.net, kept);
+  EXPECT_EQ(kept.off_b[1], t.net->matrix.off_b[1]);
 }
 
 // Parallel branches met in any order, between others: each pair keeps the

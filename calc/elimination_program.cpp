@@ -8,10 +8,20 @@ namespace sitcalc {
 namespace {
 
 // The factor pattern while the program is recorded: neighbour per position
-// (0 free), rows as the matrix block gives them.
+// (0 free), rows as the matrix block gives them, and the block each
+// position holds (numbered as they come, -1 none yet).
 struct FactorPattern {
   const MatrixBlock& m;
   std::vector<int32_t>& col;  // as the matrix block holds its factor structure
+  std::vector<int>& held;
+  int blocks = 0;
+
+  // The block at position k; a new one when the position holds none.
+  int BlockAt(int k) {
+    if (held[k] < 0) held[k] = blocks++;
+    return held[k];
+  }
+  int NewBlockAt(int k) { return held[k] = blocks++; }
 
   int First(int node) const { return m.fac_row[node - 1] - 1; }
   int Last(int node) const { return m.fac_row[node] - 1; }
@@ -97,7 +107,7 @@ void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, Elimination
       const int k = m.adm_col[p];
       if (!InComputation(in, k)) continue;
       pat.col[slot] = k;
-      pg.jacobian[pg.n_jacobian++] = {i - 1, k - 1, p, slot};
+      pg.jacobian[pg.n_jacobian++] = {i - 1, k - 1, p, pat.NewBlockAt(slot)};
       ++slot;
     }
   }
@@ -109,7 +119,7 @@ void RecordJacobian(const EliminationInputs& in, FactorPattern& pat, Elimination
 // free position or a store is full.
 bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_lower,
                 int& next_target) {
-  const int lower_room = static_cast<int>(pg.upper_pos.size());
+  const int lower_room = static_cast<int>(pg.upper_node.size());
   const int target_room = static_cast<int>(pg.target.size());
   if (p < 1 || p >= static_cast<int>(pat.m.fac_row.size())) return false;
   EliminationStep& st = pg.step[pg.n_steps++];
@@ -123,25 +133,25 @@ bool RecordStep(FactorPattern& pat, int p, EliminationProgram& pg, int& next_low
     if (c == 0) continue;
     const int at = pat.Find(c, p);
     if (at < 0 || next_lower >= lower_room) return false;
-    pg.upper_pos[next_lower] = kc;
+    pg.upper_block[next_lower] = pat.BlockAt(kc);
     pg.upper_node[next_lower] = c - 1;
-    pg.lower_pos[next_lower] = at;
+    pg.lower_block[next_lower] = pat.BlockAt(at);
     pat.col[at] = 0;
     for (int km = first; km < last; ++km) {
       const int mm = pat.col[km];
       if (mm == 0) continue;
-      if (next_target >= target_room) return false;
-      EliminationTarget& t = pg.target[next_target++];
-      t = {kDiagonalTarget, false};
       if (mm == c) continue;
-      int pos = pat.Find(c, mm);
-      if (pos < 0) {
-        pos = pat.LastFree(c);
-        if (pos < 0) return false;
-        pat.col[pos] = mm;
-        t.fresh = true;
+      if (next_target >= target_room) return false;
+      int& t = pg.target[next_target++];
+      const int pos = pat.Find(c, mm);
+      if (pos >= 0) {
+        t = pat.BlockAt(pos);
+        continue;
       }
-      t.pos = pos;
+      const int free = pat.LastFree(c);
+      if (free < 0) return false;
+      pat.col[free] = mm;
+      t = pg.fill[pg.n_fills++] = pat.NewBlockAt(free);
     }
     st.last = ++next_lower;
   }
@@ -161,9 +171,30 @@ void SizeStores(const EliminationInputs& in, EliminationProgram& pg) {
     blocks += length;
     products += length * length;
   }
-  for (std::vector<int>* v : {&pg.upper_pos, &pg.upper_node, &pg.lower_pos})
+  for (std::vector<int>* v : {&pg.upper_node, &pg.upper_block, &pg.lower_block})
     if (v->size() < blocks) v->resize(blocks);
-  if (pg.target.size() < products) pg.target.resize(products);
+  for (std::vector<int>* v : {&pg.target, &pg.fill})
+    if (v->size() < products) v->resize(products);
+}
+
+// Gives each block its slot: block e of the pivot rows slot e, the
+// multiplier met with it n_blocks + e, any other block one after them; the
+// Jacobian entries and the targets then name slots.
+void AssignSlots(int blocks, int pivot_row_blocks, int targets, EliminationProgram& pg) {
+  std::vector<int>& slot = pg.slot_of_block;
+  if (static_cast<int>(slot.size()) < blocks) slot.resize(static_cast<std::size_t>(blocks));
+  std::fill_n(slot.begin(), blocks, -1);
+  pg.n_blocks = pivot_row_blocks;
+  for (int e = 0; e < pg.n_blocks; ++e) {
+    slot[pg.upper_block[e]] = e;
+    slot[pg.lower_block[e]] = pg.n_blocks + e;
+  }
+  pg.n_slots = 2 * pg.n_blocks;
+  for (int b = 0; b < blocks; ++b)
+    if (slot[b] < 0) slot[b] = pg.n_slots++;
+  for (int n = 0; n < pg.n_jacobian; ++n) pg.jacobian[n].slot = slot[pg.jacobian[n].slot];
+  for (int t = 0; t < targets; ++t) pg.target[t] = slot[pg.target[t]];
+  for (int f = 0; f < pg.n_fills; ++f) pg.fill[f] = slot[pg.fill[f]];
 }
 
 void Record(const Network& net, EliminationProgram& pg) {
@@ -172,18 +203,22 @@ void Record(const Network& net, EliminationProgram& pg) {
   // Positions beyond n_factor keep what the matrix block holds there: a
   // program read from them is not kept for another run.
   pg.final_fac_col.assign(m.fac_col.begin(), m.fac_col.end());
-  FactorPattern pat{m, pg.final_fac_col};
+  if (pg.held_block.size() < pg.final_fac_col.size()) pg.held_block.resize(pg.final_fac_col.size());
+  std::fill(pg.held_block.begin(), pg.held_block.end(), -1);
+  FactorPattern pat{m, pg.final_fac_col, pg.held_block};
   std::fill_n(pat.col.begin(), std::clamp(m.n_factor, 0, m.positions()), 0);
   pg.reusable = WithinItsNodes(in) && m.fac_row[in.nnodes] - 1 <= m.n_factor;
   pg.jacobian.resize(std::max(pg.jacobian.size(), pat.col.size()));
   RecordJacobian(in, pat, pg);
   SizeStores(in, pg);
   pg.n_steps = 0;
+  pg.n_fills = 0;
   pg.feasible = in.neq <= m.rows();
   pg.step.resize(std::max<std::size_t>(pg.step.size(), std::max(in.neq, 0)));
   int next_lower = 0, next_target = 0;
   for (int s = 0; s < in.neq && pg.feasible; ++s)
     pg.feasible = RecordStep(pat, m.order[s], pg, next_lower, next_target);
+  AssignSlots(pat.blocks, next_lower, next_target, pg);
   pg.valid = true;
 }
 
@@ -194,10 +229,13 @@ EliminationProgram::EliminationProgram()
     // rows of at most kMaxCompNodes - 1 blocks.
     : jacobian(kMaxOffDiag),
       step(kMaxCompNodes),
-      upper_pos(kMaxOffDiag),
       upper_node(kMaxOffDiag),
-      lower_pos(kMaxOffDiag),
       target(kMaxOffDiag * (kMaxCompNodes - 1)),
+      fill(kMaxOffDiag * (kMaxCompNodes - 1)),
+      held_block(kMaxOffDiag),
+      upper_block(kMaxOffDiag),
+      lower_block(kMaxOffDiag),
+      slot_of_block(kMaxOffDiag * kMaxCompNodes),
       final_fac_col(kMaxOffDiag) {
   for (std::vector<int32_t>* v : {&from.adm_row, &from.fac_row, &from.order}) v->reserve(kOrderSlots);
   from.adm_col.reserve(kMaxOffDiag);

@@ -2,10 +2,9 @@
 // The elimination program of the load flow: the block elimination in the
 // prepared order run once on the structure alone, recorded as indices.
 // For every block of the Jacobian taken from the admittance matrix it holds
-// the factor position the block goes to; for every elimination step the
-// positions and nodes of the pivot row, the position of each multiplier and
-// the target of each product (a factor position, a fill-in created there,
-// or a diagonal block). The numeric factorisation and solve follow it
+// the slot the block goes to; for every elimination step the nodes of the
+// pivot row, the target of each product with another block of the row (a
+// block or a fill-in created there) and the fill-ins, which start at zero. The numeric factorisation and solve follow it
 // without searching the factor rows, in the same order of operations.
 //
 // The program is derived from the matrix block (admittance and factor
@@ -21,7 +20,7 @@
 namespace sitcalc {
 
 // One off-diagonal block of the Jacobian: rows of node i towards node k
-// (0-based), from admittance position adm into factor position slot.
+// (0-based), from admittance position adm into the block of that slot.
 struct JacobianEntry {
   int i, k, adm, slot;
 };
@@ -34,14 +33,6 @@ struct EliminationStep {
   int target_first;
 };
 
-// Where a product goes: factor position pos, cleared first when the product
-// creates the fill-in there; pos kDiagonalTarget for the diagonal block of
-// the multiplier's node.
-inline constexpr int kDiagonalTarget = -1;
-struct EliminationTarget {
-  int pos;
-  bool fresh;
-};
 
 // What a program is derived from: the counts, the structure in use (row
 // pointers of the nodes, admittance positions of their rows, the order of
@@ -63,15 +54,32 @@ struct EliminationProgram {
   int n_steps = 0;
   std::vector<EliminationStep> step;
   // Per block of a pivot row, in elimination order (one lower factor each):
-  // its factor position, its node (0-based), and the position of the block
-  // of that node's row towards the pivot (the multiplier). Each multiplier
-  // meets every block of its pivot row once: its targets in that order.
-  // The stores are sized by counting the factor rows of the pivots (a row
-  // of L positions holds at most L blocks): made with room for any network
-  // the fixed tables hold, they grow with a structure that needs more and
-  // never shrink.
-  std::vector<int> upper_pos, upper_node, lower_pos;
-  std::vector<EliminationTarget> target;
+  // its node (0-based). Each multiplier meets every block of its pivot row
+  // once: its product with its own block goes to the diagonal block of its
+  // node, the products with the others to the slots of its targets, in the
+  // order of the row. The stores are sized by counting the factor rows of
+  // the pivots (a row of L positions holds at most L blocks): made with
+  // room for any network the fixed tables hold, they grow with a structure
+  // that needs more and never shrink.
+  std::vector<int> upper_node;
+  std::vector<int> target;
+  // The slots of the fill-ins (n_fills of them): zero before the
+  // elimination.
+  int n_fills = 0;
+  std::vector<int> fill;
+  // Where the numeric work keeps the blocks (its slots, not factor
+  // positions): block e of the pivot rows at slot e, the block of its
+  // node's row towards the pivot (the multiplier) at slot n_blocks + e,
+  // so that the elimination and the solve read them one after the other;
+  // a block that ends as neither (a structure not consistent) after them.
+  // A factor position that a multiplier frees and a fill-in takes again
+  // has a slot for each.
+  int n_blocks = 0;
+  int n_slots = 0;
+  // While the program is recorded: the block each factor position holds
+  // and, per block of a pivot row, the blocks met there (numbered as they
+  // come, then given their slots).
+  std::vector<int> held_block, upper_block, lower_block, slot_of_block;
   // The neighbour of each factor position after the elimination (the
   // matrix block keeps it as the factor structure of the last run), as
   // many as the matrix block has positions.

@@ -36,8 +36,9 @@ TEST(EliminationProgram, StoresGrowToWhatTheStructureNeeds) {
   PrepareEliminationProgram(*t.net, in_service, *full);
   ASSERT_TRUE(full->feasible);
   auto grown = std::make_unique<EliminationProgram>();
-  for (auto* v : {&grown->upper_pos, &grown->upper_node, &grown->lower_pos}) v->clear();
+  for (auto* v : {&grown->upper_node, &grown->upper_block, &grown->lower_block}) v->clear();
   grown->target.clear();
+  grown->fill.clear();
   PrepareEliminationProgram(*t.net, in_service, *grown);
   ASSERT_TRUE(grown->feasible);
   ASSERT_EQ(grown->n_steps, full->n_steps);
@@ -45,17 +46,13 @@ TEST(EliminationProgram, StoresGrowToWhatTheStructureNeeds) {
   const int blocks = last.last;
   int products = 0;
   for (int s = 0; s < grown->n_steps; ++s)
-    products += (grown->step[s].last - grown->step[s].first) * (grown->step[s].last - grown->step[s].first);
+    products += (grown->step[s].last - grown->step[s].first) * (grown->step[s].last - grown->step[s].first - 1);
   EXPECT_GE(static_cast<int>(grown->target.size()), products);
-  for (int e = 0; e < blocks; ++e) {
-    EXPECT_EQ(grown->upper_pos[e], full->upper_pos[e]);
-    EXPECT_EQ(grown->upper_node[e], full->upper_node[e]);
-    EXPECT_EQ(grown->lower_pos[e], full->lower_pos[e]);
-  }
-  for (int k = 0; k < products; ++k) {
-    EXPECT_EQ(grown->target[k].pos, full->target[k].pos);
-    EXPECT_EQ(grown->target[k].fresh, full->target[k].fresh);
-  }
+  EXPECT_EQ(grown->n_slots, full->n_slots);
+  for (int e = 0; e < blocks; ++e) EXPECT_EQ(grown->upper_node[e], full->upper_node[e]);
+  for (int k = 0; k < products; ++k) EXPECT_EQ(grown->target[k], full->target[k]);
+  ASSERT_EQ(grown->n_fills, full->n_fills);
+  for (int f = 0; f < grown->n_fills; ++f) EXPECT_EQ(grown->fill[f], full->fill[f]);
 }
 
 }  // namespace

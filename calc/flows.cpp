@@ -2,16 +2,9 @@
 
 #include <cmath>
 
-#include "model/scratch_table.h"
-
 namespace sitcalc {
 
 namespace {
-
-// A node voltage in rectangular form, per unit.
-struct Phasor {
-  double e = 0, f = 0;
-};
 
 Phasor ToPhasor(double u, double th) { return {u * std::cos(th), u * std::sin(th)}; }
 
@@ -108,12 +101,14 @@ void Evaluate(const Network& net, const BranchInput& in, Voltage voltage, Branch
   EvaluateTerminals(net, in, out);
 }
 
-// The phasors of all computational nodes, each taken once.
+// The phasors of all computational nodes, each taken once, in the table's
+// store for them.
 struct NodePhasors {
-  ScratchTable<Phasor, kMaxCompNodes + 1> at;
+  const WorkArray<Phasor, kMaxCompNodes + 1>& at;
 
-  explicit NodePhasors(const Network& net) : at(net.node_slots() + 1) {
-    for (int i = 1; i <= net.node_slots(); ++i) at[i] = ToPhasor(net.node(i).U, net.node(i).angle);
+  NodePhasors(const Network& net, WorkArray<Phasor, kMaxCompNodes + 1>& store) : at(store) {
+    store.Reserve(net.node_slots() + 1);
+    for (int i = 1; i <= net.node_slots(); ++i) store[i] = ToPhasor(net.node(i).U, net.node(i).angle);
   }
   Phasor operator()(int node) const { return at[node]; }
 };
@@ -132,7 +127,7 @@ void ComputeAllFlows(const Network& net, FlowTable& table) {
   table.line_in.Reserve(table.n_lines), table.line.Reserve(table.n_lines);
   table.trafo2_in.Reserve(table.n_trafo2), table.trafo2.Reserve(table.n_trafo2);
   table.trafo3_in.Reserve(table.n_trafo3), table.trafo3.Reserve(table.n_trafo3);
-  const NodePhasors phasors(net);
+  const NodePhasors phasors(net, table.node_phasor);
   const auto voltage = [&phasors](int node) { return phasors(node); };
   BranchRecord rec;
   for (int k = 1; k <= table.n_lines; ++k) {

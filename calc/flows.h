@@ -74,6 +74,11 @@ void EvaluateBranch(const Network& net, const BranchInput& in, BranchResult& out
 // evaluated. Switched-off branches keep in_service false and zero flows.
 // (Inline for the classic slots; ComputeAllFlows grows it for a larger
 // network.)
+// A node voltage in rectangular form, per unit.
+struct Phasor {
+  double e = 0, f = 0;
+};
+
 struct FlowTable {
   WorkArray<BranchInput, kMaxLines> line_in;
   WorkArray<BranchResult, kMaxLines> line;
@@ -82,6 +87,9 @@ struct FlowTable {
   WorkArray<BranchInput, kMaxTrafo3> trafo3_in;
   WorkArray<BranchResult, kMaxTrafo3> trafo3;
   int n_lines = 0, n_trafo2 = 0, n_trafo3 = 0;
+  // The voltages of the computational nodes (index node) the last filling
+  // took, each node's once.
+  WorkArray<Phasor, kMaxCompNodes + 1> node_phasor;
 };
 
 // Fills the input of one element from the branch working record.

@@ -78,7 +78,7 @@ void NormalisePivotRow(LoadFlowWork& w, const EliminationStep& st) {
   const double dh = w.node[pi].dh, dj = w.node[pi].dj, dl = w.node[pi].dl;
   for (int e = st.first; e < st.last; ++e) {
     const bool cu = w.node[pg.upper_node[e]].has_u;
-    Block2F& b = w.off[pg.upper_pos[e]];
+    Block2F& b = w.off[e];
     if (pu && cu) {
       NormaliseFullBlock(b, dh, dj, dl);
       continue;
@@ -100,39 +100,46 @@ Float4 Product(Float4 mul, Float4 u) {
          __builtin_shufflevector(mul, mul, 1, 1, 3, 3) * __builtin_shufflevector(u, u, 2, 3, 2, 3);
 }
 
+// The products of multiplier m with the pivot-row blocks [first, last),
+// taken from the blocks of their targets.
+const int* SubtractProducts(LoadFlowWork& w, Float4 m, int first, int last, const int* target) {
+  Block2F* off = w.off.data();
+  for (int em = first; em < last; ++em, ++target) {
+    Block2F& tb = off[*target];
+    SetComponents(tb, Components(tb) - Product(m, Components(off[em])));
+  }
+  return target;
+}
+
 }  // namespace
 
 bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
   std::copy(pg.final_fac_col.begin(), pg.final_fac_col.end(), net.matrix.fac_col.begin());
   if (!pg.feasible) return false;
+  for (int f = 0; f < pg.n_fills; ++f) w.off[pg.fill[f]] = Block2F{};
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
     const int pi = st.pivot;
     NormalisePivotRow(w, st);
     const double dn = w.node[pi].dn;  // zero without a magnitude variable
-    const EliminationTarget* target = pg.target.data() + st.target_first;
+    const int* target = pg.target.data() + st.target_first;
     for (int e = st.first; e < st.last; ++e) {
-      const int c = pg.upper_node[e];
-      const Block2F a = w.off[pg.lower_pos[e]];
+      NodeWork& c = w.node[pg.upper_node[e]];
+      const Block2F a = w.off[pg.n_blocks + e];
       // Without a magnitude variable of the pivot a.n is zero, without one
       // of c a.j and a.l are: the multiplier has zeros there.
       const Float2 nl = Narrowed(Widened(a.n, a.l) - dn * Widened(a.h, a.j));
       const Block2F mul{a.h, nl[0], a.j, nl[1]};
       const Float4 m = Components(mul);
-      for (int em = st.first; em < st.last; ++em, ++target) {
-        const Float4 p = Product(m, Components(w.off[pg.upper_pos[em]]));
-        if (target->pos == kDiagonalTarget) {
-          w.node[c].dh -= p[0];
-          w.node[c].dn -= p[1];
-          w.node[c].dj -= p[2];
-          w.node[c].dl -= p[3];
-          continue;
-        }
-        Block2F& tb = w.off[target->pos];
-        SetComponents(tb, (target->fresh ? Float4{} : Components(tb)) - p);
-      }
-      w.lower[e] = mul;
+      target = SubtractProducts(w, m, st.first, e, target);
+      const Float4 p = Product(m, Components(w.off[e]));
+      c.dh -= p[0];
+      c.dn -= p[1];
+      c.dj -= p[2];
+      c.dl -= p[3];
+      target = SubtractProducts(w, m, e + 1, st.last, target);
+      w.off[pg.n_blocks + e] = mul;
     }
   }
   return true;
@@ -141,10 +148,9 @@ bool FactoriseJacobian(Network& net, LoadFlowWork& w) {
 void SolveCorrections(LoadFlowWork& w) {
   const EliminationProgram& pg = w.program;
   NodeWork* node = w.node.data();
-  const Block2F* lower = w.lower.data();
   const Block2F* off = w.off.data();
+  const Block2F* lower = off + pg.n_blocks;
   const int* upper_node = pg.upper_node.data();
-  const int* upper_pos = pg.upper_pos.data();
   for (int s = 0; s < pg.n_steps; ++s) {
     const EliminationStep& st = pg.step[s];
     NodeWork& p = node[st.pivot];
@@ -165,7 +171,7 @@ void SolveCorrections(LoadFlowWork& w) {
     float x1 = p.dp, x2 = p.dq;
     for (int e = st.first; e < st.last; ++e) {
       const NodeWork& c = node[upper_node[e]];
-      const Block2F& u = off[upper_pos[e]];
+      const Block2F& u = off[e];
       // du of a node without a magnitude variable is zero.
       x1 -= u.h * c.dtheta + u.n * c.du;
       x2 -= u.j * c.dtheta + u.l * c.du;

@@ -402,6 +402,9 @@ bool ReferenceUsable(Network& net) {
   return true;
 }
 
+// How many lower factors the elimination program has room for.
+int LowerFactorRoom(const LoadFlowWork& w) { return static_cast<int>(w.program.upper_node.size()); }
+
 // Next: solve and update; Again: evaluate again at the same voltages (the
 // supplies' states may change there); Done: converged; Stop: failed.
 enum class Step { Next, Again, Done, Stop };
@@ -468,8 +471,8 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
       if (!FactoriseJacobian(net, w)) {
         ShowMessage(net, 3, kToScreen | kToReport,
                     Format("('PREKROCEN ROZSAH V OPTEL ',4I8)",
-                           {net.matrix.n_factor, net.matrix.positions(), w.lower.size(),
-                            w.lower.size()})
+                           {net.matrix.n_factor, net.matrix.positions(), LowerFactorRoom(w),
+                            LowerFactorRoom(w)})
                         .first_line(),
                     {MessageCode::FactorisationRange});
         return ComputeOutcome::DataError;
@@ -509,7 +512,6 @@ void LoadFlowWork::Reserve(const Network& net) {
   node_data.Reserve(n);
   node_figures.Reserve(n);
   iterate.Reserve(n);
-  off.Reserve(net.matrix.positions());
   saved_delivery.Reserve(Slots(net.deliveries));
   saved_source_state.Reserve(Slots(net.supplies));
   hold.switches.Reserve(Slots(net.supplies));
@@ -520,7 +522,7 @@ void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
   w.Reserve(net);
   for (int i = 1; i <= w.in_service.size(); ++i) w.in_service[i - 1] = NodeInComputation(net, i);
   PrepareEliminationProgram(net, w.in_service.data(), w.program);
-  w.lower.Reserve(static_cast<int>(w.program.upper_pos.size()));
+  w.off.Reserve(w.program.n_slots);
 }
 
 ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {

@@ -89,13 +89,10 @@ struct LoadFlowWork {
   // the right-hand sides and solution, whether it has a magnitude variable,
   // the cos and sin of its angle.
   WorkArray<NodeWork, kMaxCompNodes> node;
-  // Jacobian diagonal blocks per computational node (index node - 1).
-  // Off-diagonal blocks per factor position (index position - 1); after the
-  // factorisation the normalised upper rows.
-  WorkArray<Block2F, kMaxOffDiag> off;
-  // Lower factors (multipliers), one per block of a pivot row of the
-  // elimination program, in its order (as many as the program has room for).
-  WorkArray<Block2F, kMaxOffDiag> lower;
+  // Off-diagonal blocks in the slots of the elimination program; after the
+  // factorisation the normalised upper rows and in place of the blocks they
+  // come from the lower factors (multipliers), one per block of a pivot row.
+  WorkArray<Block2F, 2 * kMaxOffDiag> off;
   // The last ordering with its structure (a re-solve of the same structure
   // takes it as it is).
   KeptOrdering ordering;

@@ -72,9 +72,8 @@ void CountCutOff(const Network& base, const Network& net, OutageResult& r) {
 
 // The voltages and the loadings (a three-winding transformer at its most
 // loaded winding) of the computed outage, from its branch flows.
-void Measure(Network& net, VoltageBand band, FlowTable& flows, OutageResult& r) {
+void Measure(Network& net, VoltageBand band, FlowTable& flows, BranchRows& rows, OutageResult& r) {
   ComputeAllFlows(net, flows);
-  BranchRows rows;
   ListBranchRows(flows, rows);
   NetworkMeasures m;
   MeasureVoltages(net, band, m);
@@ -180,7 +179,7 @@ bool WarmStepMayFail(ComputeOutcome o) {
 // One outage alone in the given area.
 void ComputeOutageIn(const Network& base, const BaseStructure& structure, OutageElement e,
                      VoltageBand band, Network& net, LoadFlowWork& lf, FlowTable& flows,
-                     OtherStructure& other, OutageResult& r) {
+                     BranchRows& rows, OtherStructure& other, OutageResult& r) {
   r = OutageResult{};
   r.element = e;
   ComputeResult computed = ComputeOutageCopy(base, structure, e, true, net, lf, other);
@@ -191,7 +190,7 @@ void ComputeOutageIn(const Network& base, const BaseStructure& structure, Outage
   CountCutOff(base, net, r);
   if (!computed.computed()) return;
   r.computed = true;
-  Measure(net, band, flows, r);
+  Measure(net, band, flows, rows, r);
 }
 
 // The screening's progress watcher told of the outages finished, with the
@@ -274,7 +273,8 @@ const Name9& BranchElementName(const Network& net, ElementKind kind, int index) 
 
 void ComputeOutage(const Network& base, OutageElement e, VoltageBand band, OutageWork& work,
                    OutageResult& r) {
-  ComputeOutageIn(base, work.base_structure, e, band, work.net, work.lf, work.flows, work.other, r);
+  ComputeOutageIn(base, work.base_structure, e, band, work.net, work.lf, work.flows, work.rows,
+                  work.other, r);
 }
 
 ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, VoltageBand band,
@@ -299,9 +299,9 @@ ScreeningOutcome ScreenOutages(const Network& base, const OutageList& list, Volt
     const OutageElement e = list.element[k];
     if (area == 0)
       return ComputeOutageIn(base, work.base_structure, e, band, work.net, work.lf, work.flows,
-                             work.other, r);
+                             work.rows, work.other, r);
     OutageArea& a = *work.more_areas[area - 1];
-    ComputeOutageIn(base, work.base_structure, e, band, a.net, a.lf, a.flows, a.other, r);
+    ComputeOutageIn(base, work.base_structure, e, band, a.net, a.lf, a.flows, a.rows, a.other, r);
   };
   ProgressWatch watch(base, list, progress);
   work.count = ComputeCases(list.count, threads, compute, progress != nullptr ? &watch : nullptr);

@@ -119,6 +119,7 @@ struct OutageArea {
   Network net;                   // the outage being computed
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
+  BranchRows rows;               // their rows
   OtherStructure other;
 };
 
@@ -126,6 +127,7 @@ struct OutageWork {
   Network net;                   // the outage being computed (the first thread's area)
   LoadFlowWork lf;
   FlowTable flows;               // its branch flows, as the results report has them
+  BranchRows rows;               // their rows
   OtherStructure other;
   std::vector<OutageResult> result = std::vector<OutageResult>(kMaxOutages);
   int count = 0;                 // results held, in the order of the list

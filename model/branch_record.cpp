@@ -130,42 +130,95 @@ void FillPrintedTwoEnded(const Network& net, BranchRecord& rec) {
 
 // ---- fictitious node numbering ----------------------------------------------
 
-int LineFictitiousNode(const Network& net, int k) {
-  if (k < 1 || k > Slots(net.lines) || !OneSided(net.line(k).STAV)) return 0;
+namespace {
+
+// The fictitious nodes element k of its kind opens (1..Slots of its table):
+// one for a line or transformer switched on at one end, one per open
+// winding of a three-winding transformer.
+int OpenEndsOf(const Network& net, BranchKind kind, int k) {
+  switch (kind) {
+    case BranchKind::Line: return OneSided(net.line(k).STAV);
+    case BranchKind::Trafo2: return OneSided(net.trafo2(k).STAV);
+    case BranchKind::Trafo3: return OpenWindings(net.trafo3(k).STAV);
+  }
+  return 0;
+}
+
+// Those of the elements of its kind before element k.
+int OpenEndsBefore(const Network& net, BranchKind kind, int k) {
   int before = 0;
-  for (int i = 1; i < k; ++i) before += OneSided(net.line(i).STAV);
+  for (int i = 1; i < k; ++i) before += OpenEndsOf(net, kind, i);
+  return before;
+}
+
+// The same for a filling of element k alone: counted only when the element
+// opens an end itself and needs them (-1 otherwise).
+int OpenEndsBeforeIfOpen(const Network& net, BranchKind kind, int k) {
+  return OpenEndsOf(net, kind, k) > 0 ? OpenEndsBefore(net, kind, k) : -1;
+}
+
+// The same in a walk over the elements in order: from the record of the
+// element before, when it is that one and counted them.
+int OpenEndsBefore(const Network& net, BranchKind kind, int k, const BranchRecord& previous) {
+  if (previous.kind == kind && previous.element == k - 1 && previous.open_before >= 0 && k > 1)
+    return previous.open_before + OpenEndsOf(net, kind, k - 1);
+  return OpenEndsBefore(net, kind, k);
+}
+
+int LineFictitiousNode(const Network& net, int k, int before) {
+  if (k < 1 || k > Slots(net.lines) || !OneSided(net.line(k).STAV)) return 0;
   return net.c.NUZ + before + 1;
 }
 
-int TransformerFictitiousNode(const Network& net, int k) {
+int TransformerFictitiousNode(const Network& net, int k, int before) {
   if (k < 1 || k > Slots(net.trafo2s) || !OneSided(net.trafo2(k).STAV)) return 0;
-  int before = 0;
-  for (int i = 1; i < k; ++i) before += OneSided(net.trafo2(i).STAV);
   return net.c.NUZ + net.c.n_fict_lines + before + 1;
 }
 
-int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
+int ThreeWindingFictitiousNode(const Network& net, int k, int w, int before) {
   if (k < 1 || k > Slots(net.trafo3s) || w < 1 || w > 3) return 0;
   const int stav = net.trafo3(k).STAV;
   if (OpenWindings(stav) == 0 || (stav & kWindingBit[w - 1]) != 0) return 0;
   int base = net.c.NUZ + net.c.n_fict_lines + net.c.n_fict_trafo2 + net.c.n_fict_reserved[0] +
-             net.c.n_fict_reserved[1];
-  for (int i = 1; i < k; ++i) base += OpenWindings(net.trafo3(i).STAV);
+             net.c.n_fict_reserved[1] + before;
   for (int v = 0; v < w - 1; ++v) base += (stav & kWindingBit[v]) == 0;
   return base + 1;
 }
 
+}  // namespace
+
+int LineFictitiousNode(const Network& net, int k) {
+  if (k < 1 || k > Slots(net.lines)) return 0;
+  return LineFictitiousNode(net, k, OpenEndsBeforeIfOpen(net, BranchKind::Line, k));
+}
+
+int TransformerFictitiousNode(const Network& net, int k) {
+  if (k < 1 || k > Slots(net.trafo2s)) return 0;
+  return TransformerFictitiousNode(net, k, OpenEndsBeforeIfOpen(net, BranchKind::Trafo2, k));
+}
+
+int ThreeWindingFictitiousNode(const Network& net, int k, int w) {
+  if (k < 1 || k > Slots(net.trafo3s)) return 0;
+  return ThreeWindingFictitiousNode(net, k, w, OpenEndsBeforeIfOpen(net, BranchKind::Trafo3, k));
+}
+
 // ---- fill operations ------------------------------------------------------------
 
-void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec,
-                    BranchParamMemo* keep) {
+namespace {
+
+// The fillings with the open ends before the element counted, or -1 when
+// the element opens none (rec keeps the count for the next element of a
+// walk).
+void FillLine(const Network& net, int k, char mode, int before, BranchRecord& rec,
+              BranchParamMemo* keep) {
   const Line& ln = net.line(k);
   rec.kind = BranchKind::Line;
   rec.element = static_cast<int32_t>(k);
+  rec.open_before = before;
   rec.name = ln.name;
   rec.print_selected = net.selection.line[k - 1] != 0;
-  FillTwoEnded(net, mode, ln.STAV, ln.saved_state, ln.from, ln.to, LineFictitiousNode(net, k),
-               rec);
+  FillTwoEnded(net, mode, ln.STAV, ln.saved_state, ln.from, ln.to,
+               LineFictitiousNode(net, k, before), rec);
   if (!IsParameterMode(mode)) return;
   const bool typed = ln.type > 0 && ln.type <= ClampCount(net.c.n_line_types, Slots(net.line_types));
   SetTypeName(rec, ln.type, typed ? &net.line_type(ln.type).name : nullptr);
@@ -173,23 +226,22 @@ void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec,
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
 
-void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec,
-                           BranchParamMemo* keep) {
+void FillTransformer(const Network& net, int k, char mode, int before, BranchRecord& rec,
+                     BranchParamMemo* keep) {
   const Trafo2& tr = net.trafo2(k);
   rec.kind = BranchKind::Trafo2;
   rec.element = static_cast<int32_t>(k);
+  rec.open_before = before;
   rec.name = tr.name;
   rec.print_selected = net.selection.trafo2[k - 1] != 0;
   FillTwoEnded(net, mode, tr.STAV, tr.saved_state, tr.from, tr.to,
-               TransformerFictitiousNode(net, k), rec);
+               TransformerFictitiousNode(net, k, before), rec);
   if (!IsParameterMode(mode)) return;
   const bool typed = tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo2_types, Slots(net.trafo2_types));
   SetTypeName(rec, tr.type, typed ? &net.trafo2_type(tr.type).name : nullptr);
   TwoWindingParameters(net, k, rec, keep);
   if (mode == kFillShow) FillPrintedTwoEnded(net, rec);
 }
-
-namespace {
 
 // Area of winding w for the reports: its node's, or for an open winding
 // that of the first other winding that is connected (else the last other).
@@ -204,7 +256,7 @@ int8_t WindingArea(const NodeTable& nodes, const Trafo3& tr, int used, bool has_
 
 // The windings of the transformer: everything that does not depend on the
 // selected sub-branch and winding.
-void FillThreeWindingTopology(const Network& net, const Trafo3& tr, int k, char mode,
+void FillThreeWindingTopology(const Network& net, const Trafo3& tr, int k, char mode, int before,
                               BranchRecord& rec) {
   const NodeTable nodes(net);
   bool own = true;
@@ -222,7 +274,7 @@ void FillThreeWindingTopology(const Network& net, const Trafo3& tr, int k, char 
     has_fict[w] = open > 0 && (used & kWindingBit[w]) == 0;
     if (has_fict[w])
       rec.winding_nodes[w] =
-          own ? nodes.ExistingFictitious(ThreeWindingFictitiousNode(net, k, w + 1)) : 0;
+          own ? nodes.ExistingFictitious(ThreeWindingFictitiousNode(net, k, w + 1, before)) : 0;
     rec.end_name[w] = nodes.Name(tr.node[w]);
   }
   for (int w = 0; w < 3; ++w) rec.winding_area[w] = WindingArea(nodes, tr, used, has_fict[w], w);
@@ -268,24 +320,40 @@ void FillThreeWindingSelection(const Network& net, const Trafo3& tr, int k, char
 
 int16_t ValidSelection(int n) { return static_cast<int16_t>(n >= 1 && n <= 3 ? n : 1); }
 
-}  // namespace
-
-void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec,
-                            BranchParamMemo* keep) {
+void FillThreeWinding(const Network& net, int k, char mode, int before, BranchRecord& rec,
+                      BranchParamMemo* keep) {
   const Trafo3& tr = net.trafo3(k);
   rec.winding = ValidSelection(rec.winding);
   rec.subbranch = ValidSelection(rec.subbranch);
   rec.kind = BranchKind::Trafo3;
   rec.element = static_cast<int32_t>(k);
+  rec.open_before = before;
   rec.name = tr.name;
   rec.print_selected = net.selection.trafo3[k - 1] != 0;
-  FillThreeWindingTopology(net, tr, k, mode, rec);
+  FillThreeWindingTopology(net, tr, k, mode, before, rec);
   if (IsParameterMode(mode)) {
     const bool typed =
         tr.type > 0 && tr.type <= ClampCount(net.c.n_trafo3_types, Slots(net.trafo3_types));
     SetTypeName(rec, tr.type, typed ? &net.trafo3_type(tr.type).name : nullptr);
   }
   FillThreeWindingSelection(net, tr, k, mode, rec, keep);
+}
+
+}  // namespace
+
+void FillLineRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                    BranchParamMemo* keep) {
+  FillLine(net, k, mode, OpenEndsBeforeIfOpen(net, BranchKind::Line, k), rec, keep);
+}
+
+void FillTransformerRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                           BranchParamMemo* keep) {
+  FillTransformer(net, k, mode, OpenEndsBeforeIfOpen(net, BranchKind::Trafo2, k), rec, keep);
+}
+
+void FillThreeWindingRecord(const Network& net, int k, char mode, BranchRecord& rec,
+                            BranchParamMemo* keep) {
+  FillThreeWinding(net, k, mode, OpenEndsBeforeIfOpen(net, BranchKind::Trafo3, k), rec, keep);
 }
 
 void SelectThreeWindingSubBranch(const Network& net, int k, int m, int w, char mode,
@@ -358,11 +426,24 @@ void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec,
   const bool same_transformer = at.kind == BranchKind::Trafo3 && at.subbranch > 1 &&
                                 rec.kind == BranchKind::Trafo3 && rec.element == at.element &&
                                 rec.subbranch == at.subbranch - 1;
-  if (!same_transformer) {
-    FillBranch(net, index, mode, rec, keep);
+  if (same_transformer) {
+    SelectThreeWindingSubBranch(net, at.element, at.subbranch, at.winding, mode, rec, keep);
     return;
   }
-  SelectThreeWindingSubBranch(net, at.element, at.subbranch, at.winding, mode, rec, keep);
+  const int before = OpenEndsBefore(net, at.kind, at.element, rec);
+  switch (at.kind) {
+    case BranchKind::Line:
+      FillLine(net, at.element, mode, before, rec, keep);
+      return;
+    case BranchKind::Trafo2:
+      FillTransformer(net, at.element, mode, before, rec, keep);
+      return;
+    case BranchKind::Trafo3:
+      rec.subbranch = static_cast<int16_t>(at.subbranch);
+      rec.winding = static_cast<int16_t>(at.winding);
+      FillThreeWinding(net, at.element, mode, before, rec, keep);
+      return;
+  }
 }
 
 }  // namespace sitcalc

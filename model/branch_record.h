@@ -98,6 +98,10 @@ struct BranchRecord {
   // three windings of a three-winding transformer.
   Name9 end_name[3];
 
+  // The fictitious nodes the elements of its kind before it open (a walk in
+  // order counts on from them; -1: not counted).
+  int32_t open_before = -1;
+
   // Three-winding only. Set by the caller before filling; FillBranch sets
   // them itself.
   int16_t winding = 1;         // selected winding 1..3
@@ -176,7 +180,9 @@ void FillBranch(const Network& net, int index, char mode, BranchRecord& rec,
 // The same filling for a walk over the sequence in order: when rec holds
 // the sub-branch before index of the same three-winding transformer, filled
 // in this mode with nothing in the network changed since, only the
-// sub-branch is selected anew.
+// sub-branch is selected anew; when it holds the element before of the same
+// kind, filled with nothing changed since, the numbers of the fictitious
+// nodes count on from it (a walk in order is linear in the elements).
 void FillNextBranch(const Network& net, int index, char mode, BranchRecord& rec,
                     BranchParamMemo* keep = nullptr);
 

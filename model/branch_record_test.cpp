@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model/test_network_builder.h"
 
 namespace sitcalc {
@@ -431,6 +433,50 @@ TEST(FillNextBranch, AWalkInOrderFillsEachBranchAsFillBranchDoes) {
       EXPECT_EQ(walked.b2, filled.b2);
     }
   }
+}
+
+// A walk counts the fictitious nodes on from the element before: with
+// several open ends of each kind it numbers them as the filling of each
+// element alone does, also when the walk starts at an element whose record
+// before is of another element.
+TEST(FillNextBranch, AWalkNumbersTheFictitiousNodesAsEachFillingAlone) {
+  Trafo3Fixture f;
+  const int line_states[] = {3, 1, 3, 2, 2};
+  for (int k = 0; k < 5; ++k)
+    f.nb.TypedLine(("L" + std::to_string(k + 1)).c_str(), f.a, f.b, f.type, 5, line_states[k]);
+  int t = f.nb.NameplateType("T", 40, 115, 23, 11, 180, 25, 0.6f, 1.5f, 'S');
+  f.nb.Trafo("T1", f.a, f.lv, t, 't', 0, 1.0f, 2);
+  f.nb.Trafo("T2", f.b, f.lv, t, 't', 0, 1.0f, 3);
+  f.nb.Trafo("T3", f.c, f.lv, t, 't', 0, 1.0f, 1);
+  f.nb.Trafo3("TA", f.a, f.lv, f.t6, f.type3, 0, 5);  // winding 2 open
+  f.nb.Trafo3("TB", f.b, f.lv, f.t6, f.type3, 0, 1);  // windings 2 and 3 open
+  f.net().c.n_fict_lines = 3;
+  f.net().c.n_fict_trafo2 = 2;
+  f.net().c.n_fict_trafo3 = 3;
+  f.Fictitious(8);
+  const int n = SubBranchCount(f.net());
+  ASSERT_EQ(n, 14);
+  for (int start : {1, 3, 7, 10}) {
+    SCOPED_TRACE(start);
+    BranchRecord walked;
+    FillBranch(f.net(), n, kFillTopology, walked);  // a record of another element
+    for (int i = start; i <= n; ++i) {
+      SCOPED_TRACE(i);
+      BranchRecord filled;
+      FillBranch(f.net(), i, kFillTopology, filled);
+      FillNextBranch(f.net(), i, kFillTopology, walked);
+      for (int e = 0; e < 2; ++e) {
+        EXPECT_EQ(walked.fict_node[e], filled.fict_node[e]);
+        EXPECT_EQ(walked.end_node[e], filled.end_node[e]);
+      }
+      if (filled.kind != BranchKind::Trafo3) continue;
+      for (int w = 0; w < 3; ++w) EXPECT_EQ(walked.winding_nodes[w], filled.winding_nodes[w]);
+    }
+  }
+  const int nuz = f.net().c.NUZ;
+  EXPECT_EQ(LineFictitiousNode(f.net(), 5), nuz + 3);
+  EXPECT_EQ(TransformerFictitiousNode(f.net(), 3), nuz + 5);
+  EXPECT_EQ(ThreeWindingFictitiousNode(f.net(), 2, 3), nuz + 8);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "model/message.h"
@@ -219,13 +220,15 @@ const Entry& KeptEntry(Entry& e, const Data& d, Compute compute) {
 // one when its data are unchanged, or one computed into fresh (the same
 // figures KeptEntry would keep).
 template <typename Entry, typename Data, typename Compute>
-const Entry& EntryFor(const Entry& kept, Entry* keep, const Data& d, Entry& fresh,
-                      Compute compute) {
+const Entry& EntryFor(const Entry& kept, Entry* keep, const Data& d,
+                      std::optional<Entry>& fresh, Compute compute) {
   if (keep != nullptr) return KeptEntry(*keep, d, compute);
   if (kept.kept && SameData(kept.data, d)) return kept;
-  std::memcpy(static_cast<void*>(&fresh.data), &d, sizeof d);
-  compute(fresh);
-  return fresh;
+  // Built only here: the entries are large and most calls take the kept one.
+  Entry& e = fresh.emplace();
+  std::memcpy(static_cast<void*>(&e.data), &d, sizeof d);
+  compute(e);
+  return e;
 }
 
 void ComputeLineEntry(LineParamEntry& x) { ComputeLine(x.data, x.result); }
@@ -250,7 +253,7 @@ void ApplyResult(const BranchParamResult& r, BranchRecord& rec) {
 void LineParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   LineParamData d;
   GatherLine(net, k, d);
-  LineParamEntry fresh;
+  std::optional<LineParamEntry> fresh;
   const LineParamEntry& e = EntryFor(net.branch_params.line[k - 1],
                                      keep != nullptr ? &keep->line[k - 1] : nullptr, d, fresh,
                                      ComputeLineEntry);
@@ -357,7 +360,7 @@ void ComputeTrafo2Entry(Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); 
 void TwoWindingParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   Trafo2ParamData d;
   GatherTrafo2(net, k, d);
-  Trafo2ParamEntry fresh;
+  std::optional<Trafo2ParamEntry> fresh;
   const Trafo2ParamEntry& e = EntryFor(net.branch_params.trafo2[k - 1],
                                        keep != nullptr ? &keep->trafo2[k - 1] : nullptr, d, fresh,
                                        ComputeTrafo2Entry);
@@ -514,7 +517,7 @@ void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec,
   if (m < 1 || m > 3) m = 1;
   Trafo3ParamData d;
   GatherTrafo3(net, k, d);
-  Trafo3ParamEntry fresh;
+  std::optional<Trafo3ParamEntry> fresh;
   const Trafo3ParamEntry& e = EntryFor(net.branch_params.trafo3[k - 1],
                                        keep != nullptr ? &keep->trafo3[k - 1] : nullptr, d, fresh,
                                        ComputeTrafo3Entry);

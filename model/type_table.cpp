@@ -1,6 +1,10 @@
 #include "model/type_table.h"
 
+#include <cctype>
+#include <filesystem>
 #include <limits>
+#include <string_view>
+#include <system_error>
 
 #include "model/line_reader.h"
 #include "model/message.h"
@@ -241,6 +245,51 @@ std::string TypeTableTitle(const InputSource& input) {
     return std::string(t);
   }
   return {};
+}
+
+namespace {
+
+std::string FindCaseInsensitive(const std::filesystem::path& dir, std::string_view name) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
+  if (ec) return {};
+  std::string best;
+  for (const auto& entry : it) {
+    std::string file = entry.path().filename().string();
+    if (file.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < file.size() && same; ++i)
+      same = std::toupper(static_cast<unsigned char>(file[i])) ==
+             std::toupper(static_cast<unsigned char>(name[i]));
+    if (!same || !ReadableFile(entry.path().string())) continue;
+    // The exact spelling wins over other letter cases.
+    if (file == name) return entry.path().string();
+    if (best.empty() || file < best) best = entry.path().string();
+  }
+  if (best.empty()) return {};
+  return best;
+}
+
+// The type table in dir: the exact spelling when it is there and readable
+// (the usual case, found without listing the folder), else another letter
+// case of the name.
+std::string FindTypeTableIn(const std::string& dir) {
+  static constexpr std::string_view kName = "VNTYPY.TAB";
+  std::string exact = dir.empty() ? "." : dir;  // named as the folder's listing names it
+  if (exact.back() != '/') exact += '/';
+  exact += kName;
+  if (ReadableFile(exact)) return exact;
+  return FindCaseInsensitive(dir, kName);
+}
+
+}  // namespace
+
+std::string TypeTableFor(const std::string& base) {
+  const std::string dir = std::filesystem::path(base).parent_path().string();
+  std::string found = FindTypeTableIn(dir);
+  if (found.empty()) found = FindTypeTableIn(".");
+  if (found.rfind("./", 0) == 0) found.erase(0, 2);
+  return found;
 }
 
 }  // namespace sitcalc

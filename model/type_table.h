@@ -25,4 +25,10 @@ void ReadTypeTable(Network& net, ReadLog& log, const InputSource& in);
 std::string TypeTableTitle(const std::string& path);
 std::string TypeTableTitle(const InputSource& in);
 
+// The type table a network file is read with when none is named:
+// VNTYPY.TAB beside the file, else in the working directory, in any letter
+// case (the exact spelling first, else the first other spelling in name
+// order); empty when there is none.
+std::string TypeTableFor(const std::string& base);
+
 }  // namespace sitcalc

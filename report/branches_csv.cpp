@@ -73,31 +73,58 @@ void CsvWriter::Integer(long long v) {
   n_ += static_cast<std::size_t>(std::to_chars(at, at + 24, v).ptr - at);
 }
 
+std::string CsvHeader(std::span<const CsvColumn> columns) {
+  std::string out;
+  for (const CsvColumn& c : columns) {
+    if (!out.empty()) out += ',';
+    out += c.name;
+  }
+  out += '\n';
+  return out;
+}
+
+void CsvTextRows::Text(std::string_view text) {
+  Separate();
+  row_.Field(text);
+}
+
+void CsvTextRows::Integer(long long v) {
+  Separate();
+  row_.Integer(v);
+}
+
+void CsvTextRows::Number(double v) {
+  Separate();
+  row_.Number(v);  // an empty field rather than "nan"
+}
+
+void CsvTextRows::EndRow() {
+  row_.Put('\n');
+  first_ = true;
+}
+
 namespace {
 
-void Number(CsvWriter& row, double v) {
-  row.Put(',');
-  row.Number(v == 0 ? 0.0 : v);
+// No "-0" in the table.
+void Number(CsvRows& row, double v) { row.Number(v == 0 ? 0.0 : v); }
+
+void Empty(CsvRows& row, int n) {
+  for (int k = 0; k < n; ++k) row.Empty();
 }
 
-void Empty(CsvWriter& row, int n) {
-  for (int k = 0; k < n; ++k) row.Put(',');
+void Head(CsvRows& row, const BranchInput& in, const char* kind, int winding, const Name9& from,
+          const Name9* to) {
+  row.Text(in.name.trimmed());
+  row.Text(kind);
+  row.Integer(winding);  // 0 for two ends, 1-3 for the windings
+  row.Text(from.trimmed());
+  if (to)
+    row.Text(to->trimmed());
+  else
+    row.Empty();
 }
 
-void Head(CsvWriter& row, const BranchInput& in, const char* kind, int winding,
-          const Name9& from, const Name9* to) {
-  row.Field(in.name.trimmed());
-  row.Put(',');
-  row.Put(kind);
-  row.Put(',');
-  row.Put(static_cast<char>('0' + winding));  // 0 for two ends, 1-3 for the windings
-  row.Put(',');
-  row.Field(from.trimmed());
-  row.Put(',');
-  if (to) row.Field(to->trimmed());
-}
-
-void TwoEnded(CsvWriter& row, const BranchInput& in, const BranchResult& r, const char* kind) {
+void TwoEnded(CsvRows& row, const BranchInput& in, const BranchResult& r, const char* kind) {
   Head(row, in, kind, 0, in.stored_name[0], &in.stored_name[1]);
   if (!r.in_service) {
     Empty(row, 8);
@@ -106,10 +133,10 @@ void TwoEnded(CsvWriter& row, const BranchInput& in, const BranchResult& r, cons
     const TerminalResult& b = r.t[1];
     for (double v : {a.p, a.q, a.current_a, b.p, b.q, b.current_a, r.losses, r.loading}) Number(row, v);
   }
-  row.Put('\n');
+  row.EndRow();
 }
 
-void ThreeWinding(CsvWriter& row, const BranchInput& in, const BranchResult& r) {
+void ThreeWinding(CsvRows& row, const BranchInput& in, const BranchResult& r) {
   for (int w = 0; w < 3; ++w) {
     Head(row, in, "trafo3", w + 1, in.stored_name[w], nullptr);
     if (!r.in_service) {
@@ -121,22 +148,26 @@ void ThreeWinding(CsvWriter& row, const BranchInput& in, const BranchResult& r) 
       Number(row, r.losses);
       Number(row, t.loading);
     }
-    row.Put('\n');
+    row.EndRow();
   }
 }
 
 }  // namespace
 
+void BranchesCsvRows(const FlowTable& f, CsvRows& row) {
+  for (int k = 0; k < f.n_lines; ++k) TwoEnded(row, f.line_in[k], f.line[k], "line");
+  for (int k = 0; k < f.n_trafo2; ++k) TwoEnded(row, f.trafo2_in[k], f.trafo2[k], "trafo2");
+  for (int k = 0; k < f.n_trafo3; ++k) ThreeWinding(row, f.trafo3_in[k], f.trafo3[k]);
+}
+
 std::string BranchesCsv(const FlowTable& f) {
   std::string out;
   // About 110 characters a row: one allocation for the whole table.
   out.reserve(128 + 128 * static_cast<std::size_t>(f.n_lines + f.n_trafo2 + 3 * f.n_trafo3));
-  out += "name,kind,winding,from,to,p_from,q_from,i_from_a,p_to,q_to,i_to_a,losses,loading_pct\n";
-  CsvWriter row(out);
-  for (int k = 0; k < f.n_lines; ++k) TwoEnded(row, f.line_in[k], f.line[k], "line");
-  for (int k = 0; k < f.n_trafo2; ++k) TwoEnded(row, f.trafo2_in[k], f.trafo2[k], "trafo2");
-  for (int k = 0; k < f.n_trafo3; ++k) ThreeWinding(row, f.trafo3_in[k], f.trafo3[k]);
-  row.Flush();
+  out += CsvHeader(kBranchesCsvColumns);
+  CsvTextRows rows(out);
+  BranchesCsvRows(f, rows);
+  rows.Flush();
   return out;
 }
 

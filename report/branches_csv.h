@@ -17,10 +17,21 @@
 
 #include "calc/flows.h"
 #include "model/network.h"
+#include "report/csv_rows.h"
 
 namespace sitcalc {
 
+inline constexpr CsvColumn kBranchesCsvColumns[] = {
+    {"name", CsvKind::kText},       {"kind", CsvKind::kText},       {"winding", CsvKind::kInteger},
+    {"from", CsvKind::kText},       {"to", CsvKind::kText},         {"p_from", CsvKind::kNumber},
+    {"q_from", CsvKind::kNumber},   {"i_from_a", CsvKind::kNumber}, {"p_to", CsvKind::kNumber},
+    {"q_to", CsvKind::kNumber},     {"i_to_a", CsvKind::kNumber},   {"losses", CsvKind::kNumber},
+    {"loading_pct", CsvKind::kNumber},
+};
+
 std::string BranchesCsv(const FlowTable& flows);
+// The rows of branches.csv.
+void BranchesCsvRows(const FlowTable& flows, CsvRows& out);
 
 // One field in RFC 4180 form: quoted when it holds a comma, a quote or a
 // line break, quotes doubled.
@@ -61,6 +72,26 @@ class CsvWriter {
   std::string& out_;
   std::size_t n_ = 0;
   char buf_[kSize];
+};
+
+// Rows of a table as CSV text appended to out (the header is the caller's).
+class CsvTextRows : public CsvRows {
+ public:
+  explicit CsvTextRows(std::string& out) : row_(out) {}
+  void Text(std::string_view text) override;
+  void Integer(long long v) override;
+  void Number(double v) override;
+  void Empty() override { Separate(); }
+  void EndRow() override;
+  void Flush() { row_.Flush(); }
+
+ private:
+  void Separate() {
+    if (!first_) row_.Put(',');
+    first_ = false;
+  }
+  CsvWriter row_;
+  bool first_ = true;
 };
 
 }  // namespace sitcalc

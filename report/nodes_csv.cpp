@@ -10,12 +10,6 @@ namespace sitcalc {
 
 namespace {
 
-
-void Number(CsvWriter& row, double v) {
-  row.Put(',');
-  row.Number(v);  // an empty field rather than "nan"
-}
-
 const char* StateText(int state) {
   if (state == kNodeConnected) return "connected";
   if (state > 0) return "joined";
@@ -32,12 +26,7 @@ double NodeReactiveLoad(const Network& net, int i, double u) {
   return LoadAtVoltage(net.node(i).QODB, u, NodeLoadExponents(net, i).kq);
 }
 
-std::string NodesCsv(const Network& net, bool computed) {
-  std::string out;
-  // About 90 characters a row: one allocation for the whole table.
-  out.reserve(128 + 128 * static_cast<std::size_t>(net.c.NUZ));
-  out += "name,area,ujmen_kv,u_pu,u_kv,angle_deg,p_gen,q_gen,p_load,q_load,state\n";
-  CsvWriter row(out);
+void NodesCsvRows(const Network& net, bool computed, CsvRows& row) {
   for (int i = 1; i <= net.c.NUZ; ++i) {
     const Node& n = net.node(i);
     const int head = JoinedNode(net, i);
@@ -45,16 +34,15 @@ std::string NodesCsv(const Network& net, bool computed) {
     const Node& at = net.node(head);
     const double ujmen = net.UJMEN(i);
     const double u = has_voltage ? at.U : 1.0;
-    row.Field(n.name.trimmed());
-    row.Put(',');
+    row.Text(n.name.trimmed());
     row.Integer(n.area);
-    Number(row, ujmen);
+    row.Number(ujmen);
     if (has_voltage) {
-      Number(row, at.U);
-      Number(row, at.U * ujmen);
-      Number(row, at.angle * kDegreesPerRadian);
+      row.Number(at.U);
+      row.Number(at.U * ujmen);
+      row.Number(at.angle * kDegreesPerRadian);
     } else {
-      row.Put(",,,");
+      for (int k = 0; k < 3; ++k) row.Empty();
     }
     double pg = 0, qg = 0;
     if (n.delivery >= 1 && n.delivery <= Slots(net.deliveries)) {
@@ -62,18 +50,27 @@ std::string NodesCsv(const Network& net, bool computed) {
       qg = net.deliveries[n.delivery - 1].QDOD;
     }
     if (computed) {
-      Number(row, pg);
-      Number(row, qg);
+      row.Number(pg);
+      row.Number(qg);
     } else {
-      row.Put(",,");
+      row.Empty();
+      row.Empty();
     }
-    Number(row, NodeActiveLoad(net, i, u));
-    Number(row, NodeReactiveLoad(net, i, u));
-    row.Put(',');
-    row.Put(StateText(n.state));
-    row.Put('\n');
+    row.Number(NodeActiveLoad(net, i, u));
+    row.Number(NodeReactiveLoad(net, i, u));
+    row.Text(StateText(n.state));
+    row.EndRow();
   }
-  row.Flush();
+}
+
+std::string NodesCsv(const Network& net, bool computed) {
+  std::string out;
+  // About 90 characters a row: one allocation for the whole table.
+  out.reserve(128 + 128 * static_cast<std::size_t>(net.c.NUZ));
+  out += CsvHeader(kNodesCsvColumns);
+  CsvTextRows rows(out);
+  NodesCsvRows(net, computed, rows);
+  rows.Flush();
   return out;
 }
 

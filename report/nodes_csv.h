@@ -14,10 +14,20 @@
 #include <string>
 
 #include "model/network.h"
+#include "report/csv_rows.h"
 
 namespace sitcalc {
 
+inline constexpr CsvColumn kNodesCsvColumns[] = {
+    {"name", CsvKind::kText},      {"area", CsvKind::kInteger},   {"ujmen_kv", CsvKind::kNumber},
+    {"u_pu", CsvKind::kNumber},    {"u_kv", CsvKind::kNumber},    {"angle_deg", CsvKind::kNumber},
+    {"p_gen", CsvKind::kNumber},   {"q_gen", CsvKind::kNumber},   {"p_load", CsvKind::kNumber},
+    {"q_load", CsvKind::kNumber},  {"state", CsvKind::kText},
+};
+
 std::string NodesCsv(const Network& net, bool computed = true);
+// The rows of nodes.csv.
+void NodesCsvRows(const Network& net, bool computed, CsvRows& out);
 
 // Load of node i at voltage u (its characteristic, or RKP/RKQ).
 double NodeActiveLoad(const Network& net, int i, double u);

@@ -173,24 +173,6 @@ bool Table(const Network& net, const OutageWork& w, const std::vector<int>& orde
   return true;
 }
 
-void CsvNumber(std::string& out, double v) {
-  out += ',';
-  if (!std::isfinite(v)) return;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  out += buf;
-}
-
-void CsvInt(std::string& out, long long v) {
-  out += ',';
-  out += std::to_string(v);
-}
-
-void CsvName(std::string& out, std::string_view name) {
-  out += ',';
-  AppendCsvField(out, WithoutTrailingBlanks(name));
-}
-
 }  // namespace
 
 void WorstFirst(const OutageWork& work, std::vector<int>& order) {
@@ -217,40 +199,44 @@ void OutageReport(const Network& net, const OutageWork& work, VoltageBand band, 
   out.Paging() = true;
 }
 
-std::string OutagesCsv(const Network& net, const OutageWork& work) {
-  std::string out =
-      "outage,kind,outcome,iterations,isolated_nodes,lost_p,lost_q,min_u_pu,min_u_node,"
-      "max_u_pu,max_u_node,max_loading_pct,max_loading_branch,overloaded,out_of_band,lost_gen_p\n";
+void OutagesCsvRows(const Network& net, const OutageWork& work, CsvRows& row) {
+  const auto name = [&](std::string_view text) { row.Text(WithoutTrailingBlanks(text)); };
   for (int k = 0; k < work.count; ++k) {
     const OutageResult& r = work.result[k];
-    AppendCsvField(out, WithoutTrailingBlanks(BranchText(net, r.element)));
-    out += ',';
-    out += OutageKindCode(r.element.kind);
-    out += ',';
-    out += OutageOutcomeWord(r);
-    CsvInt(out, r.iterations);
-    CsvInt(out, r.isolated_nodes);
-    CsvNumber(out, r.lost_p);
-    CsvNumber(out, r.lost_q);
+    name(BranchText(net, r.element));
+    row.Text(OutageKindCode(r.element.kind));
+    row.Text(OutageOutcomeWord(r));
+    row.Integer(r.iterations);
+    row.Integer(r.isolated_nodes);
+    row.Number(r.lost_p);
+    row.Number(r.lost_q);
     if (r.computed) {
-      CsvNumber(out, r.min_u);
-      CsvName(out, NodeName(net, r.min_u_node));
-      CsvNumber(out, r.max_u);
-      CsvName(out, NodeName(net, r.max_u_node));
+      row.Number(r.min_u);
+      name(NodeName(net, r.min_u_node));
+      row.Number(r.max_u);
+      name(NodeName(net, r.max_u_node));
       if (r.max_loading_branch.index > 0) {
-        CsvNumber(out, r.max_loading);
-        CsvName(out, BranchText(net, r.max_loading_branch));
+        row.Number(r.max_loading);
+        name(BranchText(net, r.max_loading_branch));
       } else {
-        out += ",,";
+        row.Empty();
+        row.Empty();
       }
-      CsvInt(out, r.overloaded);
-      CsvInt(out, r.out_of_band);
+      row.Integer(r.overloaded);
+      row.Integer(r.out_of_band);
     } else {
-      out += ",,,,,,,,";
+      for (int f = 0; f < 8; ++f) row.Empty();
     }
-    CsvNumber(out, r.lost_gen_p);
-    out += '\n';
+    row.Number(r.lost_gen_p);
+    row.EndRow();
   }
+}
+
+std::string OutagesCsv(const Network& net, const OutageWork& work) {
+  std::string out = CsvHeader(kOutagesCsvColumns);
+  CsvTextRows rows(out);
+  OutagesCsvRows(net, work, rows);
+  rows.Flush();
   return out;
 }
 

@@ -20,6 +20,7 @@
 
 #include "calc/outages.h"
 #include "model/network.h"
+#include "report/csv_rows.h"
 #include "report/report_target.h"
 
 namespace sitcalc {
@@ -35,8 +36,21 @@ void WorstFirst(const OutageWork& work, std::vector<int>& order);
 void OutageReport(const Network& net, const OutageWork& work, VoltageBand band, ScreeningOutcome how,
                   int listed, ReportTarget& out);
 
+inline constexpr CsvColumn kOutagesCsvColumns[] = {
+    {"outage", CsvKind::kText},          {"kind", CsvKind::kText},
+    {"outcome", CsvKind::kText},         {"iterations", CsvKind::kInteger},
+    {"isolated_nodes", CsvKind::kInteger}, {"lost_p", CsvKind::kNumber},
+    {"lost_q", CsvKind::kNumber},        {"min_u_pu", CsvKind::kNumber},
+    {"min_u_node", CsvKind::kText},      {"max_u_pu", CsvKind::kNumber},
+    {"max_u_node", CsvKind::kText},      {"max_loading_pct", CsvKind::kNumber},
+    {"max_loading_branch", CsvKind::kText}, {"overloaded", CsvKind::kNumber},
+    {"out_of_band", CsvKind::kNumber},   {"lost_gen_p", CsvKind::kNumber},
+};
+
 // outages.csv of a screening, one row per outage computed, in data order.
 std::string OutagesCsv(const Network& net, const OutageWork& work);
+// Its rows.
+void OutagesCsvRows(const Network& net, const OutageWork& work, CsvRows& out);
 
 // The message for a base case that does not compute (no screening), with
 // the reason why.

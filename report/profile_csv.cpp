@@ -23,111 +23,78 @@ std::string Failure(const char* what, const std::string& path, int err) {
   return std::string(what) + path + " (" + std::strerror(err) + ")";
 }
 
-bool NeedsQuotes(std::string_view s) {
-  for (char c : s)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
-}
-
-// A text field, quoted when it must be.
-void Text(StreamedFile& f, std::string_view s) {
-  if (!NeedsQuotes(s)) return f.Put(s);
-  f.Put('"');
-  for (char c : s) {
-    if (c == '"') f.Put('"');
-    f.Put(c);
-  }
-  f.Put('"');
-}
-
-// The shortest text that reads back as the value in single precision:
-// seven significant digits or more, and no digits of the computation's
-// noise beyond them.
-void Number(StreamedFile& f, double v) {
-  f.Put(',');
-  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-  f.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-void Int(StreamedFile& f, long long v) {
-  f.Put(',');
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  f.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-void Name(StreamedFile& f, std::string_view name) {
-  f.Put(',');
-  Text(f, WithoutTrailingBlanks(name));
-}
-
-void Empty(StreamedFile& f, int fields) {
-  for (int k = 0; k < fields; ++k) f.Put(',');
-}
-
 std::string_view NodeName(const Network& net, int i) { return i > 0 ? net.node(i).name.view() : ""; }
 
-void SummaryRow(StreamedFile& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
+void Empty(CsvRows& f, int fields) {
+  for (int k = 0; k < fields; ++k) f.Empty();
+}
+
+void Name(CsvRows& f, std::string_view name) { f.Text(WithoutTrailingBlanks(name)); }
+
+void SummaryRow(CsvRows& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
                 std::string_view label, const StepSummary& s) {
-  Text(f, label);
-  f.Put(',');
-  f.Put(OutcomeWord(s.outcome));
-  Int(f, s.iterations);
+  f.Text(label);
+  f.Text(OutcomeWord(s.outcome));
+  f.Integer(s.iterations);
   if (!s.computed) {
     Empty(f, 12);
   } else {
-    Number(f, s.min_u);
+    f.Number(s.min_u);
     Name(f, NodeName(net, s.min_u_node));
-    Number(f, s.max_u);
+    f.Number(s.max_u);
     Name(f, NodeName(net, s.max_u_node));
     if (s.max_loading_row >= 0) {
-      Number(f, s.max_loading);
+      f.Number(s.max_loading);
       Name(f, RowInput(flows, rows.row[s.max_loading_row]).name.view());
     } else {
       Empty(f, 2);
     }
-    for (double v : {s.losses_p, s.losses_q, s.slack_p, s.slack_q}) Number(f, v);
-    Int(f, s.overloaded);
-    Int(f, s.out_of_band);
+    for (double v : {s.losses_p, s.losses_q, s.slack_p, s.slack_q}) f.Number(v);
+    f.Integer(s.overloaded);
+    f.Integer(s.out_of_band);
   }
-  f.Put('\n');
+  f.EndRow();
 }
 
-void NodeRows(StreamedFile& f, const Network& net, std::string_view label, bool computed) {
+void NodeRows(CsvRows& f, const Network& net, std::string_view label, bool computed) {
   const int n = net.c.NUZ < net.network_node_slots() ? net.c.NUZ : net.network_node_slots();
   for (int i = 1; i <= n; ++i) {
-    Text(f, label);
+    f.Text(label);
     Name(f, net.node(i).name.view());
     const int head = JoinedNode(net, i);
     if (computed && NodeInComputation(net, head)) {
-      Number(f, net.node(head).U);
-      Number(f, net.node(head).angle * kDegreesPerRadian);
+      f.Number(net.node(head).U);
+      f.Number(net.node(head).angle * kDegreesPerRadian);
     } else {
       Empty(f, 2);
     }
-    f.Put('\n');
+    f.EndRow();
   }
 }
 
-void BranchRowsOfStep(StreamedFile& f, const FlowTable& flows, const BranchRows& rows,
+void BranchRowsOfStep(CsvRows& f, const FlowTable& flows, const BranchRows& rows,
                       std::string_view label, bool computed) {
   for (int k = 0; k < rows.count; ++k) {
     const BranchRow& r = rows.row[k];
-    Text(f, label);
+    f.Text(label);
     Name(f, RowInput(flows, r).name.view());
-    Int(f, r.winding);
+    f.Integer(r.winding);
     if (computed && RowResult(flows, r).in_service) {
       const TerminalResult& t = RowTerminal(flows, r);
-      Number(f, RowLoading(flows, r));
-      Number(f, t.p);
-      Number(f, t.q);
+      f.Number(RowLoading(flows, r));
+      f.Number(t.p);
+      f.Number(t.q);
     } else {
       Empty(f, 3);
     }
-    f.Put('\n');
+    f.EndRow();
   }
+}
+
+bool NeedsQuotes(std::string_view s) {
+  for (char c : s)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
 }  // namespace
@@ -212,6 +179,57 @@ void StreamedFile::Drop() {
   temp_.clear();
 }
 
+// ---- StreamedRows -------------------------------------------------------------------
+
+void StreamedRows::Separate() {
+  if (!first_) f_.Put(',');
+  first_ = false;
+}
+
+void StreamedRows::Text(std::string_view s) {
+  Separate();
+  if (!NeedsQuotes(s)) return f_.Put(s);
+  f_.Put('"');
+  for (char c : s) {
+    if (c == '"') f_.Put('"');
+    f_.Put(c);
+  }
+  f_.Put('"');
+}
+
+void StreamedRows::Integer(long long v) {
+  Separate();
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  f_.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+// The shortest text that reads back as the value in single precision:
+// seven significant digits or more, and no digits of the computation's
+// noise beyond them.
+void StreamedRows::Number(double v) {
+  Separate();
+  if (!std::isfinite(v)) return;  // an empty field rather than "nan"
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+  f_.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void StreamedRows::EndRow() {
+  f_.Put('\n');
+  first_ = true;
+}
+
+// ---- the rows of a step ---------------------------------------------------------------
+
+void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                     std::string_view label, const StepSummary& s, CsvRows& steps, CsvRows& nodes,
+                     CsvRows& branches) {
+  SummaryRow(steps, net, flows, rows, label, s);
+  NodeRows(nodes, net, label, s.computed);
+  BranchRowsOfStep(branches, flows, rows, label, s.computed);
+}
+
 // ---- ProfileCsv ---------------------------------------------------------------------
 
 bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
@@ -227,11 +245,9 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   if (!steps_.Open(files.steps, error) || !nodes_.Open(files.nodes, error) ||
       !branches_.Open(files.branches, error))
     return false;
-  steps_.Put(
-      "step,outcome,iterations,min_u_pu,min_u_node,max_u_pu,max_u_node,max_loading_pct,"
-      "max_loading_branch,losses_p,losses_q,slack_p,slack_q,overloaded,out_of_band\n");
-  nodes_.Put("step,node,u_pu,angle_deg\n");
-  branches_.Put("step,branch,winding,loading_pct,p_from,q_from\n");
+  steps_.Put(CsvHeader(kProfileStepsColumns));
+  nodes_.Put(CsvHeader(kProfileNodesColumns));
+  branches_.Put(CsvHeader(kProfileBranchesColumns));
   return true;
 }
 
@@ -241,9 +257,7 @@ void ProfileCsv::Step(const ProfileRun& run, std::size_t k) {
 
 void ProfileCsv::Step(const Network& net, const FlowTable& flows, const BranchRows& rows,
                       std::string_view label, const StepSummary& s) {
-  SummaryRow(steps_, net, flows, rows, label, s);
-  NodeRows(nodes_, net, label, s.computed);
-  BranchRowsOfStep(branches_, flows, rows, label, s.computed);
+  ProfileStepRows(net, flows, rows, label, s, step_rows_, node_rows_, branch_rows_);
 }
 
 bool ProfileCsv::Commit(std::string& error) {

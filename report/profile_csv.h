@@ -28,6 +28,7 @@
 #include "calc/profile_run.h"
 #include "calc/profile_results.h"
 #include "model/network.h"
+#include "report/csv_rows.h"
 
 namespace sitcalc {
 
@@ -62,6 +63,48 @@ class StreamedFile {
   char buf_[1 << 16];
 };
 
+inline constexpr CsvColumn kProfileStepsColumns[] = {
+    {"step", CsvKind::kText},           {"outcome", CsvKind::kText},
+    {"iterations", CsvKind::kInteger},  {"min_u_pu", CsvKind::kNumber},
+    {"min_u_node", CsvKind::kText},     {"max_u_pu", CsvKind::kNumber},
+    {"max_u_node", CsvKind::kText},     {"max_loading_pct", CsvKind::kNumber},
+    {"max_loading_branch", CsvKind::kText}, {"losses_p", CsvKind::kNumber},
+    {"losses_q", CsvKind::kNumber},     {"slack_p", CsvKind::kNumber},
+    {"slack_q", CsvKind::kNumber},      {"overloaded", CsvKind::kNumber},
+    {"out_of_band", CsvKind::kNumber},
+};
+inline constexpr CsvColumn kProfileNodesColumns[] = {
+    {"step", CsvKind::kText}, {"node", CsvKind::kText}, {"u_pu", CsvKind::kNumber},
+    {"angle_deg", CsvKind::kNumber},
+};
+inline constexpr CsvColumn kProfileBranchesColumns[] = {
+    {"step", CsvKind::kText},        {"branch", CsvKind::kText},   {"winding", CsvKind::kInteger},
+    {"loading_pct", CsvKind::kNumber}, {"p_from", CsvKind::kNumber}, {"q_from", CsvKind::kNumber},
+};
+
+// The rows one step adds to the three tables: its summary, then its nodes
+// and branch rows from net and flows (results when s.computed).
+void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                     std::string_view label, const StepSummary& s, CsvRows& steps, CsvRows& nodes,
+                     CsvRows& branches);
+
+// Rows written into a StreamedFile, numbers as the profile's files have
+// them.
+class StreamedRows : public CsvRows {
+ public:
+  explicit StreamedRows(StreamedFile& f) : f_(f) {}
+  void Text(std::string_view text) override;
+  void Integer(long long v) override;
+  void Number(double v) override;
+  void Empty() override { Separate(); }
+  void EndRow() override;
+
+ private:
+  void Separate();
+  StreamedFile& f_;
+  bool first_ = true;
+};
+
 // Where the three files go.
 struct ProfileCsvFiles {
   std::string steps;     // profile.csv
@@ -84,6 +127,7 @@ class ProfileCsv {
 
  private:
   StreamedFile steps_, nodes_, branches_;
+  StreamedRows step_rows_{steps_}, node_rows_{nodes_}, branch_rows_{branches_};
 };
 
 }  // namespace sitcalc
