@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE   ?= cmake
 GEN_ARGS ?=
 
-.PHONY: all build run test bench asan asan-clang tsan fuzz install clean
+.PHONY: all build run test bench bench-build bench-once asan asan-clang tsan fuzz install clean
 
 all: build
 
@@ -22,13 +22,23 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench:
+bench-build:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSITCALC_BENCH=ON -DSITCALC_TESTS=OFF -DSITCALC_WERROR=OFF
 	$(CMAKE) --build build-bench -j $(JOBS)
+
+bench: bench-build
 	@set -e; for b in build-bench/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b"; fi; done
 	@if [ -d build-bench/python/sitcalc ]; then PYTHONPATH=build-bench/python /usr/bin/python3 bench/compute_large.py; fi
 	@echo "load-flow benchmark: $(CURDIR)/build-bench/bench/loadflow_bench"
 	@echo "  on a network of your own: SITCALC_BENCH_NETWORK=NET.DAT [SITCALC_BENCH_TYPES=TABLE] build-bench/bench/loadflow_bench"
+
+# Every benchmark once, briefly (as CI does): fails when one crashes or ends
+# with an error, such as a computation that allocated.
+bench-once: bench-build
+	@set -e; for b in build-bench/bench/*; do \
+	  { [ -f "$$b" ] && [ -x "$$b" ]; } || continue; \
+	  "$$b" --benchmark_min_time=0.01 --benchmark_out="$$b.json" --benchmark_out_format=json; \
+	  if grep -q '"error_occurred": true' "$$b.json"; then echo "$$b: a benchmark ended with an error"; exit 1; fi; done
 
 asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSITCALC_SANITIZE=ON -DSITCALC_WERROR=ON
@@ -55,7 +65,7 @@ fuzz:
 	@set -e; for f in build-fuzz/fuzz/*; do \
 	  { [ -f "$$f" ] && [ -x "$$f" ]; } || continue; n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n; \
 	  seeds=testdata/fuzz/$$n; [ -d $$seeds ] || seeds=; \
-	  echo "== $$n"; "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$n $$seeds; done
+	  echo "== $$n"; "$$f" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/$$n- build-fuzz/corpus/$$n $$seeds; done
 
 install: build
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)

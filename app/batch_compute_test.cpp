@@ -21,9 +21,13 @@
 
 #include "report/nodes_csv.h"
 #include "model/base_data.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 constexpr double kIsolated = -1.0;
 constexpr double kTolKv = 0.005, kTolDeg = 0.005, kTolPower = 0.01;
@@ -233,15 +237,13 @@ RunResult RunSitcalc(const std::string& args, const std::string& out_dir) {
                           " >/dev/null 2>&1";
   const int raw = std::system(cmd.c_str());
   RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
-  std::ifstream in(out_dir + "/nodes.csv");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.nodes_csv = ss.str();
+  r.nodes_csv = FileText(out_dir + "/nodes.csv");
   return r;
 }
 
 TEST(BatchProgram, ExitStatusAndNodesCsv) {
-  const std::string dir = ::testing::TempDir() + "sitcalc_lf_batch";
+  const testing::ScratchDir scratch("sitcalc_lf_batch_");
+  const std::string dir = scratch.str() + "/out";
   const std::string data = std::string(SITCALC_TESTDATA) + "/";
   struct Row {
     const char* file;
@@ -268,21 +270,17 @@ TEST(BatchProgram, ExitStatusAndNodesCsv) {
 // EZAD12: the reference node at 1.2 p.u. (band 0.9-1.1); the load node
 // follows it, so the run converges to a state outside the band at once.
 TEST(BatchProgram, AResultOutsideTheVoltageBandExitsTwoAndNamesTheNode) {
-  const std::string dir = ::testing::TempDir() + "sitcalc_lf_band";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_lf_band_");
+  const std::string dir = scratch.str();
   const std::string messages = dir + "/stderr.txt";
   const std::string cmd = std::string(SITCALC_BIN_DIR) + "/sitcalc --batch " + SITCALC_TESTDATA +
                           "/EZAD12.DAT --report " + dir + "/report.txt 2>" + messages;
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
-  std::ifstream in(messages);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.19"), std::string::npos)
-      << ss.str();
-  std::filesystem::remove_all(dir);
+  const std::string shown = FileText(messages);
+  EXPECT_NE(shown.find("!! CHYBA:       2 ODBER        MIMO MEZ ,U=     1.19"), std::string::npos)
+      << shown;
 }
 
 TEST(NodesCsv, QuotesNamesAndLeavesIsolatedVoltagesEmpty) {

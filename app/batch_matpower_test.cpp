@@ -21,11 +21,13 @@
 #include "app/batch_test_support.h"
 #include "model/matpower_case.h"
 #include "report/dot_graph.h"
+#include "test_support/file_text.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
 // A 22 kV feeder with a second generator holding its voltage.
 constexpr const char* kFeeder4 = R"(function mpc = feeder4
@@ -155,13 +157,6 @@ class MatpowerBatch : public testing::ScratchDirectoryTest {
   static void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   // name -> (u_pu, angle_deg) from nodes.csv.
   static std::map<std::string, std::pair<double, double>> NodeVoltages(const std::string& csv) {
     std::map<std::string, std::pair<double, double>> out;
@@ -212,14 +207,14 @@ TEST_F(MatpowerBatch, ImportedCasesComputeToMatpowerResults) {
 // all of them take on a line of its own: case14_gs has 5 MW at bus 9 and
 // 2 MW at bus 13.
 TEST_F(MatpowerBatch, TheBalanceShowsTheShuntConductanceLosses) {
-  Write("case14_gs.m", Read(std::string(SITCALC_TESTDATA) + "/matpower/case14_gs.m"));
+  Write("case14_gs.m", FileText(std::string(SITCALC_TESTDATA) + "/matpower/case14_gs.m"));
   ASSERT_EQ(Run({"--import-matpower", "case14_gs.m", "--write-data", "NET.DAT", "--types", "VNTYPY.TAB"}),
             kExitComputed);
   ASSERT_EQ(Run({"--batch", "NET.DAT", "--types", "VNTYPY.TAB", "--report", "r.txt", "--csv", "out"}),
             kExitComputed);
   const auto u = NodeVoltages("out/nodes.csv");
   const double taken = 5 * u.at("B9").first * u.at("B9").first + 2 * u.at("B13").first * u.at("B13").first;
-  const std::string report = Read("r.txt");
+  const std::string report = FileText("r.txt");
   const std::string label = "Z TOHO ZTRATY V PRICNE VODIVOSTI UZLU MW";
   const std::size_t at = report.find(label);
   ASSERT_NE(at, std::string::npos) << report;
@@ -255,7 +250,7 @@ TEST_F(MatpowerBatch, RefusedOrMalformedCaseExits65AndWritesNothing) {
     EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "NET.DAT"}), kExitBadInput) << what;
     EXPECT_FALSE(fs::exists("NET.DAT")) << what;
     EXPECT_EQ(Run({"--import-matpower", "case.m", "--write-data", "OLD.DAT"}), kExitBadInput) << what;
-    EXPECT_EQ(Read("OLD.DAT"), "old contents\n") << what;
+    EXPECT_EQ(FileText("OLD.DAT"), "old contents\n") << what;
   }
   // Nothing is left beside the targets either.
   std::vector<std::string> left;
@@ -329,7 +324,7 @@ TEST_F(MatpowerBatch, ExportRowsAreTheHandComputedOnes) {
             kExitComputed);
   MatpowerCase mpc;
   std::string error;
-  ASSERT_TRUE(ParseMatpowerCase(Read("export3.m"), mpc, error)) << error;
+  ASSERT_TRUE(ParseMatpowerCase(FileText("export3.m"), mpc, error)) << error;
   EXPECT_EQ(mpc.name, "export3");
   EXPECT_DOUBLE_EQ(mpc.baseMVA, 100.0);
   ASSERT_EQ(mpc.branch.size(), std::size(kExport3Branches));
@@ -367,7 +362,7 @@ TEST_F(MatpowerBatch, NoReactiveLimitStaysNoneThroughTheExportInKilowatts) {
             kExitComputed);
   MatpowerCase mpc;
   std::string error;
-  ASSERT_TRUE(ParseMatpowerCase(Read("qvolnek.m"), mpc, error)) << error;
+  ASSERT_TRUE(ParseMatpowerCase(FileText("qvolnek.m"), mpc, error)) << error;
   ASSERT_EQ(mpc.gen.size(), 2u);
   for (const MatpowerRow& g : mpc.gen) {
     EXPECT_GE(g.v[mpc_gen::kQmax], 9999) << g.v[mpc_gen::kBus];
@@ -449,15 +444,15 @@ TEST_F(MatpowerBatch, OtherToolFilesLeaveTheReportAsItWas) {
   ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "with.txt", "--export-matpower", "odpoj.m",
                  "--dot", "odpoj.dot"}),
             kExitComputed);
-  EXPECT_NE(WithoutClock(Read("plain.txt")), Read("plain.txt")) << "the clock line is found";
-  EXPECT_EQ(WithoutClock(Read("plain.txt")), WithoutClock(Read("with.txt")));
+  EXPECT_NE(WithoutClock(FileText("plain.txt")), FileText("plain.txt")) << "the clock line is found";
+  EXPECT_EQ(WithoutClock(FileText("plain.txt")), WithoutClock(FileText("with.txt")));
   EXPECT_TRUE(fs::exists("odpoj.m"));
   EXPECT_TRUE(fs::exists("odpoj.dot"));
 }
 
 TEST_F(MatpowerBatch, PictureMarksSwitchedOffBranchesIsolatedNodesAndTheReference) {
   ASSERT_EQ(Run({"--batch", "ODPOJ.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
-  const std::string dot = Read("net.dot");
+  const std::string dot = FileText("net.dot");
   EXPECT_EQ(dot.rfind("graph network {", 0), 0u);
   EXPECT_NE(dot.find("style=dashed"), std::string::npos);       // switched off or open at one end
   EXPECT_NE(dot.find("\\nisolated\""), std::string::npos);      // isolated nodes
@@ -483,11 +478,11 @@ TEST(DotClasses, VoltageAgainstTheBandAndLoadingInThreeSteps) {
 TEST_F(MatpowerBatch, GraphvizRendersTheReferenceNetwork) {
   if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz dot not installed";
   ASSERT_EQ(Run({"--batch", "EXPORT3.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
-  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << Read("dot.err");
-  const std::string svg = Read("net.svg");
+  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << FileText("dot.err");
+  const std::string svg = FileText("net.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find(">T3<"), std::string::npos);
-  EXPECT_EQ(Read("dot.err"), "");
+  EXPECT_EQ(FileText("dot.err"), "");
 }
 
 // Names with the characters DOT and Graphviz give a meaning inside a
@@ -510,16 +505,16 @@ TEST_F(MatpowerBatch, GraphvizDrawsNamesWithQuotesBackslashesAndEscapesAsWritten
       {"VAB      ,", "V\\T\\H\\l ,", ">V\\T\\H\\l<"},
       {"A EXPORT: VEDENI", "A EXPORT\\ VEDENI", ">EXPORT\\ VEDENI"},
   };
-  std::string data = Read("EXPORT3.DAT");
+  std::string data = FileText("EXPORT3.DAT");
   for (const Rename& r : renames) {
     for (std::size_t at; (at = data.find(r.from)) != std::string::npos;)
       data.replace(at, std::string(r.from).size(), r.to);
   }
   std::ofstream("NAMES.DAT") << data;
   ASSERT_EQ(Run({"--batch", "NAMES.DAT", "--report", "r.txt", "--dot", "net.dot"}), kExitComputed);
-  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << Read("dot.err");
-  EXPECT_EQ(Read("dot.err"), "");
-  const std::string svg = Read("net.svg");
+  ASSERT_EQ(std::system("dot -Tsvg net.dot > net.svg 2> dot.err"), 0) << FileText("dot.err");
+  EXPECT_EQ(FileText("dot.err"), "");
+  const std::string svg = FileText("net.svg");
   for (const Rename& r : renames) EXPECT_NE(svg.find(r.svg), std::string::npos) << r.svg << "\n" << svg;
 }
 

@@ -29,11 +29,13 @@
 #include "edit/scaling.h"
 #include "model/base_data.h"
 #include "model/message.h"
+#include "test_support/file_text.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
 // The fields of one CSV line (the files checked here quote nothing).
 std::vector<std::string> Fields(const std::string& line) {
@@ -137,12 +139,6 @@ class BatchProfileTest : public testing::ScratchDirectoryTest {
   void SetUp() override {
     Enter("sitcalc-profile-", {"OKRUH110.DAT", "TROJVIN.DAT", "RADIAL22.DAT", "VNTYPY.TAB"});
   }
-  static std::string Text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static void WriteText(const std::string& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
   }
@@ -218,15 +214,15 @@ TEST_F(BatchProfileTest, WithoutAQColumnTheLoadsKeepTheirPowerFactor) {
   ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "p.csv", "--csv", "p"}), 0);
   ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "pq.csv", "--csv", "pq"}), 0);
   for (const char* file : {"profile.csv", "profile_nodes.csv", "profile_branches.csv"})
-    EXPECT_EQ(Text(fs::path("p") / file), Text(fs::path("pq") / file)) << file;
+    EXPECT_EQ(FileText(fs::path("p") / file), FileText(fs::path("pq") / file)) << file;
 }
 
 TEST_F(BatchProfileTest, TheBaseCaseOutputsStayAsTheyWere) {
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--csv", "alone", "--report", "alone.txt"}), 0);
   WriteDay("day.csv", Day(true), true);
   ASSERT_EQ(Run({"--batch", "TROJVIN.DAT", "--profile", "day.csv", "--csv", "with", "--report", "with.txt"}), 0);
-  EXPECT_EQ(Text("with/nodes.csv"), Text("alone/nodes.csv"));
-  EXPECT_EQ(Text("with/branches.csv"), Text("alone/branches.csv"));
+  EXPECT_EQ(FileText("with/nodes.csv"), FileText("alone/nodes.csv"));
+  EXPECT_EQ(FileText("with/branches.csv"), FileText("alone/branches.csv"));
   // The report is the same but for the section inserted after the base
   // case's results (and the clock time of the end block).
   const std::vector<std::string> alone = Lines("alone.txt"), with = Lines("with.txt");
@@ -279,7 +275,7 @@ TEST_F(BatchProfileTest, ControlCharactersOfALabelReachNoOutput) {
   ASSERT_EQ(rc, 0);
   EXPECT_NE(report.find("\n  ]0;TITLE    ok"), std::string::npos) << report;
   EXPECT_NE(report.find("\n  [2J [3J [Hn ok"), std::string::npos) << report;
-  for (const std::string& text : {report, Text("out/profile.csv"), Text("out/profile_nodes.csv")}) {
+  for (const std::string& text : {report, FileText("out/profile.csv"), FileText("out/profile_nodes.csv")}) {
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find('\x07'), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -336,7 +332,7 @@ TEST_F(BatchProfileTest, NoOutputTakesThePlaceOfTheStepsFile) {
   WriteText("out/profile.csv", "step,p\n1,1\n");
   EXPECT_EQ(Run({"--batch", "RADIAL22.DAT", "--profile", "out/profile.csv", "--csv", "out"}),
             kExitCannotWrite);
-  EXPECT_EQ(Text("out/profile.csv"), "step,p\n1,1\n");
+  EXPECT_EQ(FileText("out/profile.csv"), "step,p\n1,1\n");
 }
 
 // Ctrl+C or a kill in the middle of a long profile: the report's and the

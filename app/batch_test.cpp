@@ -24,34 +24,29 @@
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
 #include "report/channel.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 struct RunResult {
   int status = -1;
   std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 RunResult Sitcalc(const std::string& args, const std::string& dir = ".") {
-  const std::string tmp = std::filesystem::temp_directory_path() /
-                          ("sitcalc_batch_test_" + std::to_string(::getpid()));
+  const testing::ScratchDir scratch("sitcalc_batch_test_");
+  const std::string tmp = (scratch / "run").string();
   const std::string cmd = "cd '" + dir + "' && '" + SITCALC_BIN_DIR + "/sitcalc' " + args +
                           " >'" + tmp + ".out' 2>'" + tmp + ".err'";
   RunResult r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = Slurp(tmp + ".out");
-  r.err = Slurp(tmp + ".err");
-  std::filesystem::remove(tmp + ".out");
-  std::filesystem::remove(tmp + ".err");
+  r.out = FileText(tmp + ".out");
+  r.err = FileText(tmp + ".err");
   return r;
 }
 
@@ -70,8 +65,8 @@ struct SpawnResult {
 // a socket pair (as under a service manager), standard error to a file.
 SpawnResult SitcalcWithStdout(Stdout how, const std::vector<std::string>& args,
                               const std::string& dir) {
-  const std::string err_file = std::filesystem::temp_directory_path() /
-                               ("sitcalc_batch_test_" + std::to_string(::getpid()) + ".err");
+  const testing::ScratchDir scratch("sitcalc_batch_test_");
+  const std::string err_file = (scratch / "run.err").string();
   int sv[2] = {-1, -1};
   if (how == Stdout::kSocket && ::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return {};
   const std::string program = std::string(SITCALC_BIN_DIR) + "/sitcalc";
@@ -106,8 +101,7 @@ SpawnResult SitcalcWithStdout(Stdout how, const std::vector<std::string>& args,
   ::waitpid(pid, &raw, 0);
   if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
-  r.err = Slurp(err_file);
-  std::filesystem::remove(err_file);
+  r.err = FileText(err_file);
   return r;
 }
 
@@ -178,10 +172,8 @@ TEST(BatchCommandLine, UnreadableInputsSayWhy) {
 // MATPOWER import, own parameters only) is read and computed, and the run
 // says that it had no table; a network that names types still needs one.
 TEST(BatchCommandLine, ANetworkThatNamesNoTypeComputesWithoutATypeTable) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sitcalc_no_types_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_no_types_");
+  const std::filesystem::path dir = scratch.path();
   std::filesystem::copy_file(kData + "/base/TR_OWN.DAT", dir / "OWN.DAT");
   std::filesystem::copy_file(kData + "/RADIAL22.DAT", dir / "TYPED.DAT");
   struct Case {
@@ -198,7 +190,6 @@ TEST(BatchCommandLine, ANetworkThatNamesNoTypeComputesWithoutATypeTable) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(BatchCommandLine, AllFaultsOfAFileAreShownInFileOrder) {
@@ -281,9 +272,8 @@ TEST(BatchCommandLine, ReportToStandardOutputWhateverItIs) {
 // which a batch run has not got: the run writes its report where the
 // command line says and computes and writes every output.
 TEST(BatchCommandLine, AVariantSavedOnTheScreenIsReportedWhereBatchSays) {
-  const std::string dir = std::filesystem::temp_directory_path() /
-                          ("sitcalc_batch_variant_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_batch_variant_");
+  const std::string dir = scratch.str();
   for (const bool computed : {false, true}) {
     SCOPED_TRACE(computed ? "saved after computing" : "saved as read");
     auto net = std::make_unique<Network>();
@@ -307,7 +297,7 @@ TEST(BatchCommandLine, AVariantSavedOnTheScreenIsReportedWhereBatchSays) {
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/out/nodes.csv"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/out/branches.csv"));
-    const std::string report = Slurp(dir + "/r.txt");
+    const std::string report = FileText(dir + "/r.txt");
     EXPECT_NE(report.find("   VSTUPNI SOUBOR : "), std::string::npos);  // the variant's summary
     EXPECT_NE(report.find("VYSLEDNE HODNOTY UZLU"), std::string::npos);
     EXPECT_NE(report.find("KONEC PROGRAMU"), std::string::npos);
@@ -316,7 +306,6 @@ TEST(BatchCommandLine, AVariantSavedOnTheScreenIsReportedWhereBatchSays) {
     EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
     EXPECT_NE(to_stdout.out.find("CELKOVA BILANCE"), std::string::npos);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(BatchArguments, OptionsAndTypeTableLookup) {
@@ -356,9 +345,9 @@ TEST(BatchArguments, TypeTableBesideTheBaseInAnyLetterCase) {
       {"sub/NET.DAT", {"sub/VNTYPY.TA", "sub/XVNTYPY.TAB"}, ""},
   };
   const fs::path old = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("sitcalc-types-" + std::to_string(::getpid()));
   for (const Case& c : cases) {
-    fs::remove_all(dir);
+    const testing::ScratchDir scratch("sitcalc-types-");
+    const fs::path dir = scratch.path();
     fs::create_directories(dir / "sub");
     for (std::string f : c.files) {
       if (f.back() == '/') {
@@ -373,7 +362,6 @@ TEST(BatchArguments, TypeTableBesideTheBaseInAnyLetterCase) {
     EXPECT_EQ(FindTypeTable(o), c.want) << c.base << " with " << c.files.front();
     fs::current_path(old);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // getpid
-
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch.h"
 #include "calc/compute.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc::testing {
 
@@ -41,17 +41,15 @@ inline std::vector<std::string> FileLines(const std::filesystem::path& p) {
   return out;
 }
 
-// A test fixture whose SetUp calls Enter: the scratch directory (named by
-// the prefix, the process and the test) gets copies of the files and
-// becomes the working directory; TearDown goes back and removes it.
+// A test fixture whose SetUp calls Enter: a scratch directory of the test's
+// own (its name starts with the prefix) gets copies of the files and becomes
+// the working directory; TearDown goes back and removes it.
 class ScratchDirectoryTest : public ::testing::Test {
  protected:
   void Enter(const std::string& prefix, std::initializer_list<const char*> files) {
     namespace fs = std::filesystem;
-    dir_ = fs::temp_directory_path() /
-           (prefix + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    scratch_.emplace(prefix);
+    dir_ = scratch_->path();
     for (const char* f : files)
       fs::copy_file(std::string(SITCALC_TESTDATA) + "/" + f, dir_ / f,
                     fs::copy_options::overwrite_existing);
@@ -59,12 +57,13 @@ class ScratchDirectoryTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    if (!old_.empty()) std::filesystem::current_path(old_);
+    scratch_.reset();
   }
   static int Run(std::vector<std::string> args) { return RunBatchWith(std::move(args)); }
   static std::vector<std::string> Lines(const std::filesystem::path& p) { return FileLines(p); }
 
+  std::optional<ScratchDir> scratch_;
   std::filesystem::path dir_, old_;
 };
 

@@ -10,25 +10,21 @@
 #include <vector>
 
 #include "model/failing_sync_test_support.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::FileText;
 
 // Reading a network again (a later "DV", a later run) starts a new log for
 // the replay, but the file keeps the earlier corrections: nothing of the
 // audit trail is lost.
 TEST(ChangeLog, ANewLogKeepsTheEarlierLinesInTheFile) {
-  const fs::path dir = fs::temp_directory_path() / ("sitcalc_log_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_log_");
+  const fs::path dir = scratch.path();
   const std::string path = (dir / "SIT1.ZMN").string();
   std::string error;
   {
@@ -43,8 +39,7 @@ TEST(ChangeLog, ANewLogKeepsTheEarlierLinesInTheFile) {
   ASSERT_TRUE(log.Append(" * ZAPNUTO VEDENI V1"));
   EXPECT_EQ(log.ReadBack(), std::vector<std::string>{" * ZAPNUTO VEDENI V1"});
   log.Close();
-  EXPECT_EQ(Slurp(path), " * VYPNUTO VEDENI V1\n * ZAPNUTO VEDENI V1\n");
-  fs::remove_all(dir);
+  EXPECT_EQ(FileText(path), " * VYPNUTO VEDENI V1\n * ZAPNUTO VEDENI V1\n");
 }
 
 // The file is created with the first line, never for a log that stays
@@ -62,12 +57,10 @@ TEST(ChangeLog, TheFileAppearsWithItsFirstLine) {
       {"existing_extended", " * ZAPNUTO VEDENI V1\n", " * VYPNUTO VEDENI V1",
        " * ZAPNUTO VEDENI V1\n * VYPNUTO VEDENI V1\n"},
   };
-  const fs::path dir =
-      fs::temp_directory_path() / ("sitcalc_log_first_" + std::to_string(getpid()));
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testing::ScratchDir scratch("sitcalc_log_first_");
+    const fs::path dir = scratch.path();
     const fs::path path = dir / "NOVA2.ZMN";
     if (r.before != nullptr) std::ofstream(path) << r.before;
     std::string error;
@@ -83,17 +76,16 @@ TEST(ChangeLog, TheFileAppearsWithItsFirstLine) {
     }
     EXPECT_EQ(fs::exists(path), r.after != nullptr);
     if (r.after != nullptr) {
-      EXPECT_EQ(Slurp(path), r.after);
+      EXPECT_EQ(FileText(path), r.after);
     }
   }
-  fs::remove_all(dir);
 }
 
 // A line is logged only when it is on the disk: a failing sync is a
 // failed append.
 TEST(ChangeLog, ALineThatCannotBeForcedToTheDiskIsNotLogged) {
-  const fs::path dir = fs::temp_directory_path() / ("sitcalc_log_sync_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_log_sync_");
+  const fs::path dir = scratch.path();
   std::string error;
   ChangeLog log;
   ASSERT_TRUE(log.Reset((dir / "SIT1.ZMN").string(), error)) << error;
@@ -102,7 +94,6 @@ TEST(ChangeLog, ALineThatCannotBeForcedToTheDiskIsNotLogged) {
   EXPECT_FALSE(log.Append(" * VYPNUTO VEDENI V2"));
   testing::failing_sync = testing::FailingSync::kNone;
   log.Close();
-  fs::remove_all(dir);
 }
 
 TEST(ChangeLog, PathBesideTheBaseData) {

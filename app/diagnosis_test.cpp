@@ -23,9 +23,13 @@
 #include "model/read_test_support.h"
 #include "model/same_network_bits.h"
 #include "report/diagnosis.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 using testing_support::ReaderSink;
 
@@ -403,22 +407,15 @@ TEST(SuspectData, AValuePrintedAtTheLimitOfTheRangeIsInsideIt) {
 // The batch run: the diagnosis on standard error and diagnosis.csv, the
 // exit status that of the failure.
 TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
-  const std::string dir = ::testing::TempDir() + "sitcalc_diagnosis_batch";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc_diagnosis_batch_");
+  const std::string dir = scratch.str();
   const std::string cmd = std::string(SITCALC_BIN_DIR) + "/sitcalc --batch " + SITCALC_TESTDATA +
                           "/PRETIZ22.DAT --types " + SITCALC_TESTDATA + "/VNTYPY.TAB --csv " +
                           dir + " --report " + dir + "/report.txt 2>" + dir + "/stderr.txt";
   const int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
-  auto slurp = [](const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
-  const std::string err = slurp(dir + "/stderr.txt"), report = slurp(dir + "/report.txt");
+  const std::string err = FileText(dir + "/stderr.txt"), report = FileText(dir + "/report.txt");
   for (const std::string* text : {&err, &report}) {
     EXPECT_NE(text->find("ROZBOR NEUSPESNEHO VYPOCTU"), std::string::npos) << *text;
     EXPECT_NE(text->find("SIT JE RESITELNA DO  60 % ZADANEHO ZATIZENI"), std::string::npos)
@@ -431,7 +428,7 @@ TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
               std::string::npos)
         << *text;
   }
-  const std::string csv = slurp(dir + "/diagnosis.csv");
+  const std::string csv = FileText(dir + "/diagnosis.csv");
   const std::string header =
       "outcome,iterations,worst_node,worst_dp,worst_dq,loadability,weak_node,weak_u_pu,"
       "weak_branch,weak_loading_pct,limit,solvable_to,fails_at,computes_again_at,"
@@ -440,7 +437,6 @@ TEST(BatchDiagnosis, StandardErrorAndCsvCarryTheDiagnosisAndTheStatusStays) {
   EXPECT_EQ(csv.substr(header.size(), 22), "out_of_band,3,KONEC22,") << csv;
   EXPECT_NE(csv.find(",0.60546875,KONEC22,0.85"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",VL1,157.8434016,out_of_band,1.04921875,,,\n"), std::string::npos) << csv;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include "app/batch_compute.h"
 #include "app/session.h"
+#include "test_support/ended.h"
+#include "test_support/headless_program.h"
 #include "ui/menu_file.h"
 #include "model/base_data.h"
 #include "model/data_writer.h"
@@ -27,9 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 std::string Set(const std::string& value) { return "{Ctrl+Y}" + value + "{Enter}"; }
 
@@ -81,29 +81,18 @@ std::unique_ptr<Network> Read(const std::string& path, const std::string& types)
   return net;
 }
 
-struct EntrySessionTest : ::testing::Test {
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  ui::MenuFile menus;
-  std::unique_ptr<Session> session;
-  fs::path dir;
+struct EntrySessionTest : ::testing::Test, testing::HeadlessProgram {
+  EntrySessionTest() : HeadlessProgram(false, "sitcalc_entry_session_") {}
   fs::path old_cwd = fs::current_path();
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_entry_session_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(SITCALC_TESTDATA "/VNTYPY.TAB", dir / "VNTYPY.TAB");
+    CopyTestData({"VNTYPY.TAB"});
     fs::current_path(dir);
-    session = std::make_unique<Session>(screen, menus);
-    session->StartUp();
+    Start();
   }
   void TearDown() override {
     session.reset();
     fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   void Pass(const std::string& script) {
     con.PushScript(script);

@@ -22,6 +22,7 @@
 #include "model/read_test_support.h"
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -68,16 +69,11 @@ void ExpectSameResults(const Network& a, const Network& b) {
   }
 }
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/sitcalc_results_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
 std::string TypesFor(const std::string& base) { return base.substr(0, base.rfind('/')) + "/VNTYPY.TAB"; }
 
 TEST(ResultsRoundTrip, VariantFileGivesTheSameLoadFlow) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_results_");
+  const std::string dir = scratch.str();
   const std::string saved = dir + "/v.var";
   int compared = 0;
   for (const std::string& base : NetworkFiles()) {
@@ -103,7 +99,6 @@ TEST(ResultsRoundTrip, VariantFileGivesTheSameLoadFlow) {
   }
   EXPECT_GE(compared, 4);
   unlink(saved.c_str());
-  rmdir(dir.c_str());
 }
 
 // The reference networks and examples, and the networks whose values stand
@@ -120,7 +115,8 @@ std::vector<std::pair<std::string, std::string>> FormattedCases() {
 }
 
 TEST(ResultsRoundTrip, FormattedFileGivesTheSameLoadFlow) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_results_");
+  const std::string dir = scratch.str();
   const std::string written = dir + "/net.dat";
   for (const auto& [base, types] : FormattedCases()) {
     SCOPED_TRACE(base);
@@ -141,7 +137,6 @@ TEST(ResultsRoundTrip, FormattedFileGivesTheSameLoadFlow) {
     if (first->computed == 0) ExpectSameResults(*first->net, *again->net);
   }
   unlink(written.c_str());
-  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "model/data_writer.h"
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
+#include "test_support/file_text.h"
 
 namespace sitcalc {
 namespace {
@@ -245,8 +246,7 @@ void ExpectWideRoundTrip(Read& original, const std::string& file) {
   for (const char* point : {"as read", "after computing"}) {
     SCOPED_TRACE(point);
     ASSERT_EQ(SaveVariantFile(*original.net, file, &error), VariantStatus::kOk) << error;
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<unsigned char> bytes = testing::FileBytes(file);
     ASSERT_GT(bytes.size(), 10u);
     EXPECT_EQ(bytes[1], 0x58);  // the wide file's header, not the classic 0x81
     auto direct = std::make_unique<Network>();

@@ -3,64 +3,24 @@
 // only what came after the computation started counts.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/session.h"
-#include "ui/menu_file.h"
-#include "ui/screen.h"
-#include "ui/term/headless.h"
+#include "test_support/headless_program.h"
 
 namespace sitcalc {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Ended {
-  int status;
-};
-
 // The interactive program with OKRUH110 read, on a headless screen.
-struct Program {
-  term::HeadlessConsole con{25, true};
-  ui::Screen screen{con};
-  ui::MenuFile menus;
-  std::unique_ptr<Session> session;
-  fs::path dir;
-
-  Program() {
-    std::string error;
-    EXPECT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_esc_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
-      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this](Session&, std::string& base, std::string& types) {
-      base = (dir / "OKRUH110.DAT").string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
+struct Program : testing::HeadlessProgram {
+  Program() : HeadlessProgram(true, "sitcalc_esc_") {
+    Start(ChoosingFiles(CopyTestData({"OKRUH110.DAT", "VNTYPY.TAB"})));
     con.PushScript("{Enter}");  // "KONEC VSTUPU ZAKLADNICH  DAT"
-    Run("DV");
+    Dispatch("DV");
     EXPECT_EQ(session->net().c.error, 0) << con.Dump();
-  }
-  ~Program() {
-    session.reset();
-    fs::remove_all(dir);
-  }
-  void Run(const char* code) {
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
   }
 };
 
@@ -88,7 +48,7 @@ TEST(LoadFlowEsc, StopInTheFirstIterationAsksWhetherToGoOn) {
     // "pokracovat v iteracich" N, then "vypocet skoncil chybou" N; after a
     // success the Enter closes the message box.
     p.con.PushScript(r.stopped ? "NN" : "{Enter}");
-    p.Run("VZ");
+    p.Dispatch("VZ");
     EXPECT_EQ(p.session->net().c.results_valid != 0, !r.stopped) << p.con.Dump();
     EXPECT_EQ(p.con.starved(), 0) << p.con.Dump();
   }
@@ -103,7 +63,7 @@ TEST(LoadFlowEsc, ReleaseBeforeTheComputationDoesNotStopIt) {
   (void)p.screen.GetKey();
   p.con.PushPause(1);
   p.con.PushScript("{Enter}");
-  p.Run("VZ");
+  p.Dispatch("VZ");
   EXPECT_TRUE(p.session->net().c.results_valid) << p.con.Dump();
   EXPECT_EQ(p.con.starved(), 0) << p.con.Dump();
 }

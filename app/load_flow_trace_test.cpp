@@ -3,7 +3,6 @@
 // with the iteration number, on a report file and on the screen.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,59 +11,29 @@
 #include <string>
 
 #include "app/session.h"
-#include "ui/menu_file.h"
-#include "ui/screen.h"
-#include "ui/term/headless.h"
+#include "test_support/file_text.h"
+#include "test_support/headless_program.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
-struct Ended {
-  int status;
-};
-
-struct LoadFlowTraceTest : ::testing::Test {
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  ui::MenuFile menus;
-  std::unique_ptr<Session> session;
-  fs::path dir;
+struct LoadFlowTraceTest : ::testing::Test, testing::HeadlessProgram {
+  LoadFlowTraceTest() : HeadlessProgram(false, "sitcalc_trace_") {}
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_trace_" + std::to_string(getpid()));
-    fs::create_directories(dir);
     // The change log is kept beside the base data: read a copy.
-    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
-      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this](Session&, std::string& base, std::string& types) {
-      base = (dir / "OKRUH110.DAT").string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
+    Start(ChoosingFiles(CopyTestData({"OKRUH110.DAT", "VNTYPY.TAB"})));
     Dispatch("DV", "{Enter}");  // "KONEC VSTUPU ZAKLADNICH  DAT"
     ASSERT_EQ(session->net().c.error, 0) << con.Dump();
     session->net().c.NTM = 3;
   }
-  void TearDown() override {
-    session.reset();
-    fs::remove_all(dir);
-  }
   void Dispatch(const char* code, const char* keys) {
     con.PushPause(1);  // the load flow's look for Esc finds nothing
     con.PushScript(keys);
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
+    HeadlessProgram::Dispatch(code);
     EXPECT_EQ(con.starved(), 0) << con.Dump();
   }
 };
@@ -84,10 +53,7 @@ TEST_F(LoadFlowTraceTest, TheTraceWithTheMatrixPrintIsHeadedToo) {
   Dispatch("VZ", "{Enter}");
   ASSERT_TRUE(session->net().c.results_valid);
   session->channel().Close();
-  std::ifstream in(report);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string file = text.str();
+  const std::string file = FileText(report);
   const int iterations = Count(file, " ITER.");
   ASSERT_GE(iterations, 2) << file;
   EXPECT_EQ(Count(file, "CISUZ"), iterations) << file;
@@ -100,10 +66,7 @@ TEST_F(LoadFlowTraceTest, EveryIterationGetsItsHeadedTableInTheReportFile) {
   Dispatch("VZ", "{Enter}");  // "VYPOCET SKONCIL O.K."
   ASSERT_TRUE(session->net().c.results_valid);
   session->channel().Close();
-  std::ifstream in(report);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string file = text.str();
+  const std::string file = FileText(report);
   const int iterations = Count(file, " ITER.");
   ASSERT_GE(iterations, 2) << file;
   // One heading per iteration, numbered as the iteration it heads.

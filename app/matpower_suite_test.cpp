@@ -27,19 +27,16 @@
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
 #include "report/matpower_export.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
 
+using testing::FileText;
+
 constexpr double kTolPu = 1e-4, kTolDeg = 1e-2;  // against MATPOWER
 constexpr double kSame = 1e-6;                   // the same computation
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Computed {
   std::unique_ptr<Network> net = std::make_unique<Network>();
@@ -121,21 +118,21 @@ TEST_P(MatpowerSuite, AgreesWithRunpfAndKeepsItThroughTheFiles) {
   const std::string dir = std::string(SITCALC_TESTDATA) + "/matpower/";
   const std::string name = GetParam();
   std::string message;
-  auto imported = ImportAndCompute(Slurp(dir + name + ".m"), message);
+  auto imported = ImportAndCompute(FileText(dir + name + ".m"), message);
   ASSERT_TRUE(message.empty()) << message;
   ASSERT_TRUE(imported->computed);
   const Network& net = *imported->net;
   const auto reference = Reference(dir + name + ".csv", std::string(net.c.ref_name.trimmed()));
 
-  char tmpl[] = "/tmp/sitcalc_suite_XXXXXX";
-  const std::string tmp = mkdtemp(tmpl);
+  const testing::ScratchDir scratch("sitcalc_suite_");
+  const std::string tmp = scratch.str();
   const std::string types = std::string(SITCALC_TESTDATA) + "/VNTYPY.TAB";
   // The data file as the import writes it (before the computation), and the
   // variant file of the computed network.
   std::string error;
   auto model = std::make_unique<Network>();
   MatpowerCase mpc;
-  ASSERT_TRUE(ParseMatpowerCase(Slurp(dir + name + ".m"), mpc, message));
+  ASSERT_TRUE(ParseMatpowerCase(FileText(dir + name + ".m"), mpc, message));
   ASSERT_TRUE(ConvertMatpowerCase(mpc, *model, message));
   ASSERT_TRUE(WriteDataFile(*model, tmp + "/net.dat", &error)) << error;
   auto again = ReadAndCompute(tmp + "/net.dat", types);
@@ -153,9 +150,6 @@ TEST_P(MatpowerSuite, AgreesWithRunpfAndKeepsItThroughTheFiles) {
     }
   }
   ExpectSameVoltages(net, *loaded->net, kSame, kSame);
-  unlink((tmp + "/net.dat").c_str());
-  unlink((tmp + "/net.var").c_str());
-  rmdir(tmp.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatpowerSuite,

@@ -4,7 +4,6 @@
 // untouched.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,59 +12,28 @@
 #include <string>
 
 #include "app/session.h"
-#include "ui/screen.h"
-#include "ui/term/headless.h"
+#include "test_support/file_text.h"
+#include "test_support/headless_program.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
-struct Ended {
-  int status;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class OutageSession : public ::testing::Test {
+class OutageSession : public ::testing::Test, public testing::HeadlessProgram {
  protected:
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  ui::MenuFile menus;
-  std::unique_ptr<Session> session;
-  fs::path dir;
+  OutageSession() : HeadlessProgram(false, "sitcalc_outage_session_") {}
   int screenings = 0;
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = fs::temp_directory_path() / ("sitcalc_outage_session_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const char* f : {"OKRUH110.DAT", "VNTYPY.TAB"})
-      fs::copy_file(fs::path(SITCALC_TESTDATA) / f, dir / f, fs::copy_options::overwrite_existing);
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this](Session&, std::string& b, std::string& types) {
-      b = (dir / "OKRUH110.DAT").string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
+    Phases phases = ChoosingFiles(CopyTestData({"OKRUH110.DAT", "VNTYPY.TAB"}));
     auto screening = phases.outage_screening;
     phases.outage_screening = [this, screening](Session& s) {
       ++screenings;
       screening(s);
     };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
-  }
-  void TearDown() override {
-    session.reset();
-    fs::remove_all(dir);
+    Start(phases);
   }
   // The keys of a dispatch: before, then pauses (each answers one look for
   // Esc with nothing), then after.
@@ -74,11 +42,7 @@ class OutageSession : public ::testing::Test {
     con.PushScript(before);
     for (int i = 0; i < pauses; ++i) con.PushPause(1);
     con.PushScript(after);
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
+    HeadlessProgram::Dispatch(code);
     EXPECT_EQ(con.starved(), 0) << code << "\n" << con.Dump();
     EXPECT_EQ(con.pending(), 0u) << code << "\n" << con.Dump();
   }
@@ -133,7 +97,7 @@ TEST_F(OutageSession, TheTableGoesToTheScreenAndTheNetworkStaysAsItWas) {
   Dispatch("DV", "{Enter}", 0);
   Dispatch("VZ", "", 1, "{Enter}");
   const std::string state = NetworkState();
-  const std::string log = Slurp(dir / "OKRUH110.ZMN");
+  const std::string log = FileText(dir / "OKRUH110.ZMN");
   const std::string results = ResultsScreen();
 
   // The band prompts (Enter keeps 90 and 110), nothing for the looks for
@@ -146,7 +110,7 @@ TEST_F(OutageSession, TheTableGoesToTheScreenAndTheNetworkStaysAsItWas) {
   EXPECT_NE(table.find(" VC1       line   ok"), std::string::npos) << table;
 
   EXPECT_EQ(NetworkState(), state);
-  EXPECT_EQ(Slurp(dir / "OKRUH110.ZMN"), log);
+  EXPECT_EQ(FileText(dir / "OKRUH110.ZMN"), log);
   EXPECT_EQ(ResultsScreen(), results);
 }
 

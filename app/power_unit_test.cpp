@@ -20,11 +20,14 @@
 
 #include "app/batch.h"
 #include "app/batch_test_support.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 
 using Row = std::map<std::string, std::string>;
 
@@ -54,22 +57,8 @@ std::vector<Row> ReadCsv(const fs::path& p) {
   return rows;
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class PowerUnit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Short: the report file name has a field of 60 characters.
-    dir_ = fs::temp_directory_path() / ("sitcalc-kw-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the batch on testdata/NAME.DAT; the outputs go to dir_/NAME.
   int Run(const std::string& name) {
     const std::string data = std::string(SITCALC_TESTDATA) + "/";
@@ -80,7 +69,9 @@ class PowerUnit : public ::testing::Test {
                                   "--report", (dir_ / (name + ".txt")).string()});
   }
 
-  fs::path dir_;
+  // Short: the report file name has a field of 60 characters.
+  testing::ScratchDir scratch{"sitcalc-kw-"};
+  fs::path dir_ = scratch.path();
 };
 
 // Columns compared as they are and columns that scale with the unit.
@@ -136,7 +127,7 @@ TEST_F(PowerUnit, KilowattNetworksComputeTheSameState) {
     ExpectScaled(ReadCsv(dir_ / p.mw / "nodes.csv"), ReadCsv(dir_ / p.kw / "nodes.csv"), kNodeColumns);
     ExpectScaled(ReadCsv(dir_ / p.mw / "branches.csv"), ReadCsv(dir_ / p.kw / "branches.csv"),
                  kBranchColumns);
-    const std::string report = Slurp(dir_ / (std::string(p.kw) + ".txt"));
+    const std::string report = FileText(dir_ / (std::string(p.kw) + ".txt"));
     for (const char* heading : {"    P-KW  Q-KVAr  I-A", "DODAVKA KW  ODBER KW ZTRATY KW",
                                 "DOD.KVAr  ODB.KVAr  KAP.KVAr KOMP.KVAr", " KW\n"})
       EXPECT_NE(report.find(heading), std::string::npos) << heading;

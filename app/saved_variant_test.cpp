@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "app/batch_test_support.h"
+#include "test_support/file_text.h"
 
 namespace sitcalc {
 namespace {
 
-std::vector<unsigned char> Bytes(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using testing::FileBytes;
 
 class SavedVariant : public testing::ScratchDirectoryTest {};
 
@@ -39,8 +37,8 @@ TEST_F(SavedVariant, ReadAndComputedNetworksGiveTheKeptBytes) {
     ASSERT_EQ(Run({"--batch", base + ".DAT", "--types", "VNTYPY.TAB", "--report", base + ".TXT",
                    "--save-variant", base + ".VAR"}),
               c.status);
-    const auto saved = Bytes(base + ".VAR");
-    const auto kept = Bytes(std::string(SITCALC_TESTDATA) + "/variant/computed/" + base + ".VAR");
+    const auto saved = FileBytes(base + ".VAR");
+    const auto kept = FileBytes(std::string(SITCALC_TESTDATA) + "/variant/computed/" + base + ".VAR");
     ASSERT_EQ(saved.size(), 10951u);
     EXPECT_TRUE(saved == kept);
   }

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "calc/compute.h"
+#include "test_support/ended.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -15,23 +18,13 @@ namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Ended;
+using testing::FileText;
 
 ComputeResult ResultOf(ComputeOutcome outcome) {
   ComputeResult r;
   r.outcome = outcome;
   return r;
-}
-
-struct Ended {
-  int status;
-  std::string message;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Phases that record what was called; "error" phases set the error flag.
@@ -120,15 +113,14 @@ struct SessionTest : ::testing::Test {
   ui::MenuFile menus;
   Recorder rec;
   std::unique_ptr<Session> session;
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc_session_"};
+  fs::path dir = scratch.path();
   fs::path old_cwd = fs::current_path();
 
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view m) { throw Ended{status, std::string(m)}; });
-    dir = fs::temp_directory_path() / ("sitcalc_session_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    screen.set_exit_handler(testing::ThrowEnded);
     fs::current_path(dir);
     session = std::make_unique<Session>(screen, menus, rec.Make());
     session->clock = [] {
@@ -141,7 +133,6 @@ struct SessionTest : ::testing::Test {
   void TearDown() override {
     session.reset();
     fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   // One pass of the main loop with the keys of script.
   void Pass(const char* script) {
@@ -411,7 +402,7 @@ TEST_F(SessionTest, OutputDeviceSwitchesToAFileAndBackWithVariantBlocks) {
   Pass("{Esc}tzo");
   EXPECT_TRUE(session->channel().is_screen());
   EXPECT_EQ(session->net().c.VERSE, 2);
-  std::string report = Slurp(dir / "SIT1.LST");
+  std::string report = FileText(dir / "SIT1.LST");
   EXPECT_NE(report.find("   VSTUPNI SOUBOR : SIT1.DAT\n"), std::string::npos) << report;
   EXPECT_NE(report.find("      CISLO VERSE :   1\n"), std::string::npos) << report;
   EXPECT_NE(report.find("\n\n\n " + std::string(62, '-') +
@@ -450,9 +441,9 @@ TEST_F(SessionTest, AReplacedReportFileStaysUntilTheFirstReportIsComplete) {
     // TZ: S(oubor), the proposed SIT1.LST exists: P(repsat), narrow.
     Pass("{Esc}tzs{Enter}p{Enter}");
     ASSERT_EQ(session->channel().output_unit(), kUnitFile);
-    EXPECT_EQ(Slurp(dir / "SIT1.LST"), old);
+    EXPECT_EQ(FileText(dir / "SIT1.LST"), old);
     if (*c.after) Pass(c.after);
-    const std::string now = Slurp(dir / "SIT1.LST");
+    const std::string now = FileText(dir / "SIT1.LST");
     if (c.replaced) {
       EXPECT_EQ(now.find("OLD REPORT"), std::string::npos) << now;
       EXPECT_NE(now.find("   VSTUPNI SOUBOR : SIT1.DAT\n"), std::string::npos) << now;
@@ -463,7 +454,7 @@ TEST_F(SessionTest, AReplacedReportFileStaysUntilTheFirstReportIsComplete) {
     // Ctrl+C now: whatever the file holds stays, no temporary file is left.
     con.PushKey(term::keys::kCtrlC);
     EXPECT_THROW(session->Pass(), Ended);
-    EXPECT_EQ(Slurp(dir / "SIT1.LST"), now);
+    EXPECT_EQ(FileText(dir / "SIT1.LST"), now);
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().rfind(".sitcalc-report", 0), std::string::npos)
           << e.path();
@@ -477,11 +468,11 @@ TEST_F(SessionTest, LeavingTheFileDialogueEndsNoVariant) {
   Pass("{Enter}{Enter}");
   Pass("{Esc}tzs{Enter}{Enter}");
   Pass("{Esc}tc");
-  const std::string before = Slurp(dir / "SIT1.LST");
+  const std::string before = FileText(dir / "SIT1.LST");
   rec.cancel_files = true;
   Pass("{Esc}dv");
   Pass("{Esc}tc");
-  const std::string after = Slurp(dir / "SIT1.LST");
+  const std::string after = FileText(dir / "SIT1.LST");
   EXPECT_EQ(after.find("KONEC VERSE", before.size()), std::string::npos) << after;
   EXPECT_EQ(session->net().c.VERSE, 1);
 }
@@ -491,7 +482,7 @@ TEST_F(SessionTest, EndOfProgramWritesTheClosingBlocksToTheReport) {
   Pass("{Esc}tzs{Enter}{Enter}");
   Pass("{Esc}vk");
   EXPECT_TRUE(session->ended());
-  std::string report = Slurp(dir / "SIT1.LST");
+  std::string report = FileText(dir / "SIT1.LST");
   std::string tail = "\n " + std::string(79, '-') + "\n\n KONEC PROGRAMU SITCALC \n\n " + std::string(79, '-') + "\n";
   ASSERT_GE(report.size(), tail.size());
   EXPECT_EQ(report.substr(report.size() - tail.size()), tail);

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "test_support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,12 +66,14 @@ class PtyProgram {
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
 
-  // Reads until text has appeared (true) or the time is up.
+  // Reads until text has appeared (true), the terminal has closed or the
+  // time is up. A program slow to start (under a sanitizer, on a busy
+  // machine) may show nothing for a while.
   bool WaitFor(const std::string& text, int ms = 5000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (output_.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return false;
-      if (!ReadSome(50)) return output_.find(text) != std::string::npos;
+      if (!ReadSome(50) && closed_) return false;
     }
     return true;
   }
@@ -102,29 +106,30 @@ class PtyProgram {
   const std::string& output() const { return output_; }
 
  private:
+  // Whether anything came within ms; closed_ once the terminal has closed.
   bool ReadSome(int ms) {
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) return false;
     char buf[4096];
     ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      closed_ = true;
+      return false;
+    }
     output_.append(buf, static_cast<std::size_t>(n));
     return true;
   }
   int master_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
+  bool closed_ = false;
   std::string output_;
 };
 
 struct TempDir {
+  explicit TempDir(const char* tag) : scratch("sitcalc_pty_" + std::string(tag) + "_"), path(scratch.path()) {}
+  sitcalc::testing::ScratchDir scratch;
   fs::path path;
-  explicit TempDir(const char* tag) {
-    path = fs::temp_directory_path() / ("sitcalc_pty_" + std::string(tag) + "_" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
 };
 
 constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_support/scratch_dir.h"
+
 namespace {
 
 // The exit status of a shell command line.
@@ -36,11 +38,11 @@ TEST(StandardOutput, HelpAndVersionThatCannotBeWrittenExit73) {
 TEST(StandardOutput, ABatchRunWithStandardOutputClosed) {
   const std::string run = std::string("cd ") + SITCALC_TESTDATA + " && " SITCALC_BIN_DIR
                           "/sitcalc --batch RADIAL22.DAT --types VNTYPY.TAB";
-  const std::string report = ::testing::TempDir() + "/sitcalc-closed-stdout.txt";
+  const sitcalc::testing::ScratchDir dir("sitcalc-closed-stdout-");
+  const std::string report = (dir / "report.txt").string();
   EXPECT_EQ(StatusOf(run + " --report " + report + " >&- 2>/dev/null"), 0);
   EXPECT_EQ(StatusOf(run + " >&- 2>/dev/null"), 73);
   EXPECT_EQ(StatusOf(run + " >/dev/full 2>/dev/null"), 73);
-  std::remove(report.c_str());
 }
 
 }  // namespace

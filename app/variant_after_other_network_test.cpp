@@ -21,6 +21,9 @@
 #include "model/base_data.h"
 #include "model/read_test_support.h"
 #include "model/variant_file.h"
+#include "test_support/ended.h"
+#include "test_support/file_text.h"
+#include "test_support/headless_program.h"
 #include "ui/menu_file.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
@@ -29,6 +32,7 @@ namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileText;
 using testing_support::ReaderSink;
 
 // The network that fills every table: whatever it leaves behind shows in a
@@ -86,26 +90,11 @@ TEST(VariantAfterOtherNetwork, EveryNetworkIsStoredAsInARunOfItsOwn) {
 
 // ---- "DV" twice in the interactive program -------------------------------------------
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
-class VariantAfterOtherNetworkInSession : public ::testing::Test {
+class VariantAfterOtherNetworkInSession : public ::testing::Test, public testing::HeadlessProgram {
  protected:
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  ui::MenuFile menus;
-  fs::path dir;
-
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    char tmpl[] = "/tmp/sitcalc_variant_after_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  VariantAfterOtherNetworkInSession() : HeadlessProgram(false, "sitcalc_variant_after_") {}
 
   // A copy of base with its type table in a folder of its own (the change
   // log is kept beside the base data).
@@ -149,7 +138,7 @@ class VariantAfterOtherNetworkInSession : public ::testing::Test {
   std::string Save(Session& s, const std::string& name) {
     const fs::path path = dir / name;
     Dispatch(s, "DB", "{Ctrl+Y}" + path.string() + "{Enter}{Enter}");  // "ZAPSANO: ..."
-    std::string bytes = Slurp(path.string());
+    std::string bytes = FileText(path.string());
     fs::remove(path);
     return bytes;
   }
@@ -165,10 +154,6 @@ class VariantAfterOtherNetworkInSession : public ::testing::Test {
     return saved;
   }
 
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
 };
 
 TEST_F(VariantAfterOtherNetworkInSession, TheSecondNetworkIsSavedAsInAFreshProgram) {

@@ -21,6 +21,8 @@
 #include "app/session.h"
 #include "calc/lf_full_network.h"
 #include "calc/params.h"
+#include "test_support/headless_program.h"
+#include "test_support/scratch_dir.h"
 #include "ui/menu_file.h"
 #include "model/base_data.h"
 #include "model/read_test_support.h"
@@ -127,14 +129,9 @@ std::string TypeTableFor(const fs::path& base) {
   return fs::exists(beside) ? beside.string() : testing_support::TestData("VNTYPY.TAB");
 }
 
-std::string TempDir() {
-  char tmpl[] = "/tmp/sitcalc_variant_compute_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
 TEST(VariantCompute, EveryNetworkComputesAgainFromEverySavePoint) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_compute_");
+  const std::string dir = scratch.str();
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA))
     if (e.is_regular_file() && IsDataFile(e.path())) files.push_back(e.path());
@@ -150,7 +147,6 @@ TEST(VariantCompute, EveryNetworkComputesAgainFromEverySavePoint) {
   EXPECT_GE(tried.converged, 20);
   EXPECT_GE(tried.failed, 1);
   EXPECT_GE(tried.at_limit, 1);
-  fs::remove_all(dir);
 }
 
 // The results of two computations, bit for bit.
@@ -193,7 +189,8 @@ void ExpectWideComputesAsClassic(const Computation& at, const std::string& dir) 
 // Every network of the test data that fits the classic file, as read and as
 // computed: its wide file computes as its classic file does.
 TEST(VariantCompute, TheWideFileComputesAsTheClassicOneBitForBit) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_compute_");
+  const std::string dir = scratch.str();
   int compared = 0;
   for (const auto& e : fs::recursive_directory_iterator(SITCALC_TESTDATA)) {
     if (!e.is_regular_file() || !IsDataFile(e.path())) continue;
@@ -212,28 +209,23 @@ TEST(VariantCompute, TheWideFileComputesAsTheClassicOneBitForBit) {
     ++compared;
   }
   EXPECT_GE(compared, 20);
-  fs::remove_all(dir);
 }
 
 // The network at full capacity has a supply node whose reactive limits a
 // check from the flat start would trip: the variant must start as the
 // network did.
 TEST(VariantCompute, TheFullCapacityNetworkComputesAgain) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_compute_");
+  const std::string dir = scratch.str();
   Computation original;
   original.net = testing::FullCapacityNetwork();
   original.net->sink = &original.sink;
   Tried tried;
   TrySavePoints(original, dir, tried);
   EXPECT_EQ(tried.converged, 1);
-  fs::remove_all(dir);
 }
 
 // ---- saved with "DB" in the interactive program ----------------------------------
-
-struct Ended {
-  int status;
-};
 
 struct DbCase {
   const char* name;
@@ -242,44 +234,21 @@ struct DbCase {
   int computed;              // how the network computes
 };
 
-class VariantFromDb : public ::testing::TestWithParam<DbCase> {
+class VariantFromDb : public ::testing::TestWithParam<DbCase>, public testing::HeadlessProgram {
  protected:
-  term::HeadlessConsole con{25, false};
-  ui::Screen screen{con};
-  ui::MenuFile menus;
-  std::unique_ptr<Session> session;
-  fs::path dir;
+  VariantFromDb() : HeadlessProgram(false, "sitcalc_variant_compute_") {}
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
-    dir = TempDir();
     // The change log is kept beside the base data: read a copy.
     const fs::path base = fs::path(SITCALC_TESTDATA) / GetParam().network;
     fs::copy_file(base, dir / base.filename());
     fs::copy_file(TypeTableFor(base), dir / "VNTYPY.TAB");
-    Phases phases = DefaultPhases();
-    phases.select_data_files = [this, base](Session&, std::string& b, std::string& types) {
-      b = (dir / base.filename()).string();
-      types = (dir / "VNTYPY.TAB").string();
-      return true;
-    };
-    session = std::make_unique<Session>(screen, menus, phases);
-    session->StartUp();
-  }
-  void TearDown() override {
-    session.reset();
-    fs::remove_all(dir);
+    Start(ChoosingFiles(dir / base.filename()));
   }
   void Dispatch(const char* code, const std::string& keys) {
     con.PushPause(1);  // the load flow's look for Esc finds nothing
     con.PushScript(keys);
-    try {
-      session->Dispatch(code);
-    } catch (const Ended& e) {
-      ADD_FAILURE() << code << " ended with " << e.status << "\n" << con.Dump();
-    }
+    HeadlessProgram::Dispatch(code);
     EXPECT_EQ(con.starved(), 0) << code << "\n" << con.Dump();
   }
 };

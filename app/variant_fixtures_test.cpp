@@ -24,11 +24,13 @@
 #include "model/base_data.h"
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
+#include "test_support/file_text.h"
 
 namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileBytes;
 
 const fs::path kTestData = SITCALC_TESTDATA;
 
@@ -58,11 +60,6 @@ std::vector<NetworkFile> Networks() {
   std::sort(out.begin(), out.end(),
             [](const NetworkFile& a, const NetworkFile& b) { return a.fixture < b.fixture; });
   return out;
-}
-
-std::vector<unsigned char> Bytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 // Copies the network into the working directory with the type table a batch
@@ -111,7 +108,7 @@ TEST_F(VariantFixtures, EveryNetworkSavesTheKeptBytesAsReadAndAsComputed) {
     Run({"--batch", here, "--types", "VNTYPY.TAB", "--report", stem + ".TXT", "--save-variant",
          stem + ".VAR"});
     fs::remove(here);
-    if (fs::exists(stem + ".VAR")) files.emplace_back(name + ".computed.var", Bytes(stem + ".VAR"));
+    if (fs::exists(stem + ".VAR")) files.emplace_back(name + ".computed.var", FileBytes(stem + ".VAR"));
     for (const auto& [file, bytes] : files) {
       if (renew != nullptr) {
         std::ofstream(fs::path(renew) / file, std::ios::binary)
@@ -126,7 +123,7 @@ TEST_F(VariantFixtures, EveryNetworkSavesTheKeptBytesAsReadAndAsComputed) {
         continue;
       }
       ASSERT_TRUE(fs::exists(kept / file));
-      EXPECT_TRUE(bytes == Bytes(kept / file));
+      EXPECT_TRUE(bytes == FileBytes(kept / file));
       ++compared;
     }
   }

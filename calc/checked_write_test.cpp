@@ -14,6 +14,7 @@
 #include "model/message.h"
 #include "model/recording_sink.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -30,9 +31,8 @@ std::unique_ptr<Network> ReadAndCheck(const std::string& base, testing::QuietSin
 }
 
 TEST(CheckedNetworkWrite, ReadsAndChecksBackToTheSameModel) {
-  char tmpl[] = "/tmp/sitcalc_checked_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string written = std::string(tmpl) + "/net.dat";
+  const testing::ScratchDir dir("sitcalc_checked_");
+  const std::string written = (dir / "net.dat").string();
   for (const char* name : {"ODPOJ.DAT", "BAD_TYP.DAT", "OKRUH110.DAT", "TROJVIN.DAT"}) {
     SCOPED_TRACE(name);
     testing::QuietSink sink;
@@ -60,8 +60,6 @@ TEST(CheckedNetworkWrite, ReadsAndChecksBackToTheSameModel) {
     }
     EXPECT_TRUE(EncodeVariant(*second) == EncodeVariant(*first));
   }
-  unlink(written.c_str());
-  rmdir(tmpl);
 }
 
 }  // namespace

@@ -22,14 +22,16 @@
 #include "calc/flows.h"
 #include "model/base_data.h"
 #include "model/recording_sink.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
 
 std::string TestData(const std::string& name) { return std::string(SITCALC_TESTDATA) + "/" + name; }
 
-// The full-capacity network with the line named written switched off.
-std::string WithLineOff(const std::string& name) {
+// The full-capacity network with the line named written switched off, in
+// the directory given.
+std::string WithLineOff(const testing::ScratchDir& dir, const std::string& name) {
   std::ifstream in(TestData("capacity/PLNA.DAT"), std::ios::binary);
   std::string line, out;
   const std::string record = "V " + (name + "         ").substr(0, 9);
@@ -37,7 +39,7 @@ std::string WithLineOff(const std::string& name) {
     if (line.compare(0, record.size(), record) == 0) line[1] = '-';
     out += line + "\n";
   }
-  const std::string path = ::testing::TempDir() + "/held_" + name + ".DAT";
+  const std::string path = (dir / ("held_" + name + ".DAT")).string();
   std::ofstream(path, std::ios::binary) << out;
   return path;
 }
@@ -50,7 +52,8 @@ TEST_P(HeldSupplies, SwitchingSupplySettlesAtASolutionOfTheNetwork) {
   auto net = std::make_unique<Network>();
   testing::RecordingSink sink;
   BaseDataSources src;
-  src.base_path = WithLineOff(GetParam());
+  const testing::ScratchDir dir("sitcalc_held_");
+  src.base_path = WithLineOff(dir, GetParam());
   src.type_path = TestData("VNTYPY.TAB");
   ReadBaseData(*net, src);
   ASSERT_EQ(net->c.error, 0);

@@ -17,18 +17,15 @@
 #include "calc/outages.h"
 #include "model/base_data.h"
 #include "calc/flows.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
 
-std::string TestData(const std::string& name) { return std::string(SITCALC_TESTDATA) + "/" + name; }
+using testing::FileText;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string TestData(const std::string& name) { return std::string(SITCALC_TESTDATA) + "/" + name; }
 
 std::unique_ptr<Network> ReadAndCompute(const std::string& path, ComputeOutcome& outcome) {
   auto net = std::make_unique<Network>();
@@ -158,10 +155,11 @@ TEST_P(OutageHonesty, EveryOutageEqualsTheBranchSwitchedOffInTheDataAndComputedA
   ASSERT_EQ(threaded->count, c.branches);
   for (int k = 0; k < work->count; ++k) ExpectSameResult(threaded->result[k], work->result[k], k);
 
-  const std::string text = ReadText(TestData(c.file));
+  const std::string text = FileText(TestData(c.file));
   std::string file_name = c.file;
   std::replace(file_name.begin(), file_name.end(), '/', '_');
-  const std::string variant = ::testing::TempDir() + "/outage_" + file_name;
+  const testing::ScratchDir dir("sitcalc_outage_");
+  const std::string variant = (dir / ("outage_" + file_name)).string();
   int islanding = 0;
   for (int k = 0; k < work->count; ++k) {
     const OutageResult& r = work->result[k];

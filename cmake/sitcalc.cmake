@@ -34,7 +34,7 @@ function(sitcalc_library name)
   endif()
   if(SITCALC_TESTS AND test_src)
     add_executable(${name}_test ${test_src})
-    target_link_libraries(${name}_test PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_test PRIVATE ${name} sitcalc_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_test PRIVATE
       SITCALC_TESTDATA="${PROJECT_SOURCE_DIR}/testdata"
       SITCALC_BIN_DIR="${CMAKE_BINARY_DIR}/bin"

@@ -16,6 +16,7 @@
 #include "edit/trafo2_edit.h"
 #include "edit/trafo3_edit.h"
 #include "model/data_writer.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc::edit {
 namespace {
@@ -30,10 +31,8 @@ double VoltageOf(const Network& net, std::string_view name) {
 
 // Writes net (before it is computed) as a data file and reads it back.
 std::unique_ptr<TestNet> WrittenAndRead(const Network& net) {
-  char path[] = "/tmp/sitcalc_changed_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  close(fd);
+  const testing::ScratchDir dir("sitcalc_changed_");
+  const std::string path = (dir / "CHANGED.DAT").string();
   {
     std::ofstream out(path);
     out << FormatBaseData(net);
@@ -47,7 +46,6 @@ std::unique_ptr<TestNet> WrittenAndRead(const Network& net) {
   const BaseDataOutcome r = ReadBaseData(*back->net, src);
   EXPECT_FALSE(r.error);
   EXPECT_LT(r.worst_severity, 2);  // remarks only, no record left out
-  unlink(path);
   return back;
 }
 

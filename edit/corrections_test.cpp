@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calc/connectivity.h"
+#include "test_support/ended.h"
 #include "ui/menu_file.h"
 #include "edit/edit_test_support.h"
 #include "edit/switching.h"
@@ -23,9 +24,7 @@
 namespace sitcalc::edit {
 namespace {
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 // ShowMessage's lines: the screen ones into the working window as the
 // program writes them, the others recorded.
@@ -74,7 +73,7 @@ struct Dialogue : ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    screen.set_exit_handler(testing::ThrowEnded);
     screen.Layout();
     Read("OKRUH110.DAT");
   }

@@ -19,6 +19,9 @@
 #include "model/base_data.h"
 #include "model/data_writer.h"
 #include "model/message.h"
+#include "test_support/ended.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -26,10 +29,8 @@ namespace sitcalc::edit {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ended {
-  int status;
-};
+using testing::Ended;
+using testing::FileText;
 
 class ScreenLines : public MessageSink {
  public:
@@ -134,15 +135,12 @@ struct Forms {
 class EntryTest : public ::testing::Test {
  protected:
   EntryTest() : con(25, false), screen(con) {
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    screen.set_exit_handler(testing::ThrowEnded);
     net = std::make_unique<Network>();
     net->Reset();
     SetComputationDefaults(*net);
     net->sink = &sink;
-    char tmpl[] = "/tmp/sitcalc_entry_XXXXXX";
-    dir = mkdtemp(tmpl);
   }
-  ~EntryTest() override { fs::remove_all(dir); }
 
   // Header form keys: the three names, then the six numbers.
   static std::string Header(const std::string& counts, const std::string& ref = "ZDROJ") {
@@ -159,7 +157,8 @@ class EntryTest : public ::testing::Test {
   std::unique_ptr<Network> net;
   ScreenLines sink;
   Forms forms;
-  std::string dir;
+  testing::ScratchDir scratch{"sitcalc_entry_"};
+  std::string dir = scratch.str();
 };
 
 // ---- header form ---------------------------------------------------------------
@@ -239,7 +238,7 @@ TEST_F(EntryTest, PlannedNumbersOutsideTheirLimitsAreRefused) {
     SCOPED_TRACE(k.field);
     term::HeadlessConsole c(25, false);
     ui::Screen s(c);
-    s.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    s.set_exit_handler(testing::ThrowEnded);
     PlannedCounts planned;
     planned.nodes = 1;
     std::string keys = "{Enter}{Enter}{Enter}";
@@ -311,7 +310,7 @@ TEST_F(EntryTest, BlankAndUnwritableNamesAreRefusedWithTheirMessage) {
     SCOPED_TRACE(k.typed);
     term::HeadlessConsole c(25, false);
     ui::Screen s(c);
-    s.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    s.set_exit_handler(testing::ThrowEnded);
     Network n;
     n.Reset();
     PlannedCounts planned;
@@ -530,12 +529,6 @@ class EntryReadTest : public EntryTest {
     };
     return ReadBaseData(*net, src);
   }
-  std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 };
 
 TEST_F(EntryReadTest, TheNetworkIsWrittenUnderTheNewNameAndTheCountsCompared) {
@@ -548,7 +541,7 @@ TEST_F(EntryReadTest, TheNetworkIsWrittenUnderTheNewNameAndTheCountsCompared) {
   EXPECT_EQ(r.kind, BaseDataKind::New);
   EXPECT_FALSE(r.error);
   EXPECT_EQ(con.pending(), 0u);
-  const std::string text = Slurp(dir + "/NOVA.DAT");
+  const std::string text = FileText(dir + "/NOVA.DAT");
   EXPECT_NE(text.find("U ZDROJ    ,"), std::string::npos);
   EXPECT_NE(text.find("C ZDROJ    ,      3      1      0      0"), std::string::npos);
   EXPECT_TRUE(sink.Has("NESOUHLASI POCET VEDENI"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/connectivity.h"
+#include "test_support/ended.h"
 #include "ui/menu_file.h"
 #include "edit/corrections.h"
 #include "edit/join_test_support.h"
@@ -21,9 +22,7 @@ using testing::Compute;
 using testing::NodeNamed;
 using testing::ReadJoinNetwork;
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 // The check's questions take their preset answers without keys.
 class PresetCheck : public CheckDialog {
@@ -38,7 +37,7 @@ class JoinSession : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(menus.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    screen.set_exit_handler(testing::ThrowEnded);
     screen.Layout();
     net = ReadJoinNetwork("JOINNET.DAT", &sink);
     ASSERT_TRUE(Compute(*net));

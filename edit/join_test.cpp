@@ -16,6 +16,7 @@
 #include "edit/join_test_support.h"
 #include "edit/node_edit.h"
 #include "model/data_writer.h"
+#include "test_support/scratch_dir.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -124,9 +125,8 @@ TEST_F(JoinTest, AJoinedNetworkWrittenAndReadBackComputesTheSame) {
   // the ones the writer takes out.
   ASSERT_EQ(Join("C", {"D", "B"}), JoinOutcome::kJoined);
   ASSERT_EQ(Join("R", {"G"}, true), JoinOutcome::kJoined);
-  char dir[] = "/tmp/sitcalc_join_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/JOINED.DAT";
+  const testing::ScratchDir dir("sitcalc_join_");
+  const std::string path = (dir / "JOINED.DAT").string();
   ASSERT_TRUE(WriteDataFile(*net, path));
   RecordingSink other;
   auto back = std::make_unique<Network>();
@@ -135,8 +135,6 @@ TEST_F(JoinTest, AJoinedNetworkWrittenAndReadBackComputesTheSame) {
   src.base_path = path;
   src.type_path = std::string(SITCALC_TESTDATA) + "/join/VNTYPY.TAB";
   EXPECT_FALSE(ReadBaseData(*back, src).error);
-  std::remove(path.c_str());
-  rmdir(dir);
   ExpectSameData(*net, *back);
   ASSERT_TRUE(Compute(*net));
   ASSERT_TRUE(Compute(*back));

@@ -13,6 +13,8 @@
 #include "calc/ordering.h"
 #include "calc/params.h"
 #include "model/test_network_builder.h"
+#include "test_support/ended.h"
+#include "test_support/scratch_dir.h"
 #include "ui/fields.h"
 #include "ui/term/headless.h"
 
@@ -38,14 +40,12 @@ TEST(NextParameterField, MovesAsTheFormIsLaidOut) {
     EXPECT_EQ(NextParameterField(c.from, c.exit), c.to) << c.from << " exit " << c.exit;
 }
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 class ParameterFormTest : public ::testing::Test {
  protected:
   ParameterFormTest() : ui(con), net(std::make_unique<Network>()) {
-    ui.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    ui.set_exit_handler(testing::ThrowEnded);
     SetComputationDefaults(*net);
     net->c.start_mode = 'N';
     net->c.qlimit_mode = 'O';
@@ -131,7 +131,8 @@ TEST_F(ParameterFormTest, MatrixPrintCountAfterLetterL) {
 
 TEST_F(ParameterFormTest, PageControlFollowsNrs) {
   std::string error;
-  const std::string path = ::testing::TempDir() + "/params_form_report.txt";
+  const testing::ScratchDir dir("sitcalc_params_form_");
+  const std::string path = (dir / "report.txt").string();
   ASSERT_TRUE(channel->UseFile(path, FileMode::kNew, error)) << error;
   EXPECT_EQ(channel->page_control(), '\f');
   // NRS: the sixth field, 0 = no page breaks.
@@ -139,7 +140,6 @@ TEST_F(ParameterFormTest, PageControlFollowsNrs) {
   EXPECT_EQ(net->c.NRS, 0);
   EXPECT_EQ(channel->page_control(), '\n');
   channel->Close();
-  std::remove(path.c_str());
 }
 
 TEST_F(ParameterFormTest, ChangedPowerUnitRebuildsTheAdmittances) {

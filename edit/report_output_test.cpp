@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "test_support/ended.h"
+#include "test_support/scratch_dir.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc::edit {
@@ -15,15 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("sitcalc_output_" + std::to_string(getpid()) + "_" +
-                                        std::to_string(counter++));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  testing::ScratchDir scratch{"sitcalc_output_"};
+  fs::path path = scratch.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
-  static inline int counter = 0;
 };
 
 struct ReportOutput : ::testing::Test {
@@ -39,8 +35,7 @@ struct ReportOutput : ::testing::Test {
 // anything opens it (an open of a pipe would wait with the keyboard dead);
 // the name is asked again.
 TEST_F(ReportOutput, AReportFileMustBeARegularFile) {
-  struct Ended {};
-  screen.set_exit_handler([](int, std::string_view) { throw Ended{}; });
+  screen.set_exit_handler(testing::ThrowEnded);
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_directory(dir / "folder");
@@ -48,7 +43,7 @@ TEST_F(ReportOutput, AReportFileMustBeARegularFile) {
     SCOPED_TRACE(name);
     const std::string path = dir / name;
     con.PushScript("s{Ctrl+Y}" + path + "{Enter}");  // runs dry at the refusal
-    EXPECT_THROW(dialog.Select(net, ch, screen), Ended);
+    EXPECT_THROW(dialog.Select(net, ch, screen), testing::Ended);
     EXPECT_TRUE(con.Find("NENI OBYCEJNY SOUBOR: " + path)) << con.Dump();
     // Asked about instead, the open that followed would block this test.
     ASSERT_FALSE(con.Find("soubor existuje")) << con.Dump();

@@ -13,14 +13,16 @@
 #include "model/message.h"
 #include "model/test_network_builder.h"
 #include "model/variant_file.h"
+#include "test_support/ended.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc::edit {
 namespace {
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
+using testing::FileText;
 
 class ScreenLines : public MessageSink {
  public:
@@ -35,25 +37,13 @@ class ScreenLines : public MessageSink {
 class SaveDialogTest : public ::testing::Test {
  protected:
   SaveDialogTest() : screen(con) {
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    screen.set_exit_handler(testing::ThrowEnded);
     testing::NetworkBuilder b;
     b.Node("A", 110);
     b.Node("B", 22);
     b.Reference("A");
     net = b.take();
     net->sink = &sink;
-    char tmpl[] = "/tmp/sitcalc_dlg_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~SaveDialogTest() override {
-    for (const char* f : {"/new.var", "/old.var", "/other.var", "/net.dat", "/pipe", "/SIT.VAR",
-                          "/SIT.DAT"})
-      unlink((dir + f).c_str());
-    rmdir(dir.c_str());
-  }
-  std::string Contents(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   }
   void MakeOld() { std::ofstream(dir + "/old.var") << "old contents"; }
 
@@ -61,14 +51,15 @@ class SaveDialogTest : public ::testing::Test {
   ui::Screen screen;
   std::unique_ptr<Network> net;
   ScreenLines sink;
-  std::string dir;
+  testing::ScratchDir scratch{"sitcalc_dlg_"};
+  std::string dir = scratch.str();
   std::string last;  // the name the network was last saved under
 };
 
 TEST_F(SaveDialogTest, ANewNameIsWrittenAtOnce) {
   con.PushScript(dir + "/new.var{Enter}{Enter}");
   EXPECT_TRUE(SaveVariant(*net, screen, last));
-  EXPECT_EQ(Contents(dir + "/new.var").size(), kVariantFileBytes);
+  EXPECT_EQ(FileText(dir + "/new.var").size(), kVariantFileBytes);
   EXPECT_EQ(net->c.output_file.trimmed(), dir + "/new.var");
   EXPECT_EQ(con.pending(), 0u);
 }
@@ -113,11 +104,11 @@ TEST_F(SaveDialogTest, SavesOfferTheNetworksNamesAndSayWhatTheyWrote) {
   con.PushScript("{Enter}");  // the offer taken; runs dry at the confirmation
   EXPECT_THROW(SaveVariant(*net, screen, variant), Ended);
   EXPECT_TRUE(con.Find("ZAPSANO: " + dir + "/SIT.VAR")) << con.Dump();
-  EXPECT_EQ(Contents(dir + "/SIT.VAR").size(), kVariantFileBytes);
+  EXPECT_EQ(FileText(dir + "/SIT.VAR").size(), kVariantFileBytes);
   con.PushScript("{Enter}{Enter}");
   EXPECT_TRUE(WriteFormattedData(*net, screen, data));
   EXPECT_EQ(data, dir + "/SIT.DAT");
-  EXPECT_NE(Contents(dir + "/SIT.DAT").find("\nU A "), std::string::npos);
+  EXPECT_NE(FileText(dir + "/SIT.DAT").find("\nU A "), std::string::npos);
   // The variant name as written last; the user types another one over it.
   variant = dir + "/new.var";
   con.PushScript("");  // runs dry in the name field
@@ -130,8 +121,8 @@ TEST_F(SaveDialogTest, NoToTheOverwriteQuestionAsksForAnotherName) {
   // Enter takes the offered answer N.
   con.PushScript(dir + "/old.var{Enter}{Enter}{Ctrl+Y}" + dir + "/other.var{Enter}{Enter}");
   EXPECT_TRUE(SaveVariant(*net, screen, last));
-  EXPECT_EQ(Contents(dir + "/old.var"), "old contents");
-  EXPECT_EQ(Contents(dir + "/other.var").size(), kVariantFileBytes);
+  EXPECT_EQ(FileText(dir + "/old.var"), "old contents");
+  EXPECT_EQ(FileText(dir + "/other.var").size(), kVariantFileBytes);
   EXPECT_EQ(con.pending(), 0u);
 }
 
@@ -155,7 +146,7 @@ TEST_F(SaveDialogTest, EscLeavesWithoutWriting) {
 TEST_F(SaveDialogTest, TheFormattedFileGoesThroughTheSameQuestions) {
   con.PushScript(dir + "/net.dat{Enter}{Enter}");
   EXPECT_TRUE(WriteFormattedData(*net, screen, last));
-  std::string text = Contents(dir + "/net.dat");
+  std::string text = FileText(dir + "/net.dat");
   EXPECT_NE(text.find("\nU A        ,      1  110.0\n"), std::string::npos) << text;
   EXPECT_FALSE(net->c.date_text.blank());
 }
@@ -204,7 +195,7 @@ TEST_F(SaveDialogTest, APipeIsRefusedAndAnotherNameAsked) {
   EXPECT_FALSE(con.Find("soubor existuje")) << con.Dump();
   con.PushScript("{Ctrl+Y}" + dir + "/pipe{Enter}{Enter}{Ctrl+Y}" + dir + "/new.var{Enter}{Enter}");
   EXPECT_TRUE(SaveVariant(*net, screen, last));
-  EXPECT_EQ(Contents(dir + "/new.var").size(), kVariantFileBytes);
+  EXPECT_EQ(FileText(dir + "/new.var").size(), kVariantFileBytes);
   struct stat st {};
   ASSERT_EQ(lstat((dir + "/pipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -9,6 +9,7 @@
 
 #include "model/test_network_builder.h"
 #include "report/selection.h"
+#include "test_support/ended.h"
 #include "ui/fields.h"
 #include "ui/term/headless.h"
 
@@ -37,16 +38,14 @@ TEST(NextPreselectionField, MovesAsTheFormIsLaidOut) {
         << "from F" << c.from << " exit " << c.exit;
 }
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 // Nodes U1, U2 (110 kV, area 1), XU1 (22 kV, area 2), OFF (isolated);
 // lines V12, VOFF (switched off); transformer T1; no three-winding ones.
 class PreselectionTest : public ::testing::Test {
  protected:
   PreselectionTest() : ui(con) {
-    ui.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    ui.set_exit_handler(testing::ThrowEnded);
     testing::NetworkBuilder b;
     const int u1 = b.Node("U1", 110, 1), u2 = b.Node("U2", 110, 1);
     const int x = b.Node("XU1", 22, 2);

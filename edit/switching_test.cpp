@@ -14,6 +14,7 @@
 
 #include "edit/edit_test_support.h"
 #include "model/data_writer.h"
+#include "test_support/scratch_dir.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -336,8 +337,8 @@ TEST(SwitchedNetworkComputed, WrittenDataReadBackWithTheLineOff) {
   SetBranchState(*net, FindBranch(*net, "VT1"), 0);
   SetBranchState(*net, FindBranch(*net, "VL2"), kEnd2);
   Expect(Compute(*net), "switched");
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("sitcalc_edit_" + std::to_string(getpid()) + ".DAT")).string();
+  const testing::ScratchDir dir("sitcalc_edit_");
+  const std::string path = (dir / "SWITCHED.DAT").string();
   std::string error;
   ASSERT_TRUE(WriteDataFile(*net, path, &error)) << error;
   auto back = std::make_unique<Network>();
@@ -346,7 +347,6 @@ TEST(SwitchedNetworkComputed, WrittenDataReadBackWithTheLineOff) {
   src.base_path = path;
   src.type_path = testing::TestData("VNTYPY.TAB");
   EXPECT_FALSE(ReadBaseData(*back, src).error);
-  std::filesystem::remove(path);
   EXPECT_EQ(BranchStav(*back, FindBranch(*back, "VT1")), 0);
   EXPECT_EQ(BranchStav(*back, FindBranch(*back, "VL2")), kEnd2);
   Expect(Compute(*back), "read back");

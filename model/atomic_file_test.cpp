@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "model/failing_sync_test_support.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -21,12 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct AtomicFile : ::testing::Test {
-  fs::path dir;
+  testing::ScratchDir scratch{"sitcalc-atomic-"};
+  fs::path dir = scratch.path();
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("sitcalc-atomic-" + std::to_string(getpid()));
-    fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(AtomicFile, ReplacesARegularFileWhole) {
@@ -145,7 +144,8 @@ namespace {
 TEST(NewFileMode, LeavesTheUmaskToOtherThreads) {
   const mode_t mask = umask(027);
   EXPECT_EQ(NewFileMode(), 0640u);
-  const std::string path = ::testing::TempDir() + "sitcalc-new-file-mode-" + std::to_string(getpid());
+  const testing::ScratchDir dir("sitcalc-new-file-mode-");
+  const std::string path = (dir / "new").string();
   std::atomic<bool> done{false};
   std::atomic<int> unprotected{0};
   std::thread creator([&] {

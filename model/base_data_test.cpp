@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/read_test_support.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -299,9 +300,8 @@ TEST_F(Reader, AnIntegerBeyondItsFieldNamesTheFieldAndItsLimits) {
         "!! CHYBA: HODNOTA PARAMETRU QDOD -40000.000    MIMO MEZE -10000.000  10000.000",
         "!! CHYBA: CHYBA V ZADANI PARAMETRU : QDOD = -40000 MIMO ROZSAH -32768..32767"}},
   };
-  char tmpl[] = "/tmp/sitcalc_int16_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/KOMP.DAT";
+  const testing::ScratchDir dir("sitcalc_int16_");
+  const std::string path = (dir / "KOMP.DAT").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
     {
@@ -316,8 +316,6 @@ TEST_F(Reader, AnIntegerBeyondItsFieldNamesTheFieldAndItsLimits) {
     EXPECT_TRUE(outcome.error);
     EXPECT_EQ(FindName(*net, ElementKind::Node, "ODBER"), 0);
   }
-  std::remove(path.c_str());
-  rmdir(tmpl);
 }
 
 // A record with a number longer than its field, or with a value beyond its
@@ -338,9 +336,8 @@ TEST_F(Reader, ARecordWithAnOverlongOrOutOfRangeValueIsLeftOut) {
       {"P 0.01,0.01,1000,0.3,0,3,12,66,132,0,1,0,M,0,0",
        "!! CHYBA: HODNOTA PARAMETRU EDS   1000.000    MIMO MEZE      0.000     50.000"},
   };
-  char tmpl[] = "/tmp/sitcalc_range_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/LONG.DAT";
+  const testing::ScratchDir dir("sitcalc_range_");
+  const std::string path = (dir / "LONG.DAT").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
     const bool node = c.record[0] == 'U';
@@ -361,8 +358,6 @@ TEST_F(Reader, ARecordWithAnOverlongOrOutOfRangeValueIsLeftOut) {
     EXPECT_EQ(net->c.NVED, 0);
     EXPECT_FLOAT_EQ(net->c.EDS, 7.0f);
   }
-  std::remove(path.c_str());
-  rmdir(tmpl);
 }
 
 }  // namespace

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "model/test_network_builder.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
+
+using testing::FileText;
 
 std::string Field(double v, int d) {
   char f[7];
@@ -272,21 +276,17 @@ TEST(DataWriter, JoinedHeadIsWrittenWithItsOwnPartAndJoinRecords) {
 }
 
 TEST(DataWriter, WriteDataFileStampsTheDateAndReplacesTheFile) {
-  char tmpl[] = "/tmp/sitcalc_writer_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/out.dat";
+  const testing::ScratchDir dir("sitcalc_writer_");
+  const std::string path = (dir / "out.dat").string();
   { std::ofstream(path) << "old"; }
   auto net = SampleNetwork();
   net->c.date_text.clear();
   std::string error;
   ASSERT_TRUE(WriteDataFile(*net, path, &error)) << error;
   EXPECT_FALSE(net->c.date_text.blank());
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), FormatBaseData(*net));
+  EXPECT_EQ(FileText(path), FormatBaseData(*net));
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(tmpl), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "temporary file left behind";
 }
 
 // A network the file cannot give back is not written at all: the old file
@@ -315,9 +315,8 @@ TEST(DataWriter, RefusesANetworkTheFileWouldNotGiveBack) {
        },
        "(UZEL ODBER, POLE KP, KQ: EXPONENTY 0 A 0 SE V DATECH CTOU JAKO RKP A RKQ SITE)"},
   };
-  char tmpl[] = "/tmp/sitcalc_refuse_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/out.dat";
+  const testing::ScratchDir dir("sitcalc_refuse_");
+  const std::string path = (dir / "out.dat").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     { std::ofstream(path) << "old"; }
@@ -332,13 +331,10 @@ TEST(DataWriter, RefusesANetworkTheFileWouldNotGiveBack) {
     EXPECT_FALSE(WriteDataFile(b.net(), path, &error));
     EXPECT_EQ(error, "NELZE ZAPSAT SOUBOR " + path + " " + c.names +
                          ", PUVODNI SOUBOR ZUSTAL BEZE ZMENY");
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "old");
+    EXPECT_EQ(FileText(path), "old");
   }
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(tmpl), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "temporary file left behind";
 }
 
 }  // namespace

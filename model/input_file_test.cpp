@@ -11,6 +11,7 @@
 
 #include "model/line_reader.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -18,12 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("sitcalc_input_" + std::to_string(getpid()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  testing::ScratchDir scratch{"sitcalc_input_"};
+  fs::path path = scratch.path();
 };
 
 void Put(const fs::path& p, const std::string& text, bool append = false) {

@@ -12,6 +12,7 @@
 #include "model/read_test_support.h"
 #include "model/type_table.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -77,7 +78,8 @@ TEST(InputText, AVariantReadsFromItsBytesAsFromItsFile) {
   std::vector<unsigned char> bytes;
   std::string why;
   ASSERT_TRUE(EncodeVariantFile(*network.net, bytes, why)) << why;
-  const std::string path = ::testing::TempDir() + "sitcalc_input_text_variant.DAT";
+  const testing::ScratchDir dir("sitcalc_input_text_");
+  const std::string path = (dir / "VARIANT.DAT").string();
   std::string error;
   ASSERT_EQ(SaveVariantFile(*network.net, path, &error), VariantStatus::kOk) << error;
   BaseDataSources variant;
@@ -86,7 +88,6 @@ TEST(InputText, AVariantReadsFromItsBytesAsFromItsFile) {
   const std::string text(bytes.begin(), bytes.end());
   variant.base_text = text;
   const Read from_text(variant);
-  std::filesystem::remove(path);
   EXPECT_EQ(from_text.outcome.kind, BaseDataKind::Variant);
   ExpectSameRead(from_file, from_text);
 }

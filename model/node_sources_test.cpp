@@ -19,6 +19,7 @@
 #include "model/read_test_support.h"
 #include "model/relative_changes.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -36,16 +37,9 @@ constexpr const char* kHead =
     "V V2       ,G        ,ODBER    ,0,1,1,10,,300,3,3\n";
 
 struct NodeSourceFiles : ::testing::Test {
-  std::string dir;
+  testing::ScratchDir scratch{"sitcalc_sources_"};
+  std::string dir = scratch.str();
   ReaderSink sink;
-  void SetUp() override {
-    char tmpl[] = "/tmp/sitcalc_sources_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    for (const char* f : {"/net.dat", "/back.dat", "/net.var"}) unlink((dir + f).c_str());
-    rmdir(dir.c_str());
-  }
   std::unique_ptr<Network> Read(const std::string& path) {
     auto net = std::make_unique<Network>();
     net->sink = &sink;

@@ -18,6 +18,7 @@
 #include "model/message.h"
 #include "model/read_test_support.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -62,12 +63,6 @@ void TakeReadContext(const Network& from, Network& to) {
   t.record_letter = f.record_letter;
   t.line_counter = f.line_counter;
   for (int i = 0; i < 3; ++i) t.end_nodes[i] = f.end_nodes[i];
-}
-
-std::string TempDir() {
-  char tmpl[] = "/tmp/sitcalc_roundtrip_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
 }
 
 // Names the first record whose bytes differ, to point at the field.
@@ -121,12 +116,12 @@ void ExpectFormattedRoundTrip(const std::string& base, const std::string& types,
 }
 
 TEST(RoundTrip, FormattedFileReadsBackToTheSameModel) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_roundtrip_");
+  const std::string dir = scratch.str();
   for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
     ExpectFormattedRoundTrip(base, TypeTableFor(base), dir);
   }
-  rmdir(dir.c_str());
 }
 
 // Networks whose values need more than the usual form of their fields
@@ -136,16 +131,17 @@ TEST(RoundTrip, FormattedFileReadsBackToTheSameModel) {
 TEST(RoundTrip, ValuesAtTheEdgeOfTheirFieldsReadBackTheSame) {
   const std::vector<std::string> files = testing_support::DataFilesIn(TestData("writeback"));
   ASSERT_GE(files.size(), 5u);
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_roundtrip_");
+  const std::string dir = scratch.str();
   for (const std::string& base : files) {
     SCOPED_TRACE(base);
     ExpectFormattedRoundTrip(base, TestData("VNTYPY.TAB"), dir);
   }
-  rmdir(dir.c_str());
 }
 
 TEST(RoundTrip, VariantFileReadsBackToTheSameModel) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_roundtrip_");
+  const std::string dir = scratch.str();
   for (const std::string& base : NetworkFiles()) {
     SCOPED_TRACE(base);
     auto first = Read(base, TypeTableFor(base));
@@ -175,7 +171,6 @@ TEST(RoundTrip, VariantFileReadsBackToTheSameModel) {
     EXPECT_TRUE(a == b) << "differs at " << FirstDifference(a, b);
     unlink(saved.c_str());
   }
-  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_support/scratch_dir.h"
+
 namespace sitcalc {
 namespace {
 
@@ -33,9 +35,8 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
   } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
-    const fs::path dir = fs::temp_directory_path() /
-                         ("sitcalc-temporaries-" + std::to_string(getpid()) + "-" + std::to_string(c.sig));
-    fs::create_directories(dir);
+    const testing::ScratchDir scratch("sitcalc-temporaries-" + std::to_string(c.sig) + "-");
+    const fs::path dir = scratch.path();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -63,7 +64,6 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
       EXPECT_EQ(WTERMSIG(status), c.sig);
       EXPECT_EQ(Names(dir), std::set<std::string>{"nodes.csv"});
     }
-    fs::remove_all(dir);
   }
 }
 
@@ -71,9 +71,8 @@ TEST(TemporaryFiles, AQuittingSignalRemovesTheRegisteredTemporaries) {
 // in the one table: each forgets its own, and after them the table is free
 // for as many as before (under ThreadSanitizer no access races).
 TEST(TemporaryFiles, ThreadsRegisterAndForgetTheirOwnTemporaries) {
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("sitcalc-temporaries-threads-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const testing::ScratchDir scratch("sitcalc-temporaries-threads-");
+  const fs::path dir = scratch.path();
   constexpr int kThreads = 4, kFiles = 300;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
@@ -104,7 +103,6 @@ TEST(TemporaryFiles, ThreadsRegisterAndForgetTheirOwnTemporaries) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_TRUE(Names(dir).empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace

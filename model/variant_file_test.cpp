@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "model/message.h"
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -189,17 +191,6 @@ std::unique_ptr<Network> RandomNetwork(unsigned seed) {
   std::string why;
   if (!DecodeVariant(image.data(), image.size(), *net, why)) ADD_FAILURE() << why;
   return net;
-}
-
-std::string TempDir() {
-  char tmpl[] = "/tmp/sitcalc_variant_XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 class CollectingSink : public MessageSink {
@@ -382,18 +373,19 @@ TEST(VariantRoundTrip, FieldsOutsideTheFileKeepTheirValues) {
 }
 
 TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   auto original = RandomNetwork(11);
   std::string error;
   ASSERT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kOk) << error;
-  EXPECT_EQ(ReadBytes(path).size(), 10951u);
+  EXPECT_EQ(testing::FileBytes(path).size(), 10951u);
   EXPECT_TRUE(IsVariantFile(path));
   auto loaded = std::make_unique<Network>();
   ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
   EXPECT_EQ(EncodeVariant(*loaded), EncodeVariant(*original));
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
 }
 
 // A network whose counts or indices leave its own tables fits neither
@@ -401,7 +393,8 @@ TEST(VariantFile, SaveAndLoadThroughTheFileSystem) {
 // file already there stays as it was (a file of cut tables would be another
 // network).
 TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   {
     std::ofstream(path) << "old";
@@ -432,10 +425,10 @@ TEST(VariantFile, ANetworkThatDoesNotFitIsRefusedAndNoFileWritten) {
     std::string error;
     EXPECT_EQ(SaveVariantFile(*net, path, &error), VariantStatus::kDoesNotFit);
     EXPECT_NE(error.find("NEVEJDE"), std::string::npos) << error;
-    EXPECT_EQ(ReadBytes(path).size(), 3u);
+    EXPECT_EQ(testing::FileBytes(path).size(), 3u);
   }
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
 }
 
 // The requests, the saving run's error state and the results of the
@@ -482,7 +475,8 @@ TEST(VariantFile, FinishingTheLoadBlanksControlCharactersOfItsTexts) {
 
 TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   { std::ofstream(path) << "old contents"; }
   chmod(dir.c_str(), 0555);  // no new file can be created next to it
@@ -491,15 +485,15 @@ TEST(VariantFile, AFailedSaveLeavesTheOldFile) {
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("PUVODNI SOUBOR ZUSTAL BEZE ZMENY"), std::string::npos) << error;
   chmod(dir.c_str(), 0755);
-  auto bytes = ReadBytes(path);
+  auto bytes = testing::FileBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
   // A file size limit makes write() fail part way, as a full disk does.
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/v.bin";
   { std::ofstream(path) << "old contents"; }
   struct rlimit old_limit;
@@ -514,10 +508,10 @@ TEST(VariantFile, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
   signal(SIGXFSZ, old_handler);
   EXPECT_EQ(st, VariantStatus::kCannotWrite);
   EXPECT_NE(error.find(path), std::string::npos) << error;
-  auto bytes = ReadBytes(path);
+  auto bytes = testing::FileBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
   unlink(path.c_str());
-  EXPECT_EQ(rmdir(dir.c_str()), 0) << "temporary file left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "temporary file left behind";
 }
 
 // ---- stored files -----------------------------------------------------------------
@@ -542,7 +536,7 @@ TEST(VariantFixture, TheStoredFileLoadsAndWritesBackUnchanged) {
   EXPECT_EQ(net->trafo2_type(1).UN1, 115.0f);
   EXPECT_EQ(net->matrix.order[0], 3);
   VariantImage img = EncodeVariant(*net);
-  auto file = ReadBytes(kFixtures + "small.var");
+  auto file = testing::FileBytes(kFixtures + "small.var");
   EXPECT_TRUE(std::equal(img.begin(), img.end(), file.begin(), file.end()));
 }
 
@@ -620,7 +614,8 @@ TEST(VariantFile, NonFiniteValuesAreRefusedAndTheModelStays) {
       {"line type B", [](Network& n) { n.line_types[0].B = kNanF; }, 26},
       {"three-winding type earthing", [](Network& n) { n.trafo3_types[4].earth[2].re = kInfF; }, 31},
   };
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/nan.var";
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.what);
@@ -643,7 +638,6 @@ TEST(VariantFile, NonFiniteValuesAreRefusedAndTheModelStays) {
     EXPECT_EQ(EncodeVariant(*net), EncodeVariant(*before));
   }
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 // Every way of cutting a sound file short is refused.
@@ -812,13 +806,14 @@ TEST(WideVariant, ANetworkThatFitsTheClassicFileIsSavedClassic) {
 }
 
 TEST(WideVariant, SaveWritesTheWideFileThroughTheFileSystem) {
-  const std::string dir = TempDir();
+  const testing::ScratchDir scratch("sitcalc_variant_");
+  const std::string dir = scratch.str();
   const std::string path = dir + "/wide.var";
   auto original = WideRandomNetwork(5, kLarge);
   std::string error;
   ASSERT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kOk) << error;
   EXPECT_TRUE(IsVariantFile(path));
-  EXPECT_TRUE(ReadBytes(path) == EncodeWideVariant(*original));
+  EXPECT_TRUE(testing::FileBytes(path) == EncodeWideVariant(*original));
   auto loaded = std::make_unique<Network>();
   ASSERT_EQ(LoadVariantFile(*loaded, path), VariantStatus::kOk);
   EXPECT_TRUE(EncodeWideVariant(*loaded) == EncodeWideVariant(*original));
@@ -827,7 +822,6 @@ TEST(WideVariant, SaveWritesTheWideFileThroughTheFileSystem) {
   EXPECT_EQ(SaveVariantFile(*original, path, &error), VariantStatus::kDoesNotFit);
   EXPECT_NE(error.find("VEDENI 1: KON.UZ = 304 MIMO ROZSAH 0..303"), std::string::npos) << error;
   unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 // Every damage of a wide file is refused with a message naming the record,
@@ -900,7 +894,7 @@ TEST(WideVariant, DamagedWideFilesAreRefusedAndTheModelStays) {
 // eleven deliveries, as a batch run leaves it after computing) loads and
 // writes back unchanged: the format stays readable and the same.
 TEST(WideVariant, TheKeptWideFileLoadsAndWritesBackUnchanged) {
-  const std::vector<unsigned char> kept = ReadBytes(kFixtures + "wide_deliv11.var");
+  const std::vector<unsigned char> kept = testing::FileBytes(kFixtures + "wide_deliv11.var");
   ASSERT_GT(kept.size(), 2u);
   EXPECT_EQ(kept[1], 88);
   auto net = std::make_unique<Network>();

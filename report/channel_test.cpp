@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "test_support/file_text.h"
+#include "test_support/scratch_dir.h"
 #include "ui/screen.h"
 #include "ui/term/headless.h"
 
@@ -36,13 +38,7 @@ namespace sitcalc {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::FileText;
 
 std::string Pad(std::string s, std::size_t n) {
   s.resize(std::max(s.size(), n), ' ');
@@ -50,15 +46,9 @@ std::string Pad(std::string s, std::size_t n) {
 }
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("sitcalc_channel_" + std::to_string(getpid()) + "_" +
-                                        std::to_string(counter++));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  testing::ScratchDir scratch{"sitcalc_channel_"};
+  fs::path path = scratch.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
-  static inline int counter = 0;
 };
 
 std::unique_ptr<Network> MakeNetwork(int nodes) {
@@ -137,7 +127,7 @@ TEST(ReportChannel, FileReportHeadersAndPageBreaks) {
     ch.SetPageControl();
     PrintNodeTable(ch, *net);
     ch.Close();
-    EXPECT_EQ(Slurp(dir / "R.LST"), c.expected);
+    EXPECT_EQ(FileText(dir / "R.LST"), c.expected);
   }
 }
 
@@ -170,7 +160,7 @@ TEST(ReportChannel, LinesAreCutAtTheLineLimitAndPadded) {
   ch.set_wide(true);
   WriteReportLine(ch, 100, std::string(100, 'y'));
   ch.Close();
-  EXPECT_EQ(Slurp(dir / "R.LST"), std::string(80, 'x') + "\nab   \n" + std::string(100, 'y') + "\n");
+  EXPECT_EQ(FileText(dir / "R.LST"), std::string(80, 'x') + "\nab   \n" + std::string(100, 'y') + "\n");
   EXPECT_EQ(ch.line_count(), 3);
 }
 
@@ -184,11 +174,11 @@ TEST(ReportChannel, ReplacingAFileKeepsTheOldOneUntilTheReportIsComplete) {
   std::string error;
   ASSERT_TRUE(ch.UseFile(path, FileMode::kReplace, error)) << error;
   WriteReportLine(ch, 4, " NEW");
-  EXPECT_EQ(Slurp(path), "OLD REPORT\n");
+  EXPECT_EQ(FileText(path), "OLD REPORT\n");
   ch.EndOfReport();
-  EXPECT_EQ(Slurp(path), " NEW\n");
+  EXPECT_EQ(FileText(path), " NEW\n");
   WriteReportLine(ch, 5, " MORE");
-  EXPECT_EQ(Slurp(path), " NEW\n MORE\n");  // appended and flushed line by line
+  EXPECT_EQ(FileText(path), " NEW\n MORE\n");  // appended and flushed line by line
   ch.Close();
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -226,11 +216,11 @@ TEST(ReportChannel, OnlyACompleteReportReplacesTheOldFile) {
     WriteReportLine(ch, 7, " HEADER");
     ch.set_framing(false);
     ch.EndOfReport();  // the pass that chose the file ends
-    EXPECT_EQ(Slurp(path), "OLD REPORT\n");
+    EXPECT_EQ(FileText(path), "OLD REPORT\n");
     if (c.report) WriteReportLine(ch, 4, " NEW");
     if (c.end_of_report) ch.EndOfReport();
     ch.Close();
-    EXPECT_EQ(Slurp(path), c.expected);
+    EXPECT_EQ(FileText(path), c.expected);
     int files = 0;
     for (auto& e : fs::directory_iterator(dir.path)) (void)e, ++files;
     EXPECT_EQ(files, 1) << "temporary file left behind";
@@ -255,7 +245,7 @@ TEST(ReportChannel, AFailedCloseIsAFailedWrite) {
     g_close_fails = false;
     EXPECT_TRUE(ch.write_failed());
     ch.Close();
-    EXPECT_EQ(Slurp(path), "OLD REPORT\n");
+    EXPECT_EQ(FileText(path), "OLD REPORT\n");
     int files = 0;
     for (auto& e : fs::directory_iterator(dir.path)) (void)e, ++files;
     EXPECT_EQ(files, 1) << "temporary file left behind";
@@ -355,7 +345,7 @@ TEST(ReportChannel, FileModes) {
   ASSERT_TRUE(ch.UseFile(path, FileMode::kAppend, error));
   WriteReportLine(ch, 4, " ADD");
   ch.Close();
-  EXPECT_EQ(Slurp(path), "OLD\n ADD\n");
+  EXPECT_EQ(FileText(path), "OLD\n ADD\n");
   // A new file never overwrites one that appeared meanwhile.
   EXPECT_FALSE(ch.UseFile(path, FileMode::kNew, error));
   EXPECT_TRUE(ch.is_screen());
@@ -363,7 +353,7 @@ TEST(ReportChannel, FileModes) {
   // Nor is the report ever written over the network's own data.
   net->c.base_file.set(path);
   EXPECT_FALSE(ch.UseFile(path, FileMode::kReplace, error));
-  EXPECT_EQ(Slurp(path), "OLD\n ADD\n");
+  EXPECT_EQ(FileText(path), "OLD\n ADD\n");
 }
 
 // Appended lines are on the disk as they are written; lines held for a
@@ -386,9 +376,9 @@ TEST(ReportChannel, HeldLinesGoOutWhenTheReportEnds) {
     if (c.hold) ch.HoldLines();
     WriteReportLine(ch, 4, " ONE");
     WriteReportLine(ch, 4, " TWO");
-    EXPECT_EQ(Slurp(path), c.hold ? "" : " ONE\n TWO\n") << c.name;
+    EXPECT_EQ(FileText(path), c.hold ? "" : " ONE\n TWO\n") << c.name;
     ch.EndOfReport();
-    EXPECT_EQ(Slurp(path), " ONE\n TWO\n") << c.name;
+    EXPECT_EQ(FileText(path), " ONE\n TWO\n") << c.name;
     EXPECT_FALSE(ch.write_failed()) << c.name;
     ch.Close();
     close(fd);
@@ -411,7 +401,7 @@ TEST(ReportChannel, PrinterSpoolGoesToLprWithCarriageControlApplied) {
   EXPECT_EQ(ch.page_control(), '1');
   PrintNodeTable(ch, *net);
   ch.EndOfReport();
-  std::string printed = Slurp(copy);
+  std::string printed = FileText(copy);
   EXPECT_EQ(printed, "\f" + kTitleU.substr(1) + "\n\n" + kN1.substr(1) + "\n" + kN2.substr(1) + "\n\n" +
                          Pad("N1 a", kN2.size() - 1) + "\n" + Pad("N1 b", kN2.size() - 1) + "\n");
   EXPECT_TRUE(ch.kept_spool().empty());
@@ -432,7 +422,7 @@ TEST(ReportChannel, WithoutAPrinterCommandTheSpoolFileStays) {
   WriteReportLine(ch, 6, " LINE1");
   ch.EndOfReport();
   ASSERT_FALSE(ch.kept_spool().empty());
-  EXPECT_EQ(Slurp(ch.kept_spool()), "LINE1\n");
+  EXPECT_EQ(FileText(ch.kept_spool()), "LINE1\n");
 }
 
 // ---- the screen and its pager ----------------------------------------------------

@@ -15,6 +15,7 @@
 #include "report/diagnosis.h"
 #include "report/outages_report.h"
 #include "report/profile_csv.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -83,7 +84,8 @@ TEST(OutcomeWords, OutagesCsvUsesThem) {
 
 TEST(OutcomeWords, ProfileCsvUsesThem) {
   auto net = ReadNetwork();
-  const std::string dir = ::testing::TempDir() + "/outcome_words_profile";
+  const testing::ScratchDir scratch("sitcalc_outcome_words_");
+  const std::string dir = scratch.str() + "/profile";
   ProfileCsvFiles files{dir + "/profile.csv", dir + "/profile_nodes.csv",
                         dir + "/profile_branches.csv"};
   auto csv = std::make_unique<ProfileCsv>();

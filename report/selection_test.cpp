@@ -11,6 +11,7 @@
 
 #include "model/test_network_builder.h"
 #include "model/variant_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc {
 namespace {
@@ -221,15 +222,13 @@ TEST_F(SelectionRules, SavedVariantRestoresTheSelection) {
   ApplySelectionRules(*net_, false);
   const std::string nodes = Nodes(), lines = Lines(), trafos = Trafos();
 
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("sitcalc_selection_" + std::to_string(::getpid()) + ".var"))
-                               .string();
+  const testing::ScratchDir dir("sitcalc_selection_");
+  const std::string path = (dir / "SELECTION.VAR").string();
   ASSERT_EQ(SaveVariantFile(*net_, path), VariantStatus::kOk);
   std::unique_ptr<Network> saved = std::move(net_);
   net_ = std::make_unique<Network>();
   net_->Reset();
   ASSERT_EQ(LoadVariantFile(*net_, path), VariantStatus::kOk);
-  std::filesystem::remove(path);
 
   EXPECT_EQ(Nodes(), nodes);
   EXPECT_EQ(Lines(), lines);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "test_support/scratch_dir.h"
 
 namespace sitcalc::ui {
 namespace {
@@ -73,7 +74,8 @@ TEST(Config, MissingFileLeavesDefaults) {
 
 TEST(Config, DataFilesAreFoundCaseInsensitivelyInOrder) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / ("sitcalc_find_" + std::to_string(getpid()));
+  const testing::ScratchDir scratch("sitcalc_find_");
+  const fs::path root = scratch.path();
   fs::create_directories(root / "a");
   fs::create_directories(root / "b");
   std::ofstream(root / "b" / "menulf.dir") << "x";
@@ -83,7 +85,6 @@ TEST(Config, DataFilesAreFoundCaseInsensitivelyInOrder) {
   EXPECT_EQ(FindDataFileIn("MENULF.DIR", dirs), (root / "b" / "menulf.dir").string());
   EXPECT_EQ(FindDataFileIn("LFJS.CFG", dirs), (root / "a" / "Lfjs.Cfg").string());
   EXPECT_EQ(FindDataFileIn("VNTYPY.TAB", dirs), "");
-  fs::remove_all(root);
 }
 
 TEST(Config, ShippedExampleHoldsTheDefaults) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/scratch_dir.h"
+
 namespace sitcalc::ui {
 namespace {
 
@@ -23,19 +25,6 @@ const std::string kFixture = std::string(SITCALC_TESTDATA) + "/lists/";
 // A scratch directory removed at the end of the test.
 class TempDir {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/sitcalc_dirlist_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    EXPECT_NE(p, nullptr);
-    path_ = std::string(p ? p : "/tmp") + "/";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto& e : fs::recursive_directory_iterator(path_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
   const std::string& path() const { return path_; }
   std::string Touch(const std::string& name, const std::string& text = "x\n") const {
     std::ofstream(path_ + name) << text;
@@ -43,7 +32,8 @@ class TempDir {
   }
 
  private:
-  std::string path_;
+  testing::ScratchDir scratch_{"sitcalc_dirlist_"};
+  std::string path_ = scratch_.str() + "/";
 };
 
 std::vector<std::string> Names(const DirListing& l) {

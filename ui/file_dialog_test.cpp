@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "test_support/ended.h"
+#include "test_support/scratch_dir.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc::ui {
@@ -21,32 +23,20 @@ namespace {
 namespace fs = std::filesystem;
 using term::HeadlessConsole;
 
-struct Ended {
-  int status;
-  std::string message;
-};
+using testing::Ended;
 
-// A short scratch directory (the field holds 60 characters), removed at the
-// end.
+// A short scratch directory (the field holds 60 characters: below /tmp,
+// whatever TEST_TMPDIR says), removed at the end.
 class Scratch {
  public:
-  Scratch() {
-    char tmpl[] = "/tmp/sc_fd_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    EXPECT_NE(p, nullptr);
-    path_ = std::string(p ? p : "/tmp") + "/";
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
   const std::string& path() const { return path_; }
   void Touch(const std::string& name, const std::string& text = "A\n") const {
     std::ofstream(path_ + name) << text;
   }
 
  private:
-  std::string path_;
+  testing::ScratchDir scratch_{"sc_fd_", "/tmp"};
+  std::string path_ = scratch_.str() + "/";
 };
 
 // A headless console that runs an action once, when the script has come
@@ -77,7 +67,7 @@ class ActingConsole : public HeadlessConsole {
 class FileDialogTest : public ::testing::Test {
  protected:
   FileDialogTest() : ui(con) {
-    ui.set_exit_handler([](int status, std::string_view m) { throw Ended{status, std::string(m)}; });
+    ui.set_exit_handler(testing::ThrowEnded);
     fs::copy(std::string(SITCALC_TESTDATA) + "/lists", dir.path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     choice.data_directory = dir.path();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/ended.h"
 #include "ui/term/ansi_output.h"
 #include "ui/term/headless.h"
 
@@ -17,9 +18,7 @@ namespace {
 using term::HeadlessConsole;
 using term::MakeAttr;
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 std::vector<std::string> Numbered(const char* prefix, int n) {
   std::vector<std::string> v;
@@ -34,7 +33,7 @@ std::vector<std::string> Numbered(const char* prefix, int n) {
 class BrowserTest : public ::testing::Test {
  protected:
   BrowserTest() : ui(con) {
-    ui.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    ui.set_exit_handler(testing::ThrowEnded);
   }
   // Runs the browser over names; marks and state sized to them.
   int Run(const std::vector<std::string>& names, int row, char mode, std::string start,

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_support/ended.h"
 #include "ui/screen.h"
 #include "ui/term/ansi_output.h"
 #include "ui/term/headless.h"
@@ -15,9 +16,7 @@ namespace {
 constexpr const char* kStart = "2,2, 2,3, 2,4, 2,5, 2,6, 2,7, 2,8, 3,2, 4,1, 4,3, 4,4, 4,5, 4,6, 4,7,";
 constexpr const char* kCorrections = "1,11, 1,12, 1,14, 1,15, 1,16, 1,17, 1,19, 1,20, 1,21, 1,22,";
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 struct MenuTest : ::testing::Test {
   term::HeadlessConsole con;
@@ -26,7 +25,7 @@ struct MenuTest : ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(file.Load(std::string(SITCALC_DATA_DIR) + "/MENULF.DIR", error)) << error;
-    screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    screen.set_exit_handler(testing::ThrowEnded);
   }
   std::string Run(int set, const char* current, const char* disabled, const char* script) {
     con.PushScript(script);
@@ -225,7 +224,7 @@ TEST_F(MenuTest, F1ShowsTheCodesAndKeysOfTheOpenMenu) {
     EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
   EXPECT_EQ(page.find("  MYS"), std::string::npos);  // no mouse in use
 
-  screen.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+  screen.set_exit_handler(testing::ThrowEnded);
   screen.UseMouse(true);
   con.PushScript("{Esc}{F1}");  // the bar: one-letter codes, no Ctrl+arrows
   EXPECT_THROW(ShowMenu(screen, file, 1, MenuCode("DV"), ""), Ended);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "test_support/ended.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc::ui {
@@ -17,15 +18,12 @@ using term::HeadlessConsole;
 using term::MakeAttr;
 
 // How the program would have ended.
-struct Ended {
-  int status;
-  std::string message;
-};
+using testing::Ended;
 
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() : ui(con) {
-    ui.set_exit_handler([](int status, std::string_view m) { throw Ended{status, std::string(m)}; });
+    ui.set_exit_handler(testing::ThrowEnded);
   }
   HeadlessConsole con;
   Screen ui;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "test_support/ended.h"
 #include "ui/term/headless.h"
 
 namespace sitcalc::ui {
@@ -13,14 +14,12 @@ namespace {
 
 using term::HeadlessConsole;
 
-struct Ended {
-  int status;
-};
+using testing::Ended;
 
 class SelectTest : public ::testing::Test {
  protected:
   SelectTest() : ui(con) {
-    ui.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+    ui.set_exit_handler(testing::ThrowEnded);
     net.c.NUZ = 4;
     const char* nodes[] = {"U1", "U2", "U10", "ODB"};
     for (int i = 1; i <= 4; ++i) {
@@ -175,7 +174,7 @@ TEST_F(SelectTest, EmptyListChangesNothing) {
 TEST_F(SelectTest, MouseDecidesTheExitCodeAndWhetherF4Lists) {
   HeadlessConsole mcon(25, true);
   Screen mui(mcon);
-  mui.set_exit_handler([](int status, std::string_view) { throw Ended{status}; });
+  mui.set_exit_handler(testing::ThrowEnded);
   mui.UseMouse(true);
   Name9 n("U1");
   int16_t i = 0;

@@ -6,17 +6,13 @@
 #include <functional>
 #include <sstream>
 
+#include "test_support/file_text.h"
 #include "ui/menu_file.h"
 
 namespace menuc {
 namespace {
 
-std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using sitcalc::testing::FileText;
 
 MenuSource Compile(const std::string& text, std::vector<std::string>& errors) {
   MenuSource src = Parse(text, errors);
@@ -32,7 +28,7 @@ std::string Joined(const std::vector<std::string>& v) {
 
 TEST(MenuCompiler, ShippedMenusCompileAndReadBackThroughTheProgramsReader) {
   std::vector<std::string> errors;
-  MenuSource src = Compile(ReadFile(SITCALC_MENU_SOURCE), errors);
+  MenuSource src = Compile(FileText(SITCALC_MENU_SOURCE), errors);
   ASSERT_TRUE(errors.empty()) << Joined(errors);
   std::string bytes = Encode(src);
   ASSERT_EQ(bytes.size() % kRecordSize, 0u);
@@ -62,7 +58,7 @@ TEST(MenuCompiler, ShippedMenusCompileAndReadBackThroughTheProgramsReader) {
 
 TEST(MenuCompiler, ListingCompilesBackToTheSameBytes) {
   std::vector<std::string> errors;
-  MenuSource src = Compile(ReadFile(SITCALC_MENU_SOURCE), errors);
+  MenuSource src = Compile(FileText(SITCALC_MENU_SOURCE), errors);
   ASSERT_TRUE(errors.empty()) << Joined(errors);
   std::string bytes = Encode(src);
   MenuSource decoded = Decode(bytes, errors);
