@@ -10,13 +10,14 @@
 #include "model/network.h"
 #include "report/check_lines.h"
 #include "report/intermediate_table.h"
+#include "report/loadflow_protocol.h"
 
 namespace sitcalc {
 
 // Console of a batch load flow: protocol lines to standard error, no Esc
 // (nor a title that offers it), "pokracovat v iteracich Ano/Ne" answered N;
 // intermediate results go to the report.
-class BatchLoadFlowConsole : public LoadFlowConsole, public IntermediatePager {
+class BatchLoadFlowConsole : public ScreenProtocol, public IntermediatePager {
  public:
   explicit BatchLoadFlowConsole(Network& net) : net_(net) {}
   void Begin(std::string_view title) override;
@@ -24,7 +25,7 @@ class BatchLoadFlowConsole : public LoadFlowConsole, public IntermediatePager {
   bool EscPressed() override { return false; }
   bool TakesEsc() const override { return false; }
   bool ContinueIterating() override;
-  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+  void ShowIntermediate(const Network& net, const LoadFlowWork& w) override {
     ShowIntermediateResults(net, w, *this);
   }
   void IntermediateLine(std::string_view line) override;

@@ -31,8 +31,8 @@ using testing_support::NetworkFiles;
 
 class NoKeys : public LoadFlowConsole {
  public:
-  void Begin(std::string_view) override {}
-  void ProtocolLine(std::string_view, bool) override {}
+  void Started(Network&) override {}
+  void Evaluated(Network&, const LoadFlowWork&) override {}
   bool EscPressed() override { return false; }
   bool ContinueIterating() override { return false; }
 };

@@ -82,6 +82,25 @@ TEST_F(LoadFlowTraceTest, EveryIterationGetsItsHeadedTableInTheReportFile) {
   EXPECT_EQ(Count(file, "LOKET    "), iterations) << file;
 }
 
+// The protocol's title in a report file starts a page with the channel's
+// first-of-page character, as every other report does.
+TEST_F(LoadFlowTraceTest, TheProtocolTitleStartsAPageOfTheReportFile) {
+  std::string error;
+  const fs::path report = dir / "TITLE.TXT";
+  ASSERT_TRUE(session->channel().UseFile(report.string(), FileMode::kNew, error)) << error;
+  const char page = session->channel().page_control();
+  ASSERT_NE(page, ' ');
+  Dispatch("VZ", "{Enter}");
+  ASSERT_TRUE(session->net().c.results_valid);
+  session->channel().Close();
+  std::ifstream in(report);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string title =
+      std::string(1, page) + "          ----- VYPOCET NAPETI USTALENEHO CHODU -----\n";
+  EXPECT_NE(text.str().find(title), std::string::npos) << text.str();
+}
+
 TEST_F(LoadFlowTraceTest, OnTheScreenTheTableFillsTheReportWindow) {
   Dispatch("VZ", "{Enter}");
   ASSERT_TRUE(session->net().c.results_valid);

@@ -11,15 +11,17 @@
 #include "report/diagnosis.h"
 #include "report/channel.h"
 #include "report/intermediate_table.h"
+#include "report/loadflow_protocol.h"
 #include "ui/screen.h"
 
 namespace sitcalc {
 
 namespace {
 
-class ScreenLoadFlow : public LoadFlowConsole, public IntermediatePager {
+class ScreenLoadFlow : public ScreenProtocol, public IntermediatePager {
  public:
   ScreenLoadFlow(Session& s, const LoadFlowWork& work) : s_(s), work_(work) {}
+  char PageControl() const override { return s_.channel().page_control(); }
   void Begin(std::string_view title) override {
     ui::Screen& scr = s_.screen();
     scr.ClearWindow(1);
@@ -53,7 +55,7 @@ class ScreenLoadFlow : public LoadFlowConsole, public IntermediatePager {
   bool ContinueIterating() override {
     return s_.screen().ChoicePrompt("pokracovat v iteracich Ano/Ne", "NA") == 'A';
   }
-  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+  void ShowIntermediate(const Network& net, const LoadFlowWork& w) override {
     ShowIntermediateResults(net, w, *this);
   }
   // The node records of the full trace are a table of the report channel:
@@ -92,14 +94,12 @@ class ScreenLoadFlow : public LoadFlowConsole, public IntermediatePager {
 class ScreenCompute : public ComputeObserver {
  public:
   ScreenCompute(Session& s, const LoadFlowWork& work)
-      : s_(s), dialog_(s.screen()), protocol_(s, work) {}
+      : dialog_(s.screen()), protocol_(s, work) {}
   bool ShowsCheck() const override { return true; }
   CheckDialog* CheckQuestions() override { return &dialog_; }
   LoadFlowConsole* Protocol() override { return &protocol_; }
-  char PageControl() const override { return s_.channel().page_control(); }
 
  private:
-  Session& s_;
   edit::ScreenCheckDialog dialog_;
   ScreenLoadFlow protocol_;
 };

@@ -122,7 +122,7 @@ ComputeResult ComputeNetwork(Network& net, LoadFlowWork& work, unsigned stages,
   run(kLoadFlowStage, ComputeStage::LoadFlow, [&] {
     load_flow_ran = true;
     work.iter = 0;  // a load flow refused at its start iterates none
-    return RunLoadFlow(net, work, watch.Protocol(), watch.PageControl());
+    return RunLoadFlow(net, work, watch.Protocol());
   });
   if (load_flow_ran) TakeLastEvaluation(work, r);
   r.messages = {work.messages.kept, static_cast<std::size_t>(work.messages.count)};

@@ -30,8 +30,9 @@ inline constexpr unsigned kAllStages = kCheckStage | kMatrixStage | kOrderStage 
 // the silent observer: nothing of the check or the load flow is shown,
 // every question takes its preset answer and Esc never comes. (Whatever the
 // observer, the matrix, the ordering and the load flow report their
-// failures through the message sink, and the load flow writes the protocol
-// NTM asks for into a report that is a printer or file.)
+// failures through the message sink; the load flow's protocol, in the
+// report too, is written by the console the observer gives it:
+// report/loadflow_protocol.h.)
 class ComputeObserver {
  public:
   virtual ~ComputeObserver() = default;
@@ -44,8 +45,6 @@ class ComputeObserver {
   virtual CheckDialog* CheckQuestions() { return nullptr; }
   // The load flow's protocol, Esc and question; nullptr for none.
   virtual LoadFlowConsole* Protocol() { return nullptr; }
-  // The report's first-of-page character for the load flow's title.
-  virtual char PageControl() const { return ' '; }
 };
 
 // How a computation ended: its outcome, the stage that ended it (the last

@@ -91,7 +91,7 @@ TEST(ComputeNetwork, ASetErrorFlagRunsNoStage) {
   Watching observer;
   EXPECT_EQ(ComputeNetwork(*net, *work, kAllStages, &observer).outcome, ComputeOutcome::DataError);
   EXPECT_TRUE(sink.screen.empty());
-  EXPECT_TRUE(observer.console.title.empty());
+  EXPECT_EQ(observer.console.started, 0);
   EXPECT_EQ(net->c.NEQ, 0);
 }
 
@@ -136,7 +136,7 @@ TEST(ComputeNetwork, TheSilentObserverShowsNothing) {
     ASSERT_EQ(ComputeNetwork(*net, *work, kAllStages, observer).outcome, ComputeOutcome::Computed);
     EXPECT_EQ(watching.check.headings == 1, c.shown);
     EXPECT_EQ(sink.screen.empty(), !c.shown);
-    EXPECT_EQ(watching.console.lines.empty(), !c.shown);
+    EXPECT_EQ(watching.console.evaluations.empty(), !c.shown);
   }
 }
 

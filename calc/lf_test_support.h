@@ -29,15 +29,17 @@ class LoadFlowSink : public RecordingSink {
   }
 };
 
+// A console that counts the starts and notes the iteration of each
+// evaluation, with Esc and the answers to the question scripted.
 class ScriptedConsole : public LoadFlowConsole {
  public:
-  std::vector<std::string> lines;
-  std::string title;
+  int started = 0;
+  std::vector<int> evaluations;  // w.iter of each evaluation
   int esc_at = 0;       // iteration (poll number) at which Esc arrives
   int continue_answers = 0;  // how many times to answer A
   int asked = 0, polls = 0;
-  void Begin(std::string_view t) override { title = t; }
-  void ProtocolLine(std::string_view l, bool) override { lines.emplace_back(l); }
+  void Started(Network&) override { ++started; }
+  void Evaluated(Network&, const LoadFlowWork& w) override { evaluations.push_back(w.iter); }
   bool EscPressed() override { return ++polls == esc_at; }
   bool ContinueIterating() override { return asked++ < continue_answers; }
 };

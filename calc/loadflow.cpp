@@ -7,7 +7,6 @@
 #include "calc/area_exchange.h"
 #include "calc/held_supplies.h"
 #include "calc/jacobian.h"
-#include "calc/loadflow_protocol.h"
 #include "model/format.h"
 #include "model/message.h"
 
@@ -458,8 +457,7 @@ ComputeOutcome Iterate(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
     w.new_jacobian = w.iter == 1 || w.iter == w.nimn || net.c.PJAK || w.hold.changed || w.warm;
     w.hold.changed = false;
     Evaluate(net, w);
-    if (con != nullptr && net.c.NTM >= 2) con->Evaluated(net, w);
-    ShowIterationLine(net, w, con);
+    if (con != nullptr) con->Evaluated(net, w);
     if (CheckNumericFailure(net, w.dpmax + w.dqmax)) return ComputeOutcome::ArithmeticFailure;
     const bool esc = con != nullptr && con->EscPressed();
     const Step step = TestConvergence(net, w, con, esc);
@@ -528,13 +526,13 @@ void PrepareLoadFlow(const Network& net, LoadFlowWork& w) {
   w.off.Reserve(w.program.n_slots);
 }
 
-ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con, char page_control) {
+ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& w, LoadFlowConsole* con) {
   net.c.results_valid = 0;  // the reports wait for a converged state
   if (net.c.error || !ReferenceUsable(net)) return ComputeOutcome::DataError;
   PrepareLoadFlow(net, w);
   SaveState(net, w);
   ClearNumericFailure();
-  ShowLoadFlowStart(net, con, page_control);
+  if (con != nullptr) con->Started(net);
   SetStartVoltages(net, w);
   TakeNodeData(net, w);
   TakeStartAngles(net, w);

@@ -171,34 +171,30 @@ struct LoadFlowWork {
   void Reserve(const Network& net);
 };
 
-// The screen side of the iteration: the interactive program draws into its
-// working window and polls the keyboard; a batch run writes to stderr and
-// never stops early. The load flow formats a protocol line or a node record
-// only for a console that is there to show it.
+// Who watches the iteration: it hears of the start and of every
+// evaluation, may stop the iteration by Esc and answers whether to go on
+// when the iteration limit comes. The load flow shows nothing itself: the
+// protocol (title, start voltages, a line per iteration) and the
+// intermediate results are formatted from these figures by the watcher
+// (report/loadflow_protocol.h): the interactive program draws them into its
+// working window, a batch run writes them to standard error, and either
+// writes the report's protocol.
 class LoadFlowConsole {
  public:
   virtual ~LoadFlowConsole() = default;
-  // Clears the working window and shows the centred title line.
-  virtual void Begin(std::string_view title) = 0;
-  // One protocol line on the next row of the window, or on the window's
-  // last row when at_bottom is set.
-  virtual void ProtocolLine(std::string_view line, bool at_bottom) = 0;
+  // The iteration starts, from the start voltages net.c.start_mode names.
+  virtual void Started(Network& net) = 0;
+  // An evaluation is complete: its iteration w.iter, its largest mismatches
+  // w.dpmax and w.dqmax with the nodes that have them (WorstMismatchNode),
+  // and with NTM >= 2 every node's figures (node_figures, in_service).
+  // Nothing the watcher does touches the computation (the network is not
+  // const only because the report's lines go through the message routine).
+  virtual void Evaluated(Network& net, const LoadFlowWork& w) = 0;
   // Polls without waiting: true when Esc (or the right mouse button) came
   // since the previous poll.
   virtual bool EscPressed() = 0;
-  // Whether a user can press Esc at all: the title says that Esc ends the
-  // iterations only then.
-  virtual bool TakesEsc() const { return true; }
   // "pokracovat v iteracich Ano/Ne" with N preset; true for A.
   virtual bool ContinueIterating() = 0;
-  // Intermediate results (NTM >= 2): an evaluation is complete, its figures
-  // in w (node_figures, in_service, iter). The console shows them as it
-  // will (report/intermediate_table.h draws them); nothing it does touches
-  // the computation.
-  virtual void Evaluated(const Network& net, const LoadFlowWork& w) {
-    (void)net;
-    (void)w;
-  }
 };
 
 // Sizes the working store for the network and brings its elimination
@@ -213,13 +209,10 @@ void PrepareLoadFlow(const Network& net, LoadFlowWork& work);
 // deliveries of the reference and the supply nodes, the source states and
 // the area exchange are updated. On failure the error flag is set and the
 // voltages and powers found at the start are put back, so no report sees a
-// half-iterated or non-finite state. Without a console nothing is shown or
-// formatted for the screen, Esc never comes and the question whether to go
-// on takes its preset answer N; the report still gets the protocol NTM asks
-// for. page_control is the report's first-of-page character (used only when
-// the report is a printer or file and NTM >= 1).
-ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole* console,
-                           char page_control = ' ');
+// half-iterated or non-finite state. Without a console nobody watches:
+// nothing is shown or formatted, Esc never comes and the question whether
+// to go on takes its preset answer N.
+ComputeOutcome RunLoadFlow(Network& net, LoadFlowWork& work, LoadFlowConsole* console);
 
 // The node with the largest mismatch, active or reactive, of the last
 // evaluation (0 when every mismatch was 0).

@@ -47,9 +47,9 @@ TEST_P(Converging, NodeBalancesHoldAtTheSolution) {
   const double net_load = 95.0 - (k.pv ? 25.0 : 0.0);
   EXPECT_GT(t.net->delivery(1).PDOD, net_load);
   EXPECT_LT(t.net->delivery(1).PDOD, net_load + 5.0);
-  EXPECT_EQ(con.title, "----- VYPOCET NAPETI USTALENEHO CHODU - ESC KONCI ITERACE -----");
-  ASSERT_GE(con.lines.size(), 2u);
-  EXPECT_EQ(con.lines[1].substr(0, 9), " ITER. 1 ");
+  EXPECT_EQ(con.started, 1);
+  ASSERT_FALSE(con.evaluations.empty());
+  EXPECT_EQ(con.evaluations[0], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ring, Converging,
@@ -58,26 +58,6 @@ INSTANTIATE_TEST_SUITE_P(Ring, Converging,
                                            ConvergingCase{"pv_node", true, 'N', 1},
                                            ConvergingCase{"pv_reused_factors", true, 'J', 0}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(LoadFlowStart, StartModeMessages) {
-  struct Row {
-    char mode;
-    const char* text;
-  } rows[] = {{'J', " POCATECNI NAPETI JMENOVITA"},
-              {'N', " POCATECNI NAPETI NAPAJECE"},
-              {'P', " POCATECNI NAPETI VYSLEDKY Z PREDESLE VERZE"}};
-  for (const Row& r : rows) {
-    SmallNetwork t;
-    BuildRing(t, false);
-    t.net->c.start_mode = r.mode;
-    ASSERT_TRUE(t.Prepare());
-    auto work = std::make_unique<LoadFlowWork>();
-    ScriptedConsole con;
-    RunLoadFlow(*t.net, *work, &con);
-    ASSERT_FALSE(con.lines.empty());
-    EXPECT_EQ(con.lines[0], r.text) << r.mode;
-  }
-}
 
 TEST(LoadFlowStart, PreviousResultsConvergeAtOnce) {
   SmallNetwork t;
@@ -460,148 +440,24 @@ TEST(ReferenceNode, ErrorFlagBlocksTheComputation) {
   auto work = std::make_unique<LoadFlowWork>();
   ScriptedConsole con;
   EXPECT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::DataError);
-  EXPECT_TRUE(con.title.empty());
+  EXPECT_EQ(con.started, 0);
 }
 
-// ---- protocol --------------------------------------------------------------------
-
-TEST(Protocol, IterationLinesGoToScreenAndReport) {
-  struct Row {
-    bool report_file;
-    int16_t ntm;
-    bool screen_lines;
-    bool report_lines;
-  } rows[] = {{false, 0, true, false}, {true, 0, true, false}, {true, 1, true, true}};
-  for (const Row& r : rows) {
-    SmallNetwork t;
-    BuildRing(t, false);
-    t.sink.report_is_screen = !r.report_file;
-    t.net->c.NTM = r.ntm;
-    ASSERT_TRUE(t.Prepare());
-    auto work = std::make_unique<LoadFlowWork>();
-    ScriptedConsole con;
-    ASSERT_EQ(RunLoadFlow(*t.net, *work, &con, '1'), ComputeOutcome::Computed);
-    int screen_iters = 0;
-    for (const auto& l : con.lines) screen_iters += l.rfind(" ITER.", 0) == 0;
-    EXPECT_EQ(screen_iters > 0, r.screen_lines);
-    int report_iters = 0;
-    for (const auto& l : t.sink.report) report_iters += l.rfind("  ITER.", 0) == 0;
-    EXPECT_EQ(report_iters, r.report_lines ? work->iter : 0);
-    if (r.report_lines) {
-      ASSERT_GE(t.sink.report.size(), 2u);
-      EXPECT_EQ(t.sink.report[0], "1          ----- VYPOCET NAPETI USTALENEHO CHODU -----");
-      EXPECT_EQ(t.sink.report[2], "  POCATECNI NAPETI NAPAJECE");
-      EXPECT_EQ(t.sink.report[3], " ");
-      EXPECT_EQ(t.sink.report[4].substr(0, 10), "  ITER. 1 ");
-    }
-  }
-}
-
-TEST(Protocol, IterationLineLayout) {
-  SmallNetwork t;
-  BuildRing(t, false);
-  ASSERT_TRUE(t.Prepare());
-  auto work = std::make_unique<LoadFlowWork>();
-  ScriptedConsole con;
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
-  // The figures as the protocol has always had them, then the node with
-  // the largest mismatch: in the first iteration from the supply voltage
-  // that is B, the heaviest load next to the slack.
-  const std::string& l = con.lines[1];
-  ASSERT_EQ(l.size(), 50u);
-  EXPECT_EQ(l.substr(0, 16), " ITER. 1 DPMAX= ");
-  EXPECT_EQ(l.substr(21, 1), ".");
-  EXPECT_EQ(l.substr(25, 7), " DQMAX=");
-  EXPECT_EQ(l.substr(42), "  UZEL B");
-}
-
-// Every iteration line ends with the node whose mismatch, active or
-// reactive, is the largest of that evaluation, in the report as well.
-TEST(Protocol, EveryIterationLineNamesTheWorstNode) {
-  class NamingConsole : public ScriptedConsole {
-   public:
-    const Network* net = nullptr;
-    const LoadFlowWork* work = nullptr;
-    std::vector<std::string> expected;
-    void ProtocolLine(std::string_view l, bool at_bottom) override {
-      ScriptedConsole::ProtocolLine(l, at_bottom);
-      if (l.rfind(" ITER.", 0) != 0) return;
-      const LoadFlowWork& w = *work;
-      const int worst = w.dpmax >= w.dqmax ? w.dp_node : w.dq_node;
-      expected.push_back("  UZEL " + std::string(net->node(worst).name.trimmed()));
-    }
-  };
-  SmallNetwork t;
-  BuildRing(t, true);
-  t.net->c.start_mode = 'J';
-  t.net->c.NTM = 1;
-  t.sink.report_is_screen = false;
-  ASSERT_TRUE(t.Prepare());
-  auto work = std::make_unique<LoadFlowWork>();
-  NamingConsole con;
-  con.net = t.net.get();
-  con.work = work.get();
-  ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
-  std::vector<std::string> screen, report;
-  for (const auto& l : con.lines)
-    if (l.rfind(" ITER.", 0) == 0) screen.push_back(l);
-  for (const auto& l : t.sink.report)
-    if (l.rfind("  ITER.", 0) == 0) report.push_back(l);
-  ASSERT_EQ(screen.size(), static_cast<size_t>(work->iter));
-  ASSERT_EQ(report.size(), screen.size());
-  for (size_t k = 0; k < screen.size(); ++k) {
-    EXPECT_EQ(screen[k].substr(42), con.expected[k]) << k;
-    EXPECT_EQ(report[k], " " + screen[k]) << k;
-  }
-}
-
-// With the full trace (3, or 4 + n) on the screen the iteration line sits
-// on the window's last row, clear of the node pages.
-TEST(Protocol, IterationLineAtTheBottomWithFullTrace) {
-  class PlacementConsole : public ScriptedConsole {
-   public:
-    std::vector<bool> bottom;
-    void ProtocolLine(std::string_view l, bool at_bottom) override {
-      if (l.rfind(" ITER.", 0) == 0) bottom.push_back(at_bottom);
-    }
-  };
-  struct Row {
-    int16_t ntm;
-    bool report_file;
-    bool at_bottom;
-  } rows[] = {{0, false, false}, {1, false, false}, {2, false, false}, {3, false, true},
-              {5, false, true},  {3, true, false},  {5, true, false}};
-  for (const Row& r : rows) {
-    SmallNetwork t;
-    BuildRing(t, false);
-    t.sink.report_is_screen = !r.report_file;
-    t.net->c.NTM = r.ntm;
-    ASSERT_TRUE(t.Prepare());
-    auto work = std::make_unique<LoadFlowWork>();
-    PlacementConsole con;
-    ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
-    ASSERT_FALSE(con.bottom.empty()) << r.ntm;
-    for (bool b : con.bottom) EXPECT_EQ(b, r.at_bottom) << r.ntm << " file " << r.report_file;
-  }
-}
+// ---- what the console hears -----------------------------------------------------
 
 // Every evaluation names the nodes with the largest mismatches.
-TEST(Protocol, TheIterationFiguresNameTheWorstNodes) {
+TEST(Evaluation, TheIterationFiguresNameTheWorstNodes) {
   class WorstConsole : public ScriptedConsole {
    public:
-    const Network* net = nullptr;
-    const LoadFlowWork* work = nullptr;
     int checked = 0;
-    void ProtocolLine(std::string_view l, bool at_bottom) override {
-      ScriptedConsole::ProtocolLine(l, at_bottom);
-      if (l.rfind(" ITER.", 0) != 0) return;
+    void Evaluated(Network& net, const LoadFlowWork& w) override {
+      ScriptedConsole::Evaluated(net, w);
       ++checked;
-      const LoadFlowWork& w = *work;
       ASSERT_GE(w.dp_node, 1);
       ASSERT_GE(w.dq_node, 1);
       EXPECT_EQ(std::fabs(w.node[w.dp_node - 1].dp), w.dpmax);
       EXPECT_EQ(std::fabs(w.node[w.dq_node - 1].dq), w.dqmax);
-      for (int i = 1; i <= net->c.NNODES; ++i) {
+      for (int i = 1; i <= net.c.NNODES; ++i) {
         EXPECT_LE(std::fabs(w.node[i - 1].dp), w.dpmax) << i;
         EXPECT_LE(std::fabs(w.node[i - 1].dq), w.dqmax) << i;
       }
@@ -613,30 +469,9 @@ TEST(Protocol, TheIterationFiguresNameTheWorstNodes) {
   ASSERT_TRUE(t.Prepare());
   auto work = std::make_unique<LoadFlowWork>();
   WorstConsole con;
-  con.net = t.net.get();
-  con.work = work.get();
   ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
   EXPECT_EQ(con.checked, work->iter);
   EXPECT_GE(work->iter, 2);
-}
-
-// Without a console the protocol the report asks for is written all the
-// same, line for line as with one.
-TEST(Protocol, WithoutAConsoleTheReportKeepsItsProtocol) {
-  std::vector<std::string> reports[2];
-  for (int with_console = 0; with_console < 2; ++with_console) {
-    SmallNetwork t;
-    BuildRing(t, false);
-    t.sink.report_is_screen = false;
-    t.net->c.NTM = 3;
-    ASSERT_TRUE(t.Prepare());
-    auto work = std::make_unique<LoadFlowWork>();
-    ScriptedConsole con;
-    ASSERT_EQ(RunLoadFlow(*t.net, *work, with_console ? &con : nullptr), ComputeOutcome::Computed);
-    reports[with_console] = t.sink.report;
-  }
-  ASSERT_GE(reports[0].size(), 4u);
-  EXPECT_EQ(reports[0], reports[1]);
 }
 
 // ---- a network at full capacity, through the branch working record ----------

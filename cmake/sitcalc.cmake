@@ -19,11 +19,17 @@ function(sitcalc_library name)
   else()
     add_library(${name} INTERFACE)
   endif()
+  # Headers are named from the top of the tree ("model/network.h"), in the
+  # source tree and, for the installed libraries, under include/sitcalc.
+  set(include_dirs $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/sitcalc>)
   if(lib_src)
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${include_dirs})
+    target_compile_features(${name} PUBLIC cxx_std_20)
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${include_dirs})
+    target_compile_features(${name} INTERFACE cxx_std_20)
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
   if(SITCALC_TESTS AND test_src)
@@ -48,4 +54,21 @@ function(sitcalc_fuzz name src)
     target_link_libraries(${name} PRIVATE ${ARGN})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endif()
+endfunction()
+
+# sitcalc_install_library(NAME EXPORT_NAME): installs the library NAME as
+# sitcalc::EXPORT_NAME (component Development) with the headers of the
+# calling folder, apart from the tests' own (test support, recording
+# doubles and builders of test networks).
+function(sitcalc_install_library name export_name)
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export_name})
+  install(TARGETS ${name} EXPORT sitcalcTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+  file(GLOB headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER headers EXCLUDE REGEX
+       "(_test_support|^recording_sink|^same_network_bits|^test_network_builder|^lf_full_network)\\.h$")
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sitcalc/${folder}
+          COMPONENT Development)
 endfunction()

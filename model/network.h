@@ -71,6 +71,69 @@ inline constexpr int8_t kEnd3 = 4;     // tertiary of a three-winding trafo
 inline constexpr int8_t kBranchOn = 3;  // line / two-winding, both ends
 inline constexpr int8_t kTrafo3On = 7;
 
+// ---- glossary ------------------------------------------------------------------
+// The fields keep the short names of the data format and its reports; most
+// are Czech abbreviations. In English:
+//
+// Computation parameters (the 'P' record, the "VN" form):
+//   EDP    tolerance of the active-power mismatch, in the power unit (MW or kW)
+//   EDQ    tolerance of the reactive-power mismatch (Mvar or kvar)
+//   EDS    kept in the file and printed; no computation uses it
+//   EPSU   allowed deviation of a node voltage from 1 p.u. (the band
+//          1 - EPSU .. 1 + EPSU), enforced from iteration NIMN on
+//   NTM    trace of the load flow: 0 none, 1 the protocol (title, start,
+//          a line per iteration), 2 also the nodes still out of tolerance
+//          from NIMN on, 3 every node each iteration; 4 + n prints as 3
+//   NIMN   iteration from which the reactive limits and the voltage band
+//          are enforced and at which the Jacobian is renewed
+//   NIMX   iterations before the question whether to go on, and the budget
+//          added when the user goes on
+//   NRS    lines per printed page (below 1: no page breaks)
+//   NZR    characters per line of wide printing
+//   CZV    kept in the file; no computation uses it
+//   PJAK   renew the Jacobian in every iteration (else at the first, at
+//          NIMN and when a held supply changes state)
+//   PNAP   reactive limits of the supplies (qlimit_mode): O both, D lower
+//          only, H upper only, Z none
+//   JEDV   power unit of the data: M (MW, Mvar) or K (kW, kvar)
+//   RKP, RKQ  default exponents of the loads' voltage dependence,
+//          P = PODB U^RKP, Q = QODB U^RKQ (a node's load characteristic,
+//          KP and KQ, overrides them)
+//   start_mode  start voltages: N the reference supply's EZAD (nodes of
+//          voltage-holding supplies their own), J nominal (1 p.u.), P the
+//          previous results
+//
+// Counts of the control block: NUZ network nodes, NNODES computational
+// nodes (with the fictitious ones at open branch ends), NAP supply records,
+// NVED lines, NT2 two-winding and NT3 three-winding transformers, NOBL areas
+// (the highest area number), NEQ nodes eliminated by the ordering, VERSE the
+// variant's number; NGN, NMT, NSR, NTW and NVAZ are carried from the 'C'
+// record and not used.
+//
+// Elements:
+//   UZEL   node; OBLAST its area; UJMEN its level's nominal voltage, kV
+//   PODB, QODB  the node's load at 1 p.u. (power unit)
+//   QKOMP  the node's compensation at 1 p.u., reactive power it supplies,
+//          growing with U^2; GKOMP its shunt conductance, active power it
+//          takes at 1 p.u.
+//   PDOD, QDOD  a delivery (generation) into the node
+//   EZAD   a supply's set voltage, p.u.; above 0.01 the supply holds its
+//          node's voltage (HoldsVoltage), else it only delivers
+//   QMIN, QMAX  a supply's reactive limits (9999: none)
+//   VEDENI line; DELKA its length, km; POC.UZ, KON.UZ its from and to node
+//   STAV   a branch's switching state: bit 1 the first end, bit 2 the
+//          second, bit 4 a three-winding transformer's tertiary; 0 off
+//   PREVOD a two-winding transformer's off-nominal ratio; NODB its tap
+//   IMAX   a branch's current limit, A
+//
+// Per unit: node voltages are per unit of their level's UJMEN and angles
+// in radians. The admittance matrix and the branches' pi-equivalents hold
+// scaled admittances: an element's admittance in siemens times the square
+// of its reference voltage in kV (times 1000 for kW data), i.e. per unit
+// on a base of 1 MVA (1 kVA) at that voltage. With voltages in per unit,
+// admittance times voltage squared is then power in the network's unit, so
+// mismatches, loads and deliveries share one unit and need no base power.
+
 // ---- control block ----------------------------------------------------------
 // Field order follows the variant file's records 1 and 2; fields that are not
 // stored there come after them. A few stored fields are working notes the

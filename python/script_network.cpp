@@ -26,6 +26,7 @@
 #include "model/variant_file.h"
 #include "report/branches_csv.h"
 #include "report/diagnosis.h"
+#include "report/loadflow_protocol.h"
 #include "report/dot_graph.h"
 #include "report/matpower_export.h"
 #include "report/nodes_csv.h"
@@ -90,7 +91,7 @@ ScriptError BadArgument(const std::string& text) {
 
 // The batch load flow's console: the protocol kept, no Esc, "pokracovat v
 // iteracich Ano/Ne" answered N.
-class ScriptConsole : public LoadFlowConsole {
+class ScriptConsole : public ScreenProtocol {
  public:
   explicit ScriptConsole(std::vector<std::string>& out) : out_(out) {}
   void Begin(std::string_view title) override { out_.emplace_back(title); }

@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "calc/lf_test_support.h"
+#include "report/protocol_test_support.h"
 
 namespace sitcalc {
 namespace {
 
 using testing::BuildRing;
-using testing::ScriptedConsole;
+using testing::RecordingProtocol;
 using testing::SmallNetwork;
 
 // A console that draws the intermediate results through the table.
-class IntermediateConsole : public ScriptedConsole, public IntermediatePager {
+class IntermediateConsole : public RecordingProtocol, public IntermediatePager {
  public:
-  void Evaluated(const Network& net, const LoadFlowWork& w) override {
+  void ShowIntermediate(const Network& net, const LoadFlowWork& w) override {
     ShowIntermediateResults(net, w, *this);
   }
   std::vector<std::string> records;
@@ -63,9 +64,9 @@ TEST(IntermediateTable, IntermediateResultsByNtm) {
 // its nodes, and its jump back to a node shows the same records again
 // without evaluating anything anew.
 TEST(IntermediateTable, ThePagerShowsACompleteEvaluationAndNeverRestartsIt) {
-  class PagingConsole : public ScriptedConsole, public IntermediatePager {
+  class PagingConsole : public RecordingProtocol, public IntermediatePager {
    public:
-    void Evaluated(const Network& net, const LoadFlowWork& w) override {
+    void ShowIntermediate(const Network& net, const LoadFlowWork& w) override {
       ShowIntermediateResults(net, w, *this);
     }
     const LoadFlowWork* work = nullptr;
@@ -91,7 +92,7 @@ TEST(IntermediateTable, ThePagerShowsACompleteEvaluationAndNeverRestartsIt) {
         line_dpmax.push_back(work->dpmax);
         line_dqmax.push_back(work->dqmax);
       }
-      ScriptedConsole::ProtocolLine(l, at_bottom);
+      RecordingProtocol::ProtocolLine(l, at_bottom);
     }
   };
   SmallNetwork t;
