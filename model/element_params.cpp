@@ -4,7 +4,8 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <optional>
+#include <new>
+#include <type_traits>
 #include <string_view>
 
 #include "model/message.h"
@@ -216,16 +217,24 @@ const Entry& KeptEntry(Entry& e, const Data& d, Compute compute) {
   return e;
 }
 
+// Room for an entry that is built only when needed: the entries are large,
+// most calls take the kept one, and nothing is cleared before it is used.
+template <typename Entry>
+union FreshEntry {
+  static_assert(std::is_trivially_destructible_v<Entry>);
+  FreshEntry() {}
+  Entry entry;
+};
+
 // The result for data d: with keep, KeptEntry's in keep; else the kept
 // one when its data are unchanged, or one computed into fresh (the same
 // figures KeptEntry would keep).
 template <typename Entry, typename Data, typename Compute>
-const Entry& EntryFor(const Entry& kept, Entry* keep, const Data& d,
-                      std::optional<Entry>& fresh, Compute compute) {
+const Entry& EntryFor(const Entry& kept, Entry* keep, const Data& d, FreshEntry<Entry>& fresh,
+                      Compute compute) {
   if (keep != nullptr) return KeptEntry(*keep, d, compute);
   if (kept.kept && SameData(kept.data, d)) return kept;
-  // Built only here: the entries are large and most calls take the kept one.
-  Entry& e = fresh.emplace();
+  Entry& e = *new (&fresh.entry) Entry();
   std::memcpy(static_cast<void*>(&e.data), &d, sizeof d);
   compute(e);
   return e;
@@ -253,7 +262,7 @@ void ApplyResult(const BranchParamResult& r, BranchRecord& rec) {
 void LineParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   LineParamData d;
   GatherLine(net, k, d);
-  std::optional<LineParamEntry> fresh;
+  FreshEntry<LineParamEntry> fresh;
   const LineParamEntry& e = EntryFor(net.branch_params.line[k - 1],
                                      keep != nullptr ? &keep->line[k - 1] : nullptr, d, fresh,
                                      ComputeLineEntry);
@@ -360,7 +369,7 @@ void ComputeTrafo2Entry(Trafo2ParamEntry& x) { ComputeTrafo2(x.data, x.result); 
 void TwoWindingParameters(const Network& net, int k, BranchRecord& rec, BranchParamMemo* keep) {
   Trafo2ParamData d;
   GatherTrafo2(net, k, d);
-  std::optional<Trafo2ParamEntry> fresh;
+  FreshEntry<Trafo2ParamEntry> fresh;
   const Trafo2ParamEntry& e = EntryFor(net.branch_params.trafo2[k - 1],
                                        keep != nullptr ? &keep->trafo2[k - 1] : nullptr, d, fresh,
                                        ComputeTrafo2Entry);
@@ -517,7 +526,7 @@ void ThreeWindingParameters(const Network& net, int k, int m, BranchRecord& rec,
   if (m < 1 || m > 3) m = 1;
   Trafo3ParamData d;
   GatherTrafo3(net, k, d);
-  std::optional<Trafo3ParamEntry> fresh;
+  FreshEntry<Trafo3ParamEntry> fresh;
   const Trafo3ParamEntry& e = EntryFor(net.branch_params.trafo3[k - 1],
                                        keep != nullptr ? &keep->trafo3[k - 1] : nullptr, d, fresh,
                                        ComputeTrafo3Entry);
