@@ -11,6 +11,19 @@ constexpr const char* kPrefix[4] = {"", " ? CHYBA: ", " ! CHYBA: ", "!! CHYBA: "
 constexpr const char* kNumericText = "NUMERICKA CHYBA, PRAVDEPODOBNE CHYBA V DATECH.";
 }  // namespace
 
+std::string_view MessageCodeWord(MessageCode code) {
+  switch (code) {
+    case MessageCode::General: return "general";
+    case MessageCode::NumericFailure: return "numeric_failure";
+    case MessageCode::NodeOutOfBand: return "node_out_of_band";
+    case MessageCode::ReferenceNode: return "reference_node";
+    case MessageCode::FactorisationRange: return "factorisation_range";
+    case MessageCode::SupplyState: return "supply_state";
+    case MessageCode::UnusableBranch: return "unusable_branch";
+  }
+  return "general";
+}
+
 std::string_view FormatMessageLine(const Network& net, int severity, char (&buf)[81]) {
   if (severity < 0 || severity > 3) severity = 0;
   const char* prefix = kPrefix[severity];

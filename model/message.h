@@ -45,6 +45,11 @@ enum class MessageCode : int8_t {
   UnusableBranch,      // a branch in service has no usable equivalent (names it)
 };
 
+// The code's word for a record of the message: "general",
+// "numeric_failure", "node_out_of_band", "reference_node",
+// "factorisation_range", "supply_state", "unusable_branch".
+std::string_view MessageCodeWord(MessageCode code);
+
 // The element a message names (index 0: none) and what it is about.
 struct MessageSubject {
   MessageCode code = MessageCode::General;

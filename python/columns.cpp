@@ -1,6 +1,7 @@
 #include "python/columns.h"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace sitcalc::script {
@@ -50,6 +51,24 @@ void Columns::EndRow() {
   if (at_ != columns_.size()) throw std::logic_error("a table row has fewer fields than columns");
   at_ = 0;
   ++rows_;
+}
+
+void Columns::TakeRows(Columns& part) {
+  if (part.columns_.size() != columns_.size() || part.at_ != 0)
+    throw std::logic_error("rows of another table");
+  for (std::size_t k = 0; k < columns_.size(); ++k) {
+    Column& to = columns_[k];
+    Column& from = part.columns_[k];
+    to.text.insert(to.text.end(), std::make_move_iterator(from.text.begin()),
+                   std::make_move_iterator(from.text.end()));
+    to.integer.insert(to.integer.end(), from.integer.begin(), from.integer.end());
+    to.number.insert(to.number.end(), from.number.begin(), from.number.end());
+    from.text.clear();
+    from.integer.clear();
+    from.number.clear();
+  }
+  rows_ += part.rows_;
+  part.rows_ = 0;
 }
 
 }  // namespace sitcalc::script

@@ -30,6 +30,10 @@ class Columns : public CsvRows {
   void Empty() override;
   void EndRow() override;
 
+  // Moves the rows of part (a table of the same columns, its last row
+  // ended) to the end of this one; part is left empty.
+  void TakeRows(Columns& part);
+
   const std::vector<Column>& columns() const { return columns_; }
   std::size_t rows() const { return rows_; }
 

@@ -163,12 +163,12 @@ PYBIND11_MODULE(_sitcalc, m) {
           py::arg("names"), py::arg("lo"), py::arg("hi"), py::arg("jobs"))
       .def(
           "profile",
-          [](ScriptNetwork& n, const std::string& path, const py::object& text) {
-            std::optional<std::string> t = Bytes(text);
-            const sitcalc::script::ProfileTables p = Released([&] { return n.Profile(path, t); });
+          [](ScriptNetwork& n, const std::string& path, const py::object& text, int jobs) {
+            const sitcalc::script::ProfileRequest r{path, Bytes(text), jobs};
+            const sitcalc::script::ProfileTables p = Released([&] { return n.Profile(r); });
             return py::make_tuple(ColumnList(p.steps), ColumnList(p.nodes), ColumnList(p.branches));
           },
-          py::arg("path"), py::arg("text"))
+          py::arg("path"), py::arg("text"), py::arg("jobs"))
       .def("diagnose",
            [](ScriptNetwork& n) {
              const sitcalc::script::Diagnosis d = Released([&] { return n.Diagnose(); });

@@ -119,19 +119,6 @@ class ScriptObserver : public ComputeObserver {
   ScriptConsole console_;
 };
 
-std::string CodeWord(MessageCode code) {
-  switch (code) {
-    case MessageCode::General: return "general";
-    case MessageCode::NumericFailure: return "numeric_failure";
-    case MessageCode::NodeOutOfBand: return "node_out_of_band";
-    case MessageCode::ReferenceNode: return "reference_node";
-    case MessageCode::FactorisationRange: return "factorisation_range";
-    case MessageCode::SupplyState: return "supply_state";
-    case MessageCode::UnusableBranch: return "unusable_branch";
-  }
-  return "general";
-}
-
 std::string ElementText(const Network& net, ElementKind kind, int index) {
   if (index <= 0) return {};
   if (kind == ElementKind::Node) return std::string(NodeLabel(net, index).trimmed());
@@ -142,7 +129,7 @@ Message MessageOf(const Network& net, const ComputeMessage& m) {
   return {m.severity,
           std::string(m.text()),
           std::string(StageWord(m.stage)),
-          CodeWord(m.code),
+          std::string(MessageCodeWord(m.code)),
           ElementText(net, m.element_kind, m.element),
           m.shown};
 }
@@ -396,32 +383,57 @@ Columns ScriptNetwork::Outages(const OutageRequest& request) {
   return c;
 }
 
-ProfileTables ScriptNetwork::Profile(const std::string& path, const std::optional<std::string>& text) {
+ProfileTables::ProfileTables()
+    : steps(kProfileStepsColumns), nodes(kProfileNodesColumns), branches(kProfileBranchesColumns) {}
+
+void ProfileTables::TakeRows(ProfileTables& part) {
+  steps.TakeRows(part.steps);
+  nodes.TakeRows(part.nodes);
+  branches.TakeRows(part.branches);
+}
+
+namespace {
+
+// The steps of a run into tables: each slot's block into tables of its
+// own, moved to the end of the run's tables when the block's turn comes,
+// so that the rows stand in step order whatever thread computed them.
+class ProfileTablesSink : public ProfileStepSink {
+ public:
+  explicit ProfileTablesSink(ProfileTables& tables) : tables_(tables) {}
+  void Prepare(const ProfileRun&, int slots) override {
+    while (slots_.size() < static_cast<std::size_t>(slots)) slots_.push_back(std::make_unique<ProfileTables>());
+  }
+  void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) override {
+    ProfileTables& t = *slots_[static_cast<std::size_t>(slot)];
+    ProfileStepRows(net, flows, rows, label, s, t.steps, t.nodes, t.branches);
+  }
+  void Complete(int slot) override { tables_.TakeRows(*slots_[static_cast<std::size_t>(slot)]); }
+
+ private:
+  ProfileTables& tables_;
+  std::vector<std::unique_ptr<ProfileTables>> slots_;
+};
+
+}  // namespace
+
+ProfileTables ScriptNetwork::Profile(const ProfileRequest& request) {
   std::lock_guard hold(lock_);
   if (!load_flow_ran_) throw BadArgument("profile: the network is not computed (compute() first)");
+  const std::string& path = request.path;
   std::string steps;
-  if (text)
-    steps = *text;
+  if (request.text)
+    steps = *request.text;
   else if (!ReadableFile(path) || !ReadWholeFile(path, steps))
     throw CannotRead(path);
   auto profile = std::make_unique<LoadProfile>();
   ProfileFault fault;
   if (!ParseProfile(steps, *profile, fault) || !CheckProfileAreas(*profile, net_->c.NOBL, fault))
     throw DataErrorOf({}, DescribeProfileFault(path, fault));
-  auto run = std::make_unique<ProfileRun>(*net_, *profile);
-  ProfileTables t{Columns(kProfileStepsColumns), Columns(kProfileNodesColumns),
-                  Columns(kProfileBranchesColumns)};
-  // On one thread the steps come in their order: their rows go straight
-  // into the tables.
-  struct Tables : ProfileStepSink {
-    explicit Tables(ProfileTables& t) : t(t) {}
-    void Computed(int, const Network& net, const FlowTable& flows, const BranchRows& rows,
-                  std::string_view label, const StepSummary& s) override {
-      ProfileStepRows(net, flows, rows, label, s, t.steps, t.nodes, t.branches);
-    }
-    ProfileTables& t;
-  } tables(t);
-  run->Run(&tables);
+  auto run = std::make_unique<ProfileRun>(*net_, *profile, request.jobs > 0 ? request.jobs : UsableCores());
+  ProfileTables t;
+  ProfileTablesSink sink(t);
+  run->Run(&sink);
   return t;
 }
 

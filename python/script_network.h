@@ -82,8 +82,18 @@ struct OutageRequest {
   int jobs = 0;                                   // threads; 0: every core the process may use
 };
 
+// A profile run: a steps file, or its text named path.
+struct ProfileRequest {
+  std::string path;
+  std::optional<std::string> text;
+  int jobs = 0;  // threads; 0: every core the process may use
+};
+
 // profile.csv, profile_nodes.csv and profile_branches.csv of a profile run.
 struct ProfileTables {
+  ProfileTables();
+  // The rows of part moved to the end of these tables.
+  void TakeRows(ProfileTables& part);
   Columns steps, nodes, branches;
 };
 
@@ -126,9 +136,9 @@ class ScriptNetwork {
 
   // outages.csv of a screening of the computed network.
   Columns Outages(const OutageRequest& request);
-  // A load profile (a steps file, or its text named path) through the
-  // computed network, as --profile runs it.
-  ProfileTables Profile(const std::string& path, const std::optional<std::string>& text);
+  // A load profile through the computed network, as --profile runs it;
+  // the tables do not depend on the number of threads.
+  ProfileTables Profile(const ProfileRequest& request);
   // The diagnosis of the last computation, which failed.
   Diagnosis Diagnose();
 

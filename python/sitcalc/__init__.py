@@ -238,14 +238,18 @@ class Network:
         return _table(self._net.outage_columns(listed, float(lo), float(hi),
                                                0 if jobs is None else int(jobs)))
 
-    def profile(self, steps=None, *, text=None):
+    def profile(self, steps=None, *, text=None, jobs=None):
         """Runs a load profile (a steps file as --profile takes it, or its
         text) through the computed network: each step scales loads,
-        deliveries and supply voltages from the base case and computes."""
+        deliveries and supply voltages from the base case and computes.
+        jobs: threads (default every core the process may use, as --jobs;
+        the figures do not depend on it)."""
         if steps is None and text is None:
             raise ArgumentError("profile: a steps file or a text")
+        if jobs is not None and int(jobs) < 1:
+            raise ArgumentError("profile: jobs is a positive count")
         path = _os.fspath(steps) if steps is not None else "steps.csv"
-        return Profile(*(_table(c) for c in self._net.profile(path, text)))
+        return Profile(*(_table(c) for c in self._net.profile(path, text, 0 if jobs is None else int(jobs))))
 
     def diagnose(self):
         """The diagnosis "ROZBOR NEUSPESNEHO VYPOCTU" of the last computation,

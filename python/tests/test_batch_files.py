@@ -132,6 +132,33 @@ def test_a_profile_holds_what_the_profile_files_hold(sitcalc, tmp_path):
     assert noon["nodes"].rows == net.nodes.rows and set(noon["nodes"]["step"]) == {"12:00"}
 
 
+def test_a_profile_of_several_blocks_is_the_same_on_any_number_of_threads(sitcalc, tmp_path):
+    # Three days of the example's hours: the steps go to the threads in
+    # blocks, and the rows come back in step order.
+    base = os.path.join(EXAMPLES, "VN22.DAT")
+    with open(os.path.join(EXAMPLES, "VN22_DEN.csv")) as f:
+        header, *hours = f.read().splitlines()
+    steps = tmp_path / "days.csv"
+    steps.write_text("\n".join([header] + ["d%d-%s" % (day, h) for day in range(3) for h in hours]) + "\n")
+    out = tmp_path / "out"
+    out.mkdir()
+    status, _, files = batch_csv(base, out, "--profile", str(steps), "--jobs", "1",
+                                 types=os.path.join(EXAMPLES, "VNTYPY.TAB"))
+    assert status == 0 and files["profile.csv"].count("\n") == 1 + 3 * len(hours)
+    net = sitcalc.read(base)
+    assert net.compute()
+    runs = [net.profile(steps, jobs=jobs) for jobs in (1, 3)]
+    for run in runs:
+        _float32_fields_agree(run.steps, files["profile.csv"])
+        _float32_fields_agree(run.nodes, files["profile_nodes.csv"])
+        _float32_fields_agree(run.branches, files["profile_branches.csv"])
+    for one, three in ((runs[0].steps, runs[1].steps), (runs[0].nodes, runs[1].nodes),
+                       (runs[0].branches, runs[1].branches)):
+        for name in one.keys():
+            assert np.array_equal(one[name], three[name],
+                                  equal_nan=one[name].dtype.kind == "f"), name
+
+
 def test_a_steps_file_with_a_fault_names_its_place(sitcalc, tmp_path):
     net = sitcalc.read(os.path.join(EXAMPLES, "VN22.DAT"))
     assert net.compute()

@@ -60,6 +60,7 @@ def test_a_structure_that_cannot_compute_is_an_outcome_not_an_exception(sitcalc)
     (lambda n: n.outages(names=["NIKDE"]), 'no line or transformer named "NIKDE"'),
     (lambda n: n.outages(band=(110, 90)), "0 < LO < HI"),
     (lambda n: n.outages(jobs=0), "positive"),
+    (lambda n: n.profile(text="step,p\n1,1\n", jobs=0), "positive"),
     (lambda n: n.to_matpower("end.m"), "MATLAB function name"),
 ])
 def test_bad_arguments_say_what_is_wrong(sitcalc, call, text):
