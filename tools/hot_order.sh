@@ -21,7 +21,7 @@ profile() {  # one batch run under callgrind; its functions by cost
   n=$((n + 1))
   (cd "$work" && valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/cg.$n" \
      "$prog" "$@" >/dev/null 2>&1 || true)
-  callgrind_annotate --inclusive=no --threshold=100 "$work/cg.$n" 2>/dev/null |
+  callgrind_annotate --inclusive=no --auto=no --threshold=100 "$work/cg.$n" 2>/dev/null |
     sed -n 's/^ *[0-9,]* ([ 0-9.]*%)  [^:]*:\([^ ]*\) .*/\1/p' | sed "s/'[0-9]*\$//"
 }
 {
@@ -29,5 +29,5 @@ profile() {  # one batch run under callgrind; its functions by cost
   profile --batch VVN110.DAT --report r.txt --csv out --outages all --dot n.dot --export-matpower c.m
   profile --batch VN22.DAT --report r.txt --csv out --profile VN22_DEN.csv
   profile --batch MALA.DAT --wide
-} | grep -v '^(below' | awk 'NF && !seen[$0]++' > "$root/app/sitcalc.order"
+} | grep -v -e '^(below' -e '^0x' | awk 'NF && !seen[$0]++' > "$root/app/sitcalc.order"
 echo "hot_order.sh: $(wc -l < "$root/app/sitcalc.order") functions in app/sitcalc.order"
