@@ -67,7 +67,7 @@ struct ReadSources {
 // How a computation ended.
 struct ComputeReport {
   ComputeOutcome outcome = ComputeOutcome::DataError;
-  std::string stage;  // "check", "matrix", "ordering", "load_flow"; empty when computed
+  std::string stage;  // "check", "matrix", "ordering", "load_flow": the last one run
   int iterations = 0;
   std::string worst_node;  // the node with the largest mismatch of the last iteration
   double worst_dp = 0, worst_dq = 0;
