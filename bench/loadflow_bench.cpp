@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/large_case.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "model/base_data.h"
@@ -178,17 +179,6 @@ BENCHMARK(BM_ReadCheckAndComputeLargestExample);
 
 // ---- the large MATPOWER cases of testdata/large ------------------------------------------
 
-// Reads testdata/large/CASE.DAT into net (the cases refer to no type);
-// false when it does not read.
-bool ReadLargeCase(Network& net, const std::string& name) {
-  BaseDataSources src;
-  src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
-  src.without_types = true;
-  net.Reset();
-  net.c.error = 0;
-  return !ReadBaseData(net, src).error;
-}
-
 // The load flow of a large case from a flat start (every node at the
 // reference node's set voltage), to the case's tolerances, with the
 // supplies' reactive limits as the case gives them (the program's
@@ -196,7 +186,7 @@ bool ReadLargeCase(Network& net, const std::string& name) {
 // figure to compare with it).
 void LoadFlowLarge(benchmark::State& state, const char* name, bool limits) {
   auto net = std::make_unique<Network>();
-  if (!ReadLargeCase(*net, name)) {
+  if (!bench::ReadLargeCase(*net, name)) {
     state.SkipWithError("the case did not read");
     return;
   }
@@ -226,7 +216,7 @@ LARGE_CASE(BM_LoadFlowLargeNoQLimits, case9241pegase);
 void BM_ComputeLarge(benchmark::State& state, const char* name) {
   auto net = std::make_unique<Network>();
   auto work = std::make_unique<LoadFlowWork>();
-  if (!ReadLargeCase(*net, name)) {
+  if (!bench::ReadLargeCase(*net, name)) {
     state.SkipWithError("the case did not read");
     return;
   }
@@ -249,7 +239,7 @@ void BM_ReadCheckOrderLarge(benchmark::State& state, const char* name) {
   auto net = std::make_unique<Network>();
   auto work = std::make_unique<LoadFlowWork>();
   for (auto _ : state) {
-    if (!ReadLargeCase(*net, name) ||
+    if (!bench::ReadLargeCase(*net, name) ||
         ComputeNetwork(*net, *work, kCheckStage | kMatrixStage | kOrderStage).outcome !=
             ComputeOutcome::Computed) {
       state.SkipWithError("the case did not read, check or order");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/large_case.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/outages.h"
@@ -64,11 +65,8 @@ BENCHMARK(BM_OutageScreeningFullCapacity)->Unit(benchmark::kMicrosecond);
 // N-1 of a large case on jobs threads (0: every core the process may use).
 void BM_OutageScreeningLarge(benchmark::State& state, const char* name, int jobs) {
   auto net = std::make_unique<Network>();
-  BaseDataSources src;
-  src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
-  src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
+  if (!bench::ReadComputedLargeCase(*net, *lf, name)) {
     state.SkipWithError("the case does not read or compute");
     return;
   }
@@ -105,11 +103,8 @@ BENCHMARK_CAPTURE(BM_OutageScreeningLarge, case1354pegase_allcores, "case1354peg
 // size the work for the case, then screenings that must allocate nothing.
 void BM_OutageScreeningLargeSized(benchmark::State& state, const char* name) {
   auto net = std::make_unique<Network>();
-  BaseDataSources src;
-  src.base_path = std::string(SITCALC_TESTDATA) + "/large/" + name + ".DAT";
-  src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*net, src).error || ComputeNetwork(*net, *lf).outcome != ComputeOutcome::Computed) {
+  if (!bench::ReadComputedLargeCase(*net, *lf, name)) {
     state.SkipWithError("the case does not read or compute");
     return;
   }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/large_case.h"
 #include "calc/compute.h"
 #include "calc/lf_full_network.h"
 #include "calc/parallel_cases.h"
@@ -138,11 +139,8 @@ BENCHMARK(BM_ProfileYearFullCapacity)
 void BM_ProfileWeekLarge(benchmark::State& state) {
   const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
   auto base = std::make_unique<Network>();
-  BaseDataSources src;
-  src.base_path = std::string(SITCALC_TESTDATA) + "/large/case1354pegase.DAT";
-  src.without_types = true;
   auto lf = std::make_unique<LoadFlowWork>();
-  if (ReadBaseData(*base, src).error || ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
+  if (!bench::ReadComputedLargeCase(*base, *lf, "case1354pegase")) {
     state.SkipWithError("the case does not read or compute");
     return;
   }

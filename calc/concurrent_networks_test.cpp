@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/compute.h"
+#include "calc/outage_test_support.h"
 #include "calc/outages.h"
 #include "model/base_data.h"
 #include "model/line_reader.h"
@@ -75,26 +76,6 @@ Done ReadComputeScreen(const Input& in, From from) {
   return done;
 }
 
-void ExpectSameOutage(const OutageResult& a, const OutageResult& b) {
-  EXPECT_EQ(a.element.kind, b.element.kind);
-  EXPECT_EQ(a.element.index, b.element.index);
-  EXPECT_EQ(a.outcome, b.outcome);
-  EXPECT_EQ(a.iterations, b.iterations);
-  EXPECT_EQ(a.isolated_nodes, b.isolated_nodes);
-  EXPECT_EQ(a.computed, b.computed);
-  // Bit for bit: the same arithmetic in the same order.
-  for (auto [x, y] : {std::pair{a.lost_p, b.lost_p}, {a.lost_q, b.lost_q},
-                      {a.lost_gen_p, b.lost_gen_p}, {a.min_u, b.min_u}, {a.max_u, b.max_u},
-                      {a.max_loading, b.max_loading}})
-    EXPECT_EQ(x, y);
-  EXPECT_EQ(a.min_u_node, b.min_u_node);
-  EXPECT_EQ(a.max_u_node, b.max_u_node);
-  EXPECT_EQ(a.max_loading_branch.kind, b.max_loading_branch.kind);
-  EXPECT_EQ(a.max_loading_branch.index, b.max_loading_branch.index);
-  EXPECT_EQ(a.overloaded, b.overloaded);
-  EXPECT_EQ(a.out_of_band, b.out_of_band);
-}
-
 void ExpectSameWork(const Done& alone, const Done& together) {
   EXPECT_EQ(alone.screen, together.screen);
   EXPECT_EQ(alone.report, together.report);
@@ -104,7 +85,7 @@ void ExpectSameWork(const Done& alone, const Done& together) {
   ASSERT_EQ(alone.outages.size(), together.outages.size());
   for (std::size_t k = 0; k < alone.outages.size(); ++k) {
     SCOPED_TRACE(k);
-    ExpectSameOutage(alone.outages[k], together.outages[k]);
+    testing::ExpectSameOutage(alone.outages[k], together.outages[k]);
   }
 }
 
