@@ -190,7 +190,7 @@ int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
   if (o.names == kAllOutages) ListBranchesInService(net, list);
   KeepShare(o, list);
   auto work = std::make_unique<OutageWork>();
-  const int jobs = o.jobs > 0 ? o.jobs : UsableCores();
+  const int jobs = ThreadsFor(o.jobs);
   const ScreeningOutcome how = ScreenOutages(net, list, o.band, *work, nullptr, jobs);
   if (how.end == ScreeningEnd::BaseNotComputed) {
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(ComputeFailureReason(how.base)));

@@ -181,7 +181,7 @@ int RunBatchProfile(const Network& net, const LoadProfile& whole, const OutageOp
     return kExitComputed;
   }
   const LoadProfile profile = ShareOfProfile(whole, o.part, o.parts);
-  auto run = std::make_unique<ProfileRun>(net, profile, o.jobs > 0 ? o.jobs : UsableCores());
+  auto run = std::make_unique<ProfileRun>(net, profile, ThreadsFor(o.jobs));
   std::string error;
   const ProfileCsvFiles files{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
                               out[RunOutput::kProfileBranchesCsv]};

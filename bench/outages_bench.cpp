@@ -73,7 +73,7 @@ void BM_OutageScreeningLarge(benchmark::State& state, const char* name, int jobs
   auto list = std::make_unique<OutageList>();
   ListBranchesInService(*net, *list);
   auto work = std::make_unique<OutageWork>();
-  const int threads = jobs > 0 ? jobs : UsableCores();
+  const int threads = ThreadsFor(jobs);
   for (auto _ : state) {
     if (ScreenOutages(*net, *list, VoltageBand{}, *work, nullptr, threads).end != ScreeningEnd::Screened) {
       state.SkipWithError("the screening did not run through");

@@ -75,7 +75,7 @@ class CountedSteps : public ProfileStepSink {
 };
 
 void BM_ProfileYearFullCapacity(benchmark::State& state) {
-  const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
+  const int jobs = ThreadsFor(static_cast<int>(state.range(0)));
   auto base = testing::FullCapacityNetwork();
   auto lf = std::make_unique<LoadFlowWork>();
   if (ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
@@ -137,7 +137,7 @@ BENCHMARK(BM_ProfileYearFullCapacity)
 // computed and measured without CSV files, on one thread and on every
 // core (state.range(0): threads, 0 every core).
 void BM_ProfileWeekLarge(benchmark::State& state) {
-  const int jobs = state.range(0) > 0 ? static_cast<int>(state.range(0)) : UsableCores();
+  const int jobs = ThreadsFor(static_cast<int>(state.range(0)));
   auto base = std::make_unique<Network>();
   auto lf = std::make_unique<LoadFlowWork>();
   if (!bench::ReadComputedLargeCase(*base, *lf, "case1354pegase")) {

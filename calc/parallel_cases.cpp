@@ -103,6 +103,8 @@ int UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+int ThreadsFor(int jobs) { return jobs > 0 ? jobs : UsableCores(); }
+
 int ComputeCases(int n, int jobs, CaseFunction compute, CaseWatch* watch) {
   const int threads = std::min(jobs, n);
   if (threads <= 1) return InOrder(n, compute, watch);

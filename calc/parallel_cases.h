@@ -22,6 +22,10 @@ CaseShare ShareOf(int n, int part, int parts);
 // The cores this process may run on (its CPU affinity), at least 1.
 int UsableCores();
 
+// The threads of a run asked for jobs of them: jobs, or every core the
+// process may use when jobs is 0 (not given) or less.
+int ThreadsFor(int jobs);
+
 // What computes one case: a reference to a callable f(area, k) that lives
 // while the cases are computed (made without allocating).
 class CaseFunction {

@@ -377,7 +377,7 @@ Columns ScriptNetwork::Outages(const OutageRequest& request) {
   }
   auto work = std::make_unique<OutageWork>();
   const VoltageBand band{request.band_lo / 100.0, request.band_hi / 100.0};
-  ScreenOutages(*net_, *list, band, *work, nullptr, request.jobs > 0 ? request.jobs : UsableCores());
+  ScreenOutages(*net_, *list, band, *work, nullptr, ThreadsFor(request.jobs));
   Columns c(kOutagesCsvColumns);
   OutagesCsvRows(*net_, *work, c);
   return c;
@@ -430,7 +430,7 @@ ProfileTables ScriptNetwork::Profile(const ProfileRequest& request) {
   ProfileFault fault;
   if (!ParseProfile(steps, *profile, fault) || !CheckProfileAreas(*profile, net_->c.NOBL, fault))
     throw DataErrorOf({}, DescribeProfileFault(path, fault));
-  auto run = std::make_unique<ProfileRun>(*net_, *profile, request.jobs > 0 ? request.jobs : UsableCores());
+  auto run = std::make_unique<ProfileRun>(*net_, *profile, ThreadsFor(request.jobs));
   ProfileTables t;
   ProfileTablesSink sink(t);
   run->Run(&sink);

@@ -16,6 +16,15 @@ using testing::BuildRing;
 using testing::RecordingProtocol;
 using testing::SmallNetwork;
 
+// The ring ready for its load flow, the report a file (else the screen),
+// the protocol's trace NTM at ntm.
+void PrepareRing(SmallNetwork& t, bool report_file, int16_t ntm) {
+  BuildRing(t, false);
+  t.sink.report_is_screen = !report_file;
+  t.net->c.NTM = ntm;
+  ASSERT_TRUE(t.Prepare());
+}
+
 TEST(Protocol, StartModeMessages) {
   struct Row {
     char mode;
@@ -45,10 +54,7 @@ TEST(Protocol, IterationLinesGoToScreenAndReport) {
   } rows[] = {{false, 0, true, false}, {true, 0, true, false}, {true, 1, true, true}};
   for (const Row& r : rows) {
     SmallNetwork t;
-    BuildRing(t, false);
-    t.sink.report_is_screen = !r.report_file;
-    t.net->c.NTM = r.ntm;
-    ASSERT_TRUE(t.Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareRing(t, r.report_file, r.ntm));
     auto work = std::make_unique<LoadFlowWork>();
     RecordingProtocol con;
     con.page_control = '1';
@@ -145,10 +151,7 @@ TEST(Protocol, IterationLineAtTheBottomWithFullTrace) {
               {5, false, true},  {3, true, false},  {5, true, false}};
   for (const Row& r : rows) {
     SmallNetwork t;
-    BuildRing(t, false);
-    t.sink.report_is_screen = !r.report_file;
-    t.net->c.NTM = r.ntm;
-    ASSERT_TRUE(t.Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareRing(t, r.report_file, r.ntm));
     auto work = std::make_unique<LoadFlowWork>();
     PlacementConsole con;
     ASSERT_EQ(RunLoadFlow(*t.net, *work, &con), ComputeOutcome::Computed);
@@ -163,10 +166,7 @@ TEST(Protocol, WithoutAScreenTheReportKeepsItsProtocol) {
   std::vector<std::string> reports[3];
   for (int watch = 0; watch < 3; ++watch) {
     SmallNetwork t;
-    BuildRing(t, false);
-    t.sink.report_is_screen = false;
-    t.net->c.NTM = 3;
-    ASSERT_TRUE(t.Prepare());
+    ASSERT_NO_FATAL_FAILURE(PrepareRing(t, true, 3));
     auto work = std::make_unique<LoadFlowWork>();
     LoadFlowProtocol report_only;
     RecordingProtocol on_screen;
