@@ -100,10 +100,9 @@ void ExpectFormattedRoundTrip(const std::string& base, const std::string& types,
   ASSERT_FALSE(second->outcome.error);
   // No new complaint about the written file: the messages of the type
   // table and of records the first read left out are all it may repeat.
+  const std::vector<std::string> before = first->sink.Messages();
   for (const std::string& m : second->sink.Messages())
-    EXPECT_NE(std::find(first->sink.Messages().begin(), first->sink.Messages().end(), m),
-              first->sink.Messages().end())
-        << "new message: " << m;
+    EXPECT_NE(std::find(before.begin(), before.end(), m), before.end()) << "new message: " << m;
   TakeReadContext(*first->net, *second->net);
   VariantImage a = EncodeVariant(*first->net), b = EncodeVariant(*second->net);
   EXPECT_TRUE(a == b) << "differs at " << FirstDifference(a, b);
