@@ -78,13 +78,13 @@ bool ReferenceNodeUsable(Network& net, CheckReport& report) {
   net.c.ref_node = ref;
   if (ref == 0 || net.node(ref).state != kNodeConnected) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI ZADAN/ISOLOVAN',1X,A)", {net.c.ref_name}));
-    ReportCheck(net, report, 3, kScreenAndReport);
+    ReportCheck(net, report, 3, kScreenAndReport, {MessageCode::ReferenceNode, ElementKind::Node, ref});
     return false;
   }
   const int s = net.node(ref).supply;
   if (s < 1 || s > ClampCount(net.c.NAP, net.supplies) || !HoldsVoltage(net.supply(s))) {
     PutMessage(net, Format("('VZTAZNY UZEL NENI NAPAJECI',1X,A)", {net.c.ref_name}));
-    ReportCheck(net, report, 3, kScreenAndReport);
+    ReportCheck(net, report, 3, kScreenAndReport, {MessageCode::ReferenceNode, ElementKind::Node, ref});
   }
   return true;
 }

@@ -47,6 +47,16 @@ def test_a_structure_that_cannot_compute_is_an_outcome_not_an_exception(sitcalc)
         net.outages()
     with pytest.raises(sitcalc.ArgumentError):
         net.diagnose()
+    reference = [m for m in result.messages if m.text.startswith("!! CHYBA: VZTAZNY UZEL")]
+    assert [(m.code, m.element != "") for m in reference] == [("reference_node", True)]
+
+
+def test_messages_say_what_they_are_about_and_name_their_element(sitcalc):
+    net = sitcalc.read(data_file("OKRUHQ.DAT"), types=TYPES)
+    result = net.compute()
+    assert result.outcome == "out_of_band"
+    out_of_band = {m.element for m in result.messages if m.code == "node_out_of_band"}
+    assert "DUBEN" in out_of_band and "" not in out_of_band
 
 
 @pytest.mark.parametrize("call,text", [
