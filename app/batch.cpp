@@ -350,6 +350,8 @@ int RunBatch(int argc, char** argv) {
       const int written = report.Results(opts, outputs, result.computed());
       if (written != kExitComputed) rc = written;
     }
+    // The steps are screened for the whole list: --part shares their blocks.
+    const auto step_outages = std::make_unique<OutageList>(*outages);
     if (opts.outages.given) {
       const int screened = RunBatchOutages(*net, opts.outages, *outages,
                                            outputs[RunOutput::kOutagesCsv], result, report);
@@ -359,7 +361,8 @@ int RunBatch(int argc, char** argv) {
         other != kExitComputed)
       rc = other;
     if (!opts.profile.empty()) {
-      const int profiled = RunBatchProfile(*net, profile, opts.outages, outputs, result, report);
+      const int profiled = RunBatchProfile(*net, profile, opts.outages, *step_outages, outputs,
+                                            result, report);
       if (profiled != kExitComputed) rc = profiled;
     }
   }

@@ -178,6 +178,10 @@ int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& 
   return kExitUsage;
 }
 
+void ListBatchOutages(const Network& net, const OutageOptions& o, OutageList& list) {
+  if (o.names == kAllOutages) ListBranchesInService(net, list);
+}
+
 int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
                     const std::string& csv, const ComputeResult& base, BatchReport& report) {
   if (!base.computed()) {
@@ -187,7 +191,7 @@ int RunBatchOutages(Network& net, const OutageOptions& o, OutageList& list,
     ShowMessage(net, 0, kToScreen | kToReport, BaseNotComputedText(why));
     return kExitComputed;
   }
-  if (o.names == kAllOutages) ListBranchesInService(net, list);
+  ListBatchOutages(net, o, list);
   KeepShare(o, list);
   auto work = std::make_unique<OutageWork>();
   const int jobs = ThreadsFor(o.jobs);

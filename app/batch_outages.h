@@ -46,6 +46,10 @@ extern const char* const kOutageHelp;
 // branches in service after the check.
 int ResolveBatchOutages(const Network& net, const OutageOptions& o, OutageList& list);
 
+// The outages a screening of net takes: for "all" the branches in service
+// now, else list as ResolveBatchOutages left it.
+void ListBatchOutages(const Network& net, const OutageOptions& o, OutageList& list);
+
 // Screens the outages of list (as ResolveBatchOutages left it) on the
 // network of a batch run whose base case computed (base: how its
 // computation ended) into the report and, with csv, outages.csv

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/batch.h"
+#include "app/batch_outages.h"
 #include "calc/parallel_cases.h"
 #include "model/profile_file.h"
 #include "model/line_reader.h"
@@ -17,6 +18,7 @@
 #include "calc/profile_run.h"
 #include "report/channel_target.h"
 #include "report/profile_csv.h"
+#include "report/profile_outages_csv.h"
 #include "report/profile_report.h"
 
 namespace sitcalc {
@@ -95,7 +97,7 @@ class ProgressBar {
 // the progress bar.
 class BatchSteps : public ProfileStepSink {
  public:
-  BatchSteps(ProfileCsv* csv, ProgressBar& progress) : csv_(csv), progress_(progress) {}
+  BatchSteps(ProfileStepSink* csv, ProgressBar& progress) : csv_(csv), progress_(progress) {}
   void Prepare(const ProfileRun& run, int slots) override {
     if (csv_ != nullptr) csv_->Prepare(run, slots);
   }
@@ -109,7 +111,7 @@ class BatchSteps : public ProfileStepSink {
   void Finished(std::size_t steps) override { progress_.Done(steps); }
 
  private:
-  ProfileCsv* csv_;
+  ProfileStepSink* csv_;
   ProgressBar& progress_;
 };
 
@@ -175,7 +177,8 @@ int CheckBatchProfile(const std::string& path, const LoadProfile& profile, const
 }
 
 int RunBatchProfile(const Network& net, const LoadProfile& whole, const OutageOptions& o,
-                    const RunOutputs& out, const ComputeResult& base, BatchReport& report) {
+                    OutageList& outages, const RunOutputs& out, const ComputeResult& base,
+                    BatchReport& report) {
   if (base.stopped_before_load_flow()) {
     std::fputs("sitcalc: the profile is not computed: the network has errors\n", stderr);
     return kExitComputed;
@@ -185,21 +188,33 @@ int RunBatchProfile(const Network& net, const LoadProfile& whole, const OutageOp
   std::string error;
   const ProfileCsvFiles files{out[RunOutput::kProfileCsv], out[RunOutput::kProfileNodesCsv],
                               out[RunOutput::kProfileBranchesCsv]};
+  const std::string& screened = out[RunOutput::kProfileOutagesCsv];
   std::unique_ptr<ProfileCsv> csv;
+  std::unique_ptr<ProfileOutagesCsv> screening;
   if (!files.steps.empty()) {
     csv = std::make_unique<ProfileCsv>();
-    if (!csv->Open(files, error)) {
+    if (!csv->Open(files, error, !screened.empty())) {
       std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
       return kExitCannotWrite;
     }
   }
+  if (csv && !screened.empty()) {
+    ListBatchOutages(net, o, outages);
+    screening = std::make_unique<ProfileOutagesCsv>(outages, o.band, *csv);
+    if (!screening->Open(screened, error)) {
+      std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
+      return kExitCannotWrite;
+    }
+  }
+  ProfileCsv* const written = csv.get();
   {
     ProgressBar progress(run->size());
-    BatchSteps steps(csv.get(), progress);
+    BatchSteps steps(screening ? static_cast<ProfileStepSink*>(screening.get()) : written, progress);
     run->Run(&steps);
   }
   int rc = run->failed_steps() > 0 ? kExitNotConverged : kExitComputed;
-  if (csv && !csv->Commit(error)) {
+  const bool committed = screening ? screening->Commit(error) : !csv || csv->Commit(error);
+  if (!committed) {
     std::fprintf(stderr, "sitcalc: %s\n", error.c_str());
     rc = kExitCannotWrite;
   }

@@ -45,8 +45,13 @@ int TerminalColumns(int fd);
 // run's outputs hold. A progress
 // bar goes to standard error when it is a terminal. Returns kExitComputed
 // when every step computed, kExitNotConverged when any did not,
-// kExitCannotWrite when a CSV file could not be written.
+// kExitCannotWrite when a CSV file could not be written. With --outages
+// and --csv, every step that computed is screened for the outages of
+// outages (as ResolveBatchOutages left it; all of them, whatever the
+// part) into profile_outages.csv, its worst outage into profile.csv
+// (report/profile_outages_csv.h).
 int RunBatchProfile(const Network& net, const LoadProfile& profile, const OutageOptions& o,
-                    const RunOutputs& out, const ComputeResult& base, BatchReport& report);
+                    OutageList& outages, const RunOutputs& out, const ComputeResult& base,
+                    BatchReport& report);
 
 }  // namespace sitcalc

@@ -26,10 +26,13 @@
 #include "app/batch_test_support.h"
 #include "calc/compute.h"
 #include "calc/flows.h"
+#include "calc/outages.h"
 #include "calc/params.h"
 #include "edit/scaling.h"
 #include "model/base_data.h"
 #include "model/message.h"
+#include "report/outages_report.h"
+#include "report/profile_csv.h"
 #include "test_support/file_text.h"
 
 namespace sitcalc {
@@ -545,6 +548,101 @@ TEST_F(BatchProfileTest, NoProgressBarWhenStandardErrorIsNoTerminal) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("steps/s"), std::string::npos) << err;
   EXPECT_EQ(err.find('\r'), std::string::npos);
+}
+
+
+// N-1 of every step: three hours of a day, each screened in the run equal
+// to the network scaled by hand, computed and screened alone; the worst
+// outage of each step in profile.csv is the first of the report's order.
+TEST_F(BatchProfileTest, EveryStepScreenedEqualsItsNetworkScreenedAlone) {
+  std::vector<Hour> day = Day(false);
+  day = {day[3], day[12], day[15]};
+  WriteDay("day.csv", day, false);
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "day.csv", "--outages", "all", "--csv",
+                 "out", "--report", "r.txt"}), 0);
+  const std::vector<std::string> rows = testing::FileLines("out/profile_outages.csv");
+  const std::vector<std::string> steps = testing::FileLines("out/profile.csv");
+  ASSERT_EQ(rows[0] + "\n", "step," + CsvHeader(kOutagesCsvColumns));
+  ASSERT_EQ(steps[0].substr(steps[0].size() - 27), ",worst_outage,worst_outcome");
+  std::size_t row = 1;
+  for (std::size_t h = 0; h < day.size(); ++h) {
+    SCOPED_TRACE(day[h].label);
+    QuietSink sink;
+    auto net = ByHand("OKRUH110.DAT", day[h], sink);
+    auto list = std::make_unique<OutageList>();
+    ListBranchesInService(*net, *list);
+    auto work = std::make_unique<OutageWork>();
+    ScreenOutages(*net, *list, ScreeningBand(*net), *work);
+    ASSERT_GT(work->count, 5);
+    const std::vector<std::string> alone = [&] {
+      std::vector<std::string> lines;
+      std::stringstream s(OutagesCsv(*net, *work));
+      for (std::string l; std::getline(s, l);) lines.push_back(l);
+      return lines;
+    }();
+    for (std::size_t k = 1; k < alone.size(); ++k, ++row) {
+      ASSERT_LT(row, rows.size());
+      const std::vector<std::string> got = Fields(rows[row]), want = Fields(alone[k]);
+      ASSERT_EQ(got.size(), want.size() + 1) << rows[row];
+      EXPECT_EQ(got[0], day[h].label);
+      for (std::size_t f = 0; f < want.size(); ++f) {
+        if (f == 3) continue;  // iterations: the run starts from the step's own state
+        char* end = nullptr;
+        const double v = std::strtod(want[f].c_str(), &end);
+        if (want[f].empty() || *end != '\0')
+          EXPECT_EQ(got[f + 1], want[f]) << alone[k];
+        else
+          EXPECT_NEAR(std::stod(got[f + 1]), v, 1e-4 * std::max(1.0, std::fabs(v))) << alone[k];
+      }
+    }
+    std::vector<int> order;
+    WorstFirst(*work, order);
+    const OutageResult& worst = work->result[order[0]];
+    const std::vector<std::string> s = Fields(steps[1 + h]);
+    EXPECT_EQ(s[s.size() - 2],
+              BranchElementName(*net, worst.element.kind, worst.element.index).trimmed());
+    EXPECT_EQ(s.back(), OutageOutcomeWord(worst));
+  }
+  EXPECT_EQ(row, rows.size());
+}
+
+// The screened steps are the same files for any number of threads, their
+// shares by whole days join to the whole run, and a named list screens
+// those outages alone.
+TEST_F(BatchProfileTest, ScreenedStepsAreTheSameForThreadsAndShares) {
+  WriteDays("days.csv", 3);
+  const std::vector<std::string> files = {"profile.csv", "profile_outages.csv", "profile_nodes.csv"};
+  for (const char* outages : {"all", "VT1,VH1"}) {
+    SCOPED_TRACE(outages);
+    fs::remove_all("one");
+    ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "days.csv", "--outages", outages,
+                   "--csv", "one", "--jobs", "1"}), 0);
+    ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "days.csv", "--outages", outages,
+                   "--csv", "four", "--jobs", "4"}), 0);
+    for (const std::string& f : files)
+      EXPECT_EQ(FileText(fs::path("four") / f), FileText(fs::path("one") / f)) << f;
+    for (const char* part : {"1/2", "2/2"})
+      ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "days.csv", "--outages", outages,
+                     "--csv", std::string("part") + part[0], "--part", part}), 0);
+    for (const std::string& f : files) {
+      const std::vector<std::string> a = testing::FileLines(fs::path("part1") / f);
+      const std::vector<std::string> b = testing::FileLines(fs::path("part2") / f);
+      std::vector<std::string> joined = a;
+      joined.insert(joined.end(), b.begin() + 1, b.end());
+      EXPECT_EQ(joined, testing::FileLines(fs::path("one") / f)) << f;
+    }
+    const std::size_t per_step = std::string(outages) == "all" ? 8 : 2;
+    EXPECT_EQ(testing::FileLines("one/profile_outages.csv").size(), 1 + 72 * per_step);
+  }
+}
+
+// Without --outages profile.csv keeps its columns and no screening file is
+// written; with --outages but no --csv nothing of the steps is screened.
+TEST_F(BatchProfileTest, WithoutOutagesProfileCsvKeepsItsColumns) {
+  WriteDays("days.csv", 1);
+  ASSERT_EQ(Run({"--batch", "OKRUH110.DAT", "--profile", "days.csv", "--csv", "out"}), 0);
+  EXPECT_EQ(testing::FileLines("out/profile.csv")[0] + "\n", CsvHeader(kProfileStepsColumns));
+  EXPECT_FALSE(fs::exists("out/profile_outages.csv"));
 }
 
 }  // namespace

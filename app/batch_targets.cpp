@@ -22,6 +22,7 @@ namespace {
 bool Always(const BatchOptions&) { return true; }
 bool Screening(const BatchOptions& o) { return o.outages.given; }
 bool Profiling(const BatchOptions& o) { return !o.profile.empty(); }
+bool ProfilingOutages(const BatchOptions& o) { return Profiling(o) && Screening(o); }
 
 struct OutputSpec {
   RunOutput output;
@@ -41,6 +42,8 @@ constexpr OutputSpec kOutputs[] = {
     {RunOutput::kProfileNodesCsv, "--csv", &BatchOptions::csv_dir, "profile_nodes.csv", Profiling},
     {RunOutput::kProfileBranchesCsv, "--csv", &BatchOptions::csv_dir, "profile_branches.csv",
      Profiling},
+    {RunOutput::kProfileOutagesCsv, "--csv", &BatchOptions::csv_dir, "profile_outages.csv",
+     ProfilingOutages},
     {RunOutput::kWriteData, "--write-data", &BatchOptions::write_data, nullptr, Always},
     {RunOutput::kSaveVariant, "--save-variant", &BatchOptions::save_variant, nullptr, Always},
     {RunOutput::kExportMatpower, "--export-matpower", &BatchOptions::export_matpower, nullptr,

@@ -33,12 +33,13 @@ enum class RunOutput {
   kProfileCsv,
   kProfileNodesCsv,
   kProfileBranchesCsv,
+  kProfileOutagesCsv,
   kWriteData,
   kSaveVariant,
   kExportMatpower,
   kDot,
 };
-inline constexpr std::size_t kRunOutputCount = 12;
+inline constexpr std::size_t kRunOutputCount = 13;
 
 class RunOutputs {
  public:

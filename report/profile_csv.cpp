@@ -33,8 +33,8 @@ void Empty(CsvRows& f, int fields) {
 
 void Name(CsvRows& f, std::string_view name) { f.Text(WithoutTrailingBlanks(name)); }
 
-void SummaryRow(CsvRows& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
-                std::string_view label, const StepSummary& s) {
+void SummaryFields(CsvRows& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                   std::string_view label, const StepSummary& s) {
   f.Text(label);
   f.Text(OutcomeWord(s.outcome));
   f.Integer(s.iterations);
@@ -55,7 +55,20 @@ void SummaryRow(CsvRows& f, const Network& net, const FlowTable& flows, const Br
     f.Integer(s.overloaded);
     f.Integer(s.out_of_band);
   }
+}
+
+void SummaryRow(CsvRows& f, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s) {
+  SummaryFields(f, net, flows, rows, label, s);
   f.EndRow();
+}
+
+void TextOrEmpty(CsvRows& f, std::string_view text) {
+  if (text.empty()) {
+    f.Empty();
+  } else {
+    f.Text(text);
+  }
 }
 
 void NodeRows(CsvRows& f, const Network& net, std::string_view label, bool computed) {
@@ -253,7 +266,17 @@ void ProfileRows::Add(const Network& net, const FlowTable& flows, const BranchRo
   ProfileStepRows(net, flows, rows, label, s, step_rows_, node_rows_, branch_rows_);
 }
 
-bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
+void ProfileRows::Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+                      std::string_view label, const StepSummary& s, const WorstOutageCells& worst) {
+  SummaryFields(step_rows_, net, flows, rows, label, s);
+  TextOrEmpty(step_rows_, worst.outage);
+  TextOrEmpty(step_rows_, worst.outcome);
+  step_rows_.EndRow();
+  NodeRows(node_rows_, net, label, s.computed);
+  BranchRowsOfStep(branch_rows_, flows, rows, label, s.computed);
+}
+
+bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error, bool worst_outage) {
   for (const std::string* file : {&files.steps, &files.nodes, &files.branches}) {
     const std::filesystem::path dir = std::filesystem::path(*file).parent_path();
     std::error_code ec;
@@ -266,7 +289,12 @@ bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error) {
   if (!steps_.Open(files.steps, error) || !nodes_.Open(files.nodes, error) ||
       !branches_.Open(files.branches, error))
     return false;
-  steps_.Put(CsvHeader(kProfileStepsColumns));
+  std::string header = CsvHeader(kProfileStepsColumns);
+  if (worst_outage) {
+    header.pop_back();  // the line end, to go after the trailing columns
+    header += "," + CsvHeader(kProfileWorstOutageColumns);
+  }
+  steps_.Put(header);
   nodes_.Put(CsvHeader(kProfileNodesColumns));
   branches_.Put(CsvHeader(kProfileBranchesColumns));
   return true;
@@ -289,6 +317,12 @@ void ProfileCsv::Prepare(const ProfileRun& run, int slots) {
 void ProfileCsv::Computed(int slot, const Network& net, const FlowTable& flows,
                           const BranchRows& rows, std::string_view label, const StepSummary& s) {
   slots_[static_cast<std::size_t>(slot)]->Add(net, flows, rows, label, s);
+}
+
+void ProfileCsv::Computed(int slot, const Network& net, const FlowTable& flows,
+                          const BranchRows& rows, std::string_view label, const StepSummary& s,
+                          const WorstOutageCells& worst) {
+  slots_[static_cast<std::size_t>(slot)]->Add(net, flows, rows, label, s, worst);
 }
 
 void ProfileCsv::Complete(int slot) {

@@ -89,6 +89,16 @@ inline constexpr CsvColumn kProfileBranchesColumns[] = {
     {"loading_pct", CsvKind::kNumber}, {"p_from", CsvKind::kNumber}, {"q_from", CsvKind::kNumber},
 };
 
+// With an outage screening of every step, profile.csv has two columns
+// more: the step's worst outage (the first of the screening's report
+// order) and its outcome word, both empty when nothing was screened.
+inline constexpr CsvColumn kProfileWorstOutageColumns[] = {
+    {"worst_outage", CsvKind::kText}, {"worst_outcome", CsvKind::kText},
+};
+struct WorstOutageCells {
+  std::string_view outage, outcome;
+};
+
 // The rows one step adds to the three tables: its summary, then its nodes
 // and branch rows from net and flows (results when s.computed).
 void ProfileStepRows(const Network& net, const FlowTable& flows, const BranchRows& rows,
@@ -121,6 +131,9 @@ struct ProfileRows {
   // The rows of a step just computed (ProfileStepRows).
   void Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
            std::string_view label, const StepSummary& s);
+  // The same with the worst outage's columns on its profile.csv row.
+  void Add(const Network& net, const FlowTable& flows, const BranchRows& rows,
+           std::string_view label, const StepSummary& s, const WorstOutageCells& worst);
 
   std::string steps, nodes, branches;
 
@@ -138,11 +151,15 @@ struct ProfileCsvFiles {
 // The three files, as a run's steps go to them.
 class ProfileCsv : public ProfileStepSink {
  public:
-  // Opens the three files (their folders created when missing).
-  bool Open(const ProfileCsvFiles& files, std::string& error);
+  // Opens the three files (their folders created when missing);
+  // worst_outage: profile.csv with the worst outage's columns.
+  bool Open(const ProfileCsvFiles& files, std::string& error, bool worst_outage = false);
   void Prepare(const ProfileRun& run, int slots) override;
   void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
                 std::string_view label, const StepSummary& s) override;
+  // A step with its worst outage (files opened with worst_outage).
+  void Computed(int slot, const Network& net, const FlowTable& flows, const BranchRows& rows,
+                std::string_view label, const StepSummary& s, const WorstOutageCells& worst);
   void Complete(int slot) override;
   bool Commit(std::string& error);
 
