@@ -24,7 +24,9 @@
 #include "calc/profile.h"
 #include "calc/profile_run.h"
 #include "model/base_data.h"
+#include "calc/outages.h"
 #include "report/profile_csv.h"
+#include "report/profile_outages_csv.h"
 
 namespace sitcalc {
 namespace {
@@ -132,6 +134,56 @@ BENCHMARK(BM_ProfileYearFullCapacity)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// N-1 of every hour of a day through the full-capacity network: the first
+// 24 hours of the year, every branch in service taken out at each, with
+// profile.csv and profile_outages.csv written (one day: one thread).
+void BM_ProfileDayOutagesFullCapacity(benchmark::State& state) {
+  auto base = testing::FullCapacityNetwork();
+  auto lf = std::make_unique<LoadFlowWork>();
+  if (ComputeNetwork(*base, *lf).outcome != ComputeOutcome::Computed) {
+    state.SkipWithError("the base case does not compute");
+    return;
+  }
+  LoadProfile profile = YearOfHours();
+  profile.labels.resize(24);
+  profile.steps.resize(24);
+  auto list = std::make_unique<OutageList>();
+  ListBranchesInService(*base, *list);
+  char dir_template[] = "/tmp/sitcalc-profile-bench-XXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  if (dir == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string in(dir);
+  for (auto _ : state) {
+    ProfileRun run(*base, profile, 1);
+    ProfileCsv csv;
+    std::string error;
+    if (!csv.Open({in + "/profile.csv", in + "/profile_nodes.csv", in + "/profile_branches.csv"},
+                  error, true)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    ProfileOutagesCsv screening(*list, ScreeningBand(*base), csv);
+    if (!screening.Open(in + "/profile_outages.csv", error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    run.Run(&screening);
+    if (!screening.Commit(error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.counters["outages"] = list->count;
+  state.counters["cases_per_s"] =
+      benchmark::Counter(24.0 * list->count, benchmark::Counter::kIsIterationInvariantRate);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_ProfileDayOutagesFullCapacity)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A week of hours through case1354pegase (testdata/large), the steps
 // computed and measured without CSV files, on one thread and on every
