@@ -43,7 +43,11 @@ const char* const kProfileHelp =
     "computes only the K-th of N shares of the days: days (K-1)*D/N to\n"
     "K*D/N-1 of the D, counted from 0, rounded down; each of the three files\n"
     "of the shares, the first whole and the others without their header line\n"
-    "(tail -n +2), joined in the order of K, equals the whole run's. Exit\n"
+    "(tail -n +2), joined in the order of K, equals the whole run's. With\n"
+    "--outages and --csv DIR each step that computed is screened for those\n"
+    "outages into profile_outages.csv (step, then the columns of\n"
+    "outages.csv), its worst outage in the columns worst_outage and\n"
+    "worst_outcome that profile.csv then ends with. Exit\n"
     "status 2 when a step did not compute, 65 when the steps file is wrong\n"
     "(line and column named, nothing computed).\n";
 
