@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -121,13 +120,7 @@ int BatchReport::Close() {
 }
 
 bool WriteBranchesCsv(const FlowTable& flows, const std::string& path, std::string& error) {
-  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create " + dir.string() + ": " + ec.message();
-    return false;
-  }
+  if (!CreateParentFolders(path, error)) return false;
   return WriteFileAtomically(path, BranchesCsv(flows), error, Durability::kRegenerable);
 }
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "model/temporary_files.h"
 
@@ -205,6 +206,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   if (!durable || SyncDirectory(DirectoryOf(target), err)) return true;
   // The new contents stand in place of the old, but may not survive a crash.
   error = Failure("CHYBA ZAPISU SOUBORU ", path, err, false);
+  return false;
+}
+
+bool CreateParentFolders(const std::string& path, std::string& error) {
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec) return true;
+  error = "cannot create " + dir.string() + ": " + ec.message();
   return false;
 }
 

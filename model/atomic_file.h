@@ -39,4 +39,8 @@ unsigned NewFileMode();
 // True when something of that name exists.
 bool FileExists(const std::string& path);
 
+// Creates the missing folders above path (none for a bare name); false with
+// "cannot create DIR: reason" in error.
+bool CreateParentFolders(const std::string& path, std::string& error);
+
 }  // namespace sitcalc

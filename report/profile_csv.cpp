@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "model/atomic_file.h"
@@ -277,15 +276,8 @@ void ProfileRows::Add(const Network& net, const FlowTable& flows, const BranchRo
 }
 
 bool ProfileCsv::Open(const ProfileCsvFiles& files, std::string& error, bool worst_outage) {
-  for (const std::string* file : {&files.steps, &files.nodes, &files.branches}) {
-    const std::filesystem::path dir = std::filesystem::path(*file).parent_path();
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-    if (ec) {
-      error = "cannot create " + dir.string() + ": " + ec.message();
-      return false;
-    }
-  }
+  for (const std::string* file : {&files.steps, &files.nodes, &files.branches})
+    if (!CreateParentFolders(*file, error)) return false;
   if (!steps_.Open(files.steps, error) || !nodes_.Open(files.nodes, error) ||
       !branches_.Open(files.branches, error))
     return false;

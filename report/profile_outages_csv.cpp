@@ -1,8 +1,6 @@
 #include "report/profile_outages_csv.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "model/atomic_file.h"
 #include "report/branches_csv.h"
 #include "report/outages_report.h"
 
@@ -60,13 +58,7 @@ ProfileOutagesCsv::ProfileOutagesCsv(const OutageList& list, VoltageBand band, P
 ProfileOutagesCsv::~ProfileOutagesCsv() = default;
 
 bool ProfileOutagesCsv::Open(const std::string& path, std::string& error) {
-  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create " + dir.string() + ": " + ec.message();
-    return false;
-  }
+  if (!CreateParentFolders(path, error)) return false;
   if (!file_.Open(path, error)) return false;
   file_.Put("step," + CsvHeader(kOutagesCsvColumns));
   return true;
