@@ -85,7 +85,7 @@ void UseTrialSettings(Network& t, char start_mode) {
 bool PrepareScaledCopy(const Network& net, double k, char start_mode, DiagnosisWork& work) {
   Network& t = work.trial;
   t = net;
-  t.sink = nullptr;
+  t.DetachMessages();
   t.c.error = 0;
   t.c.numeric_reported = 0;
   UseTrialSettings(t, start_mode);

@@ -40,7 +40,7 @@ int8_t StavOf(const Network& net, ElementKind kind, int index) {
 // successful computation.
 void PrepareCopy(const Network& base, Network& net) {
   net = base;
-  net.sink = nullptr;
+  net.DetachMessages();
   ControlBlock& c = net.c;
   c.error = 0;
   c.numeric_reported = 0;

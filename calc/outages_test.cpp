@@ -257,6 +257,27 @@ TEST(OutageScreening, AStopOnSeveralThreadsKeepsTheFirstOutagesAsOneThreadHasThe
   for (int k = 0; k < work->count; ++k) ExpectSameResult(work->result[k], whole->result[k], k);
 }
 
+// The outages are computed on copies of the base case: what they find is
+// theirs, and reaches no recorder listening to the base network (a library
+// caller keeps one there; the threads must not all write into it).
+struct CountingRecorder : MessageRecorder {
+  int records = 0;
+  void Record(const MessageRecord&) override { ++records; }
+};
+
+TEST(OutageScreening, TheCopiesReportToNoRecorderOfTheBaseNetwork) {
+  for (const char* file : {"RADIAL22.DAT", "OKRUH110.DAT", "capacity/PLNA.DAT"}) {
+    SCOPED_TRACE(file);
+    ScreeningInput in = ComputedWithItsBranches(file);
+    CountingRecorder listening;
+    in.base->recorder = &listening;
+    auto work = std::make_unique<OutageWork>();
+    ASSERT_EQ(ScreenOutages(*in.base, *in.list, VoltageBand{}, *work).end, ScreeningEnd::Screened);
+    EXPECT_EQ(listening.records, 0);
+    in.base->recorder = nullptr;
+  }
+}
+
 TEST(OutageScreening, ABaseCaseThatDoesNotComputeGetsNoScreening) {
   ComputeOutcome outcome;
   auto base = ReadAndCompute(TestData("NEKONV.DAT"), outcome);

@@ -99,7 +99,7 @@ void StartBlock(const Network& base, ProfileWork& work) {
 ComputeResult ComputeProfileStep(const Network& base, const StepFactors& f, ProfileWork& work) {
   Network& net = work.net;
   net = base;
-  net.sink = nullptr;
+  net.DetachMessages();
   // As after the corrections: the failure of an earlier computation is
   // forgotten.
   net.c.error = 0;

@@ -46,7 +46,7 @@ ProfileRun::ProfileRun(const Network& base, const LoadProfile& profile, int jobs
     StartProfile(base, area->work);
     // The branches and their names, as every step has them.
     area->work.net = base;
-    area->work.net.sink = nullptr;
+    area->work.net.DetachMessages();
     ComputeAllFlows(area->work.net, area->flows);
     areas_.push_back(std::move(area));
   }

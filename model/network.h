@@ -476,6 +476,12 @@ struct Network {
   // Who keeps the messages as records while a computation runs (nullptr:
   // nobody); not part of the stored model.
   MessageRecorder* recorder = nullptr;
+  // For a working copy: its messages go to nobody, neither to the sink nor
+  // to a recorder of the network it was copied from.
+  void DetachMessages() {
+    sink = nullptr;
+    recorder = nullptr;
+  }
 
   // 1-based accessors; index 0 is "none" and must not be dereferenced.
   Node& node(int i) { return at(nodes, i); }
